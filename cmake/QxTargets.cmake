@@ -1,0 +1,38 @@
+# Helpers that keep every folder's CMakeLists.txt to a few lines.
+
+# qx_folder_target(<out-var>): target name for the current source folder,
+# e.g. library/core -> library_core, tests/cards/model -> tests_cards_model.
+function(qx_folder_target out)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name "${rel}")
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# qx_library(DEPS <targets...>): one static library of the folder's sources.
+function(qx_library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  qx_folder_target(target)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# qx_test(DEPS <targets...> [GUI]): one GoogleTest program of the folder's tests.
+# Every test runs in its own process with private temporary folders (tests/support).
+function(qx_test)
+  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  qx_folder_target(target)
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${target} ${sources})
+  if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE tests_support_gui)
+  else()
+    target_link_libraries(${target} PRIVATE tests_support)
+  endif()
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
