@@ -48,3 +48,19 @@ TEST(Currency, ArithmeticRaisesInsteadOfWrapping) {
 }
 
 } // namespace
+
+#include "library/core/QXRange.h"
+
+namespace {
+
+TEST(Range, NarrowingNeverWraps) {
+  EXPECT_EQ(RangeChecked<uint8_t>(255), 255);
+  EXPECT_THROW(RangeChecked<uint8_t>(256), ERangeError);
+  EXPECT_THROW(RangeChecked<uint16_t>(-1), ERangeError);
+  EXPECT_THROW(RangeChecked<int32_t>(int64_t(1) << 31), ERangeError);
+  EXPECT_TRUE(InRange<int16_t>(-32768));
+  EXPECT_EQ(CheckRange(5, 1, 9), 5);
+  EXPECT_THROW(CheckRange(10, 1, 9), ERangeError);
+}
+
+} // namespace
