@@ -1,0 +1,118 @@
+#include "library/core/QXCipher.h"
+
+#include <nettle/aes.h>
+#include <nettle/sha2.h>
+
+#include <algorithm>
+
+static_assert(RijndaelBlockSize == AES_BLOCK_SIZE);
+static_assert(RijndaelKeySize == AES256_KEY_SIZE);
+static_assert(SHA256DigestSize == SHA256_DIGEST_SIZE);
+
+namespace {
+
+using Block = std::array<uint8_t, RijndaelBlockSize>;
+
+const uint8_t *Bytes(const QByteArray &data, qsizetype offset) {
+  return reinterpret_cast<const uint8_t *>(data.constData()) + offset;
+}
+
+uint8_t *Bytes(QByteArray &data, qsizetype offset) {
+  return reinterpret_cast<uint8_t *>(data.data()) + offset;
+}
+
+class BlockCipher {
+public:
+  explicit BlockCipher(const TRijndaelKey &key) {
+    aes256_set_encrypt_key(&m_encrypt, key.data());
+    aes256_set_decrypt_key(&m_decrypt, key.data());
+  }
+
+  Block Encrypt(const Block &in) const {
+    Block out;
+    aes256_encrypt(&m_encrypt, out.size(), out.data(), in.data());
+    return out;
+  }
+
+  Block Decrypt(const Block &in) const {
+    Block out;
+    aes256_decrypt(&m_decrypt, out.size(), out.data(), in.data());
+    return out;
+  }
+
+  Block InitVector() const {
+    Block filler;
+    filler.fill(RijndaelFiller);
+    return Encrypt(filler);
+  }
+
+private:
+  aes256_ctx m_encrypt{};
+  aes256_ctx m_decrypt{};
+};
+
+Block LoadBlock(const QByteArray &data, qsizetype offset) {
+  Block block;
+  std::copy_n(Bytes(data, offset), block.size(), block.begin());
+  return block;
+}
+
+Block Xor(Block a, const Block &b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    a[i] ^= b[i];
+  return a;
+}
+
+// The final partial block: XOR with the encryption of the last state, the same
+// in both directions.
+void XorTail(const BlockCipher &cipher, const Block &state, const QByteArray &in, QByteArray &out,
+             qsizetype offset) {
+  if (offset == in.size())
+    return;
+  const Block stream = cipher.Encrypt(state);
+  for (qsizetype i = offset; i < in.size(); ++i)
+    out[i] = char(*Bytes(in, i) ^ stream[size_t(i - offset)]);
+}
+
+enum class Direction { Encode, Decode };
+
+// The chain of full blocks; the state is always the last cipher block.
+QByteArray RunChain(const TRijndaelKey &key, const QByteArray &in, Direction direction) {
+  const BlockCipher cipher(key);
+  QByteArray out(in.size(), Qt::Uninitialized);
+  Block state = cipher.InitVector();
+  qsizetype offset = 0;
+  for (; offset + RijndaelBlockSize <= in.size(); offset += RijndaelBlockSize) {
+    const Block block = LoadBlock(in, offset);
+    const Block result = direction == Direction::Encode ? cipher.Encrypt(Xor(block, state))
+                                                        : Xor(cipher.Decrypt(block), state);
+    std::copy(result.begin(), result.end(), Bytes(out, offset));
+    state = direction == Direction::Encode ? result : block;
+  }
+  XorTail(cipher, state, in, out, offset);
+  return out;
+}
+
+} // namespace
+
+QByteArray RijndaelInitVector(const TRijndaelKey &key) {
+  const Block iv = BlockCipher(key).InitVector();
+  return QByteArray(reinterpret_cast<const char *>(iv.data()), qsizetype(iv.size()));
+}
+
+QByteArray RijndaelEncode(const TRijndaelKey &key, const QByteArray &plain) {
+  return RunChain(key, plain, Direction::Encode);
+}
+
+QByteArray RijndaelDecode(const TRijndaelKey &key, const QByteArray &cipher) {
+  return RunChain(key, cipher, Direction::Decode);
+}
+
+QByteArray SHA256Digest(const QByteArray &data) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, size_t(data.size()), Bytes(data, 0));
+  QByteArray digest(SHA256DigestSize, Qt::Uninitialized);
+  sha256_digest(&ctx, size_t(digest.size()), Bytes(digest, 0));
+  return digest;
+}
