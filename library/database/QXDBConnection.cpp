@@ -1,0 +1,175 @@
+#include "library/database/QXDBConnection.h"
+
+#include "library/core/QXFormat.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QUuid>
+#include <cstdio>
+
+namespace {
+
+QString Quoted(const QString &value) {
+  const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) &&
+                     !value.contains(QLatin1Char('\'')) && value.trimmed() == value;
+  if (plain)
+    return value;
+  QString inner = value;
+  inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool IsAdminWithoutPassword(const QString &userID, const QString &password) {
+  return userID.compare(QLatin1String("admin"), Qt::CaseInsensitive) == 0 && password.isEmpty();
+}
+
+// libpq's form of a connect option value.
+QString ConnectOptionValue(QString value) {
+  value.remove(QLatin1Char(';')); // Qt turns ";" into the option separator
+  value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+  return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+void ConfigureServer(QSqlDatabase &db, const QMap<QString, QString> &pairs) {
+  QString host = pairs.value(QStringLiteral("data source"));
+  const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+  if (colon > 0 && host.count(QLatin1Char(':')) == 1) {
+    bool ok = false;
+    const int port = host.mid(colon + 1).toInt(&ok);
+    if (ok) {
+      db.setPort(port);
+      host.truncate(colon);
+    }
+  }
+  db.setHostName(host);
+  db.setDatabaseName(pairs.value(QStringLiteral("initial catalog")));
+  db.setUserName(pairs.value(QStringLiteral("user id")));
+  db.setPassword(pairs.value(QStringLiteral("password")));
+  const QString application = pairs.value(QStringLiteral("application name"));
+  if (!application.isEmpty())
+    db.setConnectOptions(QLatin1String("application_name=") + ConnectOptionValue(application));
+}
+
+} // namespace
+
+QString BuildConnectionString(int kind, const QString &dataSource, const QString &userID,
+                              const QString &password, const QString &catalog,
+                              const QString &applicationName) {
+  switch (kind) {
+  case ckFile:
+    if (userID.isEmpty() || IsAdminWithoutPassword(userID, password))
+      return Format("Driver=QSQLITE;Data Source=%0:s;Persist Security Info=False",
+                    {Quoted(dataSource)});
+    return Format("Driver=QSQLITE;Data Source=%0:s;User ID=%1:s;Password=%2:s;"
+                  "Persist Security Info=True",
+                  {Quoted(dataSource), Quoted(userID), Quoted(password)});
+  case ckServerUser:
+    return Format("Driver=QPSQL;Data Source=%0:s;Initial Catalog=%1:s;Application Name=%2:s;"
+                  "User ID=%3:s;Password=%4:s;Persist Security Info=True",
+                  {Quoted(dataSource), Quoted(catalog), Quoted(applicationName), Quoted(userID),
+                   Quoted(password)});
+  case ckServerIntegrated:
+    return Format("Driver=QPSQL;Data Source=%0:s;Initial Catalog=%1:s;Application Name=%2:s;"
+                  "Integrated Security=True;Persist Security Info=False",
+                  {Quoted(dataSource), Quoted(catalog), Quoted(applicationName)});
+  default:
+    return QString();
+  }
+}
+
+QMap<QString, QString> ParseConnectionString(const QString &connectionString) {
+  QMap<QString, QString> pairs;
+  qsizetype i = 0;
+  const qsizetype n = connectionString.size();
+  while (i < n) {
+    const qsizetype equals = connectionString.indexOf(QLatin1Char('='), i);
+    if (equals < 0)
+      break;
+    const QString key = connectionString.mid(i, equals - i).trimmed().toLower();
+    i = equals + 1;
+    QString value;
+    if (i < n && connectionString.at(i) == QLatin1Char('"')) {
+      for (++i; i < n; ++i) {
+        if (connectionString.at(i) == QLatin1Char('"')) {
+          if (i + 1 < n && connectionString.at(i + 1) == QLatin1Char('"'))
+            ++i;
+          else
+            break;
+        }
+        value += connectionString.at(i);
+      }
+      const qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), i);
+      i = semicolon < 0 ? n : semicolon + 1;
+    } else {
+      qsizetype semicolon = connectionString.indexOf(QLatin1Char(';'), i);
+      if (semicolon < 0)
+        semicolon = n;
+      value = connectionString.mid(i, semicolon - i).trimmed();
+      i = semicolon + 1;
+    }
+    if (!key.isEmpty())
+      pairs.insert(key, value);
+  }
+  return pairs;
+}
+
+QSqlDatabase ConnectionFromString(const QString &connectionString, const QString &connectionName) {
+  const QMap<QString, QString> pairs = ParseConnectionString(connectionString);
+  QSqlDatabase db = QSqlDatabase::addDatabase(pairs.value(QStringLiteral("driver")), connectionName);
+  TSQLDialect dialect;
+  try {
+    dialect = DialectOf(db);
+  } catch (const EQXDatabaseError &) {
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    throw;
+  }
+  if (dialect == TSQLDialect::SQLite)
+    db.setDatabaseName(pairs.value(QStringLiteral("data source")));
+  else
+    ConfigureServer(db, pairs);
+  return db;
+}
+
+bool CreateEmptySQLiteDatabase(const QString &fileName) {
+  try {
+    const QFileInfo target(fileName);
+    if (!QDir().mkpath(target.absolutePath()))
+      return false;
+    QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.fileName() +
+                        QLatin1String(".XXXXXX"));
+    if (!file.open())
+      return false;
+    file.close();
+    const QString connectionName = QUuid::createUuid().toString();
+    bool written = false;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+      db.setDatabaseName(file.fileName());
+      if (db.open()) {
+        // An empty file is a database too, but only a written header marks it as one.
+        QSqlQuery query(db);
+        written = query.exec(QStringLiteral("CREATE TABLE \"_empty_\" (\"x\" INTEGER)")) &&
+                  query.exec(QStringLiteral("DROP TABLE \"_empty_\"")) &&
+                  query.exec(QStringLiteral("VACUUM"));
+        query.finish();
+        db.close();
+      }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (!written)
+      return false;
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(fileName).constData()) != 0)
+      return false;
+    file.setAutoRemove(false);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}

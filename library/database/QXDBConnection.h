@@ -1,0 +1,33 @@
+#pragma once
+
+// Connection strings and database files. A connection string is a list of
+// Key=Value pairs separated by ";"; a value that holds ";", quotes or
+// surrounding blanks is written in double quotes with inner quotes doubled.
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+
+// The kinds of BuildConnectionString.
+enum TConnectionKind {
+  ckFile = 0,             // the embedded database file (SQLite)
+  ckServerUser = 1,       // the server database (PostgreSQL) with user and password
+  ckServerIntegrated = 2  // the server database as the logged-in system user
+};
+
+// The connection string of a kind; empty for an unknown kind. DataSource is the
+// file name, or the server as host or host:port. ApplicationName is the product
+// name the server shows for the session.
+QString BuildConnectionString(int kind, const QString &dataSource, const QString &userID,
+                              const QString &password, const QString &catalog,
+                              const QString &applicationName);
+
+// The pairs of a connection string, keys in lower case.
+QMap<QString, QString> ParseConnectionString(const QString &connectionString);
+
+// A new connection of that name configured from a connection string, not yet
+// opened. Raises EQXDatabaseError for a database kind the program cannot use.
+QSqlDatabase ConnectionFromString(const QString &connectionString, const QString &connectionName);
+
+// Writes an empty database file, creating missing folders; an existing file is
+// replaced. The file appears complete or not at all. Any failure answers false.
+bool CreateEmptySQLiteDatabase(const QString &fileName);

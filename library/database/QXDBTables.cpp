@@ -1,0 +1,174 @@
+#include "library/database/QXDBTables.h"
+
+#include "library/core/QXFormat.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXSQLBuilder.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+QString DatabaseText(const QSqlError &error, const QString &sql) {
+  return error.text() + QLatin1String(" [") + sql + QLatin1Char(']');
+}
+
+// Binds the values to the table's columns, texts cut to width.
+struct TBoundRow {
+  QStringList Columns;
+  QVariantList Values;
+};
+
+TBoundRow BindRow(const TSQLTable &table, const TSQLValues &values) {
+  TBoundRow row;
+  for (const TSQLValue &value : values) {
+    const TSQLColumn *column = table.Column(value.Column);
+    if (!column)
+      throw EQXDatabaseError(
+          Format("Die Tabelle %s hat keine Spalte %s.", {table.Name, value.Column}));
+    row.Columns << column->Name;
+    row.Values << FitValue(*column, value.Value);
+  }
+  return row;
+}
+
+// A transaction around several statements where the connection is not already
+// in one; rolled back unless committed.
+class TTransaction {
+public:
+  explicit TTransaction(QSqlDatabase connection)
+      : m_connection(std::move(connection)),
+        m_active(m_connection.driver()->hasFeature(QSqlDriver::Transactions) &&
+                 m_connection.transaction()) {}
+  ~TTransaction() {
+    if (m_active)
+      m_connection.rollback();
+  }
+  TTransaction(const TTransaction &) = delete;
+  TTransaction &operator=(const TTransaction &) = delete;
+
+  void Commit() {
+    if (m_active && !m_connection.commit())
+      throw EQXDatabaseError(QString(), m_connection.lastError().text());
+    m_active = false;
+  }
+
+private:
+  QSqlDatabase m_connection;
+  bool m_active;
+};
+
+TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection) {
+  try {
+    ExecSQL(connection, CreateTableSQL(DialectOf(connection), table));
+  } catch (const EQXDatabaseError &e) {
+    throw EQXDatabaseError(
+        Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
+        e.DatabaseText());
+  }
+  return {true, {}};
+}
+
+TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection) {
+  TTableUpdate update;
+  try {
+    const TSQLDialect dialect = DialectOf(connection);
+    const QStringList existing = TableColumns(table.Name, connection);
+    TTransaction transaction(connection);
+    for (const TSQLColumn &column : table.Columns) {
+      const bool present = std::any_of(existing.begin(), existing.end(), [&](const QString &name) {
+        return SameIdentifier(dialect, name, column.Name);
+      });
+      if (present)
+        continue;
+      if (column.Type == TSQLType::IdentityPK && dialect == TSQLDialect::SQLite)
+        throw EQXDatabaseError(QString(), Format("SQLite cannot add the key column %s to an "
+                                                 "existing table",
+                                                 {column.Name}));
+      ExecSQL(connection, AddColumnSQL(dialect, table.Name, column));
+      update.AddedColumns << column.Name;
+    }
+    transaction.Commit();
+  } catch (const EQXDatabaseError &e) {
+    throw EQXDatabaseError(
+        Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
+        e.DatabaseText());
+  }
+  return update;
+}
+
+} // namespace
+
+QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
+  QSqlQuery query(connection);
+  bool done = false;
+  if (values.isEmpty()) {
+    done = query.exec(sql); // PostgreSQL prepares no DDL
+  } else if (query.prepare(sql)) {
+    for (const QVariant &value : values)
+      query.addBindValue(value);
+    done = query.exec();
+  }
+  if (!done)
+    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+                           DatabaseText(query.lastError(), sql));
+  return query;
+}
+
+bool TableExists(const QString &tableName, const QSqlDatabase &connection) {
+  try {
+    const QString sql =
+        DialectOf(connection) == TSQLDialect::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                             "COLLATE NOCASE")
+            : QStringLiteral("SELECT 1 FROM information_schema.tables "
+                             "WHERE table_schema = current_schema() AND table_name = ?");
+    QSqlQuery query = ExecSQL(connection, sql, {tableName});
+    return query.next();
+  } catch (const Exception &) {
+    return false;
+  }
+}
+
+QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection) {
+  const QSqlRecord record =
+      ExecSQL(connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(tableName)}))
+          .record();
+  QStringList names;
+  for (int i = 0; i < record.count(); ++i)
+    names << record.fieldName(i);
+  return names;
+}
+
+bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection) {
+  QSqlQuery query =
+      ExecSQL(connection, Format("SELECT 1 FROM %s LIMIT 1", {QuoteIdentifier(tableName)}));
+  return !query.next();
+}
+
+TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &connection) {
+  if (!TableExists(table.Name, connection))
+    return CreateTable(table, connection);
+  return ExtendTable(table, connection);
+}
+
+void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection) {
+  const TBoundRow row = BindRow(table, values);
+  ExecSQL(connection, InsertSQL(table.Name, row.Columns), row.Values);
+}
+
+qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values,
+                          const QSqlDatabase &connection) {
+  const TSQLColumn *key = table.KeyColumn();
+  if (!key)
+    throw EQXDatabaseError(Format("Die Tabelle %s hat keinen Schlüssel.", {table.Name}));
+  const TBoundRow row = BindRow(table, values);
+  QSqlQuery query = ExecSQL(connection, InsertSQL(table.Name, row.Columns, key->Name), row.Values);
+  if (!query.next())
+    throw EQXDatabaseError(Format("Die Tabelle %s hat keinen neuen Schlüssel geliefert.", {table.Name}),
+                           query.lastError().text());
+  const qint64 result = query.value(0).toLongLong();
+  query.finish(); // SQLite ends the insert's write only when the statement is done
+  return result;
+}

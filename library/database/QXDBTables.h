@@ -1,0 +1,50 @@
+#pragma once
+
+// Tables on a live connection: existence, columns, creating or extending a
+// table from its definition without losing data, and writing rows with bound
+// values.
+#include "library/database/QXSQLTable.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+struct TSQLValue {
+  QString Column;
+  QVariant Value;
+};
+using TSQLValues = std::vector<TSQLValue>;
+
+// What CreateOrExtendTable changed.
+struct TTableUpdate {
+  bool Created = false;
+  QStringList AddedColumns;
+};
+
+// Runs one statement with positionally bound values and answers the executed
+// query; raises EQXDatabaseError when the database refuses it.
+QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql,
+                  const QVariantList &values = {});
+
+// Whether the connection has a table of that name (as the database resolves
+// names); any error answers false.
+bool TableExists(const QString &tableName, const QSqlDatabase &connection);
+
+// The names of the table's columns in their order; raises EQXDatabaseError.
+QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection);
+
+// Whether the table has no row; raises EQXDatabaseError.
+bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection);
+
+// Creates a missing table with all its columns; else adds each column the table
+// lacks, one ALTER per column, all or none. Existing columns are never altered
+// or dropped. Raises EQXDatabaseError with the operator's warning.
+TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &connection);
+
+// Inserts one row; texts are cut to their column's width. Raises
+// EQXDatabaseError, also for a column the definition does not have.
+void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection);
+
+// Inserts one row and answers the key the database gave it.
+qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values,
+                          const QSqlDatabase &connection);
