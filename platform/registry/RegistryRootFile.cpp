@@ -1,0 +1,195 @@
+#include "platform/registry/RegistryRootFile.h"
+
+#include "platform/registry/RegistryText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+constexpr int kLockTimeoutMs = 10000;
+
+QSet<HKEY> &ReadOnlyRoots() {
+  static QSet<HKEY> roots;
+  return roots;
+}
+
+RegistryWarningHandler &WarningHandler() {
+  static RegistryWarningHandler handler;
+  return handler;
+}
+
+void Warn(const QString &message) {
+  if (WarningHandler())
+    WarningHandler()(message);
+  else
+    qWarning().noquote() << message;
+}
+
+} // namespace
+
+void SetRegistryRootReadOnly(HKEY root, bool readOnly) {
+  if (readOnly)
+    ReadOnlyRoots().insert(root);
+  else
+    ReadOnlyRoots().remove(root);
+}
+
+bool IsRegistryRootReadOnly(HKEY root) { return ReadOnlyRoots().contains(root); }
+
+RegistryWarningHandler SetRegistryWarningHandler(RegistryWarningHandler handler) {
+  return std::exchange(WarningHandler(), std::move(handler));
+}
+
+namespace qxreg {
+
+namespace {
+
+QString KeptRootName(HKEY root) {
+  switch (root) {
+  case HKEY_CURRENT_USER:
+    return QStringLiteral("HKEY_CURRENT_USER");
+  case HKEY_USERS:
+    return QStringLiteral("HKEY_USERS");
+  case HKEY_LOCAL_MACHINE:
+    return QStringLiteral("HKEY_LOCAL_MACHINE");
+  default:
+    return {};
+  }
+}
+
+} // namespace
+
+QString RegistryFolder(HKEY root) {
+  const QString configured = qEnvironmentVariable("QX_REGISTRY_DIR");
+  if (!configured.isEmpty())
+    return configured;
+  if (root == HKEY_CURRENT_USER)
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/qx-registry");
+  return QStringLiteral("/var/lib/qx-registry");
+}
+
+std::unique_ptr<RegistryRootFile> RegistryRootFile::ForRoot(HKEY root) {
+  const QString name = KeptRootName(root);
+  if (name.isEmpty())
+    return nullptr;
+  return std::make_unique<RegistryRootFile>(root, name,
+                                            QDir(RegistryFolder(root)).filePath(name + QStringLiteral(".reg")));
+}
+
+RegistryRootFile::RegistryRootFile(HKEY root, QString rootName, QString filePath)
+    : m_root(root), m_rootName(std::move(rootName)), m_path(std::move(filePath)) {}
+
+RegistryRootFile::Stamp RegistryRootFile::StampOf(const struct ::stat &st) {
+  Stamp stamp;
+  stamp.exists = true;
+  stamp.device = quint64(st.st_dev);
+  stamp.inode = quint64(st.st_ino);
+  stamp.size = qint64(st.st_size);
+  stamp.modifiedSec = qint64(st.st_mtim.tv_sec);
+  stamp.modifiedNsec = qint64(st.st_mtim.tv_nsec);
+  stamp.changedSec = qint64(st.st_ctim.tv_sec);
+  stamp.changedNsec = qint64(st.st_ctim.tv_nsec);
+  return stamp;
+}
+
+std::optional<RegistryRootFile::Stamp> RegistryRootFile::CurrentStamp() const {
+  struct ::stat st {};
+  if (::stat(QFile::encodeName(m_path).constData(), &st) == 0)
+    return StampOf(st);
+  if (errno == ENOENT)
+    return Stamp{};
+  return std::nullopt;
+}
+
+const RegistryKey &RegistryRootFile::Tree() {
+  Refresh();
+  return *m_tree;
+}
+
+void RegistryRootFile::Refresh() {
+  const auto current = CurrentStamp();
+  if (!m_tree || !current || m_stamp != current)
+    Load(current);
+}
+
+void RegistryRootFile::Load(const std::optional<Stamp> &current) {
+  m_stamp = current;
+  m_readable = true;
+  if (current && !current->exists) {
+    SetTree(std::make_unique<RegistryKey>());
+    return;
+  }
+  QFile file(m_path);
+  struct ::stat st {};
+  QByteArray text;
+  QString problem;
+  if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0) {
+    problem = file.errorString();
+  } else if (st.st_size > kMaxFileSize || (text = file.read(kMaxFileSize + 1)).size() > kMaxFileSize) {
+    problem = QStringLiteral("Datei zu groß");
+  } else if (file.error() != QFile::NoError) {
+    problem = file.errorString();
+  } else {
+    m_stamp = StampOf(st);
+  }
+  if (!problem.isEmpty()) {
+    m_readable = false;
+    Warn(QStringLiteral("Registrierungsdatei %1 kann nicht gelesen werden: %2").arg(m_path, problem));
+    SetTree(std::make_unique<RegistryKey>());
+    return;
+  }
+  SetTree(ParseRegistry(text, m_rootName, [this](int line, const QString &reason) {
+    Warn(QStringLiteral("Registrierungsdatei %1, Zeile %2 übersprungen: %3").arg(m_path).arg(line).arg(reason));
+  }));
+}
+
+void RegistryRootFile::SetTree(std::unique_ptr<RegistryKey> tree) {
+  m_tree = std::move(tree);
+  if (m_root == HKEY_USERS)
+    m_tree->Create({QStringLiteral(".DEFAULT")});
+}
+
+void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &change) {
+  if (IsRegistryRootReadOnly(m_root))
+    throw ERegistryError(QStringLiteral("Die Registrierung %1 ist schreibgeschützt.").arg(m_rootName));
+  const QString folder = QFileInfo(m_path).absolutePath();
+  if (!QDir().mkpath(folder))
+    throw ERegistryError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+  QLockFile lock(m_path + QStringLiteral(".lock"));
+  if (!lock.tryLock(kLockTimeoutMs))
+    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 ist gesperrt.").arg(m_path));
+  Refresh();
+  if (!m_readable)
+    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht gelesen werden.").arg(m_path));
+  bool changed = false;
+  try {
+    changed = change(*m_tree);
+  } catch (...) {
+    m_stamp.reset();  // the content may be half changed: read it again next time
+    throw;
+  }
+  if (changed)
+    Save();
+}
+
+void RegistryRootFile::Save() {
+  m_stamp.reset();
+  const QByteArray text = SerializeRegistry(*m_tree, m_rootName);
+  QSaveFile file(m_path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2")
+                             .arg(m_path, file.errorString()));
+  m_stamp = CurrentStamp();  // still under the lock: the file is the one just written
+}
+
+} // namespace qxreg
