@@ -47,13 +47,13 @@ QString KindMarker(TQXLogKind kind) {
   switch (kind) {
   case TQXLogKind::Message:
   case TQXLogKind::Value:
-    return QStringLiteral("   ");
+    return {};
   case TQXLogKind::Error:
-    return QStringLiteral("!! ");
+    return QStringLiteral("!!");
   case TQXLogKind::EnterMethod:
-    return QStringLiteral("-> ");
+    return QStringLiteral("->");
   case TQXLogKind::ExitMethod:
-    return QStringLiteral("<- ");
+    return QStringLiteral("<-");
   case TQXLogKind::Separator:
     return QStringLiteral("---");
   }
