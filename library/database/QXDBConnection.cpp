@@ -137,6 +137,8 @@ QSqlDatabase ConnectionFromString(const QString &connectionString, const QString
 }
 
 bool CreateEmptySQLiteDatabase(const QString &fileName) {
+  if (fileName.isEmpty())
+    return false;
   try {
     const QFileInfo target(fileName);
     if (!QDir().mkpath(target.absolutePath()))

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace qxtest {
@@ -103,6 +104,20 @@ void DatabaseTest::SetUp() {
     GTEST_SKIP() << unavailable.toStdString();
   m_database = std::make_unique<TestDatabase>(GetParam());
   ASSERT_TRUE(m_database->Connection().isOpen()) << m_database->Error().toStdString();
+}
+
+QVariantList DatabaseTest::Row(const QString &sql, const QVariantList &values) {
+  QSqlQuery query(Db());
+  bool done = query.prepare(sql);
+  for (const QVariant &value : values)
+    query.addBindValue(value);
+  done = done && query.exec();
+  EXPECT_TRUE(done) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+  QVariantList row;
+  if (done && query.next())
+    for (int i = 0; i < query.record().count(); ++i)
+      row << query.value(i);
+  return row;
 }
 
 void DatabaseTest::TearDown() { m_database.reset(); }

@@ -6,6 +6,7 @@
 // QX_TEST_PGUSER), dropped again at the end.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -51,6 +52,9 @@ protected:
   QSqlDatabase Db() const { return m_database->Connection(); }
   QSqlDatabase Reconnect() { return m_database->Reconnect(); }
   bool IsPostgreSQL() const { return GetParam() == TestDriver::PostgreSQL; }
+  // The first row of a query with positionally bound values, empty when there
+  // is none; a failing query is a test failure.
+  QVariantList Row(const QString &sql, const QVariantList &values = {});
 
 private:
   std::unique_ptr<TestDatabase> m_database;

@@ -23,17 +23,7 @@ const TSQLTable kCards{QStringLiteral("Cards"),
                         {"Series", TSQLType::TinyInt},
                         {"Notes", TSQLType::Text, 255}}};
 
-class DBTables : public DatabaseTest {
-protected:
-  QVariantList Row(const QString &sql, const QVariantList &values = {}) {
-    QSqlQuery query = ExecSQL(Db(), sql, values);
-    QVariantList row;
-    if (query.next())
-      for (int i = 0; i < query.record().count(); ++i)
-        row << query.value(i);
-    return row;
-  }
-};
+using DBTables = DatabaseTest;
 
 TEST_P(DBTables, CreatesAMissingTableWithAllColumnsInOrder) {
   EXPECT_FALSE(TableExists(QStringLiteral("Cards"), Db()));

@@ -1,0 +1,136 @@
+#include "library/database/QXDBConnection.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXDBTables.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DBConnection, BuildConnectionStringPerKind) {
+  struct Case {
+    int Kind;
+    const char *DataSource, *User, *Password, *Catalog;
+    const char *Expected;
+  } cases[] = {
+      {ckFile, "/var/lib/vorlan/data.db", "", "", "",
+       "Driver=QSQLITE;Data Source=/var/lib/vorlan/data.db;Persist Security Info=False"},
+      {ckFile, "data.db", "Admin", "", "",
+       "Driver=QSQLITE;Data Source=data.db;Persist Security Info=False"},
+      {ckFile, "data.db", "Admin", "geheim", "",
+       "Driver=QSQLITE;Data Source=data.db;User ID=Admin;Password=geheim;Persist Security Info=True"},
+      {ckServerUser, "db.local:5433", "kasse", "pw", "vorlan",
+       "Driver=QPSQL;Data Source=db.local:5433;Initial Catalog=vorlan;Application Name=Vorlan;"
+       "User ID=kasse;Password=pw;Persist Security Info=True"},
+      {ckServerIntegrated, "db.local", "kasse", "pw", "vorlan",
+       "Driver=QPSQL;Data Source=db.local;Initial Catalog=vorlan;Application Name=Vorlan;"
+       "Integrated Security=True;Persist Security Info=False"},
+      {3, "data.db", "", "", "", ""},
+      {ckFile, "/daten/a;b.db", "", "", "",
+       "Driver=QSQLITE;Data Source=\"/daten/a;b.db\";Persist Security Info=False"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Expected);
+    EXPECT_EQ(BuildConnectionString(c.Kind, QString::fromUtf8(c.DataSource), QString::fromUtf8(c.User),
+                                    QString::fromUtf8(c.Password), QString::fromUtf8(c.Catalog),
+                                    QStringLiteral("Vorlan")),
+              QString::fromUtf8(c.Expected));
+  }
+}
+
+TEST(DBConnection, ValuesWithSeparatorsAndQuotesSurviveTheRoundTrip) {
+  const QString password = QStringLiteral("a;b=\"c\" 'd' ");
+  const QString text = BuildConnectionString(ckServerUser, QStringLiteral("host"),
+                                             QStringLiteral(" kasse"), password,
+                                             QStringLiteral("vorlan"), QStringLiteral("Vorlan"));
+  const QMap<QString, QString> pairs = ParseConnectionString(text);
+  EXPECT_EQ(pairs.value("driver"), "QPSQL");
+  EXPECT_EQ(pairs.value("user id"), " kasse");
+  EXPECT_EQ(pairs.value("password"), password);
+  EXPECT_EQ(pairs.value("initial catalog"), "vorlan");
+  EXPECT_EQ(pairs.value("persist security info"), "True");
+}
+
+TEST(DBConnection, AFileConnectionStringOpensTheFile) {
+  const QString file = QDir(qxtest::TempRoot()).filePath(QStringLiteral("Daten; Kopie.db"));
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
+  {
+    QSqlDatabase db = ConnectionFromString(BuildConnectionString(ckFile, file, {}, {}, {}, {}),
+                                           QStringLiteral("file"));
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(db.databaseName(), file);
+    ExecSQL(db, QStringLiteral("CREATE TABLE \"T\" (\"A\" INTEGER)"));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("file"));
+  EXPECT_GT(QFile(file).size(), 0);
+}
+
+TEST(DBConnection, AServerConnectionStringOpensTheServer) {
+  const QString unavailable = qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL);
+  if (!unavailable.isEmpty())
+    GTEST_SKIP() << unavailable.toStdString();
+  const QString server =
+      qEnvironmentVariable("QX_TEST_PGHOST") + ':' + qEnvironmentVariable("QX_TEST_PGPORT");
+  {
+    QSqlDatabase db = ConnectionFromString(
+        BuildConnectionString(ckServerUser, server, qEnvironmentVariable("QX_TEST_PGUSER"), {},
+                              QStringLiteral("postgres"), QStringLiteral("Vorlan's \\Test")),
+        QStringLiteral("server"));
+    ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    QSqlQuery query = ExecSQL(db, QStringLiteral("SELECT current_setting('application_name')"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), "Vorlan's \\Test");
+    query.finish();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("server"));
+}
+
+TEST(DBConnection, AnUnknownDriverIsRefused) {
+  EXPECT_THROW(ConnectionFromString(QStringLiteral("Driver=QODBC;Data Source=x"),
+                                    QStringLiteral("odbc")),
+               EQXDatabaseError);
+  EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("odbc")));
+  EXPECT_THROW(ConnectionFromString(QString(), QStringLiteral("none")), EQXDatabaseError);
+}
+
+TEST(DBConnection, CreateEmptySQLiteDatabaseWritesAValidFile) {
+  const QDir root(QDir(qxtest::TempRoot()).filePath(QStringLiteral("leer")));
+  const QString file = root.filePath(QStringLiteral("neu/unter/daten.db"));
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.read(16), QByteArray("SQLite format 3", 16));
+  written.close();
+  EXPECT_EQ(root.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            QStringList()); // no temporary file left next to the root
+  EXPECT_EQ(QDir(root.filePath(QStringLiteral("neu/unter"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"daten.db"}));
+
+  // An existing file is replaced by an empty database.
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  old.write(QByteArray(100000, 'x'));
+  old.close();
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.read(16), QByteArray("SQLite format 3", 16));
+  EXPECT_LT(written.size(), 100000);
+}
+
+TEST(DBConnection, CreateEmptySQLiteDatabaseAnswersFalseWhenItCannotWrite) {
+  const QString blocker = QDir(qxtest::TempRoot()).filePath(QStringLiteral("datei"));
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  EXPECT_FALSE(CreateEmptySQLiteDatabase(blocker + QStringLiteral("/daten.db")));
+  EXPECT_FALSE(CreateEmptySQLiteDatabase(QString()));
+}
+
+} // namespace
