@@ -17,13 +17,13 @@ enum class TTraceStep { Create, Destroy };
 // the object's debug log.
 class TLifeTrace {
 public:
+  // Nothing is built while no sink listens: objects are created in great numbers.
   TLifeTrace(const TQXBase &object, const char *className, TTraceStep step, bool debugLog)
-      : m_Object(object), m_ClassName(className),
-        m_Method(QString::fromLatin1(className) +
-                 (step == TTraceStep::Create ? QStringLiteral(".Create") : QStringLiteral(".Destroy"))),
-        m_Step(step), m_DebugLog(debugLog) {
-    if (!LogKitActive())
+      : m_Object(object), m_ClassName(className), m_Step(step), m_DebugLog(debugLog), m_Active(LogKitActive()) {
+    if (!m_Active)
       return;
+    m_Method = QString::fromLatin1(className) +
+               (step == TTraceStep::Create ? QStringLiteral(".Create") : QStringLiteral(".Destroy"));
     TQXLogger *kit = DefaultLogger();
     kit->EnterMethod(m_Method);
     kit->SendMsgValue(m_Step == TTraceStep::Create ? QStringLiteral("Creating") : QStringLiteral("Destroing"),
@@ -33,7 +33,7 @@ public:
   }
 
   ~TLifeTrace() {
-    if (!LogKitActive())
+    if (!m_Active)
       return;
     if (m_DebugLog)
       m_Object.GetDebugLog().ExitMethod(m_Method);
@@ -49,9 +49,10 @@ public:
 private:
   const TQXBase &m_Object;
   const char *m_ClassName;
-  QString m_Method;
   TTraceStep m_Step;
   bool m_DebugLog;
+  bool m_Active;
+  QString m_Method;
 };
 
 } // namespace

@@ -88,6 +88,17 @@ TEST(Classes, FreeRefusesWhileReferencedAndFreesAtCountZero) {
   }
 }
 
+TEST(Classes, DeletingAReferencedObjectStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto *object = new TQXObject;
+        object->AddRef();
+        delete object;
+      },
+      "TQXInterfacedObject freed with 1 references");
+}
+
 TEST(Classes, PersistentAndComponentDoNotCount) {
   g_Alive = 0;
   auto persistent = std::make_unique<TTracked<TQXPersistent>>();

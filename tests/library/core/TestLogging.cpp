@@ -191,11 +191,47 @@ TEST_F(LoggingTest, ConstructionTraceOfTheBaseClasses) {
   }
 }
 
+class TQuiet : public TQXPersistent {
+  QX_DECLARE_CLASS(TQuiet, TQXPersistent)
+public:
+  bool IsDebugLog() const override { return false; }
+};
+
 TEST_F(LoggingTest, TheObjectsDebugLogCarriesItsClassName) {
   const auto list = QXCreate<TQXInterfacedObjectList>();
   const TQXDebugLog log = list->GetDebugLog();
   EXPECT_EQ(log.Logger(), ComponentLogger());
   EXPECT_EQ(log.Category(), QStringLiteral("TQXInterfacedObjectList"));
+
+  const TQXDebugLog quiet = QXCreate<TQuiet>()->GetDebugLog();
+  EXPECT_EQ(quiet.Logger(), DummyLogger());
+  EXPECT_EQ(quiet.Category(), QStringLiteral("TQuiet"));
+}
+
+TEST(Logging, TheSwitchOpensTheTraceFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString fileName = qxtest::TempRoot() + QStringLiteral("/switch.log");
+  EXPECT_EXIT(
+      {
+        SetLogArguments({"vorlan", "-l"});
+        InitializeLogging(fileName);
+        GeneralLogger()->Send(QStringLiteral("Start"));
+        QFile file(fileName);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        std::exit(text.contains(QStringLiteral("CodeSite: -> QXLogging")) &&
+                          text.contains(QStringLiteral("QX_CodeSite: Start"))
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        SetLogArguments({"vorlan"});
+        InitializeLogging(fileName + QStringLiteral(".off"));
+        std::exit(LogKitActive() || QFile::exists(fileName + QStringLiteral(".off")) ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggingTest, AfterFinalizationLoggersAreGoneForGood) {
