@@ -26,6 +26,7 @@ const TSQLTable kCards{QStringLiteral("Cards"),
 using DBTables = DatabaseTest;
 
 TEST_P(DBTables, CreatesAMissingTableWithAllColumnsInOrder) {
+  EXPECT_EQ(DialectOf(Db()), IsPostgreSQL() ? TSQLDialect::PostgreSQL : TSQLDialect::SQLite);
   EXPECT_FALSE(TableExists(QStringLiteral("Cards"), Db()));
   const TTableUpdate update = CreateOrExtendTable(kCards, Db());
   EXPECT_TRUE(update.Created);
