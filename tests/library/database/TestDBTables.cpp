@@ -1,5 +1,6 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
+#include "library/database/QXSQLDialect.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
