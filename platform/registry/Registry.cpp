@@ -1,5 +1,9 @@
 #include "platform/registry/Registry.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
 using qxreg::RegistryKey;
 using qxreg::RegistryValue;
 
@@ -26,9 +30,10 @@ std::optional<qint32> TextToInteger(const QString &text) {
     digits.remove(0, 2);
     base = 16;
   }
-  const bool plain = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [base](QChar c) {
-    return base == 16 ? std::isxdigit(c.unicode() < 0x80 ? c.unicode() : 0) : c.isDigit() && c.unicode() < 0x80;
-  });
+  const auto isDigit = [base](QChar c) {
+    return c.unicode() < 0x80 && (base == 16 ? std::isxdigit(c.unicode()) : std::isdigit(c.unicode()));
+  };
+  const bool plain = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isDigit);
   bool ok = false;
   const qint64 magnitude = plain ? digits.toLongLong(&ok, base) : 0;
   if (!ok)

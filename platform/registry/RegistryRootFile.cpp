@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -122,32 +123,41 @@ void RegistryRootFile::Refresh() {
     Load(current);
 }
 
+QString RegistryRootFile::ReadFile(QByteArray &text) {
+  const QString tooLarge = QStringLiteral("Datei zu groß");
+  QFile file(m_path);
+  struct ::stat st {};
+  if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0)
+    return file.errorString();
+  if (st.st_size > kMaxFileSize)
+    return tooLarge;
+  text = file.read(kMaxFileSize + 1);
+  if (file.error() != QFile::NoError)
+    return file.errorString();
+  if (text.size() > kMaxFileSize)
+    return tooLarge;
+  m_stamp = StampOf(st);  // of the very file read, even when it was replaced since
+  return {};
+}
+
 void RegistryRootFile::Load(const std::optional<Stamp> &current) {
   m_stamp = current;
   m_readable = true;
   if (current && !current->exists) {
+    m_problem.clear();
     SetTree(std::make_unique<RegistryKey>());
     return;
   }
-  QFile file(m_path);
-  struct ::stat st {};
   QByteArray text;
-  QString problem;
-  if (!file.open(QIODevice::ReadOnly) || ::fstat(file.handle(), &st) != 0) {
-    problem = file.errorString();
-  } else if (st.st_size > kMaxFileSize || (text = file.read(kMaxFileSize + 1)).size() > kMaxFileSize) {
-    problem = QStringLiteral("Datei zu groß");
-  } else if (file.error() != QFile::NoError) {
-    problem = file.errorString();
-  } else {
-    m_stamp = StampOf(st);
-  }
+  const QString problem = ReadFile(text);
   if (!problem.isEmpty()) {
     m_readable = false;
-    Warn(QStringLiteral("Registrierungsdatei %1 kann nicht gelesen werden: %2").arg(m_path, problem));
+    if (problem != std::exchange(m_problem, problem))
+      Warn(QStringLiteral("Registrierungsdatei %1 kann nicht gelesen werden: %2").arg(m_path, problem));
     SetTree(std::make_unique<RegistryKey>());
     return;
   }
+  m_problem.clear();
   SetTree(ParseRegistry(text, m_rootName, [this](int line, const QString &reason) {
     Warn(QStringLiteral("Registrierungsdatei %1, Zeile %2 übersprungen: %3").arg(m_path).arg(line).arg(reason));
   }));

@@ -61,6 +61,8 @@ private:
   std::optional<Stamp> CurrentStamp() const;
   void Refresh();
   void Load(const std::optional<Stamp> &current);
+  // Reads the whole file and takes its stamp; the problem, or "" when it was read.
+  QString ReadFile(QByteArray &text);
   void Save();
   void SetTree(std::unique_ptr<RegistryKey> tree);
 
@@ -70,6 +72,7 @@ private:
   std::unique_ptr<RegistryKey> m_tree;
   std::optional<Stamp> m_stamp;  // of the file m_tree was read from; nothing forces a reload
   bool m_readable = true;
+  QString m_problem;  // last reported reason the file could not be read
 };
 
 } // namespace qxreg

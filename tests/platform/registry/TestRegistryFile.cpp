@@ -59,7 +59,7 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   ASSERT_TRUE(registry.OpenKey(QString(), false));
   EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x")), ERegistryError);
   EXPECT_TRUE(QFileInfo(RootFile(kUser)).isDir());
-  EXPECT_FALSE(warnings.isEmpty());
+  EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();  // reported once, not per read
 }
 
 TEST_F(RegistryTest, TwoRegistryObjectsSeeEachOthersWrites) {
@@ -105,6 +105,20 @@ TEST_F(RegistryTest, LockOfAnotherWriterLeavesNoTraceAfterTheWrite) {
   registry.WriteInteger(QStringLiteral("Wert"), 1);
   const QStringList entries = QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).entryList(QDir::Files);
   EXPECT_EQ(entries, QStringList{kUser + QStringLiteral(".reg")});
+}
+
+TEST_F(RegistryTest, WithoutTheVariableTheUserRootLivesInTheConfigurationFolder) {
+  const QByteArray configured = qgetenv("QX_REGISTRY_DIR");
+  qunsetenv("QX_REGISTRY_DIR");
+  const QString userFolder = qxreg::RegistryFolder(HKEY_CURRENT_USER);
+  const QString machineFolder = qxreg::RegistryFolder(HKEY_LOCAL_MACHINE);
+  const QString usersFolder = qxreg::RegistryFolder(HKEY_USERS);
+  qputenv("QX_REGISTRY_DIR", configured);
+
+  EXPECT_EQ(userFolder, qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/qx-registry"));
+  EXPECT_EQ(machineFolder, QStringLiteral("/var/lib/qx-registry"));
+  EXPECT_EQ(usersFolder, machineFolder);
+  EXPECT_EQ(qxreg::RegistryFolder(HKEY_CURRENT_USER), QString::fromLocal8Bit(configured));
 }
 
 } // namespace

@@ -69,6 +69,24 @@ TEST_F(RegistryTest, RelativePathsStartAtTheOpenKey) {
   EXPECT_TRUE(registry.KeyExists(QStringLiteral("Software\\Firma")));
 }
 
+TEST_F(RegistryTest, KeyNamesWithSpecialCharactersSurviveTheFile) {
+  const QStringList names = {QStringLiteral("Mit ]Klammer["), QStringLiteral(" \"Zitat\" ; Kommentar? "),
+                             QStringLiteral("[HKEY_USERS]"), QStringLiteral("Grüße 😀"), QStringLiteral("@")};
+  TRegistry writer;
+  for (const QString &name : names) {
+    ASSERT_TRUE(writer.OpenKey(QStringLiteral("\\Sonder\\") + name, true)) << name.toStdString();
+    writer.WriteString(QString(), name);
+  }
+  TRegistry reader;
+  ASSERT_TRUE(reader.OpenKeyReadOnly(QStringLiteral("\\Sonder")));
+  EXPECT_EQ(reader.GetKeyNames().size(), names.size());
+  for (const QString &name : names) {
+    ASSERT_TRUE(reader.OpenKeyReadOnly(QStringLiteral("\\Sonder\\") + name)) << name.toStdString();
+    EXPECT_EQ(reader.ReadString(QString()), name);
+  }
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(RegistryTest, InvalidKeyNamesAreRefused) {
   TRegistry registry;
   for (const QString &key : {QStringLiteral("a\nb"), QStringLiteral("a\tb"), QString(256, QLatin1Char('k')),
