@@ -28,7 +28,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <dlfcn.h>
 #include <exception>
 #include <functional>
 #include <initializer_list>

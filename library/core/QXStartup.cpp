@@ -2,6 +2,7 @@
 #include "library/core/QXClasses.h"
 
 #include <deque>
+#include <dlfcn.h>
 #include <mutex>
 
 // --- start-up chain
