@@ -19,10 +19,12 @@ function(qx_library)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qx_test(DEPS <targets...> [GUI]): one GoogleTest program of the folder's tests.
-# Every test runs in its own process with private temporary folders (tests/support).
+# qx_test(DEPS <targets...> [GUI] [RESOURCE_LOCK <name>]): one GoogleTest program of
+# the folder's tests. Every test runs in its own process with private temporary
+# folders (tests/support); tests of programs sharing a RESOURCE_LOCK (such as the
+# virtual PC/SC reader "vpcd") never run at the same time.
 function(qx_test)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "DEPS" ${ARGN})
   qx_folder_target(target)
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -33,6 +35,9 @@ function(qx_test)
     target_link_libraries(${target} PRIVATE tests_support)
   endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
