@@ -88,6 +88,22 @@ TEST(Classes, FreeRefusesWhileReferencedAndFreesAtCountZero) {
   }
 }
 
+TEST(Classes, ReferencesMayBeTakenOnAnyThread) {
+  g_Alive = 0;
+  TQXRef<TQXObject> held(new TTracked<TQXObject>);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i)
+        TQXRef<TQXObject> copy(held);
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(held->RefCount(), 1);
+  held.reset();
+  EXPECT_EQ(g_Alive, 0);
+}
+
 TEST(Classes, DeletingAReferencedObjectStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
