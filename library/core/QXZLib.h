@@ -11,7 +11,9 @@
 // The streams are sequential devices opened unbuffered; pos() is the number of
 // bytes taken in (compression) or delivered (decompression). Operations in the
 // wrong direction and seeks outside the rules below raise "Invalid ZStream
-// operation!"; zlib failures raise zlib's message for the code.
+// operation!"; zlib failures raise zlib's message for the code. A source that
+// ends before the deflate stream does, or one asking for a preset dictionary,
+// holds damaged data: "data error".
 #include "library/core/QXExceptions.h"
 
 #include <QIODevice>
