@@ -81,7 +81,12 @@ QString GetRoamingAppDataFolder(bool create) { return CompanyFolder(sfRoamingApp
 QString GetLocalAppDataFolder(bool create) { return CompanyFolder(sfLocalAppData, create); }
 
 QString GetTempFolder() {
-  const QString path = WithSlash(QDir::tempPath());
+  // $TMPDIR or /tmp, with its links resolved when it exists.
+  QString path = qEnvironmentVariable("TMPDIR");
+  if (path.isEmpty())
+    path = QStringLiteral("/tmp");
+  const QString canonical = QFileInfo(path).canonicalFilePath();
+  path = WithSlash(canonical.isEmpty() ? QDir::cleanPath(path) : canonical);
   if (!QDir().mkpath(path))
     throw EQXException(Format("Das Verzeichnis \"%s\" kann nicht erstellt werden!", {path}));
   return path;
