@@ -11,6 +11,9 @@
 class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Empty also when the whole program runs in one process.
+    QDir folder(qEnvironmentVariable("QX_REGISTRY_DIR"));
+    ASSERT_TRUE(folder.removeRecursively() && folder.mkpath(QStringLiteral(".")));
     m_previousHandler = SetRegistryWarningHandler([this](const QString &message) { warnings << message; });
   }
 
