@@ -12,6 +12,7 @@
 #include "library/core/QXDialogService.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
   std::vector<TShownBox> Boxes;
   std::vector<TShownModeless> ModelessMessages;
   int ModelessCloseCount = 0; // CloseModeless calls that closed a shown message
+  // Runs right after a modeless message appeared, e.g. to click its cancel button at once.
+  std::function<void(TFakeDialogService &)> OnModelessShown;
 
   TModalResult MessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
                           TMsgDlgBtn defaultButton) override {
@@ -55,6 +58,8 @@ public:
     ModelessMessages.push_back({text, type, buttons});
     m_Shown = true;
     m_OnResult = std::move(onResult);
+    if (OnModelessShown)
+      OnModelessShown(*this);
     return true;
   }
 
