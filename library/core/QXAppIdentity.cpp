@@ -68,11 +68,11 @@ QString GetCompanyName() {
   TIdentity &id = Identity();
   std::lock_guard lock(id.Mutex);
   if (id.CompanyName.isEmpty()) {
-    // The program always has a version resource (the generated one).
-    if (id.ForceDefaults)
-      SetCompanyName(GetDeveloperName());
-    else
-      SetCompanyName(ProgramVersionInfo()->StringValue(QStringLiteral("CompanyName")));
+    // Filling in the default keeps ForceDefaults, so that the product name
+    // does not depend on which name was asked for first. The program always
+    // has a version resource (the generated one).
+    id.CompanyName = Cut(id.ForceDefaults ? GetDeveloperName()
+                                          : ProgramVersionInfo()->StringValue(QStringLiteral("CompanyName")));
   }
   return id.CompanyName;
 }

@@ -19,6 +19,11 @@ TEST(Identity, DefaultsNameTheProgramFileAndTheDeveloper) {
   EXPECT_EQ(GetDeveloperName(), QStringLiteral("Nordiv AG"));
 }
 
+TEST(Identity, TheDefaultProductDoesNotDependOnWhichNameIsAskedFirst) {
+  EXPECT_EQ(GetCompanyName(), QStringLiteral("Nordiv AG"));
+  EXPECT_EQ(GetProductName(), ProgramBaseName());
+}
+
 TEST(Identity, ExplicitIdentityAsTheApplicationSetsIt) {
   UseExplicitIdentity();
   SetCompanyName(QStringLiteral("MALTOREN AG"));
