@@ -13,7 +13,7 @@ namespace {
   throw ERegistryError(QStringLiteral("Ungültiger Datentyp für '%1'").arg(name));
 }
 
-// The integer of a text as the original's StrToIntDef reads it: decimal, or
+// The integer of a text, read like StrToIntDef: decimal, or
 // hexadecimal after "$" or "0x"; nothing when it is no 32-bit number.
 std::optional<qint32> TextToInteger(const QString &text) {
   QString digits = text.trimmed();

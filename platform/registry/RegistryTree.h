@@ -27,7 +27,7 @@ struct RegistryValue {
 
   bool SameData(const RegistryValue &other) const;
   TRegDataType DataType() const;
-  // Size in bytes as the original reports it (strings as UTF-16 with terminator).
+  // Size in bytes as the Windows registry reports it (strings as UTF-16 with terminator).
   int DataSize() const;
 };
 
