@@ -165,8 +165,10 @@ TEST_P(DBTables, EveryColumnTypeKeepsItsValue) {
                          {"Type", TSQLType::TinyInt},
                          {"Data", TSQLType::Binary, 256},
                          {"Units", TSQLType::Float},
-                         {"Printed", TSQLType::Boolean}}};
+                         {"Printed", TSQLType::Boolean},
+                         {"Notes", TSQLType::Text, 255}}};
   CreateOrExtendTable(table, Db());
+  const QString notes = QString::fromUtf8("O'Brien; \\ \"Zürich\" -- $1 ?");
   const QDateTime stamp(QDate(2026, 12, 12), QTime(14, 33, 10, 250));
   const QByteArray data = QByteArray::fromHex("00ff10c3a4275c00");
   const qint64 key = InsertReturningKey(table,
@@ -175,19 +177,21 @@ TEST_P(DBTables, EveryColumnTypeKeepsItsValue) {
                                          {"Type", 255},
                                          {"Data", data},
                                          {"Units", 12.35},
-                                         {"Printed", true}},
+                                         {"Printed", true},
+                                         {"Notes", notes}},
                                         Db());
   const QVariantList row = Row(
-      QStringLiteral("SELECT \"DateStamp\", \"Receipt\", \"Type\", \"Data\", \"Units\", \"Printed\" "
-                     "FROM \"CardActions\" WHERE \"PK\" = ?"),
+      QStringLiteral("SELECT \"DateStamp\", \"Receipt\", \"Type\", \"Data\", \"Units\", \"Printed\", "
+                     "\"Notes\" FROM \"CardActions\" WHERE \"PK\" = ?"),
       {key});
-  ASSERT_EQ(row.size(), 6);
+  ASSERT_EQ(row.size(), 7);
   EXPECT_EQ(row[0].toDateTime(), stamp);
   EXPECT_TRUE(row[1].isNull());
   EXPECT_EQ(row[2].toInt(), 255);
   EXPECT_EQ(row[3].toByteArray(), data);
   EXPECT_DOUBLE_EQ(row[4].toDouble(), 12.35);
   EXPECT_TRUE(row[5].toBool());
+  EXPECT_EQ(row[6].toString(), notes);
 }
 
 TEST_P(DBTables, AValueForAnUnknownColumnIsRefused) {
