@@ -208,7 +208,7 @@ void TCustomSmartCard::SaveToFile(const QString &fileName, int formatIndex) cons
   QBuffer buffer(&content);
   buffer.open(QIODevice::WriteOnly);
   if (!SaveFormatToStream(buffer, formatIndex))
-    throw ESmartCardError(Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), formatIndex}));
+    throw ESmartCardError(Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), QString::number(formatIndex)}));
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
     throw ESmartCardError(Format(SFileCreateError.Load(), {fileName}));

@@ -34,14 +34,6 @@ uint8_t TextFormatOf(const TCustomSmartCard *card) {
   return editCard ? editCard->GetGridOption2() : 0;
 }
 
-QString CellText(uint32_t value, int bits, const TCustomSmartCard *card) {
-  switch (TextFormatOf(card)) {
-  case 1: return Format("%.*x", {bits / 4, value});
-  case 2: return IntToBitText(value, bits);
-  default: return QString::number(value);
-  }
-}
-
 // A number as the operator types it: decimal, or hexadecimal after "$" or
 // "0x"; anything else gives `fallback`.
 int64_t ParseCellValue(const QString &text, int64_t fallback) {
@@ -55,14 +47,6 @@ int64_t ParseCellValue(const QString &text, int64_t fallback) {
   else
     value = trimmed.toLongLong(&ok, 10);
   return ok ? value : fallback;
-}
-
-template <class T>
-T CheckedCellValue(const QString &text, T current) {
-  const int64_t value = ParseCellValue(text, current);
-  if (!std::in_range<T>(value))
-    throw ERangeError();
-  return T(value);
 }
 
 } // namespace
@@ -162,33 +146,38 @@ bool TCustomCardEditSmartCardProperty::FillGridRow(TCardEditGrid &grid, int row,
 
 // --- raw cells
 
-TCardEditByteSmartCardProperty::TCardEditByteSmartCardProperty(TCustomSmartCard *card, int address)
-    : TCustomCardEditSmartCardProperty(card, nullptr, false), m_Address(address) {}
+TCardEditRawSmartCardProperty::TCardEditRawSmartCardProperty(TCustomSmartCard *card, int address, int bits,
+                                                             const TResourceString &hint)
+    : TCustomCardEditSmartCardProperty(card, nullptr, false), m_Address(address), m_Bits(bits), m_Hint(&hint) {}
 
-QString TCardEditByteSmartCardProperty::GetCaption() const { return QString::number(m_Address); }
+QString TCardEditRawSmartCardProperty::GetCaption() const { return QString::number(m_Address); }
 
-QString TCardEditByteSmartCardProperty::GetText() const { return CellText(GetValue(), 8, GetCard()); }
-
-QString TCardEditByteSmartCardProperty::GetHint() const { return Format(SByteCellHint.Load(), {0, 255}); }
-
-QString TCardEditByteSmartCardProperty::GetValuesText() const { return Format(SCellValues.Load(), {"0", "255"}); }
-
-void TCardEditByteSmartCardProperty::SetText(const QString &text) { SetValue(CheckedCellValue(text, GetValue())); }
-
-TCardEditWordSmartCardProperty::TCardEditWordSmartCardProperty(TCustomSmartCard *card, int address)
-    : TCustomCardEditSmartCardProperty(card, nullptr, false), m_Address(address) {}
-
-QString TCardEditWordSmartCardProperty::GetCaption() const { return QString::number(m_Address); }
-
-QString TCardEditWordSmartCardProperty::GetText() const { return CellText(GetValue(), 16, GetCard()); }
-
-QString TCardEditWordSmartCardProperty::GetHint() const { return Format(SWordCellHint.Load(), {0, 65535}); }
-
-QString TCardEditWordSmartCardProperty::GetValuesText() const {
-  return Format(SCellValues.Load(), {"0", "65535"});
+QString TCardEditRawSmartCardProperty::GetText() const {
+  switch (TextFormatOf(GetCard())) {
+  case 1: return Format("%.*x", {m_Bits / 4, RawValue()});
+  case 2: return IntToBitText(RawValue(), m_Bits);
+  default: return QString::number(RawValue());
+  }
 }
 
-void TCardEditWordSmartCardProperty::SetText(const QString &text) { SetValue(CheckedCellValue(text, GetValue())); }
+QString TCardEditRawSmartCardProperty::GetHint() const { return Format(m_Hint->Load(), {0, MaxValue()}); }
+
+QString TCardEditRawSmartCardProperty::GetValuesText() const {
+  return Format(SCellValues.Load(), {"0", QString::number(MaxValue())});
+}
+
+void TCardEditRawSmartCardProperty::SetText(const QString &text) {
+  const int64_t value = ParseCellValue(text, RawValue());
+  if (value < 0 || value > int64_t(MaxValue()))
+    throw ERangeError();
+  SetRawValue(uint32_t(value));
+}
+
+TCardEditByteSmartCardProperty::TCardEditByteSmartCardProperty(TCustomSmartCard *card, int address)
+    : TCardEditRawSmartCardProperty(card, address, 8, SByteCellHint) {}
+
+TCardEditWordSmartCardProperty::TCardEditWordSmartCardProperty(TCustomSmartCard *card, int address)
+    : TCardEditRawSmartCardProperty(card, address, 16, SWordCellHint) {}
 
 // --- collections
 

@@ -121,54 +121,63 @@ public:
   using TCustomCardEditSmartCardProperty::TCustomCardEditSmartCardProperty;
 };
 
+// A raw cell of the byte or word view: one unsigned value at an address.
+class TCardEditRawSmartCardProperty : public TCustomCardEditSmartCardProperty {
+  QX_DECLARE_CLASS(TCardEditRawSmartCardProperty, TCustomCardEditSmartCardProperty)
+public:
+  int Address() const { return m_Address; }
+  int GetSize() const override { return m_Bits / 8; }
+  // The address in decimal.
+  QString GetCaption() const override;
+  bool IsValid() const override { return true; }
+  void SetDefault() override { SetRawValue(0); }
+  // By the card's text format: 1 hexadecimal, 2 bits, else decimal.
+  QString GetText() const override;
+  QString GetHint() const override;
+  QString GetValuesText() const override;
+  // A number (decimal, or hexadecimal after "$" or "0x"); an unreadable text
+  // keeps the value, a number outside the cell's range raises ERangeError.
+  void SetText(const QString &text) override;
+
+protected:
+  TCardEditRawSmartCardProperty(TCustomSmartCard *card, int address, int bits, const TResourceString &hint);
+  virtual uint32_t RawValue() const = 0;
+  virtual void SetRawValue(uint32_t value) = 0;
+
+private:
+  uint32_t MaxValue() const { return (uint32_t(1) << m_Bits) - 1; }
+
+  int m_Address;
+  int m_Bits;
+  const TResourceString *m_Hint;
+};
+
 // A raw cell of the byte view: one byte at an address.
-class TCardEditByteSmartCardProperty : public TCustomCardEditSmartCardProperty {
-  QX_DECLARE_CLASS(TCardEditByteSmartCardProperty, TCustomCardEditSmartCardProperty)
+class TCardEditByteSmartCardProperty : public TCardEditRawSmartCardProperty {
+  QX_DECLARE_CLASS(TCardEditByteSmartCardProperty, TCardEditRawSmartCardProperty)
 public:
   TCardEditByteSmartCardProperty(TCustomSmartCard *card, int address);
 
   virtual uint8_t GetValue() const = 0;
   virtual void SetValue(uint8_t value) = 0;
 
-  int Address() const { return m_Address; }
-  int GetSize() const override { return 1; }
-  QString GetCaption() const override;
-  bool IsValid() const override { return true; }
-  void SetDefault() override { SetValue(0); }
-  // By the card's text format: 1 hexadecimal, 2 bits, else decimal.
-  QString GetText() const override;
-  QString GetHint() const override;
-  QString GetValuesText() const override;
-  // A number (decimal, or hexadecimal after "$" or "0x"); an unreadable text
-  // keeps the value, a number outside 0..255 raises ERangeError.
-  void SetText(const QString &text) override;
-
-private:
-  int m_Address;
+protected:
+  uint32_t RawValue() const final { return GetValue(); }
+  void SetRawValue(uint32_t value) final { SetValue(uint8_t(value)); }
 };
 
 // A raw cell of the word view: two bytes at an address.
-class TCardEditWordSmartCardProperty : public TCustomCardEditSmartCardProperty {
-  QX_DECLARE_CLASS(TCardEditWordSmartCardProperty, TCustomCardEditSmartCardProperty)
+class TCardEditWordSmartCardProperty : public TCardEditRawSmartCardProperty {
+  QX_DECLARE_CLASS(TCardEditWordSmartCardProperty, TCardEditRawSmartCardProperty)
 public:
   TCardEditWordSmartCardProperty(TCustomSmartCard *card, int address);
 
   virtual uint16_t GetValue() const = 0;
   virtual void SetValue(uint16_t value) = 0;
 
-  int Address() const { return m_Address; }
-  int GetSize() const override { return 2; }
-  QString GetCaption() const override;
-  bool IsValid() const override { return true; }
-  void SetDefault() override { SetValue(0); }
-  QString GetText() const override;
-  QString GetHint() const override;
-  QString GetValuesText() const override;
-  // As the byte cell, for 0..65535.
-  void SetText(const QString &text) override;
-
-private:
-  int m_Address;
+protected:
+  uint32_t RawValue() const final { return GetValue(); }
+  void SetRawValue(uint32_t value) final { SetValue(uint16_t(value)); }
 };
 
 // --- collections (each owns its properties)

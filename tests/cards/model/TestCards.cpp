@@ -57,8 +57,10 @@ void TTestCard::EraseWorkSpace(int index) {
 
 // --- properties
 
+const TResourceString TTestProperty::Caption{nullptr, "Wert"};
+
 TTestProperty::TTestProperty(TCustomSmartCard *card, int address, bool readOnly, int index)
-    : TSmartCardProperty(card, nullptr, readOnly), m_Address(address), m_Index(index) {}
+    : TSmartCardProperty(card, &Caption, readOnly), m_Address(address), m_Index(index) {}
 
 TTestProperty::~TTestProperty() { ++Journal().PropertiesFreed; }
 

@@ -71,6 +71,8 @@ public:
 class TTestProperty : public TSmartCardProperty {
   QX_DECLARE_CLASS(TTestProperty, TSmartCardProperty)
 public:
+  static const TResourceString Caption; // "Wert"
+
   TTestProperty(TCustomSmartCard *card, int address, bool readOnly, int index);
   ~TTestProperty() override;
 
