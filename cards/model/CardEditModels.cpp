@@ -93,6 +93,12 @@ void TCardEditGrid::SetEditText(int col, int row, const QString &text) {
 // The row objects are the card's properties: they go with the card.
 void TCardEditGrid::CardDetached() { std::fill(m_Objects.begin(), m_Objects.end(), nullptr); }
 
+void TCardEditGrid::PropertyRemoved(const TCustomSmartCardProperty *property) {
+  for (TCustomCardEditSmartCardProperty *&object : m_Objects)
+    if (static_cast<const TCustomSmartCardProperty *>(object) == property)
+      object = nullptr;
+}
+
 // --- check list
 
 void TCardEditCheckList::SetChecked(int index, bool checked) {

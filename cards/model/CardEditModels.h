@@ -14,6 +14,7 @@
 
 class TCustomCardEditSmartCard;
 class TCustomCardEditSmartCardProperty;
+class TCustomSmartCardProperty;
 
 // Column options of the editing grid: a set of the numbers 0 to 7.
 class TCardEditColumnOptions {
@@ -66,6 +67,8 @@ public:
 protected:
   // Called when the card detaches itself (also when it is freed).
   virtual void CardDetached() {}
+  // Called when a property leaves the attached card.
+  virtual void PropertyRemoved(const TCustomSmartCardProperty *property) { (void)property; }
 
 private:
   friend class TCustomCardEditSmartCard;
@@ -123,6 +126,7 @@ public:
 
 protected:
   void CardDetached() override;
+  void PropertyRemoved(const TCustomSmartCardProperty *property) override;
 
 private:
   void CheckCell(int col, int row) const;

@@ -154,9 +154,7 @@ void TCustomSmartCard::RemoveProperty(TCustomSmartCardProperty *property) {
 
 void TCustomSmartCard::SetDefaults() {
   TCardUpdateMode update(*this);
-  TCustomSmartCardPropertyCollection *properties = Properties();
-  for (int i = 0; i < properties->Count(); ++i)
-    properties->Items(i)->SetDefault();
+  Properties()->SetDefaults();
 }
 
 void TCustomSmartCard::ValidateProperties() {
@@ -349,6 +347,8 @@ void TCustomCardEditSmartCard::RemoveProperty(TCustomSmartCardProperty *property
     m_ByteProperties->Extract(property);
   if (m_WordProperties)
     m_WordProperties->Extract(property);
+  for (TCardEditControl *control : m_Controls)
+    control->PropertyRemoved(property);
 }
 
 TCustomCardEditSmartCardProperty *TCustomCardEditSmartCard::RowProperty(const TCardEditGrid &grid, int row) const {

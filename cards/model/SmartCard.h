@@ -53,8 +53,6 @@ public:
   // The view mode the editing view starts with for this kind.
   uint8_t DefaultViewMode() const { return m_DefaultViewMode(); }
 
-  bool operator==(const TSmartCardClass &other) const { return m_Info == other.m_Info; }
-
   template <class C>
   static const TSmartCardClass &Of();
 
@@ -115,6 +113,7 @@ public:
   // Area i, created on demand with the areas before it; an index outside
   // 0 .. count-1 gives the card's empty area (no card, index -1).
   virtual TSmartCardWorkSpace *GetWorkSpace(int index);
+  // The area class; the base's is abstract, every card kind gives its own.
   virtual TSmartCardWorkSpaceClass WorkSpaceClass() const;
   // 0 for SCT_UNKNOWN, 64 for Mifare 1K, 256 for Mifare 4K, else memory size / page size.
   virtual int GetWorkSpaceCount() const;

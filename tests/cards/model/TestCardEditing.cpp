@@ -7,10 +7,7 @@ namespace {
 using namespace qxtest;
 using S = TSmartCardType;
 
-class CardEditing : public ::testing::Test {
-protected:
-  void SetUp() override { Journal() = {}; }
-};
+using CardEditing = CardTest;
 
 // --- raw cells
 
@@ -243,6 +240,14 @@ TEST_F(CardGrid, EditingTheValueColumnStoresChangedTextsOfWritableProperties) {
   EXPECT_EQ(card->Image[0], '\x07');
   EXPECT_EQ(card->Image[20], '\x06');
   EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(CardGrid, APropertyFreedWhileShownLeavesItsRow) {
+  Show();
+  delete card->Properties()->Items(2);
+  EXPECT_EQ(grid.Objects(2), nullptr);
+  EXPECT_FALSE(grid.DrawCell(4, 2, false).OwnerDrawn);
+  EXPECT_EQ(grid.Objects(1), card->Properties()->Items(0));
 }
 
 TEST_F(CardGrid, AGridFreedFirstIsForgotten) {

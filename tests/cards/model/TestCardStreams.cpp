@@ -12,10 +12,8 @@ namespace {
 using namespace qxtest;
 using S = TSmartCardType;
 
-class CardStreams : public ::testing::Test {
+class CardStreams : public CardTest {
 protected:
-  void SetUp() override { Journal() = {}; }
-
   static QByteArray Saved(const TCustomSmartCard &card, bool enciphered) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace qxtest {
 
 class TTestWorkSpace : public TSmartCardWorkSpace {
@@ -119,6 +121,12 @@ public:
   void SetData(const QByteArray &data) override;
   uint16_t GetValue() const override;
   void SetValue(uint16_t value) override;
+};
+
+// Tests of the card base start with an empty journal.
+class CardTest : public ::testing::Test {
+protected:
+  void SetUp() override { Journal() = {}; }
 };
 
 // A card of the test class, initialised.

@@ -11,10 +11,7 @@ namespace {
 using namespace qxtest;
 using S = TSmartCardType;
 
-class SmartCard : public ::testing::Test {
-protected:
-  void SetUp() override { Journal() = {}; }
-};
+using SmartCard = CardTest;
 
 // --- construction and class functions
 
