@@ -211,6 +211,17 @@ TEST(CmdLineManager, RegistersWithTheProcessWideManagerUntilFinalized) {
   EXPECT_EQ(RegisterCmdLineSwitch(QStringLiteral("L")), nullptr);
 }
 
+TEST(CmdLineManager, TheStartupChainRegistersTheLogSwitchAndProcessesTheCommandLine) {
+  qxtest::InstallFakeDialogService(); // the test program's own arguments are unknown switches
+  RegisterCmdLineSwitches();
+  EXPECT_FALSE(CmdLineSwitches()->Processed());
+  RunStartupHook();
+  EXPECT_TRUE(CmdLineSwitches()->Processed());
+  ASSERT_NE(CmdLineSwitches()->Find(QStringLiteral("l")), nullptr);
+  EXPECT_EQ(CmdLineSwitches()->Find(QStringLiteral("L"))->GetHelpText(),
+            QStringLiteral("/L = Protokollierung\n\nAktiviert die Protokollierung"));
+}
+
 TEST(CmdLineText, DequoteSwitch) {
   const std::pair<const char *, const char *> cases[] = {
       {"/L", "L"},         {"-Lang:DE", "Lang:DE"}, {"/ \"Lang:EN\" ", "Lang:EN"}, {"\"a\"\"b\"", "a\"b"},
