@@ -19,8 +19,8 @@ uint32_t AddressLimit(uint8_t addressLength) { return addressLength == 1 ? 0x800
 
 } // namespace
 
-VirtualI2CCard::VirtualI2CCard(uint8_t cardCode)
-    : m_type(TypeOf(cardCode)), m_memory(static_cast<qsizetype>(m_type.MemorySize), '\xFF') {}
+VirtualI2CCard::VirtualI2CCard(uint8_t cardCode, const syncapi::StorageCommandTable &commands)
+    : VirtualCard(commands), m_type(TypeOf(cardCode)), m_memory(static_cast<qsizetype>(m_type.MemorySize), '\xFF') {}
 
 uint16_t VirtualI2CCard::CheckTransfer(const std::optional<uint32_t> &address) const {
   if (m_addressLength == 0)

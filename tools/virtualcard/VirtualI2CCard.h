@@ -13,7 +13,8 @@ namespace virtualcard {
 class VirtualI2CCard : public VirtualCard {
 public:
   // cardCode: one of the codes of syncapi::I2CCardTypes(); memory erased (FF).
-  explicit VirtualI2CCard(uint8_t cardCode);
+  explicit VirtualI2CCard(uint8_t cardCode,
+                          const syncapi::StorageCommandTable &commands = syncapi::DefaultStorageCommands());
 
   QByteArray Atr() const override { return QByteArray::fromHex("3B044932432E"); }
   void Reset() override { m_addressLength = 0; }

@@ -89,7 +89,8 @@ bool MayChange(const QByteArray &old, const QByteArray &data, int from, int to, 
 
 } // namespace
 
-VirtualMifareCard::VirtualMifareCard(Model model, const QByteArray &uid) : m_uid(uid), m_model(model) {
+VirtualMifareCard::VirtualMifareCard(Model model, const QByteArray &uid, const syncapi::StorageCommandTable &commands)
+    : VirtualCard(commands), m_uid(uid), m_model(model) {
   const int sectors = model == Model::Classic1K ? 16 : 40;
   m_memory = QByteArray(FirstBlockOfSector(sectors) * BlockSize, '\0');
   for (int sector = 0; sector < sectors; ++sector)

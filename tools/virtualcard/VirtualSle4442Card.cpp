@@ -14,8 +14,8 @@ bool FitsIn(uint32_t address, qsizetype length, int size) {
 
 } // namespace
 
-VirtualSle4442Card::VirtualSle4442Card(const QByteArray &psc)
-    : m_memory(MemorySize, '\xFF'), m_protection(QByteArray::fromHex("F0FFFFFF")), m_psc(psc) {
+VirtualSle4442Card::VirtualSle4442Card(const QByteArray &psc, const syncapi::StorageCommandTable &commands)
+    : VirtualCard(commands), m_memory(MemorySize, '\xFF'), m_protection(QByteArray::fromHex("F0FFFFFF")), m_psc(psc) {
   SetMemory(0, QByteArray::fromHex("A2131091"));
 }
 

@@ -118,3 +118,27 @@ TEST(SyncApiI2C, ChipDoesNotAnswerTheWrongNumberOfAddressBytes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SyncApiI2C, CorrectedTableDrivesBothSides) {
+  // A reader model with another instruction and oversized transfers: the card
+  // decodes with the same table, and commands stay within short APDUs.
+  StorageCommandTable commands = DefaultStorageCommands();
+  commands.I2CWrite.Ins = 0xD0;
+  commands.I2CWrite.MaxData = 1000;
+  commands.I2CRead.MaxData = 1000;
+  VirtualI2CCard card(26, commands); // 131072 bytes, 256-byte pages
+  InMemoryCardChannel channel(card);
+  SyncCardApi api(channel, commands);
+  ASSERT_EQ(api.SCardI2CInit(26), SyncStatus::Success);
+  const QByteArray data = Pattern(600, 5);
+  ASSERT_EQ(api.SCardI2CWriteData(data, 0), SyncStatus::Success);
+  QByteArray read;
+  ASSERT_EQ(api.SCardI2CReadData(read, 0, 600), SyncStatus::Success);
+  EXPECT_EQ(read, data);
+  for (const QByteArray &sent : channel.Sent())
+    EXPECT_TRUE(CommandApdu::Decode(sent).has_value()) << sent.toHex().constData();
+}
+
+} // namespace

@@ -61,12 +61,12 @@ protected:
     return false;
   }
 
-  // Puts the card into the reader and connects to it as the reader code does.
-  void Insert(VirtualCard &card) {
+  // Puts the card into the reader and connects to it.
+  void Insert(VirtualCard &card, DWORD protocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1) {
     m_connection = std::make_unique<VpcdConnection>(card, m_port);
     ASSERT_TRUE(WaitForCard(true));
     ASSERT_EQ(SCardConnect(m_context, m_reader.constData(), SCARD_SHARE_EXCLUSIVE,
-                           SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &m_card, &m_protocol),
+                           protocols, &m_card, &m_protocol),
               SCARD_S_SUCCESS);
     m_channel = std::make_unique<PcscCardChannel>(m_card, m_protocol);
     m_api = std::make_unique<SyncCardApi>(*m_channel);
@@ -115,7 +115,7 @@ TEST_F(PcscEndToEnd, ListsBothVirtualReaders) {
 
 TEST_F(PcscEndToEnd, MifareClassic1K) {
   VirtualMifareCard card(VirtualMifareCard::Model::Classic1K, QByteArray::fromHex("04112233"));
-  Insert(card);
+  Insert(card, SCARD_PROTOCOL_T0); // the ATR offers T=1 as well
   QByteArray uid;
   ASSERT_EQ(m_api->SCardCLGetUID(uid), SyncStatus::Success);
   EXPECT_EQ(uid, QByteArray::fromHex("04112233"));
@@ -136,6 +136,7 @@ TEST_F(PcscEndToEnd, MifareClassic1K) {
 TEST_F(PcscEndToEnd, MifareClassic4K) {
   VirtualMifareCard card(VirtualMifareCard::Model::Classic4K);
   Insert(card);
+  EXPECT_EQ(m_protocol, static_cast<DWORD>(SCARD_PROTOCOL_T1));
   ASSERT_EQ(m_api->SCardCLMifareStdAuthent(250, 0x60, 0, 0, QByteArray::fromHex("FFFFFFFFFFFF")),
             SyncStatus::Success);
   QByteArray read;
@@ -146,7 +147,7 @@ TEST_F(PcscEndToEnd, MifareClassic4K) {
 
 TEST_F(PcscEndToEnd, Sle4442) {
   VirtualSle4442Card card(QByteArray::fromHex("A1B2C3"));
-  Insert(card);
+  Insert(card, SCARD_PROTOCOL_T0); // as the PC/SC connector asks
   uint8_t counter = 0;
   ASSERT_EQ(m_api->SCard2WBPReadErrorCounter(counter), SyncStatus::Success);
   EXPECT_EQ(counter, 0x07);
