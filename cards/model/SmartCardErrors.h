@@ -12,3 +12,9 @@ class EMemoryCardError : public ESmartCardError {
 public:
   using ESmartCardError::ESmartCardError;
 };
+
+// A chip type that an operation does not handle.
+class EQXSmartCardTypeNotDefined : public EQXException {
+public:
+  using EQXException::EQXException;
+};
