@@ -1,0 +1,169 @@
+#include "cards/model/CardFiles.h"
+#include "cards/model/SmartCardErrors.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using S = TSmartCardType;
+
+const TSmartCardTypes AllChips = TSmartCardTypes::Range(S::SCT_I2C_1K, S::SCT_CL_MIFARE_4K);
+
+QByteArray Written(const TMemoryCardBody &body) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  WriteMemoryCardBody(buffer, body);
+  return bytes;
+}
+
+TMemoryCardBody Read(QByteArray bytes, TSmartCardTypes supported = AllChips) {
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return ReadMemoryCardBody(buffer, supported);
+}
+
+QByteArray UInt32(uint32_t value) {
+  QByteArray bytes(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    bytes[i] = char(value >> (8 * i));
+  return bytes;
+}
+
+QByteArray Body(S type, uint32_t imageLength, const QByteArray &tail) {
+  return QByteArray(1, char(Ord(type))) + UInt32(imageLength) + QByteArray(int(imageLength), '\x5A') + tail;
+}
+
+TEST(CardFiles, CipherRoundTripsEveryLength) {
+  for (int length : {0, 1, 15, 16, 17, 141}) {
+    QByteArray plain(length, '\0');
+    for (int i = 0; i < length; ++i)
+      plain[i] = char(i * 7 + 3);
+    const QByteArray cipher = EncipherCardStream(plain);
+    EXPECT_EQ(cipher.size(), length);
+    if (length > 0)
+      EXPECT_NE(cipher, plain);
+    EXPECT_EQ(DecipherCardStream(cipher), plain) << length;
+  }
+  EXPECT_EQ(StreamDigestSize(), 32);
+  EXPECT_EQ(StreamDigest("abc").toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(CardFiles, BodiesRoundTrip) {
+  struct Case {
+    TMemoryCardBody Body;
+    int Size;
+  } cases[] = {
+      {{S::SCT_I2C_1K, QByteArray(128, '\x11'), {}, {}}, 141},
+      {{S::SCT_SLE_4442, QByteArray(256, '\x22'), QByteArray("\x01\x02\x03\x04"), {}}, 273},
+      {{S::SCT_CL_MIFARE_1K, QByteArray(1024, '\x33'), {}, QStringLiteral("04A1B2C3D4E5F6")}, 1051},
+  };
+  for (const Case &c : cases) {
+    const QByteArray bytes = Written(c.Body);
+    EXPECT_EQ(bytes.size(), c.Size);
+    const TMemoryCardBody read = Read(bytes);
+    EXPECT_EQ(read.ChipType, c.Body.ChipType);
+    EXPECT_EQ(read.Image, c.Body.Image);
+    EXPECT_EQ(read.ProtectionMemory, c.Body.ProtectionMemory);
+    EXPECT_EQ(read.ChipID, c.Body.ChipID);
+  }
+}
+
+TEST(CardFiles, ShortImagesAreCompletedWithTheEraseByte) {
+  EXPECT_EQ(Written({S::SCT_I2C_1K, QByteArray(2, '\x01'), {}, {}}).mid(5, 128),
+            QByteArray(2, '\x01') + QByteArray(126, '\xFF'));
+  EXPECT_EQ(Written({S::SCT_CL_MIFARE_1K, {}, {}, {}}).mid(5, 1024), QByteArray(1024, '\0'));
+  // A short image that a stream holds is read as it is.
+  EXPECT_EQ(Read(Body(S::SCT_I2C_1K, 3, UInt32(0) + UInt32(0))).Image, QByteArray(3, '\x5A'));
+}
+
+TEST(CardFiles, MalformedBodiesAreRejected) {
+  const QByteArray empty = UInt32(0);
+  const QByteArray id = UInt32(2) + "AB";
+  struct Case {
+    const char *Name;
+    QByteArray Bytes;
+    TSmartCardTypes Supported;
+    const char *Text;
+  } cases[] = {
+      {"empty", QByteArray(), AllChips, "Size"},
+      {"unknown chip", QByteArray("\x15", 1) + empty + empty + empty, AllChips, "21"},
+      {"no chip", QByteArray(1, '\0') + empty + empty + empty, AllChips, "0"},
+      {"unsupported chip", Body(S::SCT_CL_MIFARE_1K, 0, empty + empty), {S::SCT_I2C_1K}, "19"},
+      {"length cut", QByteArray("\x01\x80\x00", 3), AllChips, "Size"},
+      {"image beyond stream", Body(S::SCT_I2C_1K, 4, {}).left(7), AllChips, "Size"},
+      {"image beyond chip", Body(S::SCT_I2C_1K, 129, empty + empty), AllChips, "Size"},
+      {"huge image", QByteArray("\x01", 1) + UInt32(0xFFFFFFFF), AllChips, "Size"},
+      {"protection on I2C", Body(S::SCT_I2C_1K, 0, UInt32(1) + "P" + empty), AllChips, "Size"},
+      {"protection beyond chip", Body(S::SCT_SLE_4442, 0, UInt32(5) + "PPPPP" + empty), AllChips, "Size"},
+      {"no protection length", Body(S::SCT_SLE_4442, 0, {}), AllChips, "Size"},
+      {"chip ID beyond stream", Body(S::SCT_CL_MIFARE_1K, 0, empty + UInt32(3) + "AB"), AllChips, "Size"},
+      {"no chip ID length", Body(S::SCT_CL_MIFARE_1K, 0, empty + UInt32(2).left(2)), AllChips, "Size"},
+  };
+  for (const Case &c : cases) {
+    try {
+      Read(c.Bytes, c.Supported);
+      ADD_FAILURE() << c.Name << ": kein Fehler";
+    } catch (const ESmartCardError &error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Ungültiger Kartenstream (%1), Operation wird abgebrochen.").arg(c.Text))
+          << c.Name;
+    }
+  }
+  EXPECT_EQ(Read(Body(S::SCT_CL_MIFARE_1K, 0, empty + id)).ChipID, "AB");
+}
+
+TEST(CardFiles, LocationLabels) {
+  struct Case {
+    S Type;
+    int Address;
+    const char *Label;
+  } cases[] = {
+      {S::SCT_SLE_4442, 0, ""},    {S::SCT_SLE_4442, 7, ""},   {S::SCT_SLE_4442, 8, "2"},
+      {S::SCT_SLE_4442, 9, "2"},   {S::SCT_SLE_4442, 10, "1"}, {S::SCT_SLE_4442, 12, "0"},
+      {S::SCT_SLE_4442, 15, "8"},  {S::SCT_SLE_4442, 16, ""},  {S::SCT_SLE_4442, 31, ""},
+      {S::SCT_SLE_4442, 32, "0"},  {S::SCT_SLE_4418, 35, "1"}, {S::SCT_SLE_4404, 8, "4"},
+      {S::SCT_I2C_1K, 0, "0"},     {S::SCT_I2C_1K, 9, "4"},    {S::SCT_CL_MIFARE_1K, 1023, "511"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(LocationLabel(c.Type, c.Address), c.Label) << Ord(c.Type) << " " << c.Address;
+}
+
+TEST(CardFiles, WordAndByteListings) {
+  QByteArray image(128, '\0');
+  image[2] = char(0x12);
+  image[3] = char(0xAB);
+  const QStringList words = QString::fromLatin1(MemoryCardListing(S::SCT_I2C_1K, image, 2)).split("\r\n");
+  ASSERT_EQ(words.size(), 1 + 64 + 1); // header, lines, nothing after the last CR LF
+  EXPECT_EQ(words[0], "Kartenplatz;Kartenplatz Nordiv;Dezimalwert (16b);Hexadezimalwert (16b)");
+  EXPECT_EQ(words[2], "1;1;4779;0x12AB");
+  EXPECT_EQ(words[64], "63;63;0;0x0000");
+  EXPECT_TRUE(words[65].isEmpty());
+
+  const QStringList bytes = QString::fromLatin1(MemoryCardListing(S::SCT_SLE_4442, QByteArray(256, '\xFE'), 1))
+                                .split("\r\n");
+  ASSERT_EQ(bytes.size(), 1 + 256 + 1);
+  EXPECT_EQ(bytes[0], "Kartenplatz;Kartenplatz Nordiv;Dezimalwert (8b);Hexadezimalwert (8b)");
+  EXPECT_EQ(bytes[1 + 8], "8;2;254;0xFE");
+  EXPECT_EQ(bytes[1 + 32], "32;0;254;0xFE");
+  const QStringList sleWords = QString::fromLatin1(MemoryCardListing(S::SCT_SLE_4442, {}, 2)).split("\r\n");
+  EXPECT_EQ(sleWords[1 + 4], "4;2;0;0x0000");
+  EXPECT_EQ(sleWords[1 + 16], "16;0;0;0x0000");
+}
+
+TEST(CardFiles, FileFormatFilters) {
+  EXPECT_EQ(FileFormatFilter(0), "Kartendateien (*.qxcdf)|*.qxcdf");
+  EXPECT_EQ(FileFormatFilter(1), "Verschlüsselte Kartendateien (*.qxscdf)|*.qxscdf");
+  EXPECT_EQ(FileFormatFilter(3), "Binärdatien (*.bin)|*.bin");
+  EXPECT_EQ(FileFormatFilter(4), "Word-CSV-Dateien (*.csv)|*.csv");
+  EXPECT_EQ(FileFormatFilter(5), "Byte-CSV-Dateien (*.csv)|*.csv");
+  EXPECT_EQ(FileFormatMask(1), "*.qxscdf");
+  for (int index : {-1, 2, 6}) {
+    EXPECT_TRUE(FileFormatFilter(index).isEmpty());
+    EXPECT_TRUE(FileFormatMask(index).isEmpty());
+  }
+}
+
+} // namespace
