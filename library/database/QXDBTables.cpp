@@ -4,6 +4,7 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLBuilder.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -33,32 +34,6 @@ TBoundRow BindRow(const TSQLTable &table, const TSQLValues &values) {
   return row;
 }
 
-// A transaction around several statements where the connection is not already
-// in one; rolled back unless committed.
-class TTransaction {
-public:
-  explicit TTransaction(QSqlDatabase connection)
-      : m_connection(std::move(connection)),
-        m_active(m_connection.driver()->hasFeature(QSqlDriver::Transactions) &&
-                 m_connection.transaction()) {}
-  ~TTransaction() {
-    if (m_active)
-      m_connection.rollback();
-  }
-  TTransaction(const TTransaction &) = delete;
-  TTransaction &operator=(const TTransaction &) = delete;
-
-  void Commit() {
-    if (m_active && !m_connection.commit())
-      throw EQXDatabaseError(QString(), m_connection.lastError().text());
-    m_active = false;
-  }
-
-private:
-  QSqlDatabase m_connection;
-  bool m_active;
-};
-
 TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection) {
   try {
     ExecSQL(connection, CreateTableSQL(DialectOf(connection), table));
@@ -75,7 +50,7 @@ TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection)
   try {
     const TSQLDialect dialect = DialectOf(connection);
     const QStringList existing = TableColumns(table.Name, connection);
-    TTransaction transaction(connection);
+    TDBTransaction transaction(connection);
     for (const TSQLColumn &column : table.Columns) {
       const bool present = std::any_of(existing.begin(), existing.end(), [&](const QString &name) {
         return SameIdentifier(dialect, name, column.Name);
@@ -98,7 +73,41 @@ TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection)
   return update;
 }
 
+// The connections (by name) inside a TDBTransaction.
+QSet<QString> &OpenTransactions() {
+  static QSet<QString> names;
+  return names;
+}
+
 } // namespace
+
+TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_connection(std::move(connection)) {
+  if (OpenTransactions().contains(m_connection.connectionName()))
+    return;
+  if (m_connection.driver()->hasFeature(QSqlDriver::Transactions) && m_connection.transaction()) {
+    m_active = true;
+    OpenTransactions().insert(m_connection.connectionName());
+  }
+}
+
+TDBTransaction::~TDBTransaction() {
+  if (m_active) {
+    m_connection.rollback();
+    OpenTransactions().remove(m_connection.connectionName());
+  }
+}
+
+void TDBTransaction::Commit() {
+  if (!m_active)
+    return;
+  m_active = false;
+  OpenTransactions().remove(m_connection.connectionName());
+  if (!m_connection.commit()) {
+    const QString text = m_connection.lastError().text();
+    m_connection.rollback();
+    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), text);
+  }
+}
 
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
   QSqlQuery query(connection);

@@ -21,6 +21,26 @@ struct TTableUpdate {
   QStringList AddedColumns;
 };
 
+// A transaction on the connection, rolled back unless committed. Inside another
+// TDBTransaction on the same connection it does nothing and the outer one
+// decides (PostgreSQL would otherwise let the inner commit end the outer one).
+// For connections of the main thread.
+class TDBTransaction {
+public:
+  explicit TDBTransaction(QSqlDatabase connection);
+  ~TDBTransaction();
+  TDBTransaction(const TDBTransaction &) = delete;
+  TDBTransaction &operator=(const TDBTransaction &) = delete;
+
+  // Raises EQXDatabaseError when the database refuses the commit; the
+  // transaction is rolled back then.
+  void Commit();
+
+private:
+  QSqlDatabase m_connection;
+  bool m_active = false;
+};
+
 // Runs one statement with positionally bound values and answers the executed
 // query; raises EQXDatabaseError when the database refuses it.
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql,
