@@ -1,0 +1,55 @@
+#include "app/database/UCSTables.h"
+
+#include "app/database/DataBaseTables.h"
+#include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
+#include "library/database/QXDBError.h"
+
+namespace {
+
+const QString UsersTable = QStringLiteral("UCS_USERS");
+const QString MasterUser = QStringLiteral("master");
+const QString MasterPassword = QStringLiteral("Tamvik58");
+
+void Progress(const std::function<void(const QString &)> &onProgress, const QString &text) {
+  if (onProgress)
+    onProgress(text);
+}
+
+// Runs one step; a failure is logged and answers false.
+template <class F>
+bool Step(F step) {
+  try {
+    step();
+    return true;
+  } catch (const EQXDatabaseError &e) {
+    GeneralLogger()->SendError(e.Message() + QLatin1String(" ") + e.DatabaseText());
+  } catch (const EUserSecurityError &e) {
+    GeneralLogger()->SendError(e.Message());
+  }
+  return false;
+}
+
+} // namespace
+
+TUserSecurity ProgramUserSecurity(const QSqlDatabase &connection, TPasswordCost cost) {
+  return TUserSecurity(connection, SecurityAppKey, {}, cost);
+}
+
+bool HandleUCSTables(const QSqlDatabase &connection,
+                     const std::function<void(const QString &)> &onProgress, TPasswordCost cost) {
+  const bool hadUsers = TableExists(UsersTable, connection);
+  bool ok = true;
+  for (const TSQLTable &table : SecurityTables()) {
+    Progress(onProgress, Format("Tabelle %s wird erstellt...", {table.Name}));
+    if (!TableExists(table.Name, connection))
+      ok = Step([&] { CreateOrExtendTable(table, connection); }) && ok;
+  }
+  if (!hadUsers) {
+    Progress(onProgress, Format("Daten werden in Tabelle %s kopiert...", {MasterUser}));
+    ok = Step([&] {
+           ProgramUserSecurity(connection, cost).AddUser(MasterUser, MasterUser, MasterPassword, true);
+         }) && ok;
+  }
+  return ok;
+}

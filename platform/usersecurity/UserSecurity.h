@@ -1,0 +1,68 @@
+#pragma once
+
+// Users of the program and their login, kept in the security tables of the data
+// database: UCS_USERS (name, real name, password hash, number), UCS_USERINFO
+// (per application: active, administrator) and UCS_APP_INFO (the applications
+// by key). The tables themselves are created by the caller.
+//
+// Writes go to several tables and open no transaction of their own: a caller
+// that needs all or nothing runs them inside its transaction.
+#include "platform/usersecurity/PasswordHash.h"
+
+#include <QSqlDatabase>
+
+// The names of the security tables in the database.
+struct TUserSecurityTables {
+  QString Users = QStringLiteral("UCS_USERS");
+  QString UserInfo = QStringLiteral("UCS_USERINFO");
+  QString AppInfo = QStringLiteral("UCS_APP_INFO");
+};
+
+class TUserSecurity {
+public:
+  // `appKey` names the application whose users these are (e.g. "Vorlan").
+  TUserSecurity(QSqlDatabase connection, QString appKey, TUserSecurityTables tables = {},
+                TPasswordCost cost = TPasswordCost::Interactive());
+
+  bool UserExists(const QString &userName) const;
+  // Adds an active user with the next free number, the password as its hash
+  // and today as the date of the last password change. Raises
+  // EUserSecurityError when the name is taken or the database refuses.
+  void AddUser(const QString &userName, const QString &realName, const QString &password,
+               bool administrator);
+  // Raises EUserSecurityError for an unknown user.
+  void SetPassword(const QString &userName, const QString &password);
+
+  // Logs the user in when the password matches; false (and nobody logged in)
+  // for an unknown or inactive user or a wrong password. Logs out first.
+  bool Login(const QString &userName, const QString &password);
+  // Logs an active user in without a password, for a logon by a registered
+  // key card; false for an unknown or inactive user.
+  bool LoginWithoutPassword(const QString &userName);
+  void Logout();
+
+  bool LoggedIn() const { return !m_currentUser.isEmpty(); }
+  // Empty while nobody is logged in.
+  const QString &CurrentUser() const { return m_currentUser; }
+  // Whether the logged-in user administers this application.
+  bool IsAdministrator() const { return m_administrator; }
+
+private:
+  struct TUserRow {
+    bool Found = false;
+    double UserID = 0;
+    QString PasswordHash;
+    bool Active = false;
+    bool Administrator = false;
+  };
+  TUserRow FindUser(const QString &userName) const;
+  double AppID();
+  bool Enter(const TUserRow &user, const QString &userName);
+
+  QSqlDatabase m_connection;
+  QString m_appKey;
+  TUserSecurityTables m_tables;
+  TPasswordCost m_cost;
+  QString m_currentUser;
+  bool m_administrator = false;
+};
