@@ -1,0 +1,215 @@
+#include "library/settings/QXIniFile.h"
+#include "library/core/QXFormat.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct TIniLine {
+  enum TKind { Section, Entry, Other } Kind = Other;
+  QString Raw;
+  QString Name;  // section or value name
+  QString Value; // trimmed and unquoted
+};
+
+QString Unquoted(const QString &value) {
+  if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+      value.back() == value.front())
+    return value.mid(1, value.size() - 2);
+  return value;
+}
+
+TIniLine ParseLine(const QString &raw) {
+  TIniLine line;
+  line.Raw = raw;
+  const QString text = raw.trimmed();
+  if (text.startsWith(QLatin1Char('['))) {
+    const qsizetype close = text.indexOf(QLatin1Char(']'));
+    line.Kind = TIniLine::Section;
+    line.Name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    return line;
+  }
+  const qsizetype equals = text.indexOf(QLatin1Char('='));
+  if (text.startsWith(QLatin1Char(';')) || equals <= 0)
+    return line;
+  line.Kind = TIniLine::Entry;
+  line.Name = text.left(equals).trimmed();
+  line.Value = Unquoted(text.mid(equals + 1).trimmed());
+  return line;
+}
+
+bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The lines of the file and the line break it uses.
+class TIniContent {
+public:
+  explicit TIniContent(const QString &fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+      return;
+    const QString text = QString::fromUtf8(file.readAll());
+    if (text.contains(QStringLiteral("\r\n")))
+      m_LineBreak = QStringLiteral("\r\n");
+    QStringList raws = text.split(QLatin1Char('\n'));
+    if (!raws.isEmpty() && raws.back().isEmpty())
+      raws.removeLast();
+    for (QString &raw : raws) {
+      if (raw.endsWith(QLatin1Char('\r')))
+        raw.chop(1);
+      m_Lines.push_back(ParseLine(raw));
+    }
+  }
+
+  // [first, end) of the section's lines after its header; nullopt when missing.
+  std::optional<std::pair<size_t, size_t>> SectionRange(const QString &section) const {
+    for (size_t i = 0; i < m_Lines.size(); ++i) {
+      if (m_Lines[i].Kind != TIniLine::Section || !SameName(m_Lines[i].Name, section))
+        continue;
+      size_t end = i + 1;
+      while (end < m_Lines.size() && m_Lines[end].Kind != TIniLine::Section)
+        ++end;
+      return std::make_pair(i + 1, end);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<size_t> EntryIndex(const QString &section, const QString &ident) const {
+    const auto range = SectionRange(section);
+    if (range)
+      for (size_t i = range->first; i < range->second; ++i)
+        if (m_Lines[i].Kind == TIniLine::Entry && SameName(m_Lines[i].Name, ident))
+          return i;
+    return std::nullopt;
+  }
+
+  // The value lines of the section, in file order.
+  std::vector<const TIniLine *> Entries(const QString &section) const {
+    std::vector<const TIniLine *> entries;
+    if (const auto range = SectionRange(section))
+      for (size_t i = range->first; i < range->second; ++i)
+        if (m_Lines[i].Kind == TIniLine::Entry)
+          entries.push_back(&m_Lines[i]);
+    return entries;
+  }
+
+  std::vector<TIniLine> &Lines() { return m_Lines; }
+  const std::vector<TIniLine> &Lines() const { return m_Lines; }
+
+  void Save(const QString &fileName) const {
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly)) {
+      QString text;
+      for (const TIniLine &line : m_Lines)
+        text += line.Raw + m_LineBreak;
+      file.write(text.toUtf8());
+      if (file.commit())
+        return;
+    }
+    throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s",
+                                 {fileName, file.errorString()}));
+  }
+
+private:
+  std::vector<TIniLine> m_Lines;
+  QString m_LineBreak = QStringLiteral("\n");
+};
+
+TIniLine MakeLine(TIniLine::TKind kind, const QString &raw) {
+  TIniLine line = ParseLine(raw);
+  line.Kind = kind;
+  return line;
+}
+
+void CheckName(const QString &name, bool ident) {
+  if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
+      (ident && (name.contains(QLatin1Char('=')) || name.trimmed().isEmpty())))
+    throw EQXIniFileError(Format("Ungültiger Name in einer INI-Datei: \"%s\"", {name}));
+}
+
+} // namespace
+
+TQXIniFile::TQXIniFile(QString FileName) : m_FileName(std::move(FileName)) {}
+
+QString TQXIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const {
+  const TIniContent content(m_FileName);
+  const auto index = content.EntryIndex(Section, Ident);
+  return index ? content.Lines()[*index].Value : Default;
+}
+
+void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value) {
+  CheckName(Section, false);
+  CheckName(Ident, true);
+  if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
+    throw EQXIniFileError(Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
+  TIniContent content(m_FileName);
+  std::vector<TIniLine> &lines = content.Lines();
+  const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);
+  if (const auto index = content.EntryIndex(Section, Ident)) {
+    lines[*index] = MakeLine(TIniLine::Entry, lines[*index].Name + QLatin1Char('=') + Value);
+  } else if (const auto range = content.SectionRange(Section)) {
+    size_t at = range->second;
+    while (at > range->first && lines[at - 1].Raw.trimmed().isEmpty())
+      --at;
+    lines.insert(lines.begin() + qsizetype(at), entry);
+  } else {
+    if (!lines.empty() && !lines.back().Raw.trimmed().isEmpty())
+      lines.push_back(TIniLine{});
+    lines.push_back(MakeLine(TIniLine::Section, QLatin1Char('[') + Section + QLatin1Char(']')));
+    lines.push_back(entry);
+  }
+  content.Save(m_FileName);
+}
+
+QStringList TQXIniFile::ReadSection(const QString &Section) const {
+  QStringList names;
+  for (const TIniLine *entry : TIniContent(m_FileName).Entries(Section))
+    names << entry->Name;
+  return names;
+}
+
+QStringList TQXIniFile::ReadSections() const {
+  const TIniContent content(m_FileName);
+  QStringList names;
+  for (const TIniLine &line : content.Lines())
+    if (line.Kind == TIniLine::Section)
+      names << line.Name;
+  return names;
+}
+
+QStringList TQXIniFile::ReadSectionValues(const QString &Section) const {
+  QStringList values;
+  for (const TIniLine *entry : TIniContent(m_FileName).Entries(Section))
+    values << entry->Name + QLatin1Char('=') + entry->Value;
+  return values;
+}
+
+bool TQXIniFile::SectionExists(const QString &Section) const {
+  return TIniContent(m_FileName).SectionRange(Section).has_value();
+}
+
+bool TQXIniFile::ValueExists(const QString &Section, const QString &Ident) const {
+  return TIniContent(m_FileName).EntryIndex(Section, Ident).has_value();
+}
+
+void TQXIniFile::EraseSection(const QString &Section) {
+  TIniContent content(m_FileName);
+  const auto range = content.SectionRange(Section);
+  if (!range)
+    return;
+  std::vector<TIniLine> &lines = content.Lines();
+  lines.erase(lines.begin() + qsizetype(range->first - 1), lines.begin() + qsizetype(range->second));
+  content.Save(m_FileName);
+}
+
+void TQXIniFile::DeleteKey(const QString &Section, const QString &Ident) {
+  TIniContent content(m_FileName);
+  const auto index = content.EntryIndex(Section, Ident);
+  if (!index)
+    return;
+  content.Lines().erase(content.Lines().begin() + qsizetype(*index));
+  content.Save(m_FileName);
+}
