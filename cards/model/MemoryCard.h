@@ -194,11 +194,23 @@ protected:
   void AssignTo(TQXPersistentBase *Dest) const override;
   // Writable (or the card in update mode) and available.
   bool MayWrite() const;
+  // The first steps of every SetValue: a read-only property (outside update
+  // mode, unless `honourUpdateMode` is false) or a value that is not allowed
+  // is dropped silently and only the backups follow; otherwise `write` stores
+  // the value through a writer.
+  template <class Write>
+  void StoreValue(bool allowed, Write write, bool honourUpdateMode = true) {
+    if (RefusesValue(allowed, honourUpdateMode))
+      UpdateBackups();
+    else
+      write();
+  }
   // The card's word number of a place inside an SLE chip's header, or -1;
   // the header properties name theirs.
   virtual int SLEHeaderWordNumber() const { return -1; }
 
 private:
+  bool RefusesValue(bool allowed, bool honourUpdateMode) const;
   template <class T, class Read, class Write>
   void WriteIfChanged(const T &value, Read read, Write write);
 

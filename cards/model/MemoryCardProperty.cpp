@@ -100,6 +100,10 @@ bool TCustomMemoryCardProperty::MayWrite() const {
   return (!GetReadOnly() || m_MemoryCard->Updating()) && GetAvailable();
 }
 
+bool TCustomMemoryCardProperty::RefusesValue(bool allowed, bool honourUpdateMode) const {
+  return !allowed || (GetReadOnly() && !(honourUpdateMode && m_MemoryCard->Updating()));
+}
+
 // --- readers and writers
 
 uint32_t TCustomMemoryCardProperty::ReadInt24Value(int address) const { return m_MemoryCard->ReadInt24(address); }
