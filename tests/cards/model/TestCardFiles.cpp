@@ -1,7 +1,10 @@
 #include "cards/model/CardFiles.h"
+#include "TestNordivCards.h"
 #include "cards/model/SmartCardErrors.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,139 @@ TEST(CardFiles, FileFormatFilters) {
     EXPECT_TRUE(FileFormatFilter(index).isEmpty());
     EXPECT_TRUE(FileFormatMask(index).isEmpty());
   }
+}
+
+} // namespace
+
+// --- card streams and files of the system's cards
+
+namespace {
+
+using namespace qxtest;
+
+QByteArray Saved(const TCustomSmartCard &card, bool enciphered) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  card.SaveToStream(buffer, enciphered);
+  return bytes;
+}
+
+void Load(TCustomSmartCard &card, QByteArray bytes) {
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  card.LoadFromStream(buffer);
+}
+
+std::unique_ptr<THeaderCard> PatternCard(S type) {
+  auto card = NewCard(type);
+  QByteArray image(card->MemorySize(), '\0');
+  for (int i = 0; i < image.size(); ++i)
+    image[i] = char(i * 13 + 1);
+  card->SetImage(image);
+  if (card->HasProtectionMemory())
+    card->SetProtectionMemory("\x0F\xF0\x55\xAA");
+  if (card->IsMifare())
+    card->SetChipID("04A1B2C3D4E5F6");
+  return card;
+}
+
+TEST(CardFileStreams, PlainStreamSizes) {
+  EXPECT_EQ(Saved(*NewCard(S::SCT_I2C_1K), false).size(), 146);
+  const QByteArray sle = Saved(*PatternCard(S::SCT_SLE_4442), false);
+  EXPECT_EQ(sle.size(), 5 + 1 + 4 + 256 + 4 + 4 + 4);
+  EXPECT_EQ(sle.mid(5 + 1 + 4 + 256, 8), QByteArray("\x04\0\0\0\x0F\xF0\x55\xAA", 8));
+  const QByteArray mifare = Saved(*PatternCard(S::SCT_CL_MIFARE_1K), false);
+  EXPECT_TRUE(mifare.endsWith(QByteArray("\x0E\0\0\0", 4) + "04A1B2C3D4E5F6"));
+}
+
+TEST(CardFileStreams, RoundTripsPlainAndEnciphered) {
+  for (S type : {S::SCT_I2C_1K, S::SCT_SLE_4442, S::SCT_CL_MIFARE_4K})
+    for (bool enciphered : {false, true}) {
+      const auto source = PatternCard(type);
+      auto loaded = NewCard(S::SCT_I2C_2K);
+      Load(*loaded, Saved(*source, enciphered));
+      EXPECT_EQ(loaded->GetSmartCardType(), type);
+      EXPECT_EQ(loaded->Image(), source->Image()) << Ord(type) << enciphered;
+      EXPECT_EQ(loaded->GetProtectionMemory(), source->GetProtectionMemory());
+      EXPECT_EQ(loaded->ChipID(), source->ChipID());
+    }
+}
+
+// A stream of another chip type gives the card that chip's areas.
+TEST(CardFileStreams, AnotherChipTypeRebuildsTheAreas) {
+  auto card = NewCard(S::SCT_CL_MIFARE_4K);
+  card->GetWorkSpace(200)->SetLoaded(true);
+  Load(*card, Saved(*PatternCard(S::SCT_CL_MIFARE_1K), false));
+  EXPECT_EQ(card->GetWorkSpaceCount(), 64);
+  EXPECT_EQ(card->CreatedWorkSpaceCount(), 0);
+  EXPECT_EQ(card->Image().size(), 1024);
+}
+
+TEST(CardFileStreams, FailedLoadsKeepTheCard) {
+  const QByteArray enciphered = Saved(*PatternCard(S::SCT_I2C_1K), true);
+  QByteArray flipped = enciphered;
+  flipped[20] = char(flipped[20] ^ 0x40);
+  const QByteArray plain = Saved(*PatternCard(S::SCT_CL_MIFARE_1K), false);
+  QByteArray longImage = Saved(*PatternCard(S::SCT_I2C_1K), false);
+  longImage[6] = char(0x81); // N = 129 on a chip of 128 bytes
+  struct Case {
+    const char *Name;
+    QByteArray Bytes;
+    const char *Text;
+  } cases[] = {
+      {"flipped", flipped, "Hash"},
+      {"truncated cipher", enciphered.left(enciphered.size() - 40), "Size"},
+      {"truncated body", plain.left(plain.size() - 3), "Size"},
+      {"long image", longImage, "Size"},
+      {"unknown chip", QByteArray("QXCS\0\x15", 6) + QByteArray(12, '\0'), "21"},
+      {"header", QByteArray("QXZZZZZZ"), "QXZZZZ"},
+  };
+  for (const Case &c : cases) {
+    auto card = PatternCard(S::SCT_SLE_4442);
+    card->GetWorkSpace(3)->SetLoaded(true);
+    const QByteArray before = Saved(*card, false);
+    try {
+      Load(*card, c.Bytes);
+      ADD_FAILURE() << c.Name << ": kein Fehler";
+    } catch (const ESmartCardError &error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Ungültiger Kartenstream (%1), Operation wird abgebrochen.").arg(c.Text))
+          << c.Name;
+    }
+    EXPECT_EQ(Saved(*card, false), before) << c.Name;
+    EXPECT_TRUE(card->GetWorkSpace(3)->Loaded()) << c.Name;
+  }
+}
+
+TEST(CardFileStreams, ChipsTheClassDoesNotSupportAreRefused) {
+  auto card = NewCard<TContactHeaderCard>(S::SCT_I2C_1K);
+  EXPECT_THROW(Load(*card, Saved(*PatternCard(S::SCT_CL_MIFARE_1K), false)), ESmartCardError);
+  EXPECT_EQ(card->GetSmartCardType(), S::SCT_I2C_1K);
+}
+
+TEST(CardFileStreams, ExportFiles) {
+  const auto card = PatternCard(S::SCT_I2C_1K);
+  const QString folder = TempRoot();
+  struct Case {
+    int Format;
+    QByteArray Content;
+  } cases[] = {
+      {0, Saved(*card, false)},
+      {1, Saved(*card, true)},
+      {3, card->Image()},
+      {4, MemoryCardListing(S::SCT_I2C_1K, card->Image(), 2)},
+      {5, MemoryCardListing(S::SCT_I2C_1K, card->Image(), 1)},
+  };
+  for (const Case &c : cases) {
+    const QString fileName = folder + QStringLiteral("/mifare-export-%1.dat").arg(c.Format);
+    card->SaveToFile(fileName, c.Format);
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), c.Content) << c.Format;
+    file.remove();
+  }
+  EXPECT_THROW(card->SaveToFile(folder + "/mifare-export-2.dat", 2), ESmartCardError);
 }
 
 } // namespace
