@@ -14,6 +14,24 @@ using S = TSmartCardType;
 
 Currency Amount(const char *text) { return Currency::Parse(text); }
 
+// A time of day as the word of its minutes.
+class TMinuteOfDayProperty : public TAbstractTimeCardProperty {
+  QX_DECLARE_CLASS(TMinuteOfDayProperty, TAbstractTimeCardProperty)
+public:
+  using TAbstractTimeCardProperty::TAbstractTimeCardProperty;
+  int GetSize() const override { return 2; }
+  TDateTime GetValue() const override {
+    const int minutes = ReadWordValue(EffectiveAddress());
+    TDateTime time;
+    return TryEncodeTime(minutes / 60, minutes % 60, 0, 0, time) ? time : TDateTime();
+  }
+  void SetValue(TDateTime value) override {
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    DecodeTime(value, hour, minute, second, millisecond);
+    StoreValue(IsAllowed(value), [&] { WriteWordValue(EffectiveAddress(), uint16_t(hour * 60 + minute)); });
+  }
+};
+
 struct CardProperties : ::testing::Test {
   std::unique_ptr<TTestMemoryCard> i2c = NewMemoryCard(S::SCT_I2C_1K);
   std::unique_ptr<TTestMemoryCard> mifare = NewMemoryCard(S::SCT_CL_MIFARE_1K);
@@ -360,6 +378,19 @@ TEST_F(CardProperties, DateTexts) {
             "Datum-/Uhrzeit-Kartenplatz, Werte von 01.01.2020 08:00:00 bis 02.01.2020 17:30:00 sind möglich.");
   stamp->SetText("01.01.2020 13:45");
   EXPECT_EQ(stamp->GetValue(), EncodeDateTime(2020, 1, 1, 13, 45, 0, 0));
+}
+
+TEST_F(CardProperties, TimeTexts) {
+  auto *time = CreateCardProperty<TMinuteOfDayProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false,
+                                                        false, EncodeTime(6, 0, 0, 0), EncodeTime(6, 0, 0, 0),
+                                                        EncodeTime(22, 0, 0, 0));
+  EXPECT_EQ(time->GetHint(), "Uhrzeit-Kartenplatz, Werte von 06:00:00 bis 22:00:00 sind möglich.");
+  EXPECT_EQ(time->GetValuesText(), "06:00:00..22:00:00");
+  time->SetText("13:45");
+  EXPECT_EQ(time->GetText(), "13:45:00");
+  EXPECT_EQ(i2c->ReadWord(10), 13 * 60 + 45);
+  time->SetText("23:00");
+  EXPECT_EQ(time->GetText(), "13:45:00");
 }
 
 TEST_F(CardProperties, DayNumbersBeyondAWordAreNeverStored) {

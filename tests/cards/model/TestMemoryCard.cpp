@@ -207,8 +207,11 @@ TEST(MemoryCard, AssignCopiesImageProtectionAndChipID) {
   source->WriteByte(100, 0x55);
   source->SetProtectionMemory(Bytes("01020304"));
   source->SetChipID("X");
+  source->MemoryWorkSpace(2)->SetEraseByte(0x33);
   auto copy = NewMemoryCard(S::SCT_I2C_1K);
   copy->Assign(source.get());
+  EXPECT_EQ(copy->MemoryWorkSpace(2)->EraseByte(), 0x33);
+  EXPECT_EQ(copy->MemoryWorkSpace(2)->Start(), 64);
   EXPECT_EQ(copy->GetSmartCardType(), S::SCT_SLE_4442);
   EXPECT_EQ(copy->Image(), source->Image());
   EXPECT_EQ(copy->GetProtectionMemory(), Bytes("01020304"));
