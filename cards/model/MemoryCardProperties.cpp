@@ -521,7 +521,7 @@ TDateTime TYearDateCardProperty::GetValue() const {
 
 void TYearDateCardProperty::SetValue(TDateTime value) {
   StoreValue(true, [&] {
-    DayNumber(value);
+    DayNumber(value); // rejects what no date holds
     int year = 0, month = 0, day = 0;
     DecodeDate(value, year, month, day);
     WriteWordValue(EffectiveAddress(), RangeChecked<uint16_t>(month * 100 + day));
