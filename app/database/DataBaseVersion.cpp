@@ -1,0 +1,195 @@
+#include "app/database/DataBaseVersion.h"
+
+#include "app/database/DataBaseMessages.h"
+#include "app/database/DataBaseRows.h"
+#include "app/database/DataBaseTables.h"
+#include "app/database/UCSTables.h"
+#include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
+#include "library/core/QXVersionInfo.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <optional>
+
+namespace {
+
+const QString CheckSource = QStringLiteral("TDMDB.CheckDataBase");
+
+void Trace(const QString &text) { GeneralLogger()->Send(text, CheckSource); }
+
+const TSQLTable &VersionTable() { return ApplicationTable(TableDatabaseVersion); }
+
+QString Column(const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); }
+
+// The first value of each version type.
+QHash<QString, QString> ReadVersions(const QSqlDatabase &connection) {
+  QHash<QString, QString> versions;
+  QSqlQuery query = ExecSQL(connection, Format("SELECT %s, %s FROM %s",
+                                               {Column("VersionType"), Column("Value"),
+                                                QuoteIdentifier(TableDatabaseVersion)}));
+  while (query.next())
+    if (!versions.contains(query.value(0).toString()))
+      versions.insert(query.value(0).toString(), query.value(1).toString());
+  return versions;
+}
+
+// A stored number; nothing when the row is missing or holds no number.
+std::optional<qint64> NumberOf(const QHash<QString, QString> &versions, const QString &type) {
+  bool ok = false;
+  const qint64 value = versions.value(type).trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+void InsertVersion(const QSqlDatabase &connection, const QString &type, const QString &value,
+                   const QDateTime &now) {
+  InsertRow(VersionTable(),
+            {{QStringLiteral("VersionType"), type},
+             {QStringLiteral("Value"), value},
+             {QStringLiteral("LastChange"), now}},
+            connection);
+}
+
+// Sets the version row of the type, inserting it when missing.
+void WriteVersion(const QSqlDatabase &connection, const QString &type, const QString &value) {
+  const QDateTime now = QDateTime::currentDateTime();
+  QSqlQuery query = ExecSQL(connection,
+                            Format("UPDATE %s SET %s = ?, %s = ? WHERE %s = ?",
+                                   {QuoteIdentifier(TableDatabaseVersion), Column("Value"),
+                                    Column("LastChange"), Column("VersionType")}),
+                            {value, now, type});
+  if (query.numRowsAffected() == 0)
+    InsertVersion(connection, type, value, now);
+}
+
+bool ConfirmReorganisation(const QString &what) {
+  return DataBaseMessage(
+             QStringLiteral("Die Datenbank muss reorganisiert oder neu erstellt werden. Sind "
+                            "bereits Daten vorhanden, wird dringend empfohlen, davor eine "
+                            "Datensicherung anzulegen. Folgende Daten werden reorganisiert:\n\n") +
+                 what + QStringLiteral("\n\nWollen Sie fortfahren?"),
+             mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+}
+
+// The version check before any reorganisation. Answers whether the start may
+// go on and sets `reorganise`; fills `result` for the cases that end here.
+bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOptions &options,
+                      bool &reorganise, TCheckDataBaseResult &result) {
+  const QHash<QString, QString> versions = ReadVersions(connection);
+  const std::optional<qint64> structure = NumberOf(versions, StructureVersionType);
+  if (structure && *structure > ProgramStructureVersion) {
+    Trace(QStringLiteral("newer database"));
+    DataBaseMessage(QStringLiteral("Die Datenbank ist mit einer neueren Programmversion erstellt "
+                                   "worden! Führen Sie ein Update auf die neuste Version durch."),
+                    mtWarning, {mbCancel}, mbCancel);
+    return false;
+  }
+  reorganise = !structure || *structure < ProgramStructureVersion;
+
+  const std::optional<qint64> surface = NumberOf(versions, SurfaceVersionType);
+  if (!surface || *surface < ProgramSurfaceVersion) {
+    Trace(QStringLiteral("surface version"));
+    WriteVersion(connection, SurfaceVersionType, QString::number(ProgramSurfaceVersion));
+    result.RestartRequired = true;
+    return false;
+  }
+  if (!versions.contains(ContentVersionType) ||
+      versions.value(ContentVersionType) != options.ContentVersion) {
+    Trace(QStringLiteral("content version"));
+    WriteVersion(connection, ContentVersionType, options.ContentVersion);
+  }
+  return true;
+}
+
+// The table steps (when reorganising), the security tables and the version rows,
+// all or nothing. Raises EQXDatabaseError with the warning of a failed table
+// step; answers false when a security-table step failed.
+bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options,
+                  bool reorganise, TCheckDataBaseResult &result) {
+  TDBTransaction transaction(connection);
+  TReorganisation tables;
+  if (reorganise) {
+    Trace(QStringLiteral("reorganise"));
+    tables = ReorganiseTables(connection, options.ContentVersion);
+  }
+  Trace(QStringLiteral("HandleUCSTables"));
+  if (!HandleUCSTables(connection, options.OnProgress, options.PasswordCost))
+    return false;
+  SaveVersion(connection, options.ContentVersion);
+  transaction.Commit();
+  result.Reorganised = reorganise;
+  result.NewDatabase = tables.NewDatabase;
+  return true;
+}
+
+// After a failed update: the next start tries again.
+void MarkForNewAttempt(const QSqlDatabase &connection) {
+  try {
+    DeleteVersion(connection);
+  } catch (const EQXDatabaseError &e) {
+    // A database whose version table was rolled back away reorganises anyway.
+    GeneralLogger()->SendError(e.Message() + QLatin1String(" ") + e.DatabaseText(), CheckSource);
+  }
+}
+
+} // namespace
+
+QString ProgramContentVersion() {
+  return ProgramVersionInfo()->StringValue(QStringLiteral("FileVersion"));
+}
+
+void SaveVersion(const QSqlDatabase &connection, const QString &contentVersion) {
+  TDBTransaction transaction(connection);
+  ExecSQL(connection, Format("DELETE FROM %s", {QuoteIdentifier(TableDatabaseVersion)}));
+  const QDateTime now = QDateTime::currentDateTime();
+  for (const auto &[type, value] :
+       {std::pair{StructureVersionType, QString::number(ProgramStructureVersion)},
+        std::pair{ContentVersionType, contentVersion},
+        std::pair{SurfaceVersionType, QString::number(ProgramSurfaceVersion)}})
+    InsertVersion(connection, type, value, now);
+  transaction.Commit();
+}
+
+void DeleteVersion(const QSqlDatabase &connection) {
+  WriteVersion(connection, StructureVersionType, QStringLiteral("0"));
+}
+
+TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection,
+                                   const TCheckDataBaseOptions &options) {
+  TCheckDataBaseResult result;
+  Trace(QStringLiteral("open database"));
+  if (!connection.isOpen() && !QSqlDatabase(connection).open()) {
+    DataBaseMessage(Format("Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den "
+                           "Administrator, falls der Fehler wieder auftritt.",
+                           {options.DatabaseName}),
+                    mtError);
+    return result;
+  }
+  bool reorganise = true;
+  bool ask = !options.IsNew;
+  try {
+    if (!TableExists(TableDatabaseVersion, connection))
+      ask = false; // a new database is built without questions
+    else if (!CheckVersionRows(connection, options, reorganise, result))
+      return result;
+  } catch (const EQXDatabaseError &e) {
+    ReportDatabaseError(e);
+    return result;
+  }
+  reorganise = reorganise || options.ForceReorganise;
+  if (reorganise && ask && !ConfirmReorganisation(options.DatabaseName))
+    return result;
+
+  try {
+    result.Ok = UpdateTables(connection, options, reorganise, result);
+  } catch (const EQXDatabaseError &e) {
+    DataBaseMessage(e.Message(), mtWarning);
+    GeneralLogger()->SendError(e.DatabaseText(), CheckSource);
+  }
+  if (!result.Ok)
+    MarkForNewAttempt(connection);
+  return result;
+}

@@ -1,0 +1,226 @@
+#include "app/database/DataBaseTables.h"
+#include "app/database/DataBaseVersion.h"
+#include "app/database/UCSTables.h"
+#include "library/database/QXDBTables.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/TestDatabase.h"
+
+#include "QXVersionResource.h"
+
+namespace {
+
+const QString Structure = QString::number(ProgramStructureVersion);
+
+class CheckDataBaseOn : public qxtest::DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    dialogs = qxtest::InstallFakeDialogService();
+  }
+  TCheckDataBaseResult Check(bool force = false, const QString &content = QStringLiteral("3.0.0.0")) {
+    TCheckDataBaseOptions options;
+    options.ForceReorganise = force;
+    options.DatabaseName = QStringLiteral("daten.sqlite");
+    options.ContentVersion = content;
+    options.PasswordCost = TPasswordCost::Minimum();
+    return Check(options);
+  }
+  TCheckDataBaseResult Check(const TCheckDataBaseOptions &options) {
+    return CheckDataBase(Db(), options);
+  }
+  // A database as a first start leaves it.
+  void Existing() {
+    ASSERT_TRUE(Check().Ok);
+    dialogs->Boxes.clear();
+  }
+  void SetVersion(const char *type, const char *value) {
+    ExecSQL(Db(), QStringLiteral("UPDATE \"DatabaseVersion\" SET \"Value\" = ? WHERE \"VersionType\" = ?"),
+            {value ? QVariant(QString::fromLatin1(value)) : QVariant(), QString::fromLatin1(type)});
+  }
+  // Every version row as "type=value@time", by type.
+  QStringList VersionRows() {
+    QStringList rows;
+    QSqlQuery query = ExecSQL(Db(), QStringLiteral("SELECT \"VersionType\", \"Value\", \"LastChange\" "
+                                                   "FROM \"DatabaseVersion\" ORDER BY \"VersionType\""));
+    while (query.next())
+      rows << query.value(0).toString() + "=" + query.value(1).toString() + "@" +
+                  query.value(2).toString();
+    return rows;
+  }
+  QStringList VersionValues() {
+    QStringList rows;
+    for (const QString &row : VersionRows())
+      rows << row.section(QLatin1Char('@'), 0, 0);
+    return rows;
+  }
+  QStringList Expected(const QString &content = QStringLiteral("3.0.0.0")) {
+    return {"ContentVersion=" + content, "StructureVersion=" + Structure, "SurfaceVersion=2"};
+  }
+  int Count(const char *table) {
+    return Row(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))[0].toInt();
+  }
+  std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+};
+
+TEST_P(CheckDataBaseOn, AnEmptyDatabaseIsBuiltWithoutQuestions) {
+  const TCheckDataBaseResult result = Check();
+  EXPECT_TRUE(result.Ok);
+  EXPECT_TRUE(result.Reorganised);
+  EXPECT_TRUE(result.NewDatabase);
+  EXPECT_FALSE(result.RestartRequired);
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  EXPECT_EQ(VersionValues(), Expected());
+  EXPECT_EQ(Count("Cards"), 3);
+  EXPECT_EQ(Count("Settings"), 1);
+  EXPECT_TRUE(ProgramUserSecurity(Db(), TPasswordCost::Minimum())
+                  .Login(QStringLiteral("master"), QStringLiteral("Tamvik58")));
+}
+
+TEST_P(CheckDataBaseOn, ACurrentDatabaseStartsWithoutReorganising) {
+  Existing();
+  const TCheckDataBaseResult result = Check();
+  EXPECT_TRUE(result.Ok);
+  EXPECT_FALSE(result.Reorganised);
+  EXPECT_FALSE(result.NewDatabase);
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  EXPECT_EQ(VersionValues(), Expected());
+}
+
+TEST_P(CheckDataBaseOn, AnOlderOrUnmarkedStructureIsReorganisedAfterConfirmation) {
+  const struct {
+    const char *Value;
+    bool Delete;
+  } cases[] = {{"2009120100", false}, {"0", false}, {nullptr, false}, {"kaputt", false},
+               {nullptr, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Value ? c.Value : (c.Delete ? "deleted" : "null"));
+    Existing();
+    if (c.Delete)
+      ExecSQL(Db(), QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
+    else
+      SetVersion("StructureVersion", c.Value);
+    ExecSQL(Db(), QStringLiteral("DELETE FROM \"Cards\" WHERE \"Type\" = 2"));
+    dialogs->Answers = {mrYes};
+    const TCheckDataBaseResult result = Check();
+    EXPECT_TRUE(result.Ok);
+    EXPECT_TRUE(result.Reorganised);
+    ASSERT_EQ(dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(dialogs->Boxes[0].Type, mtConfirmation);
+    EXPECT_EQ(dialogs->Boxes[0].DefaultButton, mbNo);
+    EXPECT_TRUE(dialogs->Boxes[0].Text.contains(QLatin1String("\n\ndaten.sqlite\n\nWollen Sie fortfahren?")));
+    EXPECT_EQ(VersionValues(), Expected());
+    EXPECT_EQ(Count("Cards"), 3); // the sample card and both root groups again
+  }
+}
+
+TEST_P(CheckDataBaseOn, TheSwitchForcesTheReorganisationAndNoKeepsTheDatabase) {
+  Existing();
+  const QStringList before = VersionRows();
+  dialogs->Answers = {mrNo};
+  EXPECT_FALSE(Check(true).Ok);
+  EXPECT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(VersionRows(), before);
+
+  dialogs->Answers = {mrYes};
+  const TCheckDataBaseResult result = Check(true);
+  EXPECT_TRUE(result.Ok);
+  EXPECT_TRUE(result.Reorganised);
+  EXPECT_FALSE(result.NewDatabase);
+}
+
+TEST_P(CheckDataBaseOn, ANewerDatabaseIsRefusedAndLeftUntouched) {
+  Existing();
+  SetVersion("StructureVersion", "2010050301");
+  SetVersion("SurfaceVersion", "1"); // would otherwise be raised
+  const QStringList before = VersionRows();
+  const TCheckDataBaseResult result = Check(true, QStringLiteral("2.9.0.0"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_FALSE(result.RestartRequired);
+  EXPECT_FALSE(result.Reorganised);
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Die Datenbank ist mit einer neueren Programmversion erstellt worden! Führen Sie ein "
+            "Update auf die neuste Version durch.");
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_EQ(dialogs->Boxes[0].Buttons, TMsgDlgButtons({mbCancel}));
+  EXPECT_EQ(VersionRows(), before);
+}
+
+TEST_P(CheckDataBaseOn, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
+  for (const char *surface : {"1", static_cast<const char *>(nullptr)}) {
+    Existing();
+    if (surface)
+      SetVersion("SurfaceVersion", surface);
+    else
+      ExecSQL(Db(), QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'SurfaceVersion'"));
+    const TCheckDataBaseResult first = Check();
+    EXPECT_FALSE(first.Ok);
+    EXPECT_TRUE(first.RestartRequired);
+    EXPECT_EQ(VersionValues(), Expected());
+    const TCheckDataBaseResult second = Check();
+    EXPECT_TRUE(second.Ok);
+    EXPECT_FALSE(second.RestartRequired);
+    EXPECT_TRUE(dialogs->Boxes.empty());
+  }
+}
+
+TEST_P(CheckDataBaseOn, AnUpdatedProgramChangesOnlyTheContentVersion) {
+  Existing();
+  const TCheckDataBaseResult result = Check(false, QStringLiteral("3.1.0.0"));
+  EXPECT_TRUE(result.Ok);
+  EXPECT_FALSE(result.Reorganised);
+  EXPECT_EQ(VersionValues(), Expected(QStringLiteral("3.1.0.0")));
+}
+
+TEST_P(CheckDataBaseOn, AFailedReorganisationIsRolledBackAndMarkedForANewAttempt) {
+  Existing();
+  SetVersion("StructureVersion", "2009120100");
+  ExecSQL(Db(), QStringLiteral("DELETE FROM \"Cards\" WHERE \"Type\" = 2"));
+  ExecSQL(Db(), QStringLiteral("DROP TABLE \"Users\""));
+  ExecSQL(Db(), QStringLiteral("DROP TABLE \"UserActions\""));
+  ExecSQL(Db(), QStringLiteral("CREATE VIEW \"UserActions\" AS SELECT 1 AS \"PK\""));
+  dialogs->Answers = {mrYes};
+
+  const TCheckDataBaseResult result = Check();
+  EXPECT_FALSE(result.Ok);
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[1].Type, mtWarning);
+  EXPECT_TRUE(dialogs->Boxes[1].Text.contains(QLatin1String("Tabelle UserActions")))
+      << dialogs->Boxes[1].Text.toStdString();
+  EXPECT_FALSE(TableExists(TableUsers, Db()));
+  EXPECT_EQ(Count("Cards"), 1); // the root groups were not added
+  EXPECT_EQ(Row(QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = "
+                               "'StructureVersion'")),
+            QVariantList({QStringLiteral("0")}));
+}
+
+TEST_P(CheckDataBaseOn, AFailedFirstBuildLeavesTheDatabaseEmpty) {
+  ExecSQL(Db(), QStringLiteral("CREATE VIEW \"UserActions\" AS SELECT 1 AS \"PK\""));
+  EXPECT_FALSE(Check().Ok);
+  EXPECT_EQ(dialogs->Boxes.size(), 1u);
+  for (const TSQLTable &table : ApplicationTables()) {
+    if (table.Name != TableUserActions) {
+      EXPECT_FALSE(TableExists(table.Name, Db())) << table.Name.toStdString();
+    }
+  }
+  EXPECT_FALSE(TableExists(QStringLiteral("UCS_USERS"), Db()));
+}
+
+TEST_P(CheckDataBaseOn, SaveVersionReplacesAllRows) {
+  Existing();
+  ExecSQL(Db(), QStringLiteral("INSERT INTO \"DatabaseVersion\" (\"VersionType\") VALUES ('Other')"));
+  SaveVersion(Db(), QStringLiteral("4.0.0.0"));
+  EXPECT_EQ(VersionValues(), Expected(QStringLiteral("4.0.0.0")));
+  DeleteVersion(Db());
+  EXPECT_EQ(VersionValues(), QStringList({"ContentVersion=4.0.0.0", "StructureVersion=0",
+                                          "SurfaceVersion=2"}));
+}
+
+TEST(DataBaseVersion, TheContentVersionIsTheProgramsFileVersion) {
+  EXPECT_EQ(ProgramContentVersion(), QStringLiteral(QX_VERSION_FILE_VERSION));
+  EXPECT_EQ(TCheckDataBaseOptions().ContentVersion, ProgramContentVersion());
+}
+
+QX_INSTANTIATE_DATABASE_TEST(CheckDataBaseOn);
+
+} // namespace
