@@ -1,0 +1,88 @@
+// The connector on pcsc-lite, through the private pcscd that scripts/test
+// starts: the virtual reader (vpcd) with our virtual card on the other end.
+#include "readers/transport/PCSCConnector.h"
+#include "tests/readers/transport/fake/VpcdTestEnvironment.h"
+#include "tools/virtualcard/VirtualMifareCard.h"
+#include "tools/virtualcard/VirtualSle4442Card.h"
+#include "tools/virtualcard/VpcdConnection.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace virtualcard;
+using pcscfake::VpcdTestEnvironment;
+
+namespace {
+
+constexpr int WaitLimitMs = 20000; // a limit for a stuck daemon, not a measurement
+
+class PCSCConnectorEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (const QString missing = VpcdTestEnvironment::Missing(); !missing.isEmpty())
+      GTEST_SKIP() << missing.toStdString();
+    const VpcdTestEnvironment vpcd = VpcdTestEnvironment::Get();
+    m_Port = vpcd.port;
+    m_Connector.SetOnCardInserted([this](TObject *) { m_Events.append("inserted"); });
+    m_Connector.SetOnCardActive([this](TObject *) {
+      m_Events.append("active");
+      m_Atr = m_Connector.AttrCardATR();
+      m_Protocol = m_Connector.AttrProtocol();
+    });
+    m_Connector.SetOnCardRemoved([this](TObject *) { m_Events.append("removed"); });
+    m_Connector.SetOnReaderWaiting([this](TObject *) { m_Events.append("waiting"); });
+    m_Connector.SetOnError([this](TObject *, TErrSource, uint32_t code) { m_Errors.append(code); });
+    ASSERT_TRUE(m_Connector.UpdateReaderList());
+    const int index = static_cast<int>(m_Connector.ReaderList().indexOf(vpcd.reader));
+    ASSERT_GE(index, 0) << m_Connector.ReaderList().join(',').toStdString();
+    m_Connector.SetUseReaderNum(index);
+    ASSERT_TRUE(m_Connector.Open());
+    // A card of an earlier test may not be seen as removed yet.
+    ASSERT_TRUE(WaitFor("waiting"));
+  }
+
+  bool WaitFor(const QString &event) {
+    const QDeadlineTimer deadline(WaitLimitMs);
+    while (!m_Events.contains(event) && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(1);
+    }
+    return m_Events.contains(event);
+  }
+
+  TPCSCConnector m_Connector;
+  uint16_t m_Port = 0;
+  QStringList m_Events;
+  QList<uint32_t> m_Errors;
+  QByteArray m_Atr;
+  int m_Protocol = 0;
+};
+
+TEST_F(PCSCConnectorEndToEnd, SeesCardsComeAndGo) {
+  std::unique_ptr<VirtualCard> cards[] = {
+      std::make_unique<VirtualSle4442Card>(QByteArray::fromHex("FFFFFF")),
+      std::make_unique<VirtualMifareCard>(VirtualMifareCard::Model::Classic1K),
+  };
+  for (const auto &card : cards) {
+    m_Events.clear();
+    auto connection = std::make_unique<VpcdConnection>(*card, m_Port);
+    ASSERT_TRUE(WaitFor("active"));
+    EXPECT_EQ(m_Events, (QStringList{"inserted", "active"}));
+    EXPECT_TRUE(m_Connector.Connected());
+    EXPECT_EQ(m_Atr, card->Atr());
+    EXPECT_TRUE(m_Protocol == SCARD_PROTOCOL_T0 || m_Protocol == SCARD_PROTOCOL_T1) << m_Protocol;
+    EXPECT_NE(m_Connector.OpenCardChannel(), nullptr);
+
+    connection->Close();
+    ASSERT_TRUE(WaitFor("removed"));
+    EXPECT_FALSE(m_Connector.Connected());
+    EXPECT_TRUE(m_Connector.AttrCardATR().isEmpty());
+  }
+  EXPECT_TRUE(m_Errors.isEmpty());
+  m_Connector.Close();
+  EXPECT_FALSE(m_Connector.Opened());
+}
+
+} // namespace
