@@ -165,8 +165,9 @@ void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const
 }
 
 QStringList TQXIniFile::ReadSection(const QString &Section) const {
+  const TIniContent content(m_FileName);
   QStringList names;
-  for (const TIniLine *entry : TIniContent(m_FileName).Entries(Section))
+  for (const TIniLine *entry : content.Entries(Section))
     names << entry->Name;
   return names;
 }
@@ -181,8 +182,9 @@ QStringList TQXIniFile::ReadSections() const {
 }
 
 QStringList TQXIniFile::ReadSectionValues(const QString &Section) const {
+  const TIniContent content(m_FileName);
   QStringList values;
-  for (const TIniLine *entry : TIniContent(m_FileName).Entries(Section))
+  for (const TIniLine *entry : content.Entries(Section))
     values << entry->Name + QLatin1Char('=') + entry->Value;
   return values;
 }
