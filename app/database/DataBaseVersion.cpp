@@ -104,16 +104,29 @@ bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOption
   return true;
 }
 
-// The table steps (when reorganising), the security tables and the version rows,
-// all or nothing. Raises EQXDatabaseError with the warning of a failed table
-// step; answers false when a security-table step failed.
+void RestoreReports(const TCheckDataBaseOptions &options, bool ask) {
+  if (!options.RestoreReportFiles)
+    return;
+  if (ask && DataBaseMessage(QStringLiteral("Sollen alle Berichte und Auswertungen "
+                                            "wiederhergestellt werden? Dadurch gehen allfällige "
+                                            "Änderungen verloren!"),
+                             mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+    return;
+  options.RestoreReportFiles();
+}
+
+// The table steps and report templates (when reorganising), the security tables
+// and the version rows; the database changes all or nothing. Raises
+// EQXDatabaseError with the warning of a failed table step; answers false when a
+// security-table step failed.
 bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options,
-                  bool reorganise, TCheckDataBaseResult &result) {
+                  bool reorganise, bool ask, TCheckDataBaseResult &result) {
   TDBTransaction transaction(connection);
   TReorganisation tables;
   if (reorganise) {
     Trace(QStringLiteral("reorganise"));
     tables = ReorganiseTables(connection, options.ContentVersion);
+    RestoreReports(options, ask);
   }
   Trace(QStringLiteral("HandleUCSTables"));
   if (!HandleUCSTables(connection, options.OnProgress, options.PasswordCost))
@@ -184,7 +197,7 @@ TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection,
     return result;
 
   try {
-    result.Ok = UpdateTables(connection, options, reorganise, result);
+    result.Ok = UpdateTables(connection, options, reorganise, ask, result);
   } catch (const EQXDatabaseError &e) {
     DataBaseMessage(e.Message(), mtWarning);
     GeneralLogger()->SendError(e.DatabaseText(), CheckSource);

@@ -37,6 +37,10 @@ struct TCheckDataBaseOptions {
   TPasswordCost PasswordCost = TPasswordCost::Interactive();
   // Receives the step texts of the security tables.
   std::function<void(const QString &)> OnProgress;
+  // Writes every report template anew. When set, a reorganisation runs it after
+  // the table steps: after the operator's consent, or without asking where the
+  // tables were built without asking.
+  std::function<void()> RestoreReportFiles;
 };
 
 struct TCheckDataBaseResult {

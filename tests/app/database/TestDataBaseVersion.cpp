@@ -128,6 +128,30 @@ TEST_P(CheckDataBaseOn, TheSwitchForcesTheReorganisationAndNoKeepsTheDatabase) {
   EXPECT_FALSE(result.NewDatabase);
 }
 
+TEST_P(CheckDataBaseOn, AReorganisationRestoresTheReportsWhenTheOperatorAgrees) {
+  int restored = 0;
+  TCheckDataBaseOptions options;
+  options.PasswordCost = TPasswordCost::Minimum();
+  options.RestoreReportFiles = [&] { ++restored; };
+  ASSERT_TRUE(Check(options).Ok); // a new database: no question
+  EXPECT_EQ(restored, 1);
+  EXPECT_TRUE(dialogs->Boxes.empty());
+
+  ASSERT_TRUE(Check(options).Ok); // nothing to reorganise
+  EXPECT_EQ(restored, 1);
+
+  options.ForceReorganise = true;
+  dialogs->Answers = {mrYes, mrNo};
+  ASSERT_TRUE(Check(options).Ok);
+  EXPECT_EQ(restored, 1);
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[1].Text, "Sollen alle Berichte und Auswertungen wiederhergestellt "
+                                    "werden? Dadurch gehen allfällige Änderungen verloren!");
+  dialogs->Answers = {mrYes, mrYes};
+  ASSERT_TRUE(Check(options).Ok);
+  EXPECT_EQ(restored, 2);
+}
+
 TEST_P(CheckDataBaseOn, ANewerDatabaseIsRefusedAndLeftUntouched) {
   Existing();
   SetVersion("StructureVersion", "2010050301");
@@ -214,6 +238,20 @@ TEST_P(CheckDataBaseOn, SaveVersionReplacesAllRows) {
   DeleteVersion(Db());
   EXPECT_EQ(VersionValues(), QStringList({"ContentVersion=4.0.0.0", "StructureVersion=0",
                                           "SurfaceVersion=2"}));
+}
+
+TEST(DataBaseVersion, AnUnreachableDatabaseIsNamedToTheOperator) {
+  auto dialogs = qxtest::InstallFakeDialogService();
+  QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gone"));
+  connection.setDatabaseName(QStringLiteral("/nonexistent/folder/daten.sqlite"));
+  TCheckDataBaseOptions options;
+  options.DatabaseName = QStringLiteral("daten.sqlite");
+  EXPECT_FALSE(CheckDataBase(connection, options).Ok);
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Auf die daten.sqlite konnte nicht zugegriffen werden. Wenden Sie sich an den "
+            "Administrator, falls der Fehler wieder auftritt.");
 }
 
 TEST(DataBaseVersion, TheContentVersionIsTheProgramsFileVersion) {
