@@ -2,6 +2,7 @@
 
 #include "cards/model/CardFiles.h"
 #include "cards/model/SC_MifareDefs.h"
+#include "library/core/QXBits.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
 
@@ -60,6 +61,13 @@ uint16_t WordOfText(const QString &text, uint16_t fallback) {
 }
 
 QString RangeText(const QString &min, const QString &max) { return Format(SRange.Load(), {min, max}); }
+
+// The length of a Mifare serial number by the cascade tags in block 0.
+int SerialNumberLength(const QByteArray &block0) {
+  if (uint8_t(block0[0]) != CascadeTag)
+    return 4;
+  return uint8_t(block0[5]) == CascadeTag ? 10 : 7;
+}
 
 uint32_t LittleEndian(const QByteArray &bytes, int first, int count) {
   uint32_t value = 0;
@@ -316,24 +324,27 @@ int64_t TQXCardNumberCardProperty::GetMax() const {
 
 int64_t TQXCardNumberCardProperty::GetMin() const { return NordivCard()->IsMifare() ? 0 : 1; }
 
+QByteArray TQXCardNumberCardProperty::Block0() const { return NordivCard()->ImageCopy(0, int(MifareBlockSize)); }
+
 int64_t TQXCardNumberCardProperty::GetValue() const {
   if (!NordivCard()->IsMifare())
     return LowPart() % CardNumberLowModulus + int64_t(HighPart() % CardNumberHighModulus) * CardNumberLowModulus;
-  const QByteArray block = NordivCard()->ImageCopy(0, int(MifareBlockSize));
-  if (uint8_t(block[0]) != CascadeTag)
-    return LittleEndian(block, 0, 4);
-  if (uint8_t(block[5]) == CascadeTag)
-    throw EQXCardError(Format(STenByteUID.Load(), {"TQXCardNumberCardProperty.GetValueEx"}));
-  return LittleEndian(block, 1, 3) + (int64_t(uint8_t(block[5])) << 24);
+  const QByteArray block = Block0();
+  switch (SerialNumberLength(block)) {
+  case 4: return LittleEndian(block, 0, 4);
+  case 7: return LittleEndian(block, 1, 3) + (int64_t(uint8_t(block[5])) << 24);
+  default: throw EQXCardError(Format(STenByteUID.Load(), {"TQXCardNumberCardProperty.GetValueEx"}));
+  }
 }
 
 TQXCardNumberEx TQXCardNumberCardProperty::GetValueEx() const {
   if (NordivCard()->IsMifare()) {
-    const QByteArray block = NordivCard()->ImageCopy(0, int(MifareBlockSize));
-    if (uint8_t(block[0]) == CascadeTag && uint8_t(block[5]) == CascadeTag)
-      return {LittleEndian(block, 1, 3), LittleEndian(block, 6, 3), LittleEndian(block, 10, 4)};
-    if (uint8_t(block[0]) == CascadeTag)
-      return {LittleEndian(block, 1, 3), LittleEndian(block, 5, 3), uint8_t(block[8])};
+    const QByteArray block = Block0();
+    switch (SerialNumberLength(block)) {
+    case 10: return {LittleEndian(block, 1, 3), LittleEndian(block, 6, 3), LittleEndian(block, 10, 4)};
+    case 7: return {LittleEndian(block, 1, 3), LittleEndian(block, 5, 3), uint8_t(block[8])};
+    default: break;
+    }
   }
   const uint64_t number = uint64_t(GetValue());
   return {uint32_t(number & 0xFFFFFF), uint32_t(number >> 24), 0};
@@ -350,7 +361,14 @@ void TQXCardNumberCardProperty::SetValue(int64_t value) {
   WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberHigh), uint16_t(value / CardNumberLowModulus));
 }
 
-QString TQXCardNumberCardProperty::GetText() const { return QString::number(GetValue()); }
+// A 10-byte serial number has no single number: the text shows its bytes.
+QString TQXCardNumberCardProperty::GetText() const {
+  if (NordivCard()->IsMifare() && SerialNumberLength(Block0()) == 10) {
+    const QByteArray block = Block0();
+    return StrToHex(block.mid(1, 3) + block.mid(6, 3) + block.mid(10, 4));
+  }
+  return QString::number(GetValue());
+}
 
 QString TQXCardNumberCardProperty::GetValuesText() const {
   return RangeText(QString::number(GetMin()), QString::number(GetMax()));

@@ -268,6 +268,7 @@ public:
   // Stores nothing.
   void SetValueEx(const TQXCardNumberEx &) {}
 
+  // The number in decimal; a 10-byte serial number as its bytes in hexadecimal.
   QString GetText() const override;
   QString GetValuesText() const override;
   QString GetHint() const override { return {}; }
@@ -279,6 +280,7 @@ public:
   void SetText(const QString &text) override;
 
 private:
+  QByteArray Block0() const;
   uint16_t LowPart() const;
   uint16_t HighPart() const;
 };

@@ -46,8 +46,9 @@ TEST(CardFiles, CipherRoundTripsEveryLength) {
       plain[i] = char(i * 7 + 3);
     const QByteArray cipher = EncipherCardStream(plain);
     EXPECT_EQ(cipher.size(), length);
-    if (length > 0)
+    if (length > 0) {
       EXPECT_NE(cipher, plain);
+    }
     EXPECT_EQ(DecipherCardStream(cipher), plain) << length;
   }
   EXPECT_EQ(StreamDigestSize(), 32);

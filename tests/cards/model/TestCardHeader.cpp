@@ -75,8 +75,9 @@ TEST(CardHeader, PlacementPerChipFamily) {
     EXPECT_EQ(card->FormattingDateProperty()->GetAvailable(), c.Date >= 0) << Ord(c.Chip);
     EXPECT_EQ(card->FormattingTerminalProperty()->GetAvailable(), c.Terminal >= 0) << Ord(c.Chip);
     EXPECT_EQ(card->CardUserProperty()->GetAvailable(), c.User >= 0) << Ord(c.Chip);
-    if (c.User >= 0)
+    if (c.User >= 0) {
       EXPECT_EQ(card->CardUserProperty()->GetAddress(), c.User);
+    }
   }
   auto sle = NewCard(S::SCT_SLE_4442);
   EXPECT_EQ(sle->CardTypeProperty()->GetLocationText(), "(0)");
@@ -168,7 +169,9 @@ TEST(CardHeader, MifareSerialNumbers) {
         EXPECT_EQ(error.Message(),
                   "10 Byte UID wird nicht unterstützt. Funktion TQXCardNumberCardProperty.GetValueEx verwenden!");
       }
+      EXPECT_EQ(number->GetText(), "0102030405060708090A"); // the grid still shows the card
     } else {
+      EXPECT_EQ(number->GetText(), QString::number(c.Value));
       EXPECT_EQ(number->GetValue(), c.Value) << c.Block0;
     }
     EXPECT_EQ(number->GetValueEx(), c.Parts) << c.Block0;
@@ -264,6 +267,22 @@ TEST(CardHeader, CardDataAndClassFunctions) {
   EXPECT_EQ(TNordivCardClass::Of<THeaderCard>().KeyAlgorithm(), nullptr);
   EXPECT_EQ(TSmartCardClass::Of<THeaderCard>().DefaultViewMode(), 3);
   EXPECT_EQ(NewCard(S::SCT_SLE_4442)->MemoryCardClass().GetFixedPSC(), FactoryPSC);
+}
+
+} // namespace
+
+namespace {
+
+using namespace qxtest;
+
+// A blank header keeps the factory code; a formatted one derives its own.
+TEST(CardHeader, DerivedPSCOfBlankAndFormattedCards) {
+  for (char blank : {'\xFF', '\0'})
+    EXPECT_EQ(NewCard(TSmartCardType::SCT_SLE_4442, blank)->GetPSC(), FactoryPSC);
+  auto card = NewCard(TSmartCardType::SCT_SLE_4442);
+  card->PrepareFormat();
+  EXPECT_NE(card->GetPSC(), FactoryPSC);
+  EXPECT_EQ(card->GetPSC(), DeriveCardPSC(card->Image(), 1));
 }
 
 } // namespace

@@ -270,6 +270,7 @@ TEST(MemoryCard, PSCByTheClassesKind) {
 
 TEST(MemoryCard, DerivedPSCDependsOnTheHeaderBytesAndKind) {
   QByteArray image(256, '\xFF');
+  image[10] = 0x01; // a formatted header
   const TCardPSC first = DeriveCardPSC(image, 1);
   EXPECT_EQ(DeriveCardPSC(image, 1), first);
   EXPECT_NE(DeriveCardPSC(image, 2), first);
