@@ -57,6 +57,6 @@ void TNordivMFCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
 }
 
 std::vector<TCardClassRegistration> RegisterCommonCards() {
-  return {{SFamilyCommon.Load(), &TSmartCardClass::Of<TMasterCard>()},
-          {SFamilyCommonMF.Load(), &TSmartCardClass::Of<TMFIDCard>()}};
+  return {{SFamilyCommon.Load(), &TSmartCardClass::Of<TMasterCard>(), &TNordivCardClass::Of<TMasterCard>()},
+          {SFamilyCommonMF.Load(), &TSmartCardClass::Of<TMFIDCard>(), &TNordivCardClass::Of<TMFIDCard>()}};
 }

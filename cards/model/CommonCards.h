@@ -7,10 +7,12 @@
 
 #include <vector>
 
-// A card class with the family name it is registered under.
+// A card class with the family name it is registered under and its class
+// functions of card type, card user and key routine.
 struct TCardClassRegistration {
   QString Family;
   const TSmartCardClass *CardClass;
+  const TNordivCardClass *NordivClass;
 };
 
 // A card that programs the target card type and user of a machine.

@@ -245,6 +245,8 @@ TEST(CommonCards, Registration) {
   EXPECT_EQ(classes[0].CardClass, &TSmartCardClass::Of<TMasterCard>());
   EXPECT_EQ(classes[1].Family, "Allgemein MF");
   EXPECT_EQ(classes[1].CardClass, &TSmartCardClass::Of<TMFIDCard>());
+  EXPECT_EQ(classes[0].NordivClass->CardType(), TQXCardType::qxMasterCard);
+  EXPECT_EQ(classes[1].NordivClass->CardType(), TQXCardType::qxIDCard);
 }
 
 TEST(CommonCards, NamesAndClassFunctions) {
@@ -292,20 +294,25 @@ TEST(CommonCards, IDCard) {
   EXPECT_EQ(data.ArticleNumber, "unbekannt");
 }
 
+// Chip IDs of several lengths move the end of the enciphered body across the cipher's block edges.
 TEST(CommonCards, MifareStreamsKeepTheChipID) {
-  auto card = NewMFCard(S::SCT_CL_MIFARE_4K);
-  card->WriteImageBytes(100, "Daten");
-  QByteArray bytes;
-  QBuffer out(&bytes);
-  out.open(QIODevice::WriteOnly);
-  card->SaveToStream(out, true);
-  auto loaded = QXCreate<TNordivMFCard>(S::SCT_CL_MIFARE_1K);
-  QBuffer in(&bytes);
-  in.open(QIODevice::ReadOnly);
-  loaded->LoadFromStream(in);
-  EXPECT_EQ(loaded->GetSmartCardType(), S::SCT_CL_MIFARE_4K);
-  EXPECT_EQ(loaded->Image(), card->Image());
-  EXPECT_EQ(loaded->ChipID(), "04A1B2C3");
+  for (int length : {0, 1, 15, 16, 17, 141})
+    for (bool enciphered : {false, true}) {
+      auto card = NewMFCard(S::SCT_CL_MIFARE_4K);
+      card->SetChipID(QString(length, QLatin1Char('7')));
+      card->WriteImageBytes(100, "Daten");
+      QByteArray bytes;
+      QBuffer out(&bytes);
+      out.open(QIODevice::WriteOnly);
+      card->SaveToStream(out, enciphered);
+      auto loaded = QXCreate<TNordivMFCard>(S::SCT_CL_MIFARE_1K);
+      QBuffer in(&bytes);
+      in.open(QIODevice::ReadOnly);
+      loaded->LoadFromStream(in);
+      EXPECT_EQ(loaded->GetSmartCardType(), S::SCT_CL_MIFARE_4K);
+      EXPECT_EQ(loaded->Image(), card->Image());
+      EXPECT_EQ(loaded->ChipID(), card->ChipID()) << length << enciphered;
+    }
 }
 
 } // namespace
