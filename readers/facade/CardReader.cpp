@@ -401,14 +401,18 @@ bool TCardReader::AutoSearch() {
 }
 
 bool TCardReader::SelectByCapabilities(quint8 Required) {
+  // The placeholder is never a reader found, neither the active one nor in
+  // the search: start-up must see that no reader is there.
+  const auto isPlaceholder = [](TCustomQXCardReader *reader) {
+    return reader->InheritsFrom(TNoCardReader::ClassInfo());
+  };
   const auto fits = [Required](quint8 capabilities) { return (capabilities & Required) == Required; };
   if (TCustomQXCardReader *active = ActiveReader();
-      active && fits(active->GetCapabilities()) && IsAvailable())
+      active && !isPlaceholder(active) && fits(active->GetCapabilities()) && IsAvailable())
     return true;
   InstantiateReaders();
   for (TCustomQXCardReader *reader : CardReaderInstances()) {
-    // The placeholder is no reader found: start-up must see that none is there.
-    if (reader->InheritsFrom(TNoCardReader::ClassInfo()))
+    if (isPlaceholder(reader))
       continue;
     const TCardReaderList *entries = reader->GetReaderList();
     for (int i = 0; entries && i < entries->Count(); ++i) {

@@ -236,6 +236,16 @@ TEST_F(Facade, ThePlaceholderIsNeverFoundByCapabilities) {
   EXPECT_FALSE(facade->SelectByCapabilities(0));
   EXPECT_EQ(facade->ActiveReader(), nullptr);
   EXPECT_EQ(changes, 0);
+
+  // Chosen as "ohne" (or restored so), it does not count as a reader either.
+  ASSERT_TRUE(facade->SelectIndex(0));
+  EXPECT_EQ(facade->GetName(), "ohne");
+  EXPECT_TRUE(facade->IsAvailable());
+  EXPECT_FALSE(facade->SelectByCapabilities(0));
+  sim->Devices = {{QStringLiteral("A")}};
+  sim->ForgetReaderList();
+  EXPECT_TRUE(facade->SelectByCapabilities(0));
+  EXPECT_EQ(facade->ActiveReader(), sim);
 }
 
 TEST_F(Facade, SelectIndexEdgeCases) {
