@@ -352,10 +352,12 @@ TQXCardNumberEx TQXCardNumberCardProperty::GetValueEx() const {
 
 void TQXCardNumberCardProperty::SetValue(int64_t value) {
   TCustomNordivCard *card = NordivCard();
-  if (card->IsMifare() || !MayWrite() || value == GetValue())
+  if (card->IsMifare())
     return;
   if (value < 0 || value > MaxNumber)
     throw ERangeError();
+  if (!MayWrite() || value == GetValue())
+    return;
   const TSmartCardType chip = card->GetSmartCardType();
   WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberLow), uint16_t(value % CardNumberLowModulus));
   WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberHigh), uint16_t(value / CardNumberLowModulus));

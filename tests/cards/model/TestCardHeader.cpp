@@ -103,6 +103,7 @@ TEST(CardHeader, CardNumberOnMemoryChips) {
   TQXCardNumberCardProperty *number = card->CardNumberProperty();
   number->SetValue(12345678); // read-only outside update mode
   EXPECT_EQ(BigWord(*card, 2), 0xFFFF);
+  EXPECT_THROW(number->SetValue(20000000), ERangeError);
   TCardUpdateMode update(*card);
   number->SetValue(12345678);
   EXPECT_EQ(BigWord(*card, 2), 678);
