@@ -368,6 +368,10 @@ private:
   bool m_Visible = true;
 };
 
+// Whether a child node shows: Visible and not Hidden (nodes that are not
+// TCustomQXSettings: any child visible).
+bool QXSettingsChildVisible(const TAbstractQXSettings *node);
+
 // True while a node asks its children whether any is enabled or visible:
 // the children then do not ask their owners back.
 bool QXSettingsAskingChildren();

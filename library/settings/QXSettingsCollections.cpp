@@ -48,10 +48,7 @@ bool ItemEnabled(const TAbstractQXSettings *node) {
   return custom ? custom->Enabled() : node->AnyChildEnabled();
 }
 
-bool ItemVisible(const TAbstractQXSettings *node) {
-  const auto *custom = dynamic_cast<const TCustomQXSettings *>(node);
-  return custom ? custom->Visible() && !custom->Hidden() : node->AnyChildVisible();
-}
+bool ItemVisible(const TAbstractQXSettings *node) { return QXSettingsChildVisible(node); }
 
 int ItemLongestStoredName(const TCustomQXSettingsProperty *p) {
   return int((p->StorePath() + QLatin1Char('\\') + p->Name()).size());
@@ -68,6 +65,11 @@ void ItemMarkChanged(TCustomQXSettingsProperty *p) { p->DoChange(); }
 void ItemMarkChanged(TAbstractQXSettings *node) { node->MarkChanged(); }
 
 } // namespace
+
+bool QXSettingsChildVisible(const TAbstractQXSettings *node) {
+  const auto *custom = dynamic_cast<const TCustomQXSettings *>(node);
+  return custom ? custom->Visible() && !custom->Hidden() : node->AnyChildVisible();
+}
 
 template <class T>
 T *TQXSettingsListOf<T>::Items(int index) const {
