@@ -1,5 +1,6 @@
 #include "cards/model/MemoryCard.h"
 
+#include "cards/model/CardFiles.h"
 #include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXBits.h"
 #include "library/core/QXClassCheck.h"
@@ -473,4 +474,16 @@ uint16_t TMCCardEditWordSmartCardProperty::GetValue() const { return CellCard(*t
 void TMCCardEditWordSmartCardProperty::SetValue(uint16_t value) {
   if (!GetReadOnly() && value != GetValue())
     CellCard(*this).WriteWord(Address(), value, true);
+}
+
+// --- card streams and files
+
+void TCustomMemoryCard::ReadData(QIODevice &stream) { LoadMemoryCardBody(*this, stream); }
+
+void TCustomMemoryCard::WriteData(QIODevice &stream) const { WriteMemoryCardBody(stream, MemoryCardBody(*this)); }
+
+QString TCustomMemoryCard::LocationLabel(int address) const { return ::LocationLabel(GetSmartCardType(), address); }
+
+bool TCustomMemoryCard::SaveFormatToStream(QIODevice &stream, int formatIndex) const {
+  return TSmartCard::SaveFormatToStream(stream, formatIndex) || SaveMemoryCardFormat(*this, stream, formatIndex);
 }

@@ -376,6 +376,17 @@ public:
   // Also copies image, protection memory and chip ID.
   void Assign(const TQXPersistentBase *Source) override;
 
+  // --- card streams and files (CardFiles.h)
+  // The memory-card body; loading checks the whole body before the card takes it.
+  void ReadData(QIODevice &stream) override;
+  void WriteData(QIODevice &stream) const override;
+  // The vendor's label of a byte address.
+  QString LocationLabel(int address) const;
+
+protected:
+  // Also the raw image and the word and byte listings.
+  bool SaveFormatToStream(QIODevice &stream, int formatIndex) const override;
+
 private:
   int Effective(int address, bool relative) const;
   void CheckSpan(int address, int count) const;

@@ -1,6 +1,5 @@
 #include "cards/model/NordivCard.h"
 
-#include "cards/model/CardFiles.h"
 #include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXBits.h"
 #include "library/core/QXFormat.h"
@@ -423,13 +422,4 @@ void TCustomNordivCard::PrepareFormat() {
 void TCustomNordivCard::GetCardData(TNordivCardData &data) const {
   const QString unknown = SUnknownData.Load();
   data = {0, unknown, unknown, unknown, unknown, 0};
-}
-
-void TCustomNordivCard::ReadData(QIODevice &stream) { LoadMemoryCardBody(*this, stream); }
-
-void TCustomNordivCard::WriteData(QIODevice &stream) const { WriteMemoryCardBody(stream, MemoryCardBody(*this)); }
-
-bool TCustomNordivCard::SaveFormatToStream(QIODevice &stream, int formatIndex) const {
-  return TCustomMemoryCard::SaveFormatToStream(stream, formatIndex) ||
-         SaveMemoryCardFormat(*this, stream, formatIndex);
 }

@@ -311,15 +311,6 @@ public:
   // 0, four times "unbekannt" and 0.
   virtual void GetCardData(TNordivCardData &data) const;
 
-  // Card streams carry the memory-card body (CardFiles.h); loading checks the
-  // whole body before the card takes it.
-  void ReadData(QIODevice &stream) override;
-  void WriteData(QIODevice &stream) const override;
-
-protected:
-  // Also the raw image and the word and byte listings.
-  bool SaveFormatToStream(QIODevice &stream, int formatIndex) const override;
-
 private:
   TQXCardNumberCardProperty *m_CardNumber = nullptr;
   TQXCardTypeCardProperty *m_CardType = nullptr;
