@@ -301,6 +301,8 @@ TEST(CardFileStreams, ExportFiles) {
     file.remove();
   }
   EXPECT_THROW(card->SaveToFile(folder + "/mifare-export-2.dat", 2), ESmartCardError);
+  EXPECT_EQ(card->LocationLabel(9), "4");
+  EXPECT_EQ(PatternCard(S::SCT_SLE_4442)->LocationLabel(9), "2");
 }
 
 } // namespace
