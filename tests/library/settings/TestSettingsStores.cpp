@@ -292,6 +292,34 @@ TEST_F(RegistryDestinations, DestinationsKnowTheirNamesAndTheRootFindsThem) {
   EXPECT_EQ(root->IniLocal(), nullptr);
 }
 
+TEST_F(RegistryDestinations, AMachineThatCannotBeWrittenIsReportedPerValueOrSilentlyForDefaults) {
+  auto dialogs = InstallFakeDialogService();
+  SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, true);
+  auto root = QXCreate<TTestSettings>([](TTestSettings *r) {
+    QXSettingsCreate<TBuilt<TQXSDRegAppLocal>>(
+        [](TCustomQXSettings *n) {
+          AddInteger(n, "A", 1);
+          AddInteger(n, "B", 2);
+        },
+        r);
+  });
+  EXPECT_EQ(root->ErrorNotification(), nMessageAbort);
+  root->Save();
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_TRUE(dialogs->Boxes[1].Text.startsWith("Fehler beim Speichern der Eigenschaft \"B\" mit Wert \"2\" in "
+                                                "Speicher \"HKEY_LOCAL_MACHINE" + CompanyKey + "\""));
+  EXPECT_EQ(root->ErrorNotification(), nMessageAbort);
+
+  dialogs->Boxes.clear();
+  TDatabaseTree tree;
+  tree.FileName->SetValue("daten.mdb");
+  tree.Root->Save();
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  EXPECT_EQ(ReadFileName(HKEY_USERS, "Databases\\Jet"), "daten.mdb");
+  EXPECT_EQ(ReadFileName(HKEY_LOCAL_MACHINE, "Databases\\Jet"), "-");
+  SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, false);
+}
+
 // The card-reader choice the card manager would provide.
 class TTestReaderChoice : public TAbstractQXSPSmartCardReader {
 public:
