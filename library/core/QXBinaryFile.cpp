@@ -132,6 +132,11 @@ bool TCustomBinaryFile::LoadFromFile(const QString &FileName) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly))
     return false;
+  if (file.size() == 0) {
+    // an empty file empties the data (an empty stream would keep it)
+    m_Data.clear();
+    m_Compressed = false;
+  }
   LoadFromStream(file);
   m_LastReload = Now();
   m_FileAge = FileDateOf(name);

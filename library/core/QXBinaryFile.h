@@ -75,7 +75,7 @@ public:
   void SetDesigning(bool value) { m_Designing = value; }
 
   // Loads the file (after OnLoadFromFile); false, with nothing changed, when
-  // it is vetoed or missing.
+  // it is vetoed or missing. An empty file leaves no data.
   bool LoadFromFile(const QString &FileName);
   // Takes the whole stream (from its beginning) and sets FileSize; an empty
   // stream leaves the held data as it is.

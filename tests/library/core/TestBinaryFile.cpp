@@ -130,12 +130,18 @@ TEST(BinaryFile, BytesRoundTripAcrossTheBufferBoundariesAndThroughTheStoredForm)
       }
 }
 
-TEST(BinaryFile, AnEmptyStreamKeepsTheHeldData) {
+TEST(BinaryFile, AnEmptyStreamKeepsTheHeldDataAnEmptyFileDoesNot) {
   TQXBinaryFile file;
   Load(file, "abc");
   Load(file, QByteArray());
   EXPECT_EQ(Save(file), "abc");
   EXPECT_EQ(file.FileSize(), 3);
+
+  const QString name = TempFile("leer.txt");
+  WriteFile(name, QByteArray());
+  EXPECT_TRUE(file.LoadFromFile(name));
+  EXPECT_TRUE(Save(file).isEmpty());
+  EXPECT_EQ(file.FileSize(), 0);
 }
 
 TEST(BinaryFile, DataThatDoesNotExpandToTheFileSizeIsAnError) {
