@@ -36,24 +36,9 @@ constexpr uint8_t CascadeTag = 0x88;
 constexpr int CardNumberLowModulus = 1000;
 constexpr int CardNumberHighModulus = 20000;
 
-// A number as the original's StrToIntDef reads it: decimal, or hexadecimal
-// after "$" or "0x"; anything else gives the fallback.
-int64_t StrToInt64Def(const QString &text, int64_t fallback) {
-  const QString trimmed = text.trimmed();
-  bool ok = false;
-  int64_t value = 0;
-  if (trimmed.startsWith(u'$'))
-    value = trimmed.mid(1).toLongLong(&ok, 16);
-  else if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-    value = trimmed.mid(2).toLongLong(&ok, 16);
-  else
-    value = trimmed.toLongLong(&ok, 10);
-  return ok ? value : fallback;
-}
-
 // A 16-bit number of edited text; ERangeError outside 0 .. 0xFFFF.
 uint16_t WordOfText(const QString &text, uint16_t fallback) {
-  const int64_t value = StrToInt64Def(text, fallback);
+  const int64_t value = ParseCellValue(text, fallback);
   if (value < 0 || value > 0xFFFF)
     throw ERangeError();
   return uint16_t(value);
@@ -395,7 +380,7 @@ void TQXCardNumberCardProperty::SetDefault() {
 
 void TQXCardNumberCardProperty::SetText(const QString &text) {
   const int64_t current = NordivCard()->IsMifare() ? 0 : GetValue();
-  SetValue(StrToInt64Def(text, current));
+  SetValue(ParseCellValue(text, current));
 }
 
 // --- the card

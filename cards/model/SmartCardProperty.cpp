@@ -34,8 +34,8 @@ uint8_t TextFormatOf(const TCustomSmartCard *card) {
   return editCard ? editCard->GetGridOption2() : 0;
 }
 
-// A number as the operator types it: decimal, or hexadecimal after "$" or
-// "0x"; anything else gives `fallback`.
+} // namespace
+
 int64_t ParseCellValue(const QString &text, int64_t fallback) {
   const QString trimmed = text.trimmed();
   bool ok = false;
@@ -48,8 +48,6 @@ int64_t ParseCellValue(const QString &text, int64_t fallback) {
     value = trimmed.toLongLong(&ok, 10);
   return ok ? value : fallback;
 }
-
-} // namespace
 
 // --- property base
 

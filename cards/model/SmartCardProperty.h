@@ -15,6 +15,10 @@
 
 class TCustomSmartCard;
 
+// A number as the operator types it: decimal, or hexadecimal after "$" or
+// "0x"; anything else gives `fallback`.
+int64_t ParseCellValue(const QString &text, int64_t fallback);
+
 class TCustomSmartCardProperty : public TQXPersistent {
   QX_DECLARE_CLASS(TCustomSmartCardProperty, TQXPersistent)
 public:
