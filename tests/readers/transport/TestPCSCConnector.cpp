@@ -3,10 +3,10 @@
 // attributes, closing, and a daemon that stops and comes back.
 #include "readers/transport/PCSCConnector.h"
 #include "tests/readers/transport/fake/FakePcscApi.h"
+#include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <reader.h>
@@ -15,7 +15,6 @@ using namespace pcscfake;
 
 namespace {
 
-constexpr int WaitLimitMs = 20000; // a limit for a stuck thread, not a measurement
 const QString ReaderA = QStringLiteral("OMNIKEY CardMan 5x21-CL 00 00");
 const QString ReaderB = QStringLiteral("OMNIKEY CardMan 5x21 00 00");
 
@@ -58,18 +57,8 @@ protected:
     ASSERT_TRUE(m_Connector->Opened());
   }
 
-  // Processes events until `done` holds.
-  template <class Predicate>
-  bool ProcessUntil(Predicate done) {
-    const QDeadlineTimer deadline(WaitLimitMs);
-    while (!done() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(1);
-    }
-    return done();
-  }
   bool WaitForEvents(const QStringList &expected) {
-    return ProcessUntil([&] { return m_Events.size() >= expected.size(); }) && m_Events == expected;
+    return ProcessEventsUntil([&] { return m_Events.size() >= expected.size(); }) && m_Events == expected;
   }
 
   struct Error {
@@ -156,7 +145,7 @@ TEST_F(PCSCConnectorTest, AttributesTheDriverSupports) {
   ASSERT_NO_FATAL_FAILURE(OpenReaderA());
   virtualcard::VirtualSle4442Card card(QByteArray::fromHex("FFFFFF"));
   m_Api->Insert(ReaderA, card);
-  ASSERT_TRUE(ProcessUntil([&] { return m_Events.contains("active"); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return m_Events.contains("active"); }));
   EXPECT_EQ(m_Connector->AttrCardATR(), QByteArray::fromHex("3B0102"));
   EXPECT_EQ(m_Connector->AttrVendorName(), QStringLiteral("HID Global"));
   EXPECT_EQ(m_Connector->AttrVendorSerial(), QStringLiteral("1234"));
@@ -202,7 +191,7 @@ TEST_F(PCSCConnectorTest, StateTransitions) {
 TEST_F(PCSCConnectorTest, CloseEndsTheWaitAndDropsLaterChanges) {
   ASSERT_NO_FATAL_FAILURE(OpenReaderA());
   ASSERT_TRUE(WaitForEvents({"waiting"}));
-  ASSERT_TRUE(ProcessUntil([&] { return m_Api->Waiting(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return m_Api->Waiting(); }));
   const int contexts = m_Api->ContextsOpen();
   m_Connector->Close();
   EXPECT_FALSE(m_Connector->Opened());
@@ -221,7 +210,7 @@ TEST_F(PCSCConnectorTest, ChangesQueuedForAFreedConnectorAreDropped) {
   ASSERT_NO_FATAL_FAILURE(OpenReaderA());
   virtualcard::VirtualSle4442Card card(QByteArray::fromHex("FFFFFF"));
   m_Api->Insert(ReaderA, card);
-  ASSERT_TRUE(ProcessUntil([&] { return m_Api->Waiting(); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return m_Api->Waiting(); }));
   m_Connector.reset();
   QCoreApplication::processEvents();
   EXPECT_EQ(m_Api->ContextsOpen(), 0);
@@ -233,7 +222,7 @@ TEST_F(PCSCConnectorTest, DaemonStopsAndComesBack) {
   m_Api->SetServiceRunning(false);
   // The thread keeps trying, backing off, and reports the failure once.
   const int attempts = m_Api->EstablishAttempts();
-  ASSERT_TRUE(ProcessUntil([&] { return m_Api->EstablishAttempts() >= attempts + 3; }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return m_Api->EstablishAttempts() >= attempts + 3; }));
   QCoreApplication::processEvents();
   ASSERT_FALSE(m_Errors.isEmpty());
   EXPECT_EQ(m_Errors.first().source, esGetStatus);

@@ -1,22 +1,18 @@
 // The connector on pcsc-lite, through the private pcscd that scripts/test
 // starts: the virtual reader (vpcd) with our virtual card on the other end.
 #include "readers/transport/PCSCConnector.h"
+#include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
 #include "tools/virtualcard/VpcdConnection.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace virtualcard;
 using pcscfake::VpcdTestEnvironment;
 
 namespace {
-
-constexpr int WaitLimitMs = 20000; // a limit for a stuck daemon, not a measurement
 
 class PCSCConnectorEndToEnd : public ::testing::Test {
 protected:
@@ -44,12 +40,7 @@ protected:
   }
 
   bool WaitFor(const QString &event) {
-    const QDeadlineTimer deadline(WaitLimitMs);
-    while (!m_Events.contains(event) && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(1);
-    }
-    return m_Events.contains(event);
+    return pcscfake::ProcessEventsUntil([&] { return m_Events.contains(event); });
   }
 
   TPCSCConnector m_Connector;
