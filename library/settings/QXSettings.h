@@ -163,7 +163,7 @@ private:
 };
 
 // The list operations on items of one type, in registration order; the
-// per-type parts are the QXSettingsItem... functions in the .cpp.
+// per-type parts are the Item... functions of QXSettingsCollections.cpp.
 template <class T>
 class TQXSettingsListOf : public TAbstractQXSettingsObjectList {
 public:
