@@ -95,7 +95,7 @@ void TOKSettings::AssignTo(TQXPersistentBase *Dest) const {
 // --- TOKCardReader: life and events
 
 TOKCardReader::TOKCardReader(std::shared_ptr<pcsc::IPcscApi> Api)
-    : m_Connector(std::make_unique<TPCSCConnector>(nullptr, std::move(Api))) {
+    : m_Connector(QXCreate<TPCSCConnector>(nullptr, std::move(Api))) {
   m_Connector->SetOnCardInserted([this](TObject *) { ConnectorCardEvent(TConnectorEvent::Inserted); });
   m_Connector->SetOnCardActive([this](TObject *) { DoCardActive(); });
   m_Connector->SetOnCardRemoved([this](TObject *) { ConnectorCardEvent(TConnectorEvent::Removed); });
@@ -106,8 +106,7 @@ TOKCardReader::TOKCardReader(std::shared_ptr<pcsc::IPcscApi> Api)
 TOKCardReader::~TOKCardReader() {
   UnregisterCards();
   m_Connector->CloseAll();
-  m_Api.reset();
-  m_Channel.reset();
+  ForgetCardApi();
 }
 
 void TOKCardReader::RegisterCards() {
@@ -134,6 +133,7 @@ void TOKCardReader::ConnectorCardEvent(TConnectorEvent Event) {
     return;
   m_Inserted = inserted;
   m_Removed = !inserted;
+  ForgetCardApi();
   ClearPIN();
   if (inserted)
     DoCardInserted();
@@ -190,6 +190,7 @@ TCardReaderSettings *TOKCardReader::GetReaderSettings() {
 bool TOKCardReader::GetActive() { return m_Connector->Opened(); }
 
 void TOKCardReader::SetActive(bool Value) {
+  ForgetCardApi();
   if (Value)
     SetResult(m_Connector->Open() ? OKResult::Success : OKResult::OpenFailed);
   else {
@@ -269,6 +270,12 @@ SyncCardApi *TOKCardReader::CardApi() {
     }
   }
   return m_Api.get();
+}
+
+void TOKCardReader::ForgetCardApi() {
+  m_Api.reset();
+  m_Channel.reset();
+  m_ApiHandle = 0;
 }
 
 uint32_t TOKCardReader::Run(const std::function<uint32_t(SyncCardApi &)> &operation) {

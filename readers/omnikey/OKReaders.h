@@ -129,6 +129,8 @@ private:
   TCardKind CardKind() const;
   // The synchronous-card operations on the connected card; null without one.
   syncapi::SyncCardApi *CardApi();
+  // Drops them: the next use starts on the connection then held.
+  void ForgetCardApi();
   // Runs one operation on the card (status NoConnection without one) and keeps its status.
   uint32_t Run(const std::function<uint32_t(syncapi::SyncCardApi &)> &operation);
   quint8 SetResult(quint8 Code);

@@ -2,7 +2,10 @@
 // each type and looking for the mirror, or taken from I2CForce.
 #include "OKReaderFixture.h"
 
+#include "library/core/QXApplication.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
+
+#include <QCoreApplication>
 
 using namespace oktest;
 using virtualcard::VirtualI2CCard;
@@ -72,6 +75,59 @@ TEST_F(OKReaderTest, I2CTypeSurvivesClosingAndOpeningTheReader) {
   QByteArray read;
   ASSERT_EQ(m_Reader->ReadData(4000, 16, read), 0);
   EXPECT_EQ(read, card.Memory().mid(4000, 16));
+}
+
+// An application object that pumps the event loop whenever the reader lets
+// messages be processed, as the program's does.
+class PumpingApplication : public TQXDummyApplication {
+public:
+  std::function<void()> OnPump;
+  bool ProcessMessagesEvery(int, int) override {
+    ProcessMessages();
+    return true;
+  }
+  void ProcessMessages() override {
+    if (OnPump)
+      OnPump();
+    QCoreApplication::processEvents();
+  }
+};
+
+// Counts the APDUs it answers.
+class CountingI2CCard : public VirtualI2CCard {
+public:
+  using VirtualI2CCard::VirtualI2CCard;
+  int Commands = 0;
+
+protected:
+  virtualcard::ResponseApdu Process(const virtualcard::CommandApdu &apdu) override {
+    ++Commands;
+    return VirtualI2CCard::Process(apdu);
+  }
+};
+
+TEST_F(OKReaderTest, CardPulledDuringTheSizeDetectionIsReportedAfterIt) {
+  PumpingApplication application;
+  RegisterApplication(&application);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  CountingI2CCard card(14);
+  ASSERT_NO_FATAL_FAILURE(Insert(card));
+  bool pulled = false;
+  application.OnPump = [&] {
+    if (pulled || card.Commands < 5)
+      return;
+    pulled = true;
+    m_Api->Remove(ContactlessReader);
+    // The connector reports the removal while the detection still runs.
+    pcscfake::ProcessEventsUntil([&] { return !(m_Reader->PCSCReader().ReaderState() & SCARD_STATE_PRESENT); });
+    EXPECT_EQ(m_Removed, 0);
+  };
+  EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_UNKNOWN);
+  EXPECT_TRUE(pulled);
+  EXPECT_EQ(m_Removed, 1);
+  EXPECT_FALSE(m_Reader->GetCardActive());
+  application.OnPump = nullptr;
+  UnregisterApplication(&application);
 }
 
 } // namespace

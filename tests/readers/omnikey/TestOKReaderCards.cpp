@@ -4,6 +4,7 @@
 #include "OKReaderFixture.h"
 
 #include "cards/model/CardPSC.h"
+#include "readers/omnikey/OKMessages.h"
 #include "platform/syncapi/SyncStatus.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
@@ -70,6 +71,22 @@ TEST_F(OKReaderTest, AbortStopsATransferAfterTheCurrentChunk) {
   m_Reader->OnProgress = nullptr;
   ASSERT_EQ(m_Reader->ReadData(0, 64, data), 0);
   EXPECT_FALSE(m_Reader->GetAborted());
+}
+
+TEST_F(OKReaderTest, CardPulledDuringATransferEndsItWithAnError) {
+  ASSERT_NO_FATAL_FAILURE(Open(ContactReader));
+  VirtualSle4442Card card(Psc);
+  ASSERT_NO_FATAL_FAILURE(Insert(card, ContactReader));
+  ASSERT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_SLE_4442);
+  m_Reader->OnProgress = [&](TObject *, int, int done, bool &) {
+    if (done == 2)
+      m_Api->Remove(ContactReader);
+  };
+  QByteArray data;
+  EXPECT_EQ(m_Reader->ReadData(0, 256, data), OKResult::ReadFailed);
+  EXPECT_EQ(m_Reader->LastStatus(), static_cast<uint32_t>(SCARD_W_REMOVED_CARD));
+  EXPECT_EQ(data.size(), 64);
+  EXPECT_EQ(OKMessage(m_Reader->LastStatus()).Text, QStringLiteral("Keine Karte in der Station!"));
 }
 
 TEST_F(OKReaderTest, ProtectionIsReadAndUnchangedProtectionIsNoFailure) {
