@@ -180,7 +180,7 @@ void TOKCardReader::GetInfo(TCardReaderInfo &Info) {
 TCardReaderSettings *TOKCardReader::GetReaderSettings() {
   GetDebugLog().Send(QStringLiteral("GetReaderSettings"));
   if (!m_Settings) {
-    m_Settings = std::make_unique<TOKSettings>();
+    m_Settings = QXCreate<TOKSettings>();
     m_Settings->SetReader(this);
   }
   m_Settings->Assign(this);
