@@ -1,16 +1,19 @@
 // Vorlan: the office program for the chip cards of card-operated machines.
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
-
-#include <QCoreApplication>
+#include "library/core/ui/QXAppGui.h"
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  TQXApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
 
   RegisterCmdLineSwitches();
-  RunStartupHook();
-  const TQXCmdLineResult result = CmdLineSwitches()->Result();
+  // Single instance, then the start-up chain with the command line; help or a
+  // wrong argument terminate the program here.
+  app.Initialize();
+  app.SetTitle(QStringLiteral("Vorlan"));
+  // The about box as the splash; the message loop runs once a main window exists.
+  const int exitCode = app.Run();
   FinalizeCmdLineSwitches();
-  return CmdLineExitCode(result);
+  return exitCode;
 }
