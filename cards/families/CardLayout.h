@@ -1,0 +1,113 @@
+#pragma once
+
+// Card layouts as data: a table of fields (address, property class, caption,
+// limits, default, backup group) and the relations between fields, turned
+// into the typed properties of a card by one small engine.
+//
+// Addresses are relative (32 bytes further on SLE chips); every field is
+// writable. Number limits are plain integers: words as stored, money in
+// hundredths, a language as its row index.
+#include "cards/model/MemoryCardProperties.h"
+#include "cards/model/NordivCard.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+enum class TCardFieldKind : uint8_t {
+  Word,             // TWordCardProperty
+  Cents,            // TCurrencyCardProperty, two decimals
+  CardTypeCopy,     // TQXCardTypeCardProperty, in the group of the header's card type
+  CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
+  CollectorDate,    // TCollectorCardDateProperty
+  CashInitLanguage, // TCashInitCardLanguageProperty
+};
+
+struct TCardFieldDef {
+  static constexpr int MaxExtra = 2;
+
+  int Address = 0;
+  TCardFieldKind Kind = TCardFieldKind::Word;
+  const TResourceString *Caption = nullptr;
+  int64_t Min = 0;
+  int64_t Max = 0;
+  int64_t Default = 0;
+  std::array<int64_t, MaxExtra> Extra{};
+  int ExtraCount = 0;
+  // The address of the field whose backup group this field joins; -1 for none.
+  int BackupOfAddress = -1;
+
+  // The field with extra allowed values outside Min..Max.
+  constexpr TCardFieldDef Also(int64_t a) const {
+    TCardFieldDef copy = *this;
+    copy.Extra[copy.ExtraCount++] = a;
+    return copy;
+  }
+  constexpr TCardFieldDef Also(int64_t a, int64_t b) const { return Also(a).Also(b); }
+  constexpr TCardFieldDef BackupOf(int address) const {
+    TCardFieldDef copy = *this;
+    copy.BackupOfAddress = address;
+    return copy;
+  }
+};
+
+constexpr TCardFieldDef WordField(int address, const TResourceString &caption, int64_t min, int64_t max,
+                                  int64_t defaultValue) {
+  return {address, TCardFieldKind::Word, &caption, min, max, defaultValue};
+}
+constexpr TCardFieldDef CentsField(int address, const TResourceString &caption, int64_t minCents,
+                                   int64_t maxCents, int64_t defaultCents) {
+  return {address, TCardFieldKind::Cents, &caption, minCents, maxCents, defaultCents};
+}
+constexpr TCardFieldDef CardTypeCopyField(int address, const TResourceString &caption) {
+  return {address, TCardFieldKind::CardTypeCopy, &caption};
+}
+constexpr TCardFieldDef CardUserCopyField(int address, const TResourceString &caption) {
+  return {address, TCardFieldKind::CardUserCopy, &caption};
+}
+constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &caption) {
+  return {address, TCardFieldKind::CollectorDate, &caption};
+}
+constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
+  return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
+}
+
+// A relation over fields: its factory and its members' addresses in slot order.
+struct TCardRelationDef {
+  TMemoryCardPropertyRelation *(*Create)();
+  std::array<int, 4> Members{};
+  int MemberCount = 0;
+};
+
+struct TCardLayoutDef {
+  std::span<const TCardFieldDef> Fields;
+  std::span<const TCardRelationDef> Relations;
+};
+
+// The properties a layout made, by address.
+class TCardLayout {
+public:
+  struct TEntry {
+    int Address;
+    TCustomMemoryCardProperty *Property;
+  };
+
+  // Creates the fields of `def` on the card, then joins backup groups and
+  // relations. A backup or relation address that names no field of this or an
+  // earlier layout of the card raises EQXCardError.
+  void Create(TCustomNordivCard *card, const TCardLayoutDef &def);
+
+  const std::vector<TEntry> &Entries() const { return m_Entries; }
+  // The property at the address; null when there is none.
+  TCustomMemoryCardProperty *At(int address) const;
+  template <class P>
+  P *As(int address) const {
+    return dynamic_cast<P *>(At(address));
+  }
+
+private:
+  TCustomMemoryCardProperty *Required(int address) const;
+
+  std::vector<TEntry> m_Entries;
+};
