@@ -1,0 +1,85 @@
+// Checks every registered kind's layout: each field lies inside the image,
+// keeps clear of the header words and of every other field, carries a
+// caption, and its default is a value it accepts.
+#include "cards/families/SchulthessCards.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using S = TSmartCardType;
+
+template <class P>
+bool DefaultAllowed(const TCustomMemoryCardProperty *property, bool &known) {
+  if (const auto *typed = dynamic_cast<const P *>(property)) {
+    known = true;
+    return typed->IsAllowed(typed->GetDefault());
+  }
+  return false;
+}
+
+bool DefaultIsAllowed(const TCustomMemoryCardProperty *property) {
+  bool known = false;
+  const bool allowed =
+      DefaultAllowed<TWordCardProperty>(property, known) || DefaultAllowed<TCurrencyCardProperty>(property, known);
+  return known ? allowed : true;
+}
+
+TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
+  for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
+    for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
+      SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
+      auto card = registration.CardClass->Create(chip);
+      auto *schulthess = dynamic_cast<TSchulthessCard *>(card.get());
+      ASSERT_NE(schulthess, nullptr);
+
+      std::vector<int> owner(size_t(schulthess->MemorySize()), -1);
+      for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow,
+                                   TQXHeaderField::CardNumberHigh, TQXHeaderField::FormattingDate,
+                                   TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
+        const int address = HeaderFieldAddress(chip, field);
+        for (int b = address; b >= 0 && b < address + 2; ++b)
+          owner[size_t(b)] = -2;
+      }
+      const auto fields = schulthess->LayoutFields();
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const TCustomMemoryCardProperty *property = fields[i].Property;
+        const int start = property->EffectiveAddress();
+        const int end = start + property->GetSize();
+        SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
+        EXPECT_EQ(property->Address(), fields[i].Address);
+        EXPECT_FALSE(property->GetCaption().isEmpty());
+        EXPECT_TRUE(DefaultIsAllowed(property));
+        ASSERT_GE(start, 0);
+        ASSERT_LE(end, schulthess->MemorySize());
+        for (int b = start; b < end; ++b) {
+          EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
+          owner[size_t(b)] = int(i);
+        }
+      }
+    }
+  }
+}
+
+// A layout that names a backup head it does not have is refused.
+constexpr TResourceString SCaption{nullptr, "Feld"};
+constexpr TCardFieldDef BrokenFields[] = {WordField(60, SCaption, 0, 10, 0).BackupOf(62)};
+
+class TBrokenLayoutCard : public TSchulthessCard {
+  QX_DECLARE_NORDIVCARD(TBrokenLayoutCard, TSchulthessCard)
+public:
+  using TSchulthessCard::TSchulthessCard;
+  static QString GetCardName() { return QStringLiteral("Kaputt"); }
+  static TQXCardType CardType() { return TQXCardType::qxValueCard; }
+
+protected:
+  TCardLayoutDef KindLayout() const override { return {BrokenFields, {}}; }
+};
+
+TEST(LayoutLint, UnknownBackupHeadIsRefused) {
+  EXPECT_THROW(QXCreate<TBrokenLayoutCard>(S::SCT_I2C_2K), EQXCardError);
+}
+
+} // namespace
