@@ -133,10 +133,10 @@ TEST(AppGui, SplashWaitsUntilClickedThenTheLoopRuns) {
   EXPECT_EQ(run.Lines, QStringList({"splash visible 1 for 5000", "splash clicked", "main shown", "run returned 0"}));
 }
 
-TEST(AppGui, TerminationBeforeRunSkipsSplashFormsAndLoop) {
+TEST(AppGui, TitleFromTheIdentityAndTerminationBeforeRunSkipsSplashFormsAndLoop) {
   const THelperRun run = RunHelper({"terminated"});
   ASSERT_TRUE(run.Finished);
-  EXPECT_EQ(run.Lines, QStringList({"form none", "run returned 0 splash 0"}));
+  EXPECT_EQ(run.Lines, QStringList({"title QXAppTestHelper Test", "form none", "run returned 0 splash 0"}));
 }
 
 TEST(AppGui, CommandLineHelpOrErrorEndsBeforeTheLoop) {

@@ -7,7 +7,7 @@
 //   qxapp_helper restart <file> <args...> appends its arguments to <file>; restarts once
 //   qxapp_helper exceptions               exceptions in the event loop
 //   qxapp_helper splash                   the splash, clicked away, then the main form
-//   qxapp_helper terminated               terminates before Run
+//   qxapp_helper terminated               settles its title, terminates before Run
 //   qxapp_helper cmdline <args...>        the command line at start
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
@@ -147,7 +147,9 @@ int Splash(TQXApplication &app) {
 }
 
 int Terminated(TQXApplication &app) {
+  app.SetOnTitle([](TObject *, QString &title) { title += QStringLiteral(" Test"); });
   app.Initialize();
+  Say(QStringLiteral("title ") + app.GetTitle());
   app.SetOnBeforeRun([](TObject *) { Say("before run"); });
   app.Terminate();
   QWidget *main = nullptr;
