@@ -58,7 +58,7 @@ public:
 // The part every application object shares: the events, the version
 // information and the Initialized and Running states. An event is raised only
 // when a handler is assigned and the application is not terminating.
-class TCustomQXApplication : public TQXComponent, public IQXApplication {
+class TCustomQXApplication : public TQXComponent, public virtual IQXApplication {
   QX_DECLARE_CLASS(TCustomQXApplication, TQXComponent)
 public:
   explicit TCustomQXApplication(TQXComponent *AOwner = nullptr);
