@@ -426,11 +426,15 @@ bool CellProtected(const TCardEditRawSmartCardProperty &cell) {
   return false;
 }
 
-// The bytes of the cell as they lie in the image; nothing on a read-only cell.
+// The bytes of the cell as they lie in the image, byte by byte (a text write
+// would skip a Mifare trailer and land in the next block); nothing on a
+// read-only cell.
 void SetCellData(TCardEditRawSmartCardProperty &cell, const QByteArray &data) {
   const QByteArray bytes = data.left(cell.GetSize());
-  if (bytes.size() == cell.GetSize() && !cell.GetReadOnly() && bytes != cell.GetData())
-    CellCard(cell).WriteString(CellImageAddress(cell), bytes);
+  if (bytes.size() != cell.GetSize() || cell.GetReadOnly() || bytes == cell.GetData())
+    return;
+  for (int k = 0; k < cell.GetSize(); ++k)
+    CellCard(cell).WriteByte(CellImageAddress(cell) + k, uint8_t(bytes[k]));
 }
 
 TCustomSmartCard *RequireMemoryCard(TCustomSmartCard *card) {

@@ -559,6 +559,10 @@ QString TStringCardProperty::GetHint() const { return SStringHint.Load(); }
 
 QString TStringCardProperty::GetValuesText() const { return Format(STextValues.Load(), {m_Length}); }
 
+void TStringCardProperty::SetText(const QString &text) {
+  Swallowing([&] { SetValue(text); });
+}
+
 void TStringCardProperty::AssignTo(TQXPersistentBase *Dest) const {
   TCustomMemoryCardProperty::AssignTo(Dest);
   if (auto *dest = dynamic_cast<TStringCardProperty *>(Dest)) {
@@ -654,7 +658,7 @@ void TLanguageCardProperty::SetText(const QString &text) {
   const QString wanted = text.toUpper();
   for (size_t index = 0; index < m_Table->size(); ++index)
     if ((*m_Table)[index].Text->Load() == wanted) {
-      SetValue(uint8_t(index));
+      Swallowing([&] { SetValue(uint8_t(index)); });
       return;
     }
 }

@@ -347,7 +347,8 @@ public:
   QString GetText() const override;
   QString GetHint() const override;
   QString GetValuesText() const override;
-  void SetText(const QString &text) override { SetValue(text); }
+  // SetValue; a text that cannot be stored leaves the value.
+  void SetText(const QString &text) override;
   void Increment() override {}
   void Decrement() override {}
 

@@ -506,6 +506,36 @@ TEST_F(CardProperties, LanguageTables) {
   EXPECT_THROW(parameter->SetValue(6), ERangeError);
 }
 
+// --- edited texts
+
+TEST_F(CardProperties, EditedTextThatCannotBeStoredLeavesTheCard) {
+  // Places that run past the end of the 128-byte image.
+  struct Case {
+    TCustomMemoryCardProperty *Property;
+    const char *Text;
+  };
+  const Case cases[] = {
+      {CreateCardProperty<TWordCardProperty>(i2c.get(), 127, nullptr, std::vector<uint16_t>{}, false, false, 0, 0,
+                                             65535),
+       "5"},
+      {CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 127, nullptr, std::vector<Currency>{}, false, false, 2,
+                                                 Currency(), Currency(), Amount("100")),
+       "1,5"},
+      {CreateCardProperty<TDateCardProperty>(i2c.get(), 127, nullptr, std::vector<TDateTime>{}, false, false,
+                                             TDateTime(), TDateTime(), TDateTime(65535)),
+       "05.03.2024"},
+      {CreateCardProperty<TStringCardProperty>(i2c.get(), 120, nullptr, 16, false, false, QString()), "ABC"},
+      {CreateCardProperty<TGUIDCardProperty>(i2c.get(), 120, nullptr, false, false),
+       "{00112233-4455-6677-8899-AABBCCDDEEFF}"},
+      {CreateCardProperty<TCashInitCardLanguageProperty>(i2c.get(), 127, nullptr, false, false, 1), "DE"},
+  };
+  const QByteArray before = i2c->Image();
+  for (const Case &c : cases) {
+    EXPECT_NO_THROW(c.Property->SetText(c.Text)) << c.Text;
+    EXPECT_EQ(i2c->Image(), before) << c.Text;
+  }
+}
+
 // --- backup groups of typed properties
 
 TEST_F(CardProperties, BackupGroupCopiesTheValueToEveryMembersOwnPlace) {

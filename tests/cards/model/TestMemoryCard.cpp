@@ -415,4 +415,31 @@ TEST(MemoryCard, RawCellsReadAndWriteBehindTheHeaderAndHonourProtection) {
   EXPECT_FALSE(static_cast<TMCCardEditByteSmartCardProperty *>(i2c->ByteProperties()->Items(0))->GetReadOnly());
 }
 
+TEST(MemoryCard, RawCellDataLiesWhereTheCellIs) {
+  struct Case {
+    S Type;
+    bool Word;
+    int Cell;  // the cell's index in its view
+    int Image; // the image address of its first byte
+  };
+  const Case cases[] = {
+      {S::SCT_CL_MIFARE_1K, false, 48, 48}, // a trailer byte: no text skipping
+      {S::SCT_CL_MIFARE_1K, true, 31, 62},  // the last word of the trailer
+      {S::SCT_SLE_4442, false, 0, 32},      // behind the chip header
+      {S::SCT_I2C_1K, true, 63, 126},
+  };
+  for (const Case &c : cases) {
+    auto card = NewMemoryCard(c.Type);
+    const int width = c.Word ? 2 : 1;
+    TCustomSmartCardProperty *cell = c.Word ? card->WordProperties()->Items(c.Cell)
+                                            : card->ByteProperties()->Items(c.Cell);
+    QByteArray expected = card->Image();
+    expected.replace(c.Image, width, QByteArray("\x5A\xA5", width));
+    cell->SetData(QByteArray("\x5A\xA5", width));
+    EXPECT_EQ(card->Image(), expected) << ChipTypeName(c.Type).toStdString() << " " << c.Cell;
+    EXPECT_EQ(cell->GetData(), QByteArray("\x5A\xA5", width));
+    EXPECT_TRUE(card->GetWorkSpace(card->WorkSpaceOfAddress(c.Image))->Modified());
+  }
+}
+
 } // namespace
