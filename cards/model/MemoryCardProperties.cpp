@@ -135,6 +135,20 @@ Currency AmountOfRaw(int64_t raw, int decimals) {
   return Currency::FromRaw(units);
 }
 
+// The parsed amount of a text (truncated after four decimals) taken to the
+// nearest 1/10000 by the fifth decimal of the text.
+Currency RoundedAtFourDecimals(const QString &text, Currency truncated) {
+  const QString trimmed = text.trimmed();
+  qsizetype mark = trimmed.lastIndexOf(QLatin1Char(','));
+  if (mark < 0 && trimmed.count(QLatin1Char('.')) == 1)
+    mark = trimmed.indexOf(QLatin1Char('.'));
+  const qsizetype fifth = mark + 5;
+  if (mark < 0 || fifth >= trimmed.size() || trimmed[fifth].digitValue() < 5)
+    return truncated;
+  const Currency unit = Currency::FromRaw(1);
+  return trimmed.startsWith(QLatin1Char('-')) ? truncated - unit : truncated + unit;
+}
+
 // An amount as the general number format shows it: no trailing zeros ("12,5").
 QString AmountText(Currency amount) {
   QString text = amount.ToString(4);
@@ -402,7 +416,8 @@ QString TCurrencyCardProperty::GetValuesText() const {
 void TCurrencyCardProperty::SetText(const QString &text) {
   Swallowing([&] {
     Currency value = GetValue();
-    Currency::TryParse(text, value);
+    if (Currency::TryParse(text, value))
+      value = RoundedAtFourDecimals(text, value);
     SetValue(value);
   });
 }

@@ -263,6 +263,20 @@ TEST_F(CardProperties, MoneyTexts) {
   EXPECT_EQ(money->GetValue(), Amount("7,25"));
   money->SetText("sieben");
   EXPECT_EQ(money->GetValue(), Amount("7,25"));
+
+  // An edited amount is taken to the nearest 1/10000 before it is truncated to the card's hundredths.
+  struct Case {
+    TCurrencyCardProperty *Property;
+    const char *Text;
+    const char *Stored;
+  };
+  const Case cases[] = {{money, "12,34999", "12,35"}, {money, "12,34994", "12,34"}, {money, "600,125", "600,12"},
+                        {money, "3.99995", "4"},      {mifareMoney, "50", "50"},
+                        {mifareMoney, "-0,99995", "-1"}};
+  for (const Case &c : cases) {
+    c.Property->SetText(c.Text);
+    EXPECT_EQ(c.Property->GetValue(), Amount(c.Stored)) << c.Text;
+  }
 }
 
 TEST_F(CardProperties, MoneyBackupsConvertWithTheirOwnDecimals) {
@@ -558,6 +572,12 @@ TEST_F(CardProperties, BackupGroupCopiesTheValueToEveryMembersOwnPlace) {
     main->SetValue(7);
   }
   EXPECT_EQ(i2c->ReadWord(30), 7);
+
+  // A refused value still brings the group in line with the property.
+  i2c->WriteWord(20, 99);
+  main->SetValue(5000);
+  EXPECT_EQ(i2c->ReadWord(10), 7);
+  EXPECT_EQ(i2c->ReadWord(20), 7);
 }
 
 } // namespace
