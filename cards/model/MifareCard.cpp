@@ -93,6 +93,15 @@ void TCustomNordivMFCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
   area.SetWritable(layoutBlock && IsMifare() && !MifareIsTrailerBlock(uint32_t(index)));
 }
 
+void TCustomNordivMFCard::BeforeWrite() {
+  TCustomNordivCard::BeforeWrite();
+  if (!IsMifare())
+    return;
+  for (int block = 0; block < GetWorkSpaceCount(); ++block)
+    if (MifareIsTrailerBlock(uint32_t(block)))
+      GetWorkSpace(block)->SetWritable(false);
+}
+
 void TCustomNordivMFCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
   m_Version = CreateCardProperty<TByteCardProperty>(this, VersionAddress, &SVersionCaption, std::vector<uint8_t>{},

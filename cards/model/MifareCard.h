@@ -6,7 +6,8 @@
 //
 // Sector trailers are written only through the native view, and only with
 // access bytes that pass the inversion check; the block areas of a trailer
-// are never Writable, so a write of the card's areas leaves them alone.
+// are not Writable when a write starts, so a write of the card's areas leaves
+// them alone.
 #include "cards/model/MemoryCardProperties.h"
 #include "cards/model/NordivCard.h"
 
@@ -69,6 +70,9 @@ public:
   TSmartCardWorkSpaceClass WorkSpaceClass() const override;
   // The memory card's block set-up, then key selector and read and write flags.
   void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
+  // Clears Writable on every trailer area, whatever a layout set, so that a
+  // write of the card's areas never writes a trailer.
+  void BeforeWrite() override;
   // The header, then "Version" at sector 1, block 0, byte 15.
   void CreateProperties() override;
   TByteCardProperty *VersionProperty() const { return m_Version; }

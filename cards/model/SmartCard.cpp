@@ -167,7 +167,10 @@ void TCustomSmartCard::ValidateProperties() {
 // --- streams and files
 
 void TCustomSmartCard::ReadData(QIODevice &stream) {
-  SetSmartCardType(SmartCardTypeFromOrdinal(ReadStreamByte(stream)));
+  const uint8_t ordinal = ReadStreamByte(stream);
+  if (ordinal >= SmartCardTypeCount)
+    throw ESmartCardError(InvalidStreamMessage(QByteArray::number(ordinal)));
+  SetSmartCardType(SmartCardTypeFromOrdinal(ordinal));
 }
 
 void TCustomSmartCard::WriteData(QIODevice &stream) const { WriteStreamByte(stream, uint8_t(Ord(m_SmartCardType))); }

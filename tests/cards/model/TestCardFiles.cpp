@@ -4,7 +4,10 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +306,30 @@ TEST(CardFileStreams, ExportFiles) {
   EXPECT_THROW(card->SaveToFile(folder + "/mifare-export-2.dat", 2), ESmartCardError);
   EXPECT_EQ(card->LocationLabel(9), "4");
   EXPECT_EQ(PatternCard(S::SCT_SLE_4442)->LocationLabel(9), "2");
+}
+
+// A saved file replaces the old one as a whole: a second name of the old file
+// still sees the old bytes, and no temporary file stays behind.
+TEST(CardFileStreams, SavingReplacesTheFileInsteadOfWritingIntoIt) {
+  const QString folder = TempRoot() + QStringLiteral("/replace");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString fileName = folder + QStringLiteral("/karte.qxcdf");
+  const QString secondName = folder + QStringLiteral("/alt.qxcdf");
+  {
+    QFile old(fileName);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+  }
+  ASSERT_EQ(::link(QFile::encodeName(fileName).constData(), QFile::encodeName(secondName).constData()), 0);
+  const auto card = PatternCard(S::SCT_I2C_1K);
+  card->SaveToFile(fileName, 0);
+  QFile saved(fileName);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), Saved(*card, false));
+  QFile second(secondName);
+  ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+  EXPECT_EQ(second.readAll(), "alt");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"alt.qxcdf", "karte.qxcdf"}));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST_F(CardStreams, DamagedStreamsAreRejectedNamingTheFault) {
   EXPECT_EQ(LoadError<ESmartCardError>("Q"), invalid("Q"));
   EXPECT_EQ(LoadError<ESmartCardError>(QByteArray()), invalid(""));
   EXPECT_EQ(LoadError<ESmartCardError>(QByteArray("QXCS\0", 5)), "Stream-Lesefehler");
-  EXPECT_THROW(Loaded(QByteArray("QXCS\0\x15", 6)), ERangeError); // no chip type 21
+  EXPECT_EQ(LoadError<ESmartCardError>(QByteArray("QXCS\0\x15", 6)), invalid("21")); // no chip type 21
 }
 
 TEST_F(CardStreams, AFailedLoadKeepsTheCard) {
@@ -87,7 +87,7 @@ TEST_F(CardStreams, AFailedLoadKeepsTheCard) {
   QByteArray bytes("QXCS\0\x15", 6);
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  EXPECT_THROW(card->LoadFromStream(buffer), ERangeError);
+  EXPECT_THROW(card->LoadFromStream(buffer), ESmartCardError);
   EXPECT_EQ(card->GetSmartCardType(), S::SCT_SLE_4442);
   EXPECT_TRUE(card->GetWorkSpace(3)->Loaded());
 }

@@ -64,6 +64,28 @@ TEST(MifareCard, BlockAreasOfTheBaseLayout) {
   }
 }
 
+// A layout that marks every block Writable, trailers included.
+class TEveryBlockMFCard : public TNordivMFCard {
+  QX_DECLARE_NORDIVCARD(TEveryBlockMFCard, TNordivMFCard)
+public:
+  using TNordivMFCard::TNordivMFCard;
+  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override {
+    TNordivMFCard::InitWorkSpace(index, area);
+    area.SetWritable(true);
+  }
+};
+
+// Whatever a layout sets, a write never starts with a Writable trailer.
+TEST(MifareCard, TrailersAreNotWritableWhenAWriteStarts) {
+  for (S type : {S::SCT_CL_MIFARE_1K, S::SCT_CL_MIFARE_4K}) {
+    auto card = QXCreate<TEveryBlockMFCard>(type);
+    EXPECT_TRUE(card->GetWorkSpace(7)->Writable());
+    card->BeforeWrite();
+    for (int block = 0; block < card->GetWorkSpaceCount(); ++block)
+      EXPECT_EQ(card->GetWorkSpace(block)->Writable(), !MifareIsTrailerBlock(uint32_t(block))) << block;
+  }
+}
+
 TEST(MifareCard, AreaKeysComeFromTheKeySet) {
   auto card = NewMFCard();
   auto *block4 = dynamic_cast<TMifareWorkSpace *>(card->GetWorkSpace(4));
