@@ -174,4 +174,9 @@ inline std::unique_ptr<TTestSettings> MemoryTree(TBuildNode build, TMemoryDestin
 // The identity the registry tests use: company "MALTOREN AG", developer "Nordiv AG", product "Vorlan".
 void UseTestIdentity();
 
+// Empties the registry and the folders of the ini files and makes every
+// registry root writable, so that each test starts on empty stores also when
+// the whole program runs in one process.
+void ClearStores();
+
 } // namespace qxtest

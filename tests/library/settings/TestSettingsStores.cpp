@@ -81,7 +81,11 @@ struct TStoreTree {
 
 class SettingsOnEveryStore : public ::testing::TestWithParam<TStoreKind> {
 protected:
-  void SetUp() override { UseTestIdentity(); }
+  void SetUp() override {
+    ClearStores();
+    UseTestIdentity();
+  }
+  void TearDown() override { ClearStores(); }
 };
 
 TEST_P(SettingsOnEveryStore, SavedValuesLoadIntoAFreshTree) {
@@ -158,7 +162,11 @@ qint32 ReadRegistry(HKEY root, const QString &key, const QString &section, const
 
 class RegistryDestinations : public ::testing::Test {
 protected:
-  void SetUp() override { UseTestIdentity(); }
+  void SetUp() override {
+    ClearStores();
+    UseTestIdentity();
+  }
+  void TearDown() override { ClearStores(); }
 };
 
 TEST_F(RegistryDestinations, TheCompanyKeyWinsOverTheDevelopersAndSavingWritesOnlyTheCompanys) {
