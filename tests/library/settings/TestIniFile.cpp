@@ -48,6 +48,9 @@ TEST(IniFile, ValuesAreReadTrimmedAndUnquoted) {
   EXPECT_EQ(ini.ReadSectionValues("Other"), QStringList{"Name=anders"});
   EXPECT_TRUE(ini.ValueExists("MAIN", "plain"));
   EXPECT_FALSE(ini.SectionExists("Missing"));
+
+  WriteText(fileName, "\xEF\xBB\xBF[Main]\nName=mit Kennung\n");
+  EXPECT_EQ(ini.ReadString("Main", "Name", "-"), "mit Kennung");
 }
 
 TEST(IniFile, WritesKeepEverythingElseInPlace) {
@@ -71,6 +74,9 @@ TEST(IniFile, TextsThatWouldBreakTheFileAreRefused) {
   EXPECT_THROW(ini.WriteString("A", "Name", "zwei\n[B]\nx=y"), EQXIniFileError);
   EXPECT_THROW(ini.WriteString("A", "Na=me", "x"), EQXIniFileError);
   EXPECT_THROW(ini.WriteString("A\n[B]", "Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A]B", "Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A", "; Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A", "[B]", "x"), EQXIniFileError);
   EXPECT_EQ(ini.ReadSectionValues("A"), QStringList{"Name=gut"});
   EXPECT_EQ(ini.ReadSections(), QStringList{"A"});
 }
