@@ -104,12 +104,14 @@ public:
 
   void Save(const QString &fileName) const {
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that ends short is seen here, not lost in a flush at commit.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
       QString text;
       for (const TIniLine &line : m_Lines)
         text += line.Raw + m_LineBreak;
-      file.write(text.toUtf8());
-      if (file.commit())
+      const QByteArray bytes = text.toUtf8();
+      // A short write (a full disk, a size limit) is never committed.
+      if (file.write(bytes) == bytes.size() && file.commit())
         return;
     }
     throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s",

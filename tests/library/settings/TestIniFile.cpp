@@ -1,6 +1,7 @@
 // The ini file and the text encodings of the stores on it.
 #include "library/settings/QXIniFile.h"
 #include "library/settings/QXSettingsStorage.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -79,6 +80,20 @@ TEST(IniFile, TextsThatWouldBreakTheFileAreRefused) {
   EXPECT_THROW(ini.WriteString("A", "[B]", "x"), EQXIniFileError);
   EXPECT_EQ(ini.ReadSectionValues("A"), QStringList{"Name=gut"});
   EXPECT_EQ(ini.ReadSections(), QStringList{"A"});
+}
+
+TEST(IniFile, AWriteThatCannotCompleteLeavesTheOldFile) {
+  const QString folder = TempFile("limited");
+  QDir().mkpath(folder);
+  const QString fileName = folder + "/limited.ini";
+  WriteText(fileName, "[A]\nName=alt\n");
+  TQXIniFile ini(fileName);
+  {
+    qxtest::TFileSizeLimit limit(64);
+    EXPECT_THROW(ini.WriteString("A", "Name", QString(100, QLatin1Char('x'))), EQXIniFileError);
+  }
+  EXPECT_EQ(ReadText(fileName), "[A]\nName=alt\n");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"limited.ini"});
 }
 
 TEST(IniFile, AFailedWriteLeavesTheOldFile) {
