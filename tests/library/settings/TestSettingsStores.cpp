@@ -175,6 +175,12 @@ TEST_F(RegistryDestinations, TheCompanyKeyWinsOverTheDevelopersAndSavingWritesOn
     TStoreTree tree(TStoreKind::Registry);
     tree.Root->Load();
     EXPECT_EQ(tree.Values.Number->Value(), 2);
+    // reading creates no key
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_USERS, HKEY_LOCAL_MACHINE}) {
+      TRegistry registry(KEY_READ);
+      registry.SetRootKey(root);
+      EXPECT_FALSE(registry.KeyExists(GetAppRegKey(root))) << RootKeyName(root).toStdString();
+    }
   }
   WriteRegistry(HKEY_CURRENT_USER, CompanyKey, "Settings", "Number", 1);
   TStoreTree tree(TStoreKind::Registry);
