@@ -63,9 +63,14 @@ void TQXSettingsPropertyList::DoSave() {
   TCustomQXSubSettings::DoSave();
   if (!rewrite)
     return;
-  DeleteSurplusEntries(*storage, storedCount);
-  for (int i = 0; i < Count(); ++i)
-    DeleteUnstoredValues(*storage, *Items(i));
+  // Failures of the clean-up follow the error policy like those of the values.
+  try {
+    DeleteSurplusEntries(*storage, storedCount);
+    for (int i = 0; i < Count(); ++i)
+      DeleteUnstoredValues(*storage, *Items(i));
+  } catch (const Exception &e) {
+    ReportError(this, e.Message(), ErrorNotification(), ExceptClassOf<EQXSettingsException>(), OnError());
+  }
 }
 
 // Entries beyond the count: those the stored count names and any further
