@@ -52,6 +52,12 @@ void SetFileDate(const QString &fileName, quint32 fileDate) {
     throw EQXException(Format("Das Datum der Datei \"%s\" kann nicht gesetzt werden.", {fileName}));
 }
 
+// A short write (a full disk, a size limit) is an error, not a shorter file.
+void WriteAll(QIODevice &stream, const char *data, qint64 count) {
+  if (stream.write(data, count) != count)
+    throw EQXException(QStringLiteral("Die Daten können nicht geschrieben werden: ") + stream.errorString());
+}
+
 quint32 FileDateOf(const QString &fileName) {
   return DateTimeToFileDate(FromQDateTime(QFileInfo(fileName).lastModified()));
 }
@@ -173,7 +179,7 @@ void TCustomBinaryFile::SaveToStream(QIODevice &Stream) {
   TMethodTrace trace(*this, "SaveToStream");
   if (!m_Data.isEmpty()) {
     if (!m_Compressed || m_Streaming)
-      Stream.write(m_Data);
+      WriteAll(Stream, m_Data.constData(), m_Data.size());
     else
       CopyInflated(Stream);
   }
@@ -190,8 +196,7 @@ void TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
     const qint64 read = inflate.read(chunk.data(), std::min<qint64>(chunk.size(), m_FileSize - written));
     if (read <= 0)
       break;
-    if (Stream.write(chunk.constData(), read) != read)
-      throw EQXException(QStringLiteral("Die Daten können nicht geschrieben werden: ") + Stream.errorString());
+    WriteAll(Stream, chunk.constData(), read);
     written += read;
   }
   if (written < m_FileSize)
@@ -201,7 +206,8 @@ void TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
 bool TCustomBinaryFile::SaveToFile(const QString &FileName) {
   TMethodTrace trace(*this, "SaveToFile");
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
+  // Unbuffered: a write that ends short is seen, not lost in a flush at commit.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     throw EQXException(Format("Die Datei \"%0:s\" kann nicht erstellt werden: %1:s", {FileName, file.errorString()}));
   SaveToStream(file);
   if (!file.commit())

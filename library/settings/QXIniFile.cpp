@@ -51,7 +51,10 @@ public:
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
       return;
-    const QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(file.readAll());
+    // An editor may have put a byte-order mark before the first section.
+    if (text.startsWith(QChar(0xFEFF)))
+      text.remove(0, 1);
     if (text.contains(QStringLiteral("\r\n")))
       m_LineBreak = QStringLiteral("\r\n");
     QStringList raws = text.split(QLatin1Char('\n'));
@@ -101,12 +104,14 @@ public:
 
   void Save(const QString &fileName) const {
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that ends short is seen here, not lost in a flush at commit.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
       QString text;
       for (const TIniLine &line : m_Lines)
         text += line.Raw + m_LineBreak;
-      file.write(text.toUtf8());
-      if (file.commit())
+      const QByteArray bytes = text.toUtf8();
+      // A short write (a full disk, a size limit) is never committed.
+      if (file.write(bytes) == bytes.size() && file.commit())
         return;
     }
     throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s",
@@ -124,9 +129,14 @@ TIniLine MakeLine(TIniLine::TKind kind, const QString &raw) {
   return line;
 }
 
+// A name that would not read back as itself: a line break anywhere, a "]"
+// in a section, an "=" in an ident or an ident read as a comment or section.
 void CheckName(const QString &name, bool ident) {
+  const QString trimmed = name.trimmed();
   if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
-      (ident && (name.contains(QLatin1Char('=')) || name.trimmed().isEmpty())))
+      (!ident && name.contains(QLatin1Char(']'))) ||
+      (ident && (name.contains(QLatin1Char('=')) || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
+                 trimmed.startsWith(QLatin1Char('[')))))
     throw EQXIniFileError(Format("Ungültiger Name in einer INI-Datei: \"%s\"", {name}));
 }
 

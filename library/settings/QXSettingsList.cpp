@@ -57,15 +57,25 @@ void TQXSettingsPropertyList::DoSave() {
   const bool rewrite = storage && Parent() && Parent()->StoresEnabled();
   int storedCount = 0;
   if (rewrite) {
-    storedCount = storage->ReadInteger(StorePath(), CountName, 0);
+    ReportingErrors([&] { storedCount = storage->ReadInteger(StorePath(), CountName, 0); });
     MarkChanged();
   }
   TCustomQXSubSettings::DoSave();
-  if (!rewrite)
-    return;
-  DeleteSurplusEntries(*storage, storedCount);
-  for (int i = 0; i < Count(); ++i)
-    DeleteUnstoredValues(*storage, *Items(i));
+  if (rewrite)
+    ReportingErrors([&] {
+      DeleteSurplusEntries(*storage, storedCount);
+      for (int i = 0; i < Count(); ++i)
+        DeleteUnstoredValues(*storage, *Items(i));
+    });
+}
+
+// The list's own store work fails as the values do: as the error policy asks.
+void TQXSettingsPropertyList::ReportingErrors(const std::function<void()> &work) {
+  try {
+    work();
+  } catch (const Exception &e) {
+    ReportError(this, e.Message(), ErrorNotification(), ExceptClassOf<EQXSettingsException>(), OnError());
+  }
 }
 
 // Entries beyond the count: those the stored count names and any further

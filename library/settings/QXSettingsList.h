@@ -6,6 +6,8 @@
 // children, named "0", "1", ... after their index.
 #include "library/settings/QXSettingsProperties.h"
 
+#include <functional>
+
 class TQXSettingsPropertyList;
 class TAbstractQXSettingsPropertyListItem;
 class TQXSettingsPropertyListCount;
@@ -48,6 +50,7 @@ protected:
   void DoSave() override;
 
 private:
+  void ReportingErrors(const std::function<void()> &work);
   void DeleteSurplusEntries(TAbstractQXSettingsStorage &storage, int storedCount);
   void DeleteUnstoredValues(TAbstractQXSettingsStorage &storage, const TAbstractQXSettings &node);
 

@@ -25,10 +25,10 @@ int Fail(const QString &message) {
 
 bool WriteText(const QString &fileName, const QString &text) {
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return false;
-  file.write(text.toUtf8());
-  return file.commit();
+  const QByteArray bytes = text.toUtf8();
+  return file.write(bytes) == bytes.size() && file.commit();
 }
 
 QString ArrayText(const QByteArray &bytes) {

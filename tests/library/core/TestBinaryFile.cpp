@@ -3,12 +3,14 @@
 // embedded at build time.
 #include "library/core/QXBinaryFile.h"
 #include "library/core/QXZLib.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "embedded/ReadEmbeddedSample.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -169,6 +171,27 @@ TEST(BinaryFile, DataThatDoesNotExpandToTheFileSizeIsAnError) {
     EXPECT_THROW(file.SaveToFile(name), Exception) << c.Name;
     EXPECT_EQ(ReadFile(name), "alte Datei") << c.Name;
   }
+}
+
+TEST(BinaryFile, ASaveThatCannotCompleteLeavesTheOldFile) {
+  const QString name = TempFile("limited.bin");
+  struct TCase {
+    qsizetype Size;
+    rlim_t Limit;
+  };
+  for (const TCase c : {TCase{5000, 1000}, TCase{200000, 100000}})
+    for (const bool compress : {true, false}) {
+      WriteFile(name, "alte Datei");
+      TQXBinaryFile file;
+      file.SetCompress(compress);
+      Load(file, Sample(c.Size, true));
+      {
+        qxtest::TFileSizeLimit limit(c.Limit);
+        EXPECT_THROW(file.SaveToFile(name), Exception) << c.Size << compress;
+      }
+      EXPECT_EQ(ReadFile(name), "alte Datei") << c.Size << compress;
+      EXPECT_EQ(QDir(QFileInfo(name).path()).entryList({"limited.bin*"}, QDir::Files), QStringList{"limited.bin"});
+    }
 }
 
 TEST(BinaryFile, UncompressedDataIsStoredAsItIs) {

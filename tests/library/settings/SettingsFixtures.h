@@ -18,7 +18,8 @@ namespace qxtest {
 // Sections and idents compare ignoring case, as in the real stores.
 class TMemoryStorage : public TAbstractQXSettingsStorage {
 public:
-  QSet<QString> FailingIdents; // reads and writes of these idents raise
+  QSet<QString> FailingIdents;   // reads and writes of these idents raise
+  QSet<QString> FailingSections; // erasing these sections or values in them raises
   QStringList Writes;          // "section|ident=value" of every write
 
   QString StoreName() const override { return QStringLiteral("Speicher"); }
@@ -43,8 +44,12 @@ public:
     return names;
   }
   QStringList ReadSections() override { return m_Values.keys(); }
-  void EraseSection(const QString &Section) override { m_Values.remove(Section.toLower()); }
+  void EraseSection(const QString &Section) override {
+    CheckSection(Section);
+    m_Values.remove(Section.toLower());
+  }
   void DeleteKey(const QString &Section, const QString &Ident) override {
+    CheckSection(Section);
     m_Values[Section.toLower()].remove(Ident.toLower());
   }
 
@@ -56,6 +61,10 @@ public:
 private:
   void Check(const QString &ident) const {
     if (FailingIdents.contains(ident))
+      throw EQXSettingsException(QStringLiteral("Speicherfehler"));
+  }
+  void CheckSection(const QString &section) const {
+    if (FailingSections.contains(section))
       throw EQXSettingsException(QStringLiteral("Speicherfehler"));
   }
   QMap<QString, QMap<QString, std::pair<QString, QString>>> m_Values;
@@ -173,5 +182,10 @@ inline std::unique_ptr<TTestSettings> MemoryTree(TBuildNode build, TMemoryDestin
 
 // The identity the registry tests use: company "MALTOREN AG", developer "Nordiv AG", product "Vorlan".
 void UseTestIdentity();
+
+// Empties the registry and the folders of the ini files and makes every
+// registry root writable, so that each test starts on empty stores also when
+// the whole program runs in one process.
+void ClearStores();
 
 } // namespace qxtest

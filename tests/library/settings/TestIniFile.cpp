@@ -1,6 +1,7 @@
 // The ini file and the text encodings of the stores on it.
 #include "library/settings/QXIniFile.h"
 #include "library/settings/QXSettingsStorage.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -48,6 +49,9 @@ TEST(IniFile, ValuesAreReadTrimmedAndUnquoted) {
   EXPECT_EQ(ini.ReadSectionValues("Other"), QStringList{"Name=anders"});
   EXPECT_TRUE(ini.ValueExists("MAIN", "plain"));
   EXPECT_FALSE(ini.SectionExists("Missing"));
+
+  WriteText(fileName, "\xEF\xBB\xBF[Main]\nName=mit Kennung\n");
+  EXPECT_EQ(ini.ReadString("Main", "Name", "-"), "mit Kennung");
 }
 
 TEST(IniFile, WritesKeepEverythingElseInPlace) {
@@ -71,8 +75,25 @@ TEST(IniFile, TextsThatWouldBreakTheFileAreRefused) {
   EXPECT_THROW(ini.WriteString("A", "Name", "zwei\n[B]\nx=y"), EQXIniFileError);
   EXPECT_THROW(ini.WriteString("A", "Na=me", "x"), EQXIniFileError);
   EXPECT_THROW(ini.WriteString("A\n[B]", "Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A]B", "Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A", "; Name", "x"), EQXIniFileError);
+  EXPECT_THROW(ini.WriteString("A", "[B]", "x"), EQXIniFileError);
   EXPECT_EQ(ini.ReadSectionValues("A"), QStringList{"Name=gut"});
   EXPECT_EQ(ini.ReadSections(), QStringList{"A"});
+}
+
+TEST(IniFile, AWriteThatCannotCompleteLeavesTheOldFile) {
+  const QString folder = TempFile("limited");
+  QDir().mkpath(folder);
+  const QString fileName = folder + "/limited.ini";
+  WriteText(fileName, "[A]\nName=alt\n");
+  TQXIniFile ini(fileName);
+  {
+    qxtest::TFileSizeLimit limit(64);
+    EXPECT_THROW(ini.WriteString("A", "Name", QString(100, QLatin1Char('x'))), EQXIniFileError);
+  }
+  EXPECT_EQ(ReadText(fileName), "[A]\nName=alt\n");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"limited.ini"});
 }
 
 TEST(IniFile, AFailedWriteLeavesTheOldFile) {

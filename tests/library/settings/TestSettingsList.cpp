@@ -111,6 +111,35 @@ TEST(SettingsList, AFailedSaveLeavesTheStoredEntriesInPlace) {
   EXPECT_EQ(tree.Dest->Values()->Value(ListPath + "\\2", "Printer"), "C");
 }
 
+TEST(SettingsList, ASurplusEntryThatCannotBeRemovedIsReportedAsTheRootsNotificationAsks) {
+  struct TCase {
+    TQXErrorNotification Notification;
+    bool Aborts;
+    size_t Boxes;
+  };
+  for (const TCase c : {TCase{nMessageAbort, true, 1}, TCase{nMessageContinue, false, 1}, TCase{nContinue, false, 0}}) {
+    SCOPED_TRACE(int(c.Notification));
+    auto dialogs = InstallFakeDialogService();
+    TListTree tree;
+    tree.Fill({"A", "B", "C"});
+    tree.Root->Save();
+    tree.List->DeleteItem(0);
+    tree.Dest->Values()->FailingSections.insert(ListPath + "\\2");
+    tree.Root->SetErrorNotification(c.Notification);
+    if (c.Aborts) {
+      EXPECT_THROW(tree.Root->Save(), EAbort);
+    } else {
+      EXPECT_NO_THROW(tree.Root->Save());
+    }
+    ASSERT_EQ(dialogs->Boxes.size(), c.Boxes);
+    if (c.Boxes) {
+      EXPECT_EQ(dialogs->Boxes[0].Text, "Speicherfehler");
+    }
+    EXPECT_EQ(tree.Dest->Values()->Value(ListPath + "\\1", "Printer"), "C");
+    EXPECT_EQ(tree.Root->ErrorNotification(), c.Notification);
+  }
+}
+
 // As if the list's section were erased before the entries are written.
 TEST(SettingsList, AnEntryValueThatIsNoLongerWrittenDoesNotStayBehind) {
   TListTree tree;

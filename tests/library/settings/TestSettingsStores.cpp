@@ -4,9 +4,13 @@
 #include "SettingsFixtures.h"
 #include "library/core/QXFolders.h"
 #include "library/settings/QXSettingsList.h"
+#include "platform/registry/RegistryRootFile.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +85,11 @@ struct TStoreTree {
 
 class SettingsOnEveryStore : public ::testing::TestWithParam<TStoreKind> {
 protected:
-  void SetUp() override { UseTestIdentity(); }
+  void SetUp() override {
+    ClearStores();
+    UseTestIdentity();
+  }
+  void TearDown() override { ClearStores(); }
 };
 
 TEST_P(SettingsOnEveryStore, SavedValuesLoadIntoAFreshTree) {
@@ -142,6 +150,44 @@ TEST_P(SettingsOnEveryStore, AValueThatCannotBeReadIsReportedWithTheStoreAndSect
   EXPECT_TRUE(tree.Values.Number->Loaded());
 }
 
+TEST_P(SettingsOnEveryStore, AValueThatCannotBeWrittenIsReportedAndWrittenOnTheNextSave) {
+  auto dialogs = InstallFakeDialogService();
+  TStoreTree tree(GetParam());
+  const QString storeName = tree.Store().StoreName();
+  tree.Values.Number->SetValue(42);
+  tree.Root->SetErrorNotification(nMessageContinue);
+  {
+    // a store that takes no write
+    std::optional<TFileSizeLimit> limit;
+    switch (GetParam()) {
+    case TStoreKind::Memory:
+      static_cast<TMemoryDestination *>(tree.Destination)->Values()->FailingIdents = {"Number", "Path", "Key", "Count"};
+      break;
+    case TStoreKind::Ini:
+      limit.emplace(0);
+      break;
+    case TStoreKind::Registry:
+      SetRegistryRootReadOnly(HKEY_CURRENT_USER, true);
+      break;
+    }
+    tree.Root->Save();
+    SetRegistryRootReadOnly(HKEY_CURRENT_USER, false);
+    if (GetParam() == TStoreKind::Memory)
+      static_cast<TMemoryDestination *>(tree.Destination)->Values()->FailingIdents.clear();
+  }
+  ASSERT_GE(dialogs->Boxes.size(), 1u);
+  EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Fehler beim Speichern der Eigenschaft \"Number\" mit Wert \"42\" in "
+                                                "Speicher \"" + storeName + "\" Sektion \"Settings\": "))
+      << dialogs->Boxes[0].Text.toStdString();
+  EXPECT_TRUE(tree.Values.Number->Changed());
+
+  dialogs->Boxes.clear();
+  tree.Root->Save();
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  EXPECT_FALSE(tree.Values.Number->Changed());
+  EXPECT_EQ(tree.Store().ReadInteger("Settings", "Number", 0), 42);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SettingsOnEveryStore,
                          ::testing::Values(TStoreKind::Memory, TStoreKind::Ini, TStoreKind::Registry));
 
@@ -158,7 +204,11 @@ qint32 ReadRegistry(HKEY root, const QString &key, const QString &section, const
 
 class RegistryDestinations : public ::testing::Test {
 protected:
-  void SetUp() override { UseTestIdentity(); }
+  void SetUp() override {
+    ClearStores();
+    UseTestIdentity();
+  }
+  void TearDown() override { ClearStores(); }
 };
 
 TEST_F(RegistryDestinations, TheCompanyKeyWinsOverTheDevelopersAndSavingWritesOnlyTheCompanys) {
@@ -167,6 +217,12 @@ TEST_F(RegistryDestinations, TheCompanyKeyWinsOverTheDevelopersAndSavingWritesOn
     TStoreTree tree(TStoreKind::Registry);
     tree.Root->Load();
     EXPECT_EQ(tree.Values.Number->Value(), 2);
+    // reading creates no key
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_USERS, HKEY_LOCAL_MACHINE}) {
+      TRegistry registry(KEY_READ);
+      registry.SetRootKey(root);
+      EXPECT_FALSE(registry.KeyExists(GetAppRegKey(root))) << RootKeyName(root).toStdString();
+    }
   }
   WriteRegistry(HKEY_CURRENT_USER, CompanyKey, "Settings", "Number", 1);
   TStoreTree tree(TStoreKind::Registry);
