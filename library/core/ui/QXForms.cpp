@@ -144,6 +144,12 @@ TQXFormState::TQXFormState(QWidget *form) : QObject(form), m_Form(form) {
   setObjectName(QStringLiteral("FormState"));
   m_Section = form->objectName();
   form->installEventFilter(this);
+  // A program that ends or restarts frees its forms without closing them.
+  if (QCoreApplication *app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      if (m_Form->isVisible())
+        SaveState();
+    });
 }
 
 void TQXFormState::SetRegIniFile(TQXRegIniFileEx *value) {

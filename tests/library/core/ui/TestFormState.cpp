@@ -107,6 +107,17 @@ TEST(FormState, LayoutRoundTripsIntoAFreshWindow) {
   EXPECT_FALSE(fresh.Form.isMinimized());
 }
 
+TEST(FormState, AFormStillOpenWhenTheEventLoopEndsIsSaved) {
+  {
+    TStateForm saved;
+    saved.Tabs->setCurrentIndex(1);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); // as Terminate does
+    QApplication::exec();
+  }
+  TStateForm fresh;
+  EXPECT_EQ(fresh.Tabs->currentIndex(), 1);
+}
+
 TEST(FormState, HiddenPageIsNotSelectedAndOptionsLimitWhatIsKept) {
   {
     TStateForm saved;
