@@ -165,6 +165,7 @@ TEST(FormState, AStorageThatRefusesWritesDoesNotKeepTheFormOpen) {
   const auto writable = qScopeGuard([] { SetRegistryRootReadOnly(HKEY_CURRENT_USER, false); });
   EXPECT_TRUE(form.Form.close());
   EXPECT_FALSE(form.Form.isVisible());
+  EXPECT_NO_THROW(TQXRegIniFileEx(nullptr, HKEY_CURRENT_USER, "\\Software\\Test\\Neu")); // cannot be created
 }
 
 TEST(FormState, AValueOfTheWrongTypeIsSkippedAndTheRestRestored) {
