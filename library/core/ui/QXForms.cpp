@@ -128,12 +128,28 @@ void ComboText(TStateIO &io, QComboBox *combo, const QString &key) {
 
 bool IsStateName(const QString &name) { return !name.isEmpty() && !name.startsWith(QLatin1String("qt_")); }
 
+// Runs one part of a save or restore; a failure (a storage that refuses
+// writes, a value of another type) leaves that part out and the rest goes on.
+template <class F>
+void Guarded(F &&part) {
+  try {
+    part();
+  } catch (...) {
+  }
+}
+
 } // namespace
 
 TQXFormState::TQXFormState(QWidget *form) : QObject(form), m_Form(form) {
   setObjectName(QStringLiteral("FormState"));
   m_Section = form->objectName();
   form->installEventFilter(this);
+  // A program that ends or restarts frees its forms without closing them.
+  if (QCoreApplication *app = QCoreApplication::instance())
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+      if (m_Form->isVisible())
+        SaveState();
+    });
 }
 
 void TQXFormState::SetRegIniFile(TQXRegIniFileEx *value) {
@@ -182,8 +198,10 @@ void TQXFormState::SaveState() {
   if (!m_RegIniFile)
     return;
   TQXRegIniFile &ini = m_RegIniFile->RegIniFile();
-  SaveGeometry(ini);
-  ini.WriteBool(m_Section, QStringLiteral("Minimized"), m_Form->isMinimized());
+  Guarded([&] {
+    SaveGeometry(ini);
+    ini.WriteBool(m_Section, QStringLiteral("Minimized"), m_Form->isMinimized());
+  });
   WalkChildren(ini, true);
   if (OnSaveState)
     OnSaveState(this);
@@ -195,12 +213,14 @@ void TQXFormState::RestoreState() {
     return;
   TQXRegIniFile &ini = m_RegIniFile->RegIniFile();
   // The window's size first: resizing the form would scale the children's sizes.
-  RestoreGeometry(ini);
+  Guarded([&] { RestoreGeometry(ini); });
   if (!QXApplication()->IsTerminating())
     WalkChildren(ini, false);
   if (OnRestoreState)
     OnRestoreState(this);
-  if (ini.ReadBool(m_Section, QStringLiteral("Minimized"), false))
+  bool minimized = false;
+  Guarded([&] { minimized = ini.ReadBool(m_Section, QStringLiteral("Minimized"), false); });
+  if (minimized)
     QTimer::singleShot(MinimizeDelayMs, m_Form, [form = m_Form] { form->showMinimized(); });
 }
 
@@ -230,8 +250,7 @@ void TQXFormState::WalkChildren(TQXRegIniFile &ini, bool save) {
     if (!IsStateName(child->objectName()))
       continue;
     const QString key = m_Section + QLatin1Char('\\') + child->objectName();
-    // A failure on one child leaves the others to be handled.
-    try {
+    Guarded([&] {
       if (auto *tabs = qobject_cast<QTabWidget *>(child); tabs && m_HandlePageControl)
         PageControl(io, tabs, key);
       else if (auto *splitter = qobject_cast<QSplitter *>(child))
@@ -244,7 +263,6 @@ void TQXFormState::WalkChildren(TQXRegIniFile &ini, bool save) {
         GridColumns(io, grid, key);
       else if (auto *combo = qobject_cast<QComboBox *>(child); combo && m_HandleCombo)
         ComboText(io, combo, key);
-    } catch (...) {
-    }
+    });
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The form state: saves a form's layout into the registry when the form
-// closes and restores it when the form is first shown. Besides the window's
+// closes (or, still open, when the event loop ends) and restores it when the
+// form is first shown. Besides the window's
 // geometry and whether it was minimised it keeps, per named child under
 // "<Section>\<name>": the page of a tab widget, the position of a splitter,
 // the section widths of a header (also a tree view's), the columns of a grid

@@ -91,13 +91,16 @@ TEST_F(About, StatusWithPartsGrowsTheWindowAndKeepsItOpen) {
   EXPECT_EQ(form->PBStatus->value(), 4);
   EXPECT_GE(form->width(), form->LStatus->sizeHint().width() + 90);
 
-  about->Form()->hide();
-  about->Show(); // with parts the box does not close itself
+  // The timer of ShowFor runs out whatever the parts; a later Show with parts starts none.
+  ASSERT_TRUE(WaitUntil([&] { return !about->IsVisible(); }));
+  about->Show();
   about->SetTotalParts(0);
   about->SetStatus("");
   EXPECT_EQ(form->height(), 133);
   EXPECT_FALSE(form->PStatus->isVisible());
-  QApplication::processEvents();
+  bool served = false; // events served for longer than the old interval
+  QTimer::singleShot(100, [&] { served = true; });
+  ASSERT_TRUE(WaitUntil([&] { return served; }));
   EXPECT_TRUE(about->IsVisible());
 }
 

@@ -174,6 +174,38 @@ TEST(AppGui, UpdaterIsFoundBesideTheProgramOrInItsParentFolder) {
   EXPECT_EQ(FindUpdater(root + "/other"), root + "/Update.exe");
 }
 
+TEST(AppGui, UpdateCheckRunsTheUpdaterInItsFolderAndWaitsForIt) {
+  // A copy of the helper with an updater beside it that records its folder and
+  // arguments after a pause.
+  const QString folder = qxtest::TempRoot() + "/program";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString program = folder + "/qxapp_test_helper";
+  ASSERT_TRUE(QFile::copy(QStringLiteral(QX_APP_TEST_HELPER), program));
+  QFile updater(folder + "/Update");
+  ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+  updater.write("#!/bin/sh\nsleep 0.3\necho \"$(pwd) [$*]\" > ran.txt\n");
+  updater.close();
+  updater.setPermissions(updater.permissions() | QFileDevice::ExeOwner);
+
+  const QString searching =
+      "modeless Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...";
+  const std::pair<const char *, const char *> cases[] = {
+      {"0", "[/SilentCheck]"}, // the update mode, 1 when none is stored
+      {"2", "[/Silent]"},
+      {"3", "[]"},
+  };
+  for (const auto &[mode, arguments] : cases) {
+    SCOPED_TRACE(mode);
+    QFile::remove(folder + "/ran.txt");
+    QProcess process;
+    process.start(program, {"update", mode});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({searching, "modeless closed", "updater left " + folder + " " + arguments}));
+  }
+}
+
 TEST(AppGui, UpdaterArgumentsByMode) {
   EXPECT_EQ(UpdaterArguments(1), QStringList{"/SilentCheck"});
   EXPECT_EQ(UpdaterArguments(2), QStringList{"/Silent"});

@@ -1,4 +1,5 @@
 #include "library/core/ui/QXForms.h"
+#include "platform/registry/RegistryRootFile.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/support/FakeDialogService.h"
 
@@ -106,6 +107,17 @@ TEST(FormState, LayoutRoundTripsIntoAFreshWindow) {
   EXPECT_FALSE(fresh.Form.isMinimized());
 }
 
+TEST(FormState, AFormStillOpenWhenTheEventLoopEndsIsSaved) {
+  {
+    TStateForm saved;
+    saved.Tabs->setCurrentIndex(1);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); // as Terminate does
+    QApplication::exec();
+  }
+  TStateForm fresh;
+  EXPECT_EQ(fresh.Tabs->currentIndex(), 1);
+}
+
 TEST(FormState, HiddenPageIsNotSelectedAndOptionsLimitWhatIsKept) {
   {
     TStateForm saved;
@@ -145,6 +157,29 @@ TEST(FormState, FormSavedMinimisedIsMinimisedAfterRestore) {
   EXPECT_EQ(restored, 1);
   EXPECT_FALSE(fresh.Form.isMinimized()); // not at once
   EXPECT_TRUE(WaitUntil([&] { return fresh.Form.isMinimized(); }));
+}
+
+TEST(FormState, AStorageThatRefusesWritesDoesNotKeepTheFormOpen) {
+  TStateForm form;
+  SetRegistryRootReadOnly(HKEY_CURRENT_USER, true);
+  const auto writable = qScopeGuard([] { SetRegistryRootReadOnly(HKEY_CURRENT_USER, false); });
+  EXPECT_TRUE(form.Form.close());
+  EXPECT_FALSE(form.Form.isVisible());
+  EXPECT_NO_THROW(TQXRegIniFileEx(nullptr, HKEY_CURRENT_USER, "\\Software\\Test\\Neu")); // cannot be created
+}
+
+TEST(FormState, AValueOfTheWrongTypeIsSkippedAndTheRestRestored) {
+  {
+    TStateForm saved;
+    saved.Tabs->setCurrentIndex(2);
+    saved.Form.close();
+  }
+  TRegistry registry; // the current user's root
+  ASSERT_TRUE(registry.OpenKey("\\Software\\Test\\Vorlan\\FMain", false));
+  registry.WriteBinaryData("Width", QByteArray("\x01\x02", 2));
+  TStateForm fresh; // a damaged geometry must not keep the form from showing
+  EXPECT_TRUE(fresh.Form.isVisible());
+  EXPECT_EQ(fresh.Tabs->currentIndex(), 2);
 }
 
 TEST(FormState, WithoutStorageTheFirstShowReportsIt) {

@@ -9,6 +9,7 @@
 //   qxapp_helper splash                   the splash, clicked away, then the main form
 //   qxapp_helper terminated               settles its title, terminates before Run
 //   qxapp_helper cmdline <args...>        the command line at start
+//   qxapp_helper update <mode>            the update check; reports what the updater left
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/ui/QXAbout.h"
@@ -39,7 +40,7 @@ public:
     Say(QStringLiteral("modeless ") + text);
     return true;
   }
-  void CloseModeless() override {}
+  void CloseModeless() override { Say("modeless closed"); }
   bool ModelessShown() const override { return false; }
 };
 
@@ -176,6 +177,17 @@ int CommandLine(TQXApplication &app) {
   return code;
 }
 
+// The updater beside this program writes "ran.txt" there.
+int Update(TQXApplication &app, const QString &mode) {
+  app.SetShowSplash(false);
+  app.Initialize();
+  app.CheckForUpdates(TQXUpdateMode(mode.toInt()));
+  QFile record(app.applicationDirPath() + QStringLiteral("/ran.txt"));
+  Say(QStringLiteral("updater left ") + (record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()).trimmed()
+                                                                          : QStringLiteral("nothing")));
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -204,6 +216,8 @@ int main(int argc, char **argv) {
     return Terminated(app);
   if (scenario == QLatin1String("cmdline"))
     return CommandLine(app);
+  if (scenario == QLatin1String("update") && argc > 2)
+    return Update(app, QString::fromLocal8Bit(argv[2]));
   Say("unknown scenario");
   return 99;
 }
