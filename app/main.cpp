@@ -1,11 +1,18 @@
 // Vorlan: the office program for the chip cards of card-operated machines.
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXLogging.h"
 #include "library/core/ui/QXAppGui.h"
 
 int main(int argc, char **argv) {
   TQXApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
+
+  // The library's own units: the trace (a file with the switch "L"), the error
+  // texts and the base classes' descriptors.
+  InitializeLogging();
+  RegisterQXErrorTexts();
+  RegisterQXClasses();
 
   RegisterCmdLineSwitches();
   // Single instance, then the start-up chain with the command line; help or a
@@ -15,5 +22,6 @@ int main(int argc, char **argv) {
   // The about box as the splash; the message loop runs once a main window exists.
   const int exitCode = app.Run();
   FinalizeCmdLineSwitches();
+  FinalizeLogging();
   return exitCode;
 }
