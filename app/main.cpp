@@ -2,6 +2,7 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXLogging.h"
 #include "library/core/ui/QXAppGui.h"
 
 namespace {
@@ -19,6 +20,12 @@ int main(int argc, char **argv) {
   TQXApplication app(argc, argv);
   QCoreApplication::setApplicationName(GetProductName());
 
+  // The library's own units: the trace (a file with the switch "L"), the error
+  // texts and the base classes' descriptors.
+  InitializeLogging();
+  RegisterQXErrorTexts();
+  RegisterQXClasses();
+
   RegisterCmdLineSwitches();
   // Single instance, then the start-up chain with the command line; help or a
   // wrong argument terminate the program here.
@@ -27,5 +34,6 @@ int main(int argc, char **argv) {
   // The about box as the splash; the message loop runs once a main window exists.
   const int exitCode = app.Run();
   FinalizeCmdLineSwitches();
+  FinalizeLogging();
   return exitCode;
 }

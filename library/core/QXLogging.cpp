@@ -340,7 +340,17 @@ QString DefaultLogFileName() {
 }
 
 void InitializeLogging(const QString &logFileName) {
-  if (LogSwitchOn() && !LogKitActive())
+  // Loggers fetched before the command line was known were created disabled.
+  const bool on = LogSwitchOn();
+  DefaultLogger()->SetEnabled(on);
+  {
+    TLogState &state = State();
+    std::lock_guard lock(state.LoggerMutex);
+    for (TQXLogger *logger : {state.General.get(), state.Component.get()})
+      if (logger)
+        logger->SetEnabled(on);
+  }
+  if (on && !LogKitActive())
     AddLogSink(std::make_shared<TQXFileLogSink>(logFileName.isEmpty() ? DefaultLogFileName() : logFileName));
   DefaultLogger()->AddSeparator();
   DefaultLogger()->EnterMethod(QStringLiteral("QXLogging"));

@@ -154,9 +154,10 @@ bool LogSwitchOn();
 // Default file of the trace: "<application name>.log" in the application's data folder.
 QString DefaultLogFileName();
 
-// Start of the logging unit: with the switch "L" and no sink installed, opens
-// the trace file `logFileName` (DefaultLogFileName() when empty); then traces
-// the unit's start. Finalisation frees the three loggers; no logger is created after it.
+// Start of the logging unit, once the command line is known: the kit's logger
+// and the general and component loggers (also those fetched before) follow the
+// switch "L"; with the switch and no sink installed, opens the trace file
+// `logFileName` (DefaultLogFileName() when empty); then traces the unit's start. Finalisation frees the three loggers; no logger is created after it.
 void InitializeLogging(const QString &logFileName = {});
 void FinalizeLogging();
 

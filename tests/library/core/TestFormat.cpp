@@ -46,6 +46,14 @@ TEST(Format, TextsOfTheSystem) {
       {"100%%", {}, "100%"},
       {"%1:s %0:s %s", {"a", "b"}, "b a b"},
       {"%*d", {4, 7}, "   7"},
+      {"Unbekannter Fehler: %1:8x (%0:s)", {"TOmnikeyReader", 0x1F}, "Unbekannter Fehler:       1F (TOmnikeyReader)"},
+      {"Currency-Kartenplatz, Werte von %0:n bis %1:n sind möglich.",
+       {Currency::FromUnits(-5), Currency::FromUnits(1000)},
+       "Currency-Kartenplatz, Werte von -5,00 bis 1.000,00 sind möglich."},
+      {"%1:f %0:s (%2:u)", {"CHF", Currency::FromCents(2500), 1234u}, "25,00 CHF (1234)"},
+      {"%0:.3u-%1:.3u-%2:.2u | %3:.3u", {1, 2, 3, 7}, "001-002-03 | 007"},
+      {"Transerdaten %3d", {6}, "Transerdaten   6"},
+      {"%0:.4x/%1:.2x", {0x2AA, 5}, "02AA/05"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(Apply(c.format, c.args), QString::fromUtf8(c.expected)) << c.format;

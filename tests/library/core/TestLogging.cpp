@@ -234,6 +234,28 @@ TEST(Logging, TheSwitchOpensTheTraceFile) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(Logging, LoggersFetchedBeforeTheCommandLineWasKnownFollowTheSwitchAtStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString fileName = qxtest::TempRoot() + QStringLiteral("/early.log");
+  EXPECT_EXIT(
+      {
+        SetLogArguments({});
+        const bool offBefore = !GeneralLogger()->Enabled() && !ComponentLogger()->Enabled();
+        SetLogArguments({"vorlan", "/L"});
+        InitializeLogging(fileName);
+        GeneralLogger()->Send(QStringLiteral("Start"));
+        ComponentLogger()->Send(QStringLiteral("Karte"));
+        QFile file(fileName);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        std::exit(offBefore && text.contains(QStringLiteral("QX_CodeSite: Start")) &&
+                          text.contains(QStringLiteral("QXC_CodeSite: [Nordiv Components] Karte"))
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoggingTest, AfterFinalizationLoggersAreGoneForGood) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
