@@ -1,9 +1,11 @@
 // Vorlan: the office program for the chip cards of card-operated machines.
+#include "app/shell/VRLSettings.h"
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/ui/QXAppGui.h"
 
 int main(int argc, char **argv) {
+  RegisterVRLSettings(); // the identity, before anything reads the registry layout
   TQXApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Vorlan"));
 
