@@ -150,7 +150,12 @@ bool TDMDB::CheckDataBase(bool isNew, TCheckDataBaseOptions options) {
     return false;
   m_LastCheck = ::CheckDataBase(Data(), options);
   CloseDataSets();
-  if (m_LastCheck.RestartRequired && OnRestart)
+  if (!Data().isOpen()) {
+    // The database could not be reached; the operator was told so.
+    if (OnTerminate)
+      OnTerminate();
+  } else if (m_LastCheck.RestartRequired && OnRestart) {
     OnRestart();
+  }
   return m_LastCheck.Ok;
 }

@@ -50,7 +50,8 @@ public:
   void DeleteTableRows(const QString &tableName);
 
   // The start-up check on the data connection (see CheckDataBase). After the
-  // surface version was raised the program restarts. False: the start-up ends.
+  // surface version was raised the program restarts; a database that cannot
+  // be reached ends the program. False: the start-up ends.
   bool CheckDataBase(bool isNew, TCheckDataBaseOptions options);
   const TCheckDataBaseResult &LastCheck() const { return m_LastCheck; }
 

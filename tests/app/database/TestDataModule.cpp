@@ -138,6 +138,15 @@ TEST_P(DataModule, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
   EXPECT_EQ(restarts, 1);
 }
 
+TEST_P(DataModule, AnUnreachableDatabaseIsNamedAndEndsTheProgram) {
+  BreakConnection();
+  EXPECT_FALSE(module->CheckDataBase(false, Options()));
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Auf die " + module->DatabaseName() + " konnte nicht"));
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(restarts, 0);
+}
+
 TEST_P(DataModule, ALostConnectionIsRestoredWhileTheOperatorAgrees) {
   ASSERT_TRUE(module->CheckDataBase(false, Options()));
   TQXADOTable &settingsTable = module->Table(TableSettings);
