@@ -2,15 +2,11 @@
 
 #include "library/core/QXLogging.h"
 #include "library/database/QXDBError.h"
-
-#include <QTextStream>
+#include "library/database/QXDBMessages.h"
 
 TModalResult DataBaseMessage(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
                              TMsgDlgBtn defaultButton) {
-  if (const std::shared_ptr<IQXDialogService> service = DialogService())
-    return service->MessageBox(text, QString(), type, buttons, defaultButton);
-  QTextStream(stderr) << text << Qt::endl;
-  return ModalResultOf(defaultButton);
+  return DBMessage(text, type, buttons, defaultButton);
 }
 
 void ReportDatabaseError(const Exception &error) {

@@ -8,6 +8,7 @@
 #include "library/core/QXLogging.h"
 #include "library/core/QXVersionInfo.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDataSet.h"
 #include "library/database/QXSQLDialect.h"
 
 #include <QDateTime>
@@ -63,15 +64,6 @@ void WriteVersion(const QSqlDatabase &connection, const QString &type, const QSt
                             {value, now, type});
   if (query.numRowsAffected() == 0)
     InsertVersion(connection, type, value, now);
-}
-
-bool ConfirmReorganisation(const QString &what) {
-  return DataBaseMessage(
-             QStringLiteral("Die Datenbank muss reorganisiert oder neu erstellt werden. Sind "
-                            "bereits Daten vorhanden, wird dringend empfohlen, davor eine "
-                            "Datensicherung anzulegen. Folgende Daten werden reorganisiert:\n\n") +
-                 what + QStringLiteral("\n\nWollen Sie fortfahren?"),
-             mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
 }
 
 // The version check before any reorganisation. Answers whether the start may

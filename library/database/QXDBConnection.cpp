@@ -136,6 +136,18 @@ QSqlDatabase ConnectionFromString(const QString &connectionString, const QString
   return db;
 }
 
+void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> &pairs) {
+  if (connection.driverName().compare(pairs.value(QStringLiteral("driver")), Qt::CaseInsensitive) != 0)
+    throw EQXDatabaseError(
+        Format("Die Verbindung \"%0:s\" kann nicht auf die Datenbankart \"%1:s\" umgestellt werden.",
+               {connection.connectionName(), pairs.value(QStringLiteral("driver"))}));
+  connection.setConnectOptions(QString());
+  if (DialectOf(connection) == TSQLDialect::SQLite)
+    connection.setDatabaseName(pairs.value(QStringLiteral("data source")));
+  else
+    ConfigureServer(connection, pairs);
+}
+
 bool CreateEmptySQLiteDatabase(const QString &fileName) {
   if (fileName.isEmpty())
     return false;

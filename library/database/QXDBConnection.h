@@ -28,6 +28,11 @@ QMap<QString, QString> ParseConnectionString(const QString &connectionString);
 // opened. Raises EQXDatabaseError for a database kind the program cannot use.
 QSqlDatabase ConnectionFromString(const QString &connectionString, const QString &connectionName);
 
+// Sets file, server, database, user, password and options of a closed
+// connection from the pairs of a connection string; earlier connect options are
+// dropped. Raises EQXDatabaseError when the pairs name another driver.
+void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> &pairs);
+
 // Writes an empty database file, creating missing folders; an existing file is
 // replaced. The file appears complete or not at all. Any failure answers false.
 bool CreateEmptySQLiteDatabase(const QString &fileName);

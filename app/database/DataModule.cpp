@@ -1,0 +1,161 @@
+#include "app/database/DataModule.h"
+
+#include "app/database/DataBaseMessages.h"
+#include "app/database/DataBaseTables.h"
+#include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
+#include "library/core/ui/QXAppGui.h"
+#include "library/database/QXDBConnection.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXDBTables.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+bool g_ConnectGate = true;
+
+constexpr int TableOpenTimeOutMs = 5000;
+
+void RestartApplication() {
+  if (auto *application = dynamic_cast<IQXGuiApplication *>(QXApplication()))
+    application->Restart();
+}
+
+void TerminateApplication() { QXApplication()->Terminate(); }
+
+QString DriverOf(const QString &connectionString) {
+  return ParseConnectionString(connectionString).value(QStringLiteral("driver"));
+}
+
+} // namespace
+
+TDMDB::TDMDB(QString connectionName) : m_ConnectionName(std::move(connectionName)) {
+  OnRestart = RestartApplication;
+  OnTerminate = TerminateApplication;
+}
+
+TDMDB::~TDMDB() {
+  m_Tables.clear();
+  if (QSqlDatabase::contains(m_ConnectionName)) {
+    QSqlDatabase::database(m_ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(m_ConnectionName);
+  }
+}
+
+bool TDMDB::ConnectGate() { return g_ConnectGate; }
+void TDMDB::SetConnectGate(bool value) { g_ConnectGate = value; }
+
+QSqlDatabase TDMDB::Data() const { return QSqlDatabase::database(m_ConnectionName, false); }
+
+void TDMDB::SetDatabase(TCustomQXSSDatabase *settings) {
+  const QString connectionString = settings->ConnectionString();
+  if (QSqlDatabase::contains(m_ConnectionName) &&
+      Data().driverName().compare(DriverOf(connectionString), Qt::CaseInsensitive) != 0) {
+    CloseDataSets();
+    m_Tables.clear();
+    QSqlDatabase::database(m_ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(m_ConnectionName);
+  }
+  if (!QSqlDatabase::contains(m_ConnectionName)) {
+    settings->CreateConnection(m_ConnectionName);
+  } else {
+    QSqlDatabase connection = Data();
+    connection.close();
+    settings->AssignTo(connection);
+  }
+  if (const auto *file = dynamic_cast<const TCustomQXSSDBFile *>(settings))
+    m_DatabaseName = QDir::toNativeSeparators(file->FileName());
+  else
+    m_DatabaseName = Data().hostName() + QLatin1Char('/') + Data().databaseName();
+}
+
+bool TDMDB::Connect() {
+  if (g_ConnectGate || !QSqlDatabase::contains(m_ConnectionName))
+    return false;
+  QSqlDatabase connection = Data();
+  return connection.isOpen() || connection.open();
+}
+
+bool TDMDB::ChangeDatabaseFile(TCustomQXSSDBFile *settings, const QString &fileName) {
+  if (fileName == settings->FileName())
+    return false;
+  if (DataBaseMessage(QStringLiteral("Um die Datenbank zu ändern, muss die Applikation neugestartet werden. "
+                                     "Wollen Sie fortfahren?"),
+                      mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+    return false;
+  settings->SetFileName(fileName);
+  // The destination saves: it opens its store for writing.
+  TCustomQXSettings *destination = settings;
+  while (auto *node = dynamic_cast<TCustomQXSubSettings *>(destination))
+    destination = node->Parent();
+  if (destination)
+    destination->Save();
+  if (OnRestart)
+    OnRestart();
+  return true;
+}
+
+TQXADOTable &TDMDB::Table(const QString &tableName) {
+  auto &table = m_Tables[tableName];
+  if (!table)
+    table = std::make_unique<TQXADOTable>(Data(), ApplicationTable(tableName));
+  return *table;
+}
+
+bool TDMDB::OpenTable(TQXADOTable &table, bool showError) {
+  if (table.OpenTable(TableOpenTimeOutMs, false))
+    return true;
+  if (!g_ConnectGate) {
+    QSqlDatabase connection = table.Connection();
+    connection.close();
+    while (!connection.isOpen()) {
+      if (connection.open())
+        break;
+      GeneralLogger()->Send(QStringLiteral("db connection lost ") + table.TableName(), QStringLiteral("TDMDB"));
+      if (DataBaseMessage(QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht "
+                                         "hergestellt werden. Soll die Verbindung wiederhergestellt werden?"),
+                          mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+        break;
+    }
+    if (!connection.isOpen()) {
+      DataBaseMessage(QStringLiteral("Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen "
+                                     "gehen verloren."),
+                      mtInformation);
+      if (OnTerminate)
+        OnTerminate();
+      return false;
+    }
+  }
+  return table.OpenTable(TableOpenTimeOutMs, showError);
+}
+
+void TDMDB::CloseDataSets() {
+  for (auto &[name, table] : m_Tables)
+    table->Close();
+}
+
+void TDMDB::DeleteTableRows(const QString &tableName) {
+  ExecSQL(Data(), Format("DELETE FROM %s", {QuoteIdentifier(tableName)}));
+}
+
+bool TDMDB::CheckDataBase(bool isNew, TCheckDataBaseOptions options) {
+  options.IsNew = isNew;
+  if (options.DatabaseName.isEmpty())
+    options.DatabaseName = m_DatabaseName;
+  m_LastCheck = TCheckDataBaseResult{};
+  if (g_ConnectGate)
+    return false;
+  m_LastCheck = ::CheckDataBase(Data(), options);
+  CloseDataSets();
+  if (!Data().isOpen()) {
+    // The database could not be reached; the operator was told so.
+    if (OnTerminate)
+      OnTerminate();
+  } else if (m_LastCheck.RestartRequired && OnRestart) {
+    OnRestart();
+  }
+  return m_LastCheck.Ok;
+}

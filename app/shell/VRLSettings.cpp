@@ -1,0 +1,195 @@
+#include "app/shell/VRLSettings.h"
+
+#include "app/database/DataBaseMessages.h"
+#include "library/core/QXAppIdentity.h"
+#include "library/core/QXFolders.h"
+#include "library/core/QXFormat.h"
+#include "library/database/QXDBConnection.h"
+#include "library/database/QXDBError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QX_RESOURCESTRING(STitle, "VRLSettings", "Vorlan");
+QX_RESOURCESTRING(SJetCaption, "VRLSettings", "Daten");
+QX_RESOURCESTRING(SServerCaption, "VRLSettings", "Datenbankserver");
+QX_RESOURCESTRING(SServerHint, "VRLSettings",
+                  "Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne "
+                  "Datenbanknamen wird die Datenbankdatei verwendet.");
+QX_RESOURCESTRING(SReportsCaption, "VRLSettings", "Berichte");
+QX_RESOURCESTRING(SPathCaption, "VRLSettings", "Pfad");
+QX_RESOURCESTRING(SOutputCaption, "VRLSettings", "Druckausgabe");
+QX_RESOURCESTRING(SPoPreview, "VRLSettings", "Bildschirm");
+QX_RESOURCESTRING(SPoPrinter, "VRLSettings", "Drucker");
+QX_RESOURCESTRING(SPoDialog, "VRLSettings", "Dialog");
+QX_RESOURCESTRING(SPoUnknown, "VRLSettings", "unbekannt");
+QX_RESOURCESTRING(SDatabaseMissing, "VRLSettings",
+                  "Die Datenbank \"%0:s\" wurde nicht gefunden. Es wird die Datenbank \"%1:s\" verwendet.");
+QX_RESOURCESTRING(SEmptyDatabaseFailed, "VRLSettings", "Die Datenbank \"%s\" konnte nicht angelegt werden.");
+
+const QString ValueProp = QStringLiteral("Value");
+const QString DefaultValueProp = QStringLiteral("DefaultValue");
+
+TPrintOutput ToPrintOutput(qint64 ordinal) {
+  return ordinal >= poPreview && ordinal <= poDialog ? TPrintOutput(ordinal) : poPrinter;
+}
+
+QString DefaultDatabaseFile() { return GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db"); }
+QString DefaultReportsFolder() { return GetLocalAppDataFolder(false) + QStringLiteral("Reports"); }
+
+} // namespace
+
+// --- print output
+
+TVRLSUPrintOutput::TVRLSUPrintOutput(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
+                                     TResourceString AHint, TPrintOutput ADefault)
+    : TCustomQXSettingsEnumProperty(AOwner, std::move(AName), ACaption, AHint), m_Value(ADefault),
+      m_DefaultValue(ADefault) {}
+
+void TVRLSUPrintOutput::SetValue(TPrintOutput value) {
+  if (value == m_Value)
+    return;
+  m_Value = value;
+  DoChange();
+}
+
+QString TVRLSUPrintOutput::ValueDisplayName(qint64 Ordinal) const {
+  switch (Ordinal) {
+  case poPreview:
+    return SPoPreview.Load();
+  case poPrinter:
+    return SPoPrinter.Load();
+  case poDialog:
+    return SPoDialog.Load();
+  default:
+    return SPoUnknown.Load();
+  }
+}
+
+QVariant TVRLSUPrintOutput::GetPropValue(const QString &PropName) const {
+  if (PropName == ValueProp)
+    return qint64(m_Value);
+  if (PropName == DefaultValueProp)
+    return qint64(m_DefaultValue);
+  return TCustomQXSettingsEnumProperty::GetPropValue(PropName);
+}
+
+void TVRLSUPrintOutput::SetPropValue(const QString &PropName, const QVariant &Value) {
+  if (PropName == ValueProp)
+    SetValue(ToPrintOutput(Value.toLongLong()));
+  else if (PropName == DefaultValueProp)
+    SetDefaultValue(ToPrintOutput(Value.toLongLong()));
+  else
+    TCustomQXSettingsEnumProperty::SetPropValue(PropName, Value);
+}
+
+void TVRLSUPrintOutput::Assign(const TQXPersistentBase *Source) {
+  if (const auto *other = dynamic_cast<const TVRLSUPrintOutput *>(Source)) {
+    SetValue(other->Value());
+    SetDefaultValue(other->DefaultValue());
+    return;
+  }
+  TCustomQXSettingsEnumProperty::Assign(Source);
+}
+
+int PrintOutputToItemIndex(TPrintOutput output) {
+  switch (output) {
+  case poPreview:
+    return 1;
+  case poDialog:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
+TPrintOutput PrintOutputFromItemIndex(int index) {
+  switch (index) {
+  case 1:
+    return poPreview;
+  case 2:
+    return poDialog;
+  default:
+    return poPrinter;
+  }
+}
+
+// --- databases
+
+TVRLSDatabaseSettings::TVRLSDatabaseSettings(TCustomQXSettings *AParent)
+    : TQXSSDBJet(AParent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
+                 TQXDBFileOptions{DefaultDatabaseFile(), true, QStringLiteral("SQLite-Dateien (*.db)|*.db"),
+                                  QStringLiteral(".db"), false},
+                 false) {}
+
+TVRLSDatabases::TVRLSDatabases(TQXAbstractSettings *AOwner) : TQXSDRegAppDatabases(AOwner) {}
+
+void TVRLSDatabases::CreateProperties() {
+  m_Jet = QXSettingsCreate<TVRLSDatabaseSettings>(this);
+  m_Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), SServerCaption, SServerHint, -1,
+                                             GetProductName());
+}
+
+TCustomQXSSDatabase *TVRLSDatabases::DataDatabase() const {
+  if (m_Server->Configured())
+    return m_Server;
+  return m_Jet;
+}
+
+void TVRLSDatabases::DoLoad() {
+  TQXSDRegAppDatabases::DoLoad();
+  if (State().Contains(sLoadingDefaults))
+    return;
+  const QString fileName = m_Jet->FileName();
+  const QString missing = m_Jet->_FileName()->MissingFileName();
+  if (!missing.isEmpty() && !m_Server->Configured())
+    DataBaseMessage(Format(SDatabaseMissing.Load(), {QDir::toNativeSeparators(missing),
+                                                     QDir::toNativeSeparators(fileName)}),
+                    mtWarning);
+  if (!fileName.isEmpty() && !QFileInfo::exists(fileName) && !CreateEmptySQLiteDatabase(fileName))
+    throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}));
+}
+
+// --- user settings
+
+TVRLSUReports::TVRLSUReports(TCustomQXSettings *AParent)
+    : TCustomQXSubSettings(AParent, QStringLiteral("Reports"), SReportsCaption, TResourceString{}) {}
+
+void TVRLSUReports::CreateProperties() {
+  m_Path = QXSettingsCreate<TQXSPFolder>(this, QStringLiteral("Path"), SPathCaption, TResourceString{},
+                                         DefaultReportsFolder(), true, false);
+  m_Output = QXSettingsCreate<TVRLSUPrintOutput>(this, QStringLiteral("PrintMode"), SOutputCaption,
+                                                 TResourceString{}, poPrinter);
+}
+
+TVRLSUserSettings::TVRLSUserSettings(TQXAbstractSettings *AOwner) : TQXSDRegAppUser(AOwner) {}
+
+void TVRLSUserSettings::CreateProperties() {
+  m_Reports = QXSettingsCreate<TVRLSUReports>(this);
+}
+
+// --- root
+
+TVRLSettings::TVRLSettings() = default;
+
+void TVRLSettings::CreateProperties() {
+  m_Databases = QXSettingsCreate<TVRLSDatabases>(this);
+  m_User = QXSettingsCreate<TVRLSUserSettings>(this);
+}
+
+TVRLSettings *AppSettings() {
+  if (!ApplicationSettings())
+    QXCreate<TVRLSettings>().release(); // becomes the process-wide root, which owns itself
+  auto *root = dynamic_cast<TVRLSettings *>(ApplicationSettings());
+  if (!root)
+    throw EInvalidCast(QStringLiteral("Ungültige Typumwandlung"));
+  return root;
+}
+
+void RegisterVRLSettings() {
+  UseExplicitIdentity();
+  SetCompanyName(QStringLiteral("MALTOREN AG"));
+  SetProductName(QStringLiteral("Vorlan"), &STitle);
+}

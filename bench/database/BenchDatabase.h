@@ -1,0 +1,39 @@
+#pragma once
+
+// The database a benchmark run works on: a new SQLite file in a temporary
+// folder, or a new database of its own on a PostgreSQL server, dropped again at
+// the end. Both are reached through the program's connection strings.
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+struct TServerAddress {
+  QString Host;
+  int Port = 5432;
+  QString User;
+};
+
+class TBenchDatabase {
+public:
+  // A SQLite file in a new temporary folder.
+  TBenchDatabase();
+  // A new database on the server.
+  explicit TBenchDatabase(const TServerAddress &server);
+  ~TBenchDatabase();
+  TBenchDatabase(const TBenchDatabase &) = delete;
+  TBenchDatabase &operator=(const TBenchDatabase &) = delete;
+
+  QSqlDatabase Connection() const;
+  // The kind, version and place of the database, for the report.
+  QString Description() const;
+
+private:
+  void Open(const QString &connectionString);
+
+  std::unique_ptr<QTemporaryDir> m_folder;
+  QString m_connectionName;
+  QString m_adminConnectionName;
+  QString m_serverDatabase;
+  QString m_place;
+};

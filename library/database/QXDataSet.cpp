@@ -1,0 +1,287 @@
+#include "library/database/QXDataSet.h"
+
+#include "library/core/QXFormat.h"
+#include "library/core/QXTiming.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXDBMessages.h"
+#include "library/database/QXDBTables.h"
+#include "library/database/QXSQLBuilder.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace {
+
+// The pause between two attempts to open a table.
+constexpr uint64_t OpenRetryPauseMs = 100;
+
+// The field's value for a bound parameter: a null of the field's type stays null.
+QVariant BindValue(const QSqlRecord &record, int index) {
+  return record.isNull(index) ? QVariant(record.field(index).metaType()) : record.value(index);
+}
+
+QString ConnectionText(const QSqlDatabase &connection) {
+  if (!connection.hostName().isEmpty())
+    return connection.hostName() + QLatin1Char('/') + connection.databaseName();
+  return connection.databaseName().isEmpty() ? QStringLiteral("?") : connection.databaseName();
+}
+
+} // namespace
+
+TQXADOTable::TQXADOTable(QSqlDatabase connection, TSQLTable definition)
+    : m_Connection(std::move(connection)), m_Definition(std::move(definition)) {}
+
+QString TQXADOTable::SelectSQL() const {
+  QString sql = Format("SELECT * FROM %s", {QuoteIdentifier(TableName())});
+  if (const TSQLColumn *key = m_Definition.KeyColumn())
+    sql += QLatin1String(" ORDER BY ") + QuoteIdentifier(key->Name);
+  return sql;
+}
+
+void TQXADOTable::ReadRows() {
+  QSqlQuery query = ExecSQL(m_Connection, SelectSQL());
+  std::vector<QSqlRecord> rows;
+  while (query.next())
+    rows.push_back(query.record());
+  m_Rows = std::move(rows);
+}
+
+void TQXADOTable::Open() {
+  if (Active())
+    return;
+  ReadRows();
+  m_State = dsBrowse;
+  m_RecNo = m_Rows.empty() ? -1 : 0;
+}
+
+void TQXADOTable::Close() {
+  m_State = dsInactive;
+  m_Rows.clear();
+  m_Buffer.clear();
+  m_RecNo = -1;
+}
+
+void TQXADOTable::Refresh() {
+  RequireActive();
+  ReadRows();
+  m_State = dsBrowse;
+  m_Buffer.clear();
+  if (m_RecNo >= RecordCount())
+    m_RecNo = RecordCount() - 1;
+  if (m_RecNo < 0 && RecordCount() > 0)
+    m_RecNo = 0;
+}
+
+void TQXADOTable::RequireActive() const {
+  if (!Active())
+    throw EQXDatabaseError(Format("Die Tabelle %s ist nicht geöffnet.", {TableName()}));
+}
+
+bool TQXADOTable::OpenTable(int timeOutMs, bool showError) {
+  if (Active())
+    return true;
+  const uint64_t start = GetTickCount();
+  for (;;) {
+    try {
+      Open();
+    } catch (const Exception &) {
+      // not open; the time-out decides
+    }
+    if (Active() || timeOutMs <= 0 || TimeElapsed(start, uint64_t(timeOutMs)))
+      break;
+    WaitMs(OpenRetryPauseMs);
+  }
+  if (!Active() && showError)
+    DBMessage(Format("Fehler beim Öffnen des SQL-DataSets \"%0:s\" auf Verbindung \"%1:s\"!",
+                     {TableName().isEmpty() ? QStringLiteral("?") : TableName(), ConnectionText(m_Connection)}),
+              mtError);
+  return Active();
+}
+
+void TQXADOTable::OpenRef(bool showError, int timeOutMs) {
+  if (OpenTable(timeOutMs, showError))
+    ++m_OpenCount;
+}
+
+void TQXADOTable::CloseRef() {
+  --m_OpenCount;
+  if (m_OpenCount == 0)
+    Close();
+}
+
+void TQXADOTable::SetRecNo(int recNo) {
+  RequireActive();
+  if (recNo < 0 || recNo >= RecordCount())
+    return;
+  Cancel();
+  m_RecNo = recNo;
+}
+
+bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
+  RequireActive();
+  const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QVariantList values = fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList
+                                  ? QVariantList{keyValues}
+                                  : keyValues.toList();
+  if (fields.isEmpty() || values.size() != fields.size())
+    return false;
+  for (int row = 0; row < RecordCount(); ++row) {
+    const QSqlRecord &record = m_Rows[size_t(row)];
+    bool match = true;
+    for (int i = 0; match && i < fields.size(); ++i) {
+      const int index = record.indexOf(fields[i].trimmed());
+      if (index < 0)
+        return false;
+      const QVariant stored = record.value(index);
+      const QVariant &wanted = values[i];
+      if (stored.isNull() || wanted.isNull())
+        match = stored.isNull() && wanted.isNull();
+      else if (stored.typeId() == QMetaType::QString || wanted.typeId() == QMetaType::QString)
+        match = stored.toString() == wanted.toString();
+      else
+        match = stored == wanted;
+    }
+    if (match) {
+      Cancel();
+      m_RecNo = row;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TQXADOTable::HasField(const QString &name) const {
+  if (m_State == dsEdit || m_State == dsInsert)
+    return m_Buffer.contains(name);
+  if (!m_Rows.empty())
+    return m_Rows.front().contains(name);
+  return m_Definition.Column(name) != nullptr;
+}
+
+QVariant TQXADOTable::FieldValue(const QString &name) const {
+  RequireActive();
+  if (m_State == dsEdit || m_State == dsInsert)
+    return m_Buffer.value(name);
+  if (m_RecNo < 0)
+    return QVariant();
+  return m_Rows[size_t(m_RecNo)].value(name);
+}
+
+void TQXADOTable::SetFieldValue(const QString &name, const QVariant &value) {
+  if (m_State != dsEdit && m_State != dsInsert)
+    throw EQXDatabaseError(Format("Die Tabelle %s wird nicht bearbeitet.", {TableName()}));
+  const int index = m_Buffer.indexOf(name);
+  if (index < 0)
+    throw EQXDatabaseError(Format("Die Tabelle %s hat keine Spalte %s.", {TableName(), name}));
+  const TSQLColumn *column = m_Definition.Column(name);
+  m_Buffer.setValue(index, column ? FitValue(*column, value) : value);
+}
+
+void TQXADOTable::Edit() {
+  RequireActive();
+  if (m_State == dsEdit || m_State == dsInsert)
+    return;
+  if (m_RecNo < 0)
+    throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
+  m_Buffer = m_Rows[size_t(m_RecNo)];
+  m_State = dsEdit;
+}
+
+void TQXADOTable::Append() {
+  RequireActive();
+  if (m_State == dsEdit || m_State == dsInsert)
+    return;
+  m_Buffer = ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
+  for (int i = 0; i < m_Buffer.count(); ++i)
+    m_Buffer.setNull(i);
+  m_State = dsInsert;
+}
+
+void TQXADOTable::Post() {
+  if (m_State != dsEdit && m_State != dsInsert)
+    return;
+  const TSQLColumn *key = m_Definition.KeyColumn();
+  const int keyIndex = key ? m_Buffer.indexOf(key->Name) : -1;
+  if (m_State == dsInsert) {
+    TSQLValues values;
+    for (int i = 0; i < m_Buffer.count(); ++i)
+      if (i != keyIndex && !m_Buffer.isNull(i) && m_Definition.Column(m_Buffer.fieldName(i)))
+        values.push_back({m_Buffer.fieldName(i), m_Buffer.value(i)});
+    const QVariant newKey =
+        key ? QVariant(InsertReturningKey(m_Definition, values, m_Connection)) : QVariant();
+    ReadRows();
+    m_State = dsBrowse;
+    m_Buffer.clear();
+    m_RecNo = RecordCount() - 1;
+    if (key)
+      Locate(key->Name, newKey);
+    return;
+  }
+  // An edit: the row is found by its key, or by all its former values.
+  const QSqlRecord &old = m_Rows[size_t(m_RecNo)];
+  QStringList assignments, conditions;
+  QVariantList values;
+  for (int i = 0; i < m_Buffer.count(); ++i) {
+    if (i == keyIndex)
+      continue;
+    assignments << QuoteIdentifier(m_Buffer.fieldName(i)) + QLatin1String(" = ?");
+    values << BindValue(m_Buffer, i);
+  }
+  for (int i = 0; i < old.count(); ++i) {
+    if (keyIndex >= 0 && i != old.indexOf(key->Name))
+      continue;
+    const QString column = QuoteIdentifier(old.fieldName(i));
+    if (old.isNull(i)) {
+      conditions << column + QLatin1String(" IS NULL");
+    } else {
+      conditions << column + QLatin1String(" = ?");
+      values << old.value(i);
+    }
+  }
+  if (!assignments.isEmpty()) {
+    QSqlQuery query = ExecSQL(m_Connection,
+                              Format("UPDATE %s SET %s WHERE %s",
+                                     {QuoteIdentifier(TableName()), assignments.join(QLatin1String(", ")),
+                                      conditions.join(QLatin1String(" AND "))}),
+                              values);
+    if (query.numRowsAffected() == 0)
+      throw EQXDatabaseError(Format("Die Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
+  }
+  m_Rows[size_t(m_RecNo)] = m_Buffer;
+  m_State = dsBrowse;
+  m_Buffer.clear();
+}
+
+void TQXADOTable::Cancel() {
+  if (m_State == dsEdit || m_State == dsInsert) {
+    m_State = dsBrowse;
+    m_Buffer.clear();
+  }
+}
+
+bool DataSetTableExists(const TQXADOTable &dataSet) {
+  try {
+    QSqlDatabase connection = dataSet.Connection();
+    if (!connection.isOpen() && !connection.open())
+      return false;
+    return TableExists(dataSet.TableName(), connection);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DataSetTableExistsMsg(const TQXADOTable &dataSet) {
+  if (DataSetTableExists(dataSet))
+    return true;
+  DBMessage(Format("Tabelle %s existiert nicht!", {dataSet.TableName()}), mtWarning);
+  return false;
+}
+
+bool ConfirmReorganisation(const QString &what) {
+  return DBMessage(QStringLiteral("Die Datenbank muss reorganisiert oder neu erstellt werden. Sind "
+                                  "bereits Daten vorhanden, wird dringend empfohlen, davor eine "
+                                  "Datensicherung anzulegen. Folgende Daten werden reorganisiert:\n\n") +
+                       what + QStringLiteral("\n\nWollen Sie fortfahren?"),
+                   mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+}
