@@ -211,7 +211,9 @@ void TCustomSmartCard::SaveToFile(const QString &fileName, int formatIndex) cons
   if (!SaveFormatToStream(buffer, formatIndex))
     throw ESmartCardError(Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), QString::number(formatIndex)}));
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+  // Unbuffered: a write that ends short (a full disk) is seen here, not lost in a flush at commit.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(content) != content.size() ||
+      !file.commit())
     throw ESmartCardError(Format(SFileCreateError.Load(), {fileName}));
 }
 

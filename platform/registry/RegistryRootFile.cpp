@@ -196,7 +196,9 @@ void RegistryRootFile::Save() {
   m_stamp.reset();
   const QByteArray text = SerializeRegistry(*m_tree, m_rootName);
   QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+  // Unbuffered: a write that ends short (a full disk) is seen here, not lost in a flush at commit.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
+      !file.commit())
     throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2")
                              .arg(m_path, file.errorString()));
   m_stamp = CurrentStamp();  // still under the lock: the file is the one just written

@@ -1,6 +1,7 @@
 #include "cards/model/CardFiles.h"
 #include "TestNordivCards.h"
 #include "cards/model/SmartCardErrors.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -330,6 +331,26 @@ TEST(CardFileStreams, SavingReplacesTheFileInsteadOfWritingIntoIt) {
   ASSERT_TRUE(second.open(QIODevice::ReadOnly));
   EXPECT_EQ(second.readAll(), "alt");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"alt.qxcdf", "karte.qxcdf"}));
+}
+
+TEST(CardFileStreams, ASaveThatEndsShortRaisesAndKeepsTheOldFile) {
+  const QString folder = TempRoot() + QStringLiteral("/short");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString fileName = folder + QStringLiteral("/karte.qxcdf");
+  {
+    QFile old(fileName);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("alt");
+  }
+  const auto card = PatternCard(S::SCT_I2C_1K);
+  {
+    qxtest::TFileSizeLimit limit(64);  // far below the saved card
+    EXPECT_THROW(card->SaveToFile(fileName, 0), ESmartCardError);
+  }
+  QFile kept(fileName);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "alt");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"karte.qxcdf"}));
 }
 
 } // namespace

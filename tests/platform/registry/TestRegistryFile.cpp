@@ -1,6 +1,7 @@
 // The root files: damaged content, unreadable files, and several registry objects
 // (as several processes) sharing one file.
 #include "tests/platform/registry/RegistryFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -60,6 +61,20 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x")), ERegistryError);
   EXPECT_TRUE(QFileInfo(RootFile(kUser)).isDir());
   EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();  // reported once, not per read
+}
+
+TEST_F(RegistryTest, AWriteThatEndsShortRaisesAndKeepsTheOldFile) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software"), true));
+  registry.WriteString(QStringLiteral("Alt"), QStringLiteral("a"));
+  const QByteArray before = FileText(kUser);
+  {
+    qxtest::TFileSizeLimit limit(before.size() + 8);  // too small for the next version of the file
+    EXPECT_THROW(registry.WriteString(QStringLiteral("Neu"), QString(200, QChar('x'))), ERegistryError);
+  }
+  EXPECT_EQ(FileText(kUser), before);
+  EXPECT_EQ(QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).entryList(QDir::Files),
+            QStringList{kUser + QStringLiteral(".reg")});
 }
 
 TEST_F(RegistryTest, TwoRegistryObjectsSeeEachOthersWrites) {
