@@ -1,6 +1,7 @@
 #include "cards/manager/QXCardManager.h"
 
 #include "cards/model/MifareCard.h"
+#include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
@@ -59,9 +60,10 @@ QByteArray PSCBytes(const TCardPSC &PSC) {
 // The number of PSC attempts a fresh chip allows.
 int FullPSCAttempts(TSmartCardType Chip) { return Chip == TSmartCardType::SCT_SLE_4428 ? 8 : 3; }
 
-bool AnyWorkSpaceLoaded(TCustomMemoryCard &Card) {
+// Whether an area of the card was read or changed.
+bool HoldsCardData(TCustomMemoryCard &Card) {
   for (int i = 0; i < Card.GetWorkSpaceCount(); ++i)
-    if (Card.GetWorkSpace(i)->Loaded())
+    if (Card.GetWorkSpace(i)->Loaded() || Card.GetWorkSpace(i)->Modified())
       return true;
   return false;
 }
@@ -665,9 +667,9 @@ bool TQXCardManager::WriteCard(bool WriteAll, bool ContinueOnError) {
   TCustomMemoryCard *card = cls ? Card() : nullptr;
   if (!card)
     return false;
-  // An object that holds nothing read from this card (the card was changed
-  // since it was read) has nothing to write but a whole image.
-  if (!WriteAll && !AnyWorkSpaceLoaded(*card))
+  // A fresh object that nobody read or changed (the card was changed since
+  // it was read) has nothing to write but a whole image.
+  if (!WriteAll && !HoldsCardData(*card))
     return CheckResult(CardManagerCardChanged);
   TTransfer transfer(*this);
   return CheckResult(WriteCardData(*card, WriteAll, ContinueOnError));
@@ -694,6 +696,9 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
     if (!Area.Writable() || !(Area.Modified() || WriteAll))
       return 0;
     const quint8 block = quint8(Area.StartUnit());
+    // A sector trailer (keys and access bits) is never written by a generic write.
+    if (Card.IsMifare() && MifareIsTrailerBlock(block))
+      return 0;
     quint8 result = 0;
     if (auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area)) {
       result = 1;

@@ -436,6 +436,48 @@ TEST_F(Manager, ReadingNeverPresentsThePSC) {
 
 // --- writing
 
+TEST_F(Manager, AreasThatAreNotDueAreSkipped) {
+  Init();
+  Insert(I2CImage(1000, 0x01AA));
+  TCustomMemoryCard *card = manager->Card();
+  card->MemoryWorkSpace(3)->SetReadable(false);
+  card->MemoryWorkSpace(4)->SetLoaded(true);
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->ReadCard());
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size(), 14);
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "ReadData 24 ").isEmpty());
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "ReadData 32 ").isEmpty());
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->ReadCard(true)); // all areas: the unreadable one too, the loaded one not
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData"), QStringList({"ReadData 24 8"}));
+
+  for (int area : {5, 6}) {
+    card->WriteByte(area * 8, 0x55);
+    card->MemoryWorkSpace(area)->SetModified(true);
+  }
+  card->MemoryWorkSpace(5)->SetWritable(false);
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->WriteCard());
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "WriteData").size(), 1);
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "WriteData 48 ").size(), 1);
+}
+
+TEST_F(Manager, AMifareSectorTrailerIsNeverWritten) {
+  Init();
+  Insert(QByteArray(1024, '\0'), TSmartCardType::SCT_CL_MIFARE_1K);
+  ASSERT_TRUE(manager->ReadCard(true));
+  TMemoryCardWorkSpace *trailer = manager->Card()->MemoryWorkSpace(7);
+  trailer->SetWritable(true);
+  trailer->SetModified(true);
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->WriteCard(true));
+  const QStringList writes = CallsStartingWith(sim->Calls, "WriteData");
+  EXPECT_FALSE(writes.isEmpty());
+  for (int block = 3; block < 64; block += 4)
+    EXPECT_TRUE(CallsStartingWith(writes, QStringLiteral("WriteData %1 ").arg(block)).isEmpty()) << block;
+}
+
+
 TEST_F(Manager, WriteCardWritesOnlyModifiedAreas) {
   Init();
   Insert(I2CImage(1000, 0x01AA));
@@ -652,6 +694,15 @@ TEST_F(Manager, FormattingAnSLE4442ChecksProtectionAndMemoryThenWritesAndChanges
   EXPECT_EQ(quint8(sim->Memory[13]), 0xE8);
   EXPECT_EQ(CallsStartingWith(sim->Calls, "ChangePINBytes").size(), 1);
   EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadErrorCounter").size(), 2); // format check and write
+
+  // An attempt already used: the factory PSC is not tried.
+  sim->RemoveCard();
+  sim->ErrorCounter = 2;
+  Insert(SLEImage(), TSmartCardType::SCT_SLE_4442);
+  sim->Calls.clear();
+  EXPECT_THROW(manager->FormatCard(ValueCard), EQXPSCNotPresented);
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
 }
 
 TEST_F(Manager, FormatMenuFormatsOnlyWhenTheOperatorDoesNotCancel) {
