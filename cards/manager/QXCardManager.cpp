@@ -57,8 +57,8 @@ QByteArray PSCBytes(const TCardPSC &PSC) {
   return QByteArray(reinterpret_cast<const char *>(PSC.data()), int(PSC.size()));
 }
 
-// The number of PSC attempts a fresh chip allows.
-int FullPSCAttempts(TSmartCardType Chip) { return Chip == TSmartCardType::SCT_SLE_4428 ? 8 : 3; }
+// Readers count the PSC attempts left from 0 to 3.
+constexpr int FullPSCAttempts = 3;
 
 // Whether an area of the card was read or changed.
 bool HoldsCardData(TCustomMemoryCard &Card) {
@@ -650,14 +650,12 @@ quint8 TQXCardManager::ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool 
   return result;
 }
 
-quint8 TQXCardManager::PresentPSCSafely(TCustomQXCardReader &Reader, TSmartCardType Chip, quint8 Kind,
-                                        const TCardPSC &PSC) {
+quint8 TQXCardManager::PresentPSCSafely(TCustomQXCardReader &Reader, quint8 Kind, const TCardPSC &PSC) {
   quint8 counter = 0;
   if (Reader.ReadErrorCounter(counter) != 0)
     throw EQXPSCNotPresented(SPSCCounterUnreadable.Load());
-  const int full = FullPSCAttempts(Chip);
-  if (counter < full)
-    throw EQXPSCNotPresented(Format(SPSCAttemptsUsed.Load(), {int(counter), full}));
+  if (counter < FullPSCAttempts)
+    throw EQXPSCNotPresented(Format(SPSCAttemptsUsed.Load(), {int(counter), FullPSCAttempts}));
   return Reader.PresentPIN(Kind, PSCBytes(PSC));
 }
 
@@ -684,8 +682,7 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
   Card.ValidateProperties();
   ProcessMessagesEvery100();
   if (Card.HasPSC()) {
-    const quint8 result = PresentPSCSafely(*reader, Card.GetSmartCardType(),
-                                           quint8(Card.MemoryCardClass().PSCKind()), FactoryPSC);
+    const quint8 result = PresentPSCSafely(*reader, quint8(Card.MemoryCardClass().PSCKind()), FactoryPSC);
     if (!CheckResult(result, true))
       return result;
   }
@@ -761,7 +758,7 @@ void TQXCardManager::FormatCard(const TQXCardClass &CardClass) {
     throw EQXSmartCardTypeNotPermitted(
         Format(SChipTypeNotPermitted.Load(), {ChipTypeName(chip), CardClass.ClassName()}));
   if (chip == TSmartCardType::SCT_SLE_4428 || chip == TSmartCardType::SCT_SLE_4442) {
-    if (!CheckResult(PresentPSCSafely(*reader, chip, 0, FactoryPSC), true))
+    if (!CheckResult(PresentPSCSafely(*reader, 0, FactoryPSC), true))
       throw EQXCardNotFactoryDefault(SPSCNotFactory.Load());
   } else {
     const quint16 typeCode = reader->GetCardTypeCode();

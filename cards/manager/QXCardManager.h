@@ -236,7 +236,7 @@ private:
   quint8 ForEachArea(TCustomMemoryCard &Card, const TTransfer &Transfer, bool ContinueOnError,
                      const std::function<quint8(int Index, TMemoryCardWorkSpace &Area)> &Step);
   // Presents the factory PSC of the class only when every attempt remains.
-  quint8 PresentPSCSafely(TCustomQXCardReader &Reader, TSmartCardType Chip, quint8 Kind, const TCardPSC &PSC);
+  quint8 PresentPSCSafely(TCustomQXCardReader &Reader, quint8 Kind, const TCardPSC &PSC);
 
   bool m_Initialized = false;
   TQXCardClass m_SelectedClass;

@@ -539,32 +539,46 @@ TEST_F(Manager, ACardReplacedDuringAWriteReceivesNothingOfTheImage) {
 TEST_F(Manager, APSCIsPresentedForAWriteOnlyWhileEveryAttemptRemains) {
   Init();
   sim->Protection = FactoryProtection();
-  QByteArray image = SLEImage();
-  image.replace(12, 4, QByteArray::fromHex("03e801aa")); // a value card: PSC kind 0
-  Insert(image, TSmartCardType::SCT_SLE_4442);
-  ASSERT_TRUE(manager->ReadCard(true));
-  ASSERT_EQ(manager->SelectedClass(), ValueCard);
-  manager->Card()->WriteByte(100, 0x42);
-  manager->Card()->MemoryWorkSpace(manager->Card()->WorkSpaceOfAddress(100))->SetModified(true);
+  for (const auto &[chip, size] : {std::pair{TSmartCardType::SCT_SLE_4442, 256},
+                                   std::pair{TSmartCardType::SCT_SLE_4428, 1024}}) {
+    SCOPED_TRACE(ChipTypeName(chip).toStdString());
+    QByteArray image(size, char(0xFF));
+    image.replace(12, 4, QByteArray::fromHex("03e801aa")); // a value card: PSC kind 0
+    Insert(image, chip);
+    ASSERT_TRUE(manager->ReadCard(true));
+    ASSERT_EQ(manager->SelectedClass(), ValueCard);
+    manager->Card()->WriteByte(100, 0x42);
+    manager->Card()->MemoryWorkSpace(manager->Card()->WorkSpaceOfAddress(100))->SetModified(true);
 
-  sim->ErrorCounter = 2;
-  sim->Calls.clear();
-  try {
-    manager->WriteCard();
-    FAIL() << "no exception";
-  } catch (const EQXPSCNotPresented &e) {
-    EXPECT_EQ(e.Message(), "Auf der Karte sind nur noch 2 von 3 PSC-Versuchen frei. Der PSC wird nicht "
-                           "vorgelegt, damit die Karte nicht gesperrt wird.");
+    sim->ErrorCounter = 2;
+    sim->Calls.clear();
+    try {
+      manager->WriteCard();
+      FAIL() << "no exception";
+    } catch (const EQXPSCNotPresented &e) {
+      EXPECT_EQ(e.Message(), "Auf der Karte sind nur noch 2 von 3 PSC-Versuchen frei. Der PSC wird nicht "
+                             "vorgelegt, damit die Karte nicht gesperrt wird.");
+    }
+    EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
+    EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
+    EXPECT_FALSE(dialogs->ModelessShown());
+
+    sim->ErrorCounter = 3;
+    sim->Calls.clear();
+    ASSERT_TRUE(manager->WriteCard());
+    EXPECT_EQ(CallsStartingWith(sim->Calls, "PresentPINBytes"), QStringList({"PresentPINBytes 0 ffffff"}));
+    EXPECT_EQ(quint8(sim->Memory[100]), 0x42);
+    sim->RemoveCard();
   }
-  EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
-  EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
-  EXPECT_FALSE(dialogs->ModelessShown());
 
-  sim->ErrorCounter = 3;
+  // A counter that cannot be read counts as used.
+  Insert(SLEImage().replace(12, 4, QByteArray::fromHex("03e801aa")), TSmartCardType::SCT_SLE_4442);
+  ASSERT_TRUE(manager->ReadCard(true));
+  manager->Card()->MemoryWorkSpace(3)->SetModified(true);
+  sim->FailNext("ReadErrorCounter", qxtest::SimAddressError);
   sim->Calls.clear();
-  ASSERT_TRUE(manager->WriteCard());
-  EXPECT_EQ(CallsStartingWith(sim->Calls, "PresentPINBytes"), QStringList({"PresentPINBytes 0 ffffff"}));
-  EXPECT_EQ(quint8(sim->Memory[100]), 0x42);
+  EXPECT_THROW(manager->WriteCard(), EQXPSCNotPresented);
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
 }
 
 // --- Mifare
