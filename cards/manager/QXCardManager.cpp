@@ -4,6 +4,7 @@
 #include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
 #include "library/core/QXResourceString.h"
 #include "library/core/QXTiming.h"
 
@@ -887,7 +888,12 @@ TQXCardManager *CardManager() {
   return g_CardManager.get();
 }
 
-void FinalizeCardManager() { g_CardManager.reset(); }
+void FinalizeCardManager() {
+  const QString unit = QStringLiteral("QXCardManager");
+  TraceUnitFinalizationEnter(ComponentLogger(), unit);
+  g_CardManager.reset();
+  TraceUnitFinalizationExit(ComponentLogger(), unit);
+}
 
 void RegisterCardClasses(const QString &FamilyName, const std::vector<TQXCardClass> &Classes) {
   if (TQXCardManager *manager = CardManager())

@@ -1,6 +1,7 @@
 #include "cards/manager/QXSPSmartCardReader.h"
 
 #include "cards/manager/QXCardManager.h"
+#include "library/core/QXLogging.h"
 #include "library/settings/QXSettings.h"
 
 QX_RESOURCESTRING(SReaderCaption, "QXSPSmartCardReader", "Kartenleser");
@@ -65,8 +66,11 @@ void TQXSPSmartCardReader::SelectChoice(const TSelectChoice &Callback) {
 }
 
 void RegisterQXSPSmartCardReader() {
+  const QString unit = QStringLiteral("QXCardManager");
+  TraceUnitInitializationEnter(ComponentLogger(), unit);
   SetSmartCardReaderPropertyClass(
       [](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
         return QXSettingsCreate<TQXSPSmartCardReader>(AOwner);
       });
+  TraceUnitInitializationExit(ComponentLogger(), unit);
 }
