@@ -62,7 +62,15 @@ public:
   static TQXCardType CardType() { return TQXCardType::qxIDCard; }
 };
 
+// A class that nobody registered.
+class TTestUnregisteredCard : public TTestValueCard {
+  QX_DECLARE_NORDIVCARD(TTestUnregisteredCard, TTestValueCard)
+public:
+  using TTestValueCard::TTestValueCard;
+};
+
 const TQXCardClass ValueCard = TQXCardClass::Of<TTestValueCard>();
+const TQXCardClass UnregisteredCard = TQXCardClass::Of<TTestUnregisteredCard>();
 const TQXCardClass AnyUserCard = TQXCardClass::Of<TTestAnyUserCard>();
 const TQXCardClass IDCard = TQXCardClass::Of<TTestIDCard>();
 const TQXCardClass NordivCard = TQXCardClass::Of<TNordivCard>();
@@ -641,7 +649,7 @@ struct TFormatCase {
   TSmartCardType Chip;
   QByteArray Image;
   TProtectionFlags Protection;
-  bool WithClass;
+  TQXCardClass Class;
   QString Message;
 };
 
@@ -654,7 +662,7 @@ TEST_P(Formatting, RefusesCardsThatAreNotFactoryFresh) {
   Insert(c.Image, c.Chip);
   const QByteArray before = sim->Memory;
   try {
-    manager->FormatCard(c.WithClass ? IDCard : TQXCardClass());
+    manager->FormatCard(c.Class);
     FAIL() << "no exception";
   } catch (const EQXException &e) {
     EXPECT_EQ(e.Message(), c.Message);
@@ -672,16 +680,22 @@ TProtectionFlags WithBit4() {
 INSTANTIATE_TEST_SUITE_P(
     Cards, Formatting,
     ::testing::Values(
-        TFormatCase{"NoClass", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0'), {}, false,
+        TFormatCase{"NoClass", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0'), {}, {},
                     "Kartenklasse wurde nicht angegeben!"},
-        TFormatCase{"ChipNotOfTheClass", TSmartCardType::SCT_SLE_4442, SLEImage(), FactoryProtection(), true,
+        TFormatCase{"ClassNotAllowed", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0'), {}, UnregisteredCard,
+                    "Kartenklasse \"TTestUnregisteredCard\" ist nicht erlaubt!"},
+        TFormatCase{"MifareChip", TSmartCardType::SCT_CL_MIFARE_1K, QByteArray(1024, '\0'), {}, IDCard,
+                    "Kartentyp \"Mifare Classic 1k\" ist nicht vollständig implementiert!"},
+        TFormatCase{"ChipNotOfTheClass", TSmartCardType::SCT_SLE_4442, SLEImage(), FactoryProtection(), IDCard,
                     "Kartentyp \"SLE 4442\" ist für die Kartenklasse \"TTestIDCard\" nicht zulässig!"},
+        TFormatCase{"SLE4432", TSmartCardType::SCT_SLE_4432, SLEImage(), {}, ValueCard,
+                    "Kartentyp \"SLE 4432\" ist nicht vollständig implementiert!"},
         TFormatCase{"TypeCode", TSmartCardType::SCT_I2C_1K, I2CImage(1000, 0).left(32) + QByteArray(96, '\0'), {},
-                    true, "Kartentyp entspricht nicht der Werkseinstellung!"},
+                    IDCard, "Kartentyp entspricht nicht der Werkseinstellung!"},
         TFormatCase{"UserCode", TSmartCardType::SCT_I2C_1K, I2CImage(0, 0x01AA).left(32) + QByteArray(96, '\0'),
-                    {}, true, "User entspricht nicht der Werkseinstellung!"},
+                    {}, IDCard, "User entspricht nicht der Werkseinstellung!"},
         TFormatCase{"MainMemory", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0').replace(10, 1, "\x05"), {},
-                    true, "Main Memory entspricht nicht der Werkseinstellung (10)!"}),
+                    IDCard, "Main Memory entspricht nicht der Werkseinstellung (10)!"}),
     [](const ::testing::TestParamInfo<TFormatCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(Manager, FormattingAnSLE4442ChecksProtectionAndMemoryThenWritesAndChangesThePSC) {
