@@ -304,15 +304,23 @@ TEST_F(Manager, CodesComeFromTheChipsHeaderPlaces) {
 
 TEST_F(Manager, EventsCallTheOwnHandlerThenTheSavedOne) {
   QStringList order;
+  sim->Devices.push_back({QStringLiteral("Zweiter")});
   CardReader()->OnCardInserted = [&](TObject *) { order << "saved inserted"; };
   CardReader()->OnCardRemoved = [&](TObject *) { order << "saved removed"; };
+  CardReader()->OnCardReaderChange = [&](TObject *) { order << "saved change"; };
   ASSERT_TRUE(manager->Initialize({}, false, 0, 0, {}, [&](TObject *Sender) {
     order << "own removed";
     EXPECT_EQ(Sender, CardReader());
-  }, {}, [&](TObject *) { order << "own inserted"; }));
+  }, {}, [&](TObject *) { order << "own inserted"; }, [&](TObject *) { order << "own change"; }));
+  order.clear(); // the choice of reader at start-up
   Insert(I2CImage(1000, 0x01AA));
   sim->RemoveCard();
   EXPECT_EQ(order, QStringList({"own inserted", "saved inserted", "own removed", "saved removed"}));
+
+  order.clear();
+  ASSERT_TRUE(CardReader()->SelectIndex(1));
+  EXPECT_EQ(order, QStringList({"own change", "saved change"}));
+  EXPECT_EQ(manager->ReaderName(), "Zweiter");
 }
 
 TEST_F(Manager, ACardRemovedAndInsertedIsDetectedAnewWithAFreshObject) {
