@@ -252,8 +252,11 @@ QString TTalveroServiceCard::GetCardName() { return STalveroServiceCardName.Load
 void TSchulthessCollectorCard::Init() {
   TSchulthessCard::Init();
   auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize())
+  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
     WriteWord(pointer->EffectiveAddress(), NewCardPointer);
+    // The starting image of a new object: nothing to write yet.
+    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
+  }
 }
 
 uint16_t TSchulthessCollectorCard::DataPointer() const {
