@@ -282,6 +282,8 @@ TEST(SchulthessCollectorCard, AreasOfANewCard) {
     EXPECT_TRUE(area->Readable());
     EXPECT_TRUE(area->Writable());
   }
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(card->MemoryWorkSpace(i)->Modified()) << "a new card has nothing to write, area " << i;
   EXPECT_EQ(card->WorkSpaceOfAddress(127), 0);
   EXPECT_EQ(card->WorkSpaceOfAddress(511), 1);
   EXPECT_EQ(card->WorkSpaceOfAddress(512), 2);
