@@ -203,6 +203,9 @@ int Run(int rounds) {
   // write, every block but the manufacturer block and the sector trailers).
   Pass read{"read", Sectors + Blocks, {}};
   Pass write{"write", Sectors + (Blocks - Sectors - 1), {}};
+  // The first pass loads the key into the reader; the bare client replays it
+  // before its timed rounds, which then send what the reader's last round sent.
+  std::vector<QByteArray> warmUp;
   for (int round = 0; round < rounds; ++round) {
     for (Pass *pass : {&read, &write}) {
       api->Commands.clear();
@@ -213,6 +216,8 @@ int Run(int rounds) {
       else
         WriteImage(*reader, written);
       pass->BestReaderNs = Best(pass->BestReaderNs, timer.nsecsElapsed());
+      if (round == 0 && pass == &read)
+        warmUp = api->Commands;
       pass->Commands = api->Commands;
     }
   }
@@ -226,6 +231,7 @@ int Run(int rounds) {
   reader->Deactivate();
   {
     BareClient bare(readerName);
+    bare.Replay(warmUp);
     for (int round = 0; round < rounds; ++round)
       for (Pass *pass : {&read, &write}) {
         QElapsedTimer timer;
