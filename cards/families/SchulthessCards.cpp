@@ -1,5 +1,7 @@
 #include "cards/families/SchulthessCards.h"
 
+#include "library/core/QXLogging.h"
+
 #include <algorithm>
 
 namespace {
@@ -344,6 +346,7 @@ void TSchulthessCollectorCard::SetWorkSpaceData(int index, const QByteArray &dat
 // --- registration
 
 std::vector<TCardClassRegistration> RegisterSchulthessCards() {
+  TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
   std::vector<TCardClassRegistration> list;
   auto add = [&list]<class C>(const QString &family) {
     list.push_back({family, &TSmartCardClass::Of<C>(), &TNordivCardClass::Of<C>()});
@@ -372,5 +375,11 @@ std::vector<TCardClassRegistration> RegisterSchulthessCards() {
   add.operator()<TTalveroCashInitCard>(talvero);
   add.operator()<TTalveroCounterCard>(talvero);
   add.operator()<TTalveroServiceCard>(talvero);
+  TraceUnitInitializationExit(ComponentLogger(), QString::fromLatin1(Unit));
   return list;
+}
+
+void FinalizeSchulthessCards() {
+  TraceUnitFinalizationEnter(ComponentLogger(), QString::fromLatin1(Unit));
+  TraceUnitFinalizationExit(ComponentLogger(), QString::fromLatin1(Unit));
 }

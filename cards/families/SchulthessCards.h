@@ -166,3 +166,5 @@ QX_TALVERO_KIND(TTalveroServiceCard, TSchulthessServiceCard)
 // The classes to register, in order: the memory kinds under "Schulthess",
 // then the Talvero kinds under "Talvero".
 std::vector<TCardClassRegistration> RegisterSchulthessCards();
+// Unit end (traced only).
+void FinalizeSchulthessCards();

@@ -59,6 +59,10 @@ TCardReader::~TCardReader() {
     g_GlobalFacade = nullptr;
 }
 
+bool TCardReader::IsLive(const TCardReader *Facade) {
+  return Facade && std::find(Facades().begin(), Facades().end(), Facade) != Facades().end();
+}
+
 void TCardReader::ReaderDestroyed(TCustomQXCardReader *Reader) {
   for (TCardReader *facade : Facades()) {
     facade->m_ReaderList.reset();
@@ -168,6 +172,11 @@ quint16 TCardReader::GetCardTypeCode() {
 quint16 TCardReader::GetCardUserCode() {
   return Forwarded(CardUserCode(TQXCardUser::uUnknown),
                    [](TCustomQXCardReader &reader) { return reader.GetCardUserCode(); });
+}
+
+void TCardReader::ForgetCardCodes() {
+  if (TCustomQXCardReader *reader = Forward())
+    reader->ForgetCardCodes();
 }
 
 QString TCardReader::GetInfoText() {

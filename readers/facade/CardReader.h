@@ -53,6 +53,7 @@ public:
   TSmartCardType GetSmartCardType() override;
   quint16 GetCardTypeCode() override;
   quint16 GetCardUserCode() override;
+  void ForgetCardCodes() override;
   QString GetInfoText() override;
   bool IsAvailable() override;
   bool GetAborted() override;
@@ -106,6 +107,8 @@ public:
 
   // A reader instance is being destroyed: every facade forgets it.
   static void ReaderDestroyed(TCustomQXCardReader *Reader);
+  // Whether Facade is a facade that has not been destroyed.
+  static bool IsLive(const TCardReader *Facade);
 
 private:
   struct THandlers {

@@ -141,10 +141,14 @@ QString TCustomQXCardReader::GetInfoText() {
                                      info.Hardware, info.Firmware});
 }
 
-void TCustomQXCardReader::ResetCardCaches() {
-  m_CachedSmartCardType = TSmartCardType::SCT_UNKNOWN;
+void TCustomQXCardReader::ForgetCardCodes() {
   m_CachedCardTypeCode = CardTypeCode(TQXCardType::qxEmpty);
   m_CachedCardUserCode = CardUserCode(TQXCardUser::uUnknown);
+}
+
+void TCustomQXCardReader::ResetCardCaches() {
+  m_CachedSmartCardType = TSmartCardType::SCT_UNKNOWN;
+  ForgetCardCodes();
 }
 
 void TCustomQXCardReader::CardChanged(TCardReaderSound Sound, const TNotifyEvent &Event) {

@@ -55,6 +55,9 @@ public:
   virtual TQXCardUser GetCardUser();
   // Read from the card once per card (see SetReadCardUserCodeHook).
   virtual quint16 GetCardUserCode();
+  // Forgets the cached codes, so that the next request reads them again
+  // (after the card was written).
+  virtual void ForgetCardCodes();
   // The usable devices of this reader class; owned by the reader.
   virtual TCardReaderList *GetReaderList() = 0;
   virtual QString GetInfoText();

@@ -58,12 +58,49 @@ void TCustomSimulatedCardReader::InsertCard(const QByteArray &CardMemory, TSmart
   Memory = CardMemory;
   m_CardType = Type;
   m_CardPresent = true;
+  m_AuthenticatedSector = -1;
   DoCardInserted();
 }
 
 void TCustomSimulatedCardReader::RemoveCard() {
   m_CardPresent = false;
+  m_AuthenticatedSector = -1;
   DoCardRemoved();
+}
+
+namespace {
+
+constexpr qsizetype SimBlockSize = 16;
+
+int SectorOfBlock(int Block) { return Block < 128 ? Block / 4 : 32 + (Block - 128) / 16; }
+
+// Key kind 0: the transport key; 1: key A of the application directory.
+QByteArray DefaultKey(quint8 KeyKind) {
+  return KeyKind == 1 ? QByteArray::fromHex("a0a1a2a3a4a5") : QByteArray(6, char(0xFF));
+}
+
+} // namespace
+
+quint8 TCustomSimulatedCardReader::MemoryRange(quint16 Address, qsizetype Count, qsizetype &Start) const {
+  Start = Address;
+  if (IsMifareChip(m_CardType)) {
+    if (Count != SimBlockSize)
+      return SimAddressError;
+    if (SectorKeys.count(SectorOfBlock(Address)) && m_AuthenticatedSector != SectorOfBlock(Address))
+      return SimAuthFailed;
+    Start = Address * SimBlockSize;
+  }
+  return Count < 0 || Start + Count > Memory.size() ? SimAddressError : 0;
+}
+
+quint8 TCustomSimulatedCardReader::Authenticate(quint8 Block, const QByteArray &Key, bool AsKeyB) {
+  if (!IsMifareChip(m_CardType))
+    return SimNotMifare;
+  const int sector = SectorOfBlock(Block);
+  const auto keys = SectorKeys.find(sector);
+  const bool accepted = keys == SectorKeys.end() || (AsKeyB ? keys->second.KeyB : keys->second.KeyA) == Key;
+  m_AuthenticatedSector = accepted ? sector : -1;
+  return accepted ? 0 : SimAuthFailed;
 }
 
 const TSimulatedDevice *TCustomSimulatedCardReader::CurrentDevice() const {
@@ -133,6 +170,7 @@ QString TCustomSimulatedCardReader::GetErrorText() {
       {SimAddressError, QStringLiteral("Adresse außerhalb des Kartenspeichers")},
       {SimWrongPIN, QStringLiteral("Falsche PIN")},
       {SimNotMifare, QStringLiteral("Keine Mifare-Karte")},
+      {SimAuthFailed, QStringLiteral("Schlüssel falsch")},
       {SimOpenFailed, QStringLiteral("Kartenleser kann nicht geöffnet werden")},
   };
   const auto text = texts.find(GetErrorCode());
@@ -184,11 +222,12 @@ bool TCustomSimulatedCardReader::AutoSearch() {
 
 quint8 TCustomSimulatedCardReader::ReadData(quint16 Address, int Count, QByteArray &Data) {
   return Command(QStringLiteral("ReadData %1 %2").arg(Address).arg(Count), true, [&]() -> quint8 {
-    if (Count < 0 || Address + Count > Memory.size())
-      return SimAddressError;
+    qsizetype start = 0;
+    if (const quint8 result = MemoryRange(Address, Count, start))
+      return result;
     if (const quint8 result = TransferWithProgress())
       return result;
-    Data = Memory.mid(Address, Count);
+    Data = Memory.mid(start, Count);
     return 0;
   });
 }
@@ -196,11 +235,12 @@ quint8 TCustomSimulatedCardReader::ReadData(quint16 Address, int Count, QByteArr
 quint8 TCustomSimulatedCardReader::WriteData(quint16 Address, const QByteArray &Data) {
   return Command(QStringLiteral("WriteData %1 %2").arg(Address).arg(QString::fromLatin1(Data.toHex())), true,
                  [&]() -> quint8 {
-                   if (Address + Data.size() > Memory.size())
-                     return SimAddressError;
+                   qsizetype start = 0;
+                   if (const quint8 result = MemoryRange(Address, Data.size(), start))
+                     return result;
                    if (const quint8 result = TransferWithProgress())
                      return result;
-                   Memory.replace(Address, Data.size(), Data);
+                   Memory.replace(start, Data.size(), Data);
                    return 0;
                  });
 }
@@ -259,14 +299,17 @@ quint8 TCustomSimulatedCardReader::GetUID(QByteArray &CardUID) {
 }
 
 quint8 TCustomSimulatedCardReader::MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) {
-  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(KeyKind).arg(Block), true,
-                 [&]() -> quint8 { return IsMifareChip(m_CardType) ? 0 : SimNotMifare; });
+  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(KeyKind).arg(Block), true, [&]() -> quint8 {
+    return Authenticate(Block, DefaultKey(KeyKind), false);
+  });
 }
 
 quint8 TCustomSimulatedCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) {
   return Command(
       QStringLiteral("VerifyKey %1 %2 %3").arg(KeyKind).arg(Block).arg(QString::fromLatin1(Key.toHex())),
-      true, [&]() -> quint8 { return IsMifareChip(m_CardType) ? 0 : SimNotMifare; });
+      true, [&]() -> quint8 {
+        return KeyKind < 2 ? Authenticate(Block, DefaultKey(KeyKind), false) : Authenticate(Block, Key, KeyKind == 3);
+      });
 }
 
 bool TCustomSimulatedCardReader::CheckResult(int Code, bool ShowError) {

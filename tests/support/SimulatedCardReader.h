@@ -33,6 +33,13 @@ inline constexpr quint8 SimAborted = 5;
 inline constexpr quint8 SimWrongPIN = 6;
 inline constexpr quint8 SimNotMifare = 7;
 inline constexpr quint8 SimOpenFailed = 8;
+inline constexpr quint8 SimAuthFailed = 9;
+
+// The keys of a Mifare sector.
+struct TSimulatedSectorKeys {
+  QByteArray KeyA;
+  QByteArray KeyB;
+};
 
 // The settings of a simulated reader: the device number.
 class TCustomSimulatedSettings : public TCardReaderSettings {
@@ -70,11 +77,16 @@ public:
   std::vector<TSimulatedDevice> Devices; // read when the reader list is built
   bool AutoSearchResult = false;
   // The card's memory, protection flags, PIN (3 bytes), error counter and UID.
+  // On Mifare chips addresses are block numbers, a block 16 bytes of Memory.
   QByteArray Memory;
   TProtectionFlags Protection{};
   QByteArray PIN = QByteArray(3, '\0');
   quint8 ErrorCounter = 3;
   QByteArray UID;
+  // Mifare: the keys of a sector. Reading or writing a block of a sector
+  // listed here needs that sector authenticated by the last key check; a
+  // sector not listed takes any key and needs none.
+  std::map<int, TSimulatedSectorKeys> SectorKeys;
   // ReadData and WriteData report progress in this many parts (0: none).
   int ProgressParts = 0;
   // Runs inside every card operation while the lock is held (e.g. to issue a second command).
@@ -133,11 +145,16 @@ private:
   // Reports ProgressParts parts; SimAborted when a handler stops it.
   quint8 TransferWithProgress();
   const TSimulatedDevice *CurrentDevice() const;
+  // The byte range of an access (Mifare: blocks of the authenticated sector);
+  // a result code when the access is refused.
+  quint8 MemoryRange(quint16 Address, qsizetype Count, qsizetype &Start) const;
+  quint8 Authenticate(quint8 Block, const QByteArray &Key, bool AsKeyB);
 
   int m_Device = 0;
   bool m_Active = false;
   bool m_CardPresent = false;
   TSmartCardType m_CardType = TSmartCardType::SCT_UNKNOWN;
+  int m_AuthenticatedSector = -1;
   std::map<QString, std::deque<std::function<quint8()>>> m_Scripted;
   std::unique_ptr<TCustomSimulatedSettings> m_Settings;
   std::unique_ptr<TCardReaderList> m_ReaderList;

@@ -2,7 +2,7 @@
 // of reader, handler chaining and the stored choice.
 #include "readers/facade/CardReader.h"
 #include "readers/facade/NoCardReader.h"
-#include "tests/readers/facade/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/SimulatedCardReader.h"
 

@@ -2,7 +2,7 @@
 // chip type and card codes, the registries and the placeholder reader.
 #include "readers/facade/CardReader.h"
 #include "readers/facade/NoCardReader.h"
-#include "tests/readers/facade/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/SimulatedCardReader.h"
 
@@ -97,14 +97,20 @@ TEST_F(ReaderBase, CardCodesAreReadOncePerCard) {
   EXPECT_EQ(typeReads, 1);
   EXPECT_EQ(userReads, 1);
 
+  reader->ForgetCardCodes();
+  reader->GetCardTypeCode();
+  reader->GetCardUserCode();
+  EXPECT_EQ(typeReads, 2) << "codes forgotten after a write are read again";
+  EXPECT_EQ(userReads, 2);
+
   reader->InsertCard(QByteArray(64, 0), TSmartCardType::SCT_I2C_2K);
   reader->GetCardTypeCode();
   reader->GetCardUserCode();
-  EXPECT_EQ(typeReads, 2) << "a new card is read again";
+  EXPECT_EQ(typeReads, 3) << "a new card is read again";
   reader->RemoveCard();
   reader->GetCardTypeCode();
-  EXPECT_EQ(typeReads, 3) << "the removal forgets the codes too";
-  EXPECT_EQ(userReads, 2);
+  EXPECT_EQ(typeReads, 4) << "the removal forgets the codes too";
+  EXPECT_EQ(userReads, 3);
 }
 
 TEST_F(ReaderBase, WithoutTheCardManagerTheCodesStayUnknown) {

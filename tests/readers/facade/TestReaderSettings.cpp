@@ -1,6 +1,6 @@
 // Reader settings and their stream, reader entries and reader lists.
 #include "readers/facade/NoCardReader.h"
-#include "tests/readers/facade/QtPrinters.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
 
 #include "cards/model/CardStreamIO.h"
