@@ -47,8 +47,8 @@ protected:
     for (const TCardClassRegistration &registration : RegisterSchulthessCards())
       schulthess.push_back(TQXCardClass::FromRegistration(registration));
     m_Manager->RegisterKnownCards(QStringLiteral("Schulthess"), schulthess);
-    ASSERT_TRUE(m_Manager->Initialize({}, false, 0, 0, {}, [this](TObject *) { ++m_Removed; }, {},
-                                      [this](TObject *) { ++m_Inserted; }));
+    ASSERT_TRUE(m_Manager->Initialize(
+        {}, false, 0, 0, {}, [this](TObject *) { ++m_Removed; }, {}, [this](TObject *) { ++m_Inserted; }));
     TOKSettings settings;
     settings.SetReaderNumber(static_cast<qint32>(m_Reader->PCSCReader().ReaderList().indexOf(m_Vpcd.reader)));
     ASSERT_GE(settings.ReaderNumber(), 0);
@@ -165,7 +165,8 @@ TEST_F(OKCardManagerEndToEnd, MifareCard) {
     const auto bytes = [](const TMifareKey &key) {
       return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
     };
-    chip.SetBlock(trailer, bytes(area->GetKeyA(0)) + QByteArray::fromHex("78778869") + bytes(area->GetKeyB(0)));
+    chip.SetBlock(trailer,
+                  bytes(area->GetKeyA(0)) + QByteArray::fromHex("78778869") + bytes(area->GetKeyB(0)));
   }
   ASSERT_NO_FATAL_FAILURE(Insert(chip));
   EXPECT_EQ(m_Manager->ChipType(), TSmartCardType::SCT_CL_MIFARE_1K);
