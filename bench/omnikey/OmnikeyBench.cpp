@@ -5,7 +5,8 @@
 // per block) and times them against a bare PC/SC client that replays the same
 // APDUs.
 //
-// Needs the private pcscd with the virtual reader:
+// scripts/bench-omnikey [rounds] runs it. By hand, it needs the private pcscd
+// with the virtual reader:
 //   d=$(mktemp -d) && scripts/pcscd-start "$d" && . "$d/env"
 //   build/bench/omnikey/bench_omnikey [rounds]
 //   scripts/pcscd-stop "$d"
