@@ -176,11 +176,17 @@ uint32_t SyncCardApi::SCardCLMifareStdAuthent(uint32_t block, uint8_t authMode, 
                                               uint8_t keyNumber, const QByteArray &key) {
   if (block > MaxBlock || (authMode != 0x60 && authMode != 0x61) || key.size() != MifareKeyLength)
     return SyncStatus::InvalidParameter;
-  CommandApdu load = BuildCommand(m_commands.LoadKey, 0, key, -1);
-  load.P1 = keyStructure;
-  load.P2 = keyNumber;
-  if (const uint32_t status = Exchange(load); status != SyncStatus::Success)
-    return status;
+  // A key already in its slot on this connection is not sent again.
+  const uint16_t slot = static_cast<uint16_t>(keyStructure << 8 | keyNumber);
+  if (const auto loaded = m_loadedKeys.find(slot); loaded == m_loadedKeys.end() || loaded->second != key) {
+    m_loadedKeys.erase(slot);
+    CommandApdu load = BuildCommand(m_commands.LoadKey, 0, key, -1);
+    load.P1 = keyStructure;
+    load.P2 = keyNumber;
+    if (const uint32_t status = Exchange(load); status != SyncStatus::Success)
+      return status;
+    m_loadedKeys.emplace(slot, key);
+  }
   QByteArray data;
   data.append(char(0x01)).append(static_cast<char>(block >> 8)).append(static_cast<char>(block));
   data.append(static_cast<char>(authMode)).append(static_cast<char>(keyNumber));

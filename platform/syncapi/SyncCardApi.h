@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <map>
 
 namespace syncapi {
 
@@ -39,7 +40,8 @@ public:
   // Contactless, Mifare Classic 1K and 4K.
   uint32_t SCardCLGetUID(QByteArray &uid);
   // authMode 0x60 (key A) or 0x61 (key B); the 6-byte key is loaded into the
-  // reader's key store (keyStructure, keyNumber) and used from there.
+  // reader's key store (keyStructure, keyNumber), unless this object loaded
+  // it there already, and used from there.
   uint32_t SCardCLMifareStdAuthent(uint32_t block, uint8_t authMode, uint8_t keyStructure, uint8_t keyNumber,
                                    const QByteArray &key);
   uint32_t SCardCLMifareStdRead(uint32_t block, QByteArray &data);
@@ -57,6 +59,8 @@ private:
   ICardChannel &m_card;
   const StorageCommandTable &m_commands;
   const I2CCardType *m_i2c = nullptr;
+  // The keys loaded into the reader's key store, by (structure << 8 | number).
+  std::map<uint16_t, QByteArray> m_loadedKeys;
 };
 
 } // namespace syncapi

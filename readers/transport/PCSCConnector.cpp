@@ -258,6 +258,10 @@ void TCustomPCSCConnector::ProcessReaderState(DWORD OldState, DWORD NewState) {
     CardRemoved();
     OldState &= ~DWORD(SCARD_STATE_PRESENT | SCARD_STATE_MUTE);
   }
+  // A card connected before the status thread's first report and pulled
+  // meanwhile shows only as a state without a card: it is removed all the same.
+  if (m_CardHandle != 0 && !(OldState & SCARD_STATE_PRESENT) && !(NewState & SCARD_STATE_PRESENT))
+    OldState |= SCARD_STATE_PRESENT;
   if (Entered(OldState, NewState, SCARD_STATE_MUTE))
     DoEvent(m_OnCardInvalid);
   if (Entered(OldState, NewState, SCARD_STATE_PRESENT) && !(NewState & (SCARD_STATE_MUTE | SCARD_STATE_IGNORE)))

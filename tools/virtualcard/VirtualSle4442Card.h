@@ -22,6 +22,10 @@ public:
   QByteArray Memory() const { return m_memory; }
   void SetMemory(int address, const QByteArray &data) { m_memory.replace(address, data.size(), data); }
   QByteArray ProtectionBits() const { return m_protection; } // 4 bytes, bit cleared = byte protected
+  void SetProtectionBits(const QByteArray &bits) {
+    if (bits.size() == m_protection.size())
+      m_protection = bits;
+  }
   uint8_t ErrorCounter() const { return m_errorCounter; }
   QByteArray Psc() const { return m_psc; }
 

@@ -55,6 +55,11 @@ bool VpcdConnection::ReadExactly(char *buffer, size_t length) {
     const ssize_t n = recv(m_socket, buffer, length, 0);
     if (n <= 0)
       return false;
+    // vpcd writes a message's length and payload separately without
+    // TCP_NODELAY: a delayed acknowledgement here would hold the payload back
+    // for tens of milliseconds. The flag does not stick, so it is set each time.
+    const int on = 1;
+    setsockopt(m_socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     buffer += n;
     length -= static_cast<size_t>(n);
   }

@@ -6,6 +6,7 @@
 #include "tools/virtualcard/VirtualMifareCard.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace syncapi;
@@ -91,6 +92,25 @@ TEST_F(SyncApiMifare, AuthenticationCoversOneSectorOnly) {
   EXPECT_EQ(api.SCardCLMifareStdRead(8, read), SyncStatus::AccessDenied);
   EXPECT_EQ(api.SCardCLMifareStdRead(3, read), SyncStatus::AccessDenied);
   EXPECT_EQ(api.SCardCLMifareStdRead(64, read), SyncStatus::InvalidParameter) << "a 1K card has 64 blocks";
+}
+
+TEST_F(SyncApiMifare, KeyIsLoadedOnlyWhenItsSlotHoldsAnother) {
+  const auto loads = [&] {
+    return std::count_if(channel.Sent().begin(), channel.Sent().end(),
+                         [](const QByteArray &apdu) { return apdu.startsWith(QByteArray::fromHex("FF82")); });
+  };
+  MakeValueSector();
+  ASSERT_EQ(Auth(0, KeyA, TransportKey), SyncStatus::Success);
+  ASSERT_EQ(Auth(8, KeyA, TransportKey), SyncStatus::Success);
+  EXPECT_EQ(loads(), 1);
+  ASSERT_EQ(api.SCardCLMifareStdAuthent(4, KeyA, 0, 1, SectorKeyA), SyncStatus::Success);
+  ASSERT_EQ(Auth(12, KeyB, TransportKey), SyncStatus::Success) << "slot 0 still holds the transport key";
+  EXPECT_EQ(loads(), 2);
+  ASSERT_EQ(Auth(4, KeyB, SectorKeyB), SyncStatus::Success);
+  ASSERT_EQ(Auth(0, KeyA, TransportKey), SyncStatus::Success) << "slot 0 was loaded with another key";
+  EXPECT_EQ(loads(), 4);
+  QByteArray read;
+  EXPECT_EQ(api.SCardCLMifareStdRead(1, read), SyncStatus::Success);
 }
 
 TEST_F(SyncApiMifare, ReadableKeyBDoesNotServeAsKey) {

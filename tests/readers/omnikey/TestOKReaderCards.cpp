@@ -205,6 +205,24 @@ TEST_F(OKReaderTest, MifareBlocksWithTheirKeys) {
   }
 }
 
+TEST_F(OKReaderTest, KeyIsLoadedAgainOnANewConnection) {
+  // The card forgets loaded keys when it is connected anew.
+  ASSERT_NO_FATAL_FAILURE(Open());
+  VirtualMifareCard card(VirtualMifareCard::Model::Classic1K);
+  ASSERT_NO_FATAL_FAILURE(Insert(card));
+  QByteArray data;
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
+  ASSERT_EQ(m_Reader->Deactivate(), 0);
+  ASSERT_EQ(m_Reader->Activate(), 0);
+  ASSERT_TRUE(m_Reader->GetCardActive());
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
+  EXPECT_EQ(m_Reader->ReadData(4, 16, data), 0);
+  ASSERT_NO_FATAL_FAILURE(Remove());
+  ASSERT_NO_FATAL_FAILURE(Insert(card));
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 8), 0);
+  EXPECT_EQ(m_Reader->ReadData(8, 16, data), 0);
+}
+
 TEST_F(OKReaderTest, UIDFailureTellsWhetherACardIsThere) {
   ASSERT_NO_FATAL_FAILURE(Open(ContactReader));
   QByteArray uid;

@@ -188,6 +188,21 @@ TEST_F(PCSCConnectorTest, StateTransitions) {
   }
 }
 
+TEST_F(PCSCConnectorTest, CardConnectedBeforeTheFirstReportAndPulledIsRemoved) {
+  m_Api->AddReader(ReaderA);
+  ASSERT_TRUE(m_Connector->UpdateReaderList());
+  m_Connector->SetUseReaderNum(0);
+  virtualcard::VirtualSle4442Card card(QByteArray::fromHex("FFFFFF"));
+  m_Api->Insert(ReaderA, card);
+  ASSERT_TRUE(m_Connector->Connect());
+  m_Api->Remove(ReaderA);
+  // The status thread's first wait saw the reader empty already.
+  m_Connector->ProcessReaderState(0, SCARD_STATE_EMPTY | 2 << 16);
+  EXPECT_EQ(m_Events, (QStringList{"removed", "waiting"}));
+  EXPECT_FALSE(m_Connector->Connected());
+  EXPECT_TRUE(m_Connector->AttrCardATR().isEmpty());
+}
+
 TEST_F(PCSCConnectorTest, CloseEndsTheWaitAndDropsLaterChanges) {
   ASSERT_NO_FATAL_FAILURE(OpenReaderA());
   ASSERT_TRUE(WaitForEvents({"waiting"}));
