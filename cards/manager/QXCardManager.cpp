@@ -100,6 +100,23 @@ TQXCardClass TQXCardClass::FromRegistration(const TCardClassRegistration &Regist
   return {*Registration.CardClass, memoryCard->MemoryCardClass(), *Registration.NordivClass};
 }
 
+bool TQXCardClass::Takes(TSmartCardType Chip) const {
+  if (!m_Card || !SupportedSmartCardTypes().Contains(Chip))
+    return false;
+  const std::unique_ptr<TCustomSmartCard> card = m_Card->Create(Chip);
+  auto *memoryCard = dynamic_cast<TCustomMemoryCard *>(card.get());
+  return memoryCard && memoryCard->PropertiesFitMemory();
+}
+
+bool TQXCardClass::TakesAnyOf(TSmartCardTypes Chips) const {
+  for (int ordinal = 0; ordinal < SmartCardTypeCount; ++ordinal) {
+    const TSmartCardType chip = SmartCardTypeFromOrdinal(ordinal);
+    if (Chips.Contains(chip) && Takes(chip))
+      return true;
+  }
+  return false;
+}
+
 // --- TQXCardList
 
 void TQXCardList::Add(const QString &FamilyName, const TQXCardClass &CardClass) {
@@ -140,7 +157,7 @@ void TQXCardList::BuildMenu(TCardEditMenuItem &Item, int GroupIndex,
   Sort();
   for (int i = 0; i < Count(); ++i) {
     const TQXCardListItem &entry = *m_Items[size_t(i)];
-    if (entry.Hidden() || !ChipTypeSetsIntersect(entry.CardClass().SupportedSmartCardTypes(), ChipTypes))
+    if (entry.Hidden() || !entry.CardClass().TakesAnyOf(ChipTypes))
       continue;
     auto family = std::find_if(Item.Items.begin(), Item.Items.end(),
                                [&](const TCardEditMenuItem &sub) { return sub.Caption == entry.FamilyName(); });
@@ -495,15 +512,14 @@ TQXCardClass TQXCardManager::DetectCardClass() {
   TQXCardClass found;
   for (int i = 0; i < m_KnownCards->Count() && !found; ++i) {
     const TQXCardClass &cls = m_KnownCards->Items(i)->CardClass();
-    if (::CardTypeCode(cls.CardType()) == typeCode && ::CardUserCode(cls.CardUser()) == userCode &&
-        cls.SupportedSmartCardTypes().Contains(chip))
+    if (::CardTypeCode(cls.CardType()) == typeCode && ::CardUserCode(cls.CardUser()) == userCode && cls.Takes(chip))
       found = cls;
   }
   for (int i = 0; i < m_KnownCards->Count() && !found; ++i) {
     const TQXCardClass &cls = m_KnownCards->Items(i)->CardClass();
     const bool typeFits = cls.CardType() == TQXCardType::qxUnknown || ::CardTypeCode(cls.CardType()) == typeCode;
     const bool userFits = cls.CardUser() == TQXCardUser::uUnknown || ::CardUserCode(cls.CardUser()) == userCode;
-    if (typeFits && userFits && cls.SupportedSmartCardTypes().Contains(chip))
+    if (typeFits && userFits && cls.Takes(chip))
       found = cls;
   }
   if (found && !IsAllowedCard(found))
@@ -755,7 +771,7 @@ void TQXCardManager::FormatCard(const TQXCardClass &CardClass) {
   const TSmartCardType chip = ChipType();
   if (!reader || Ord(chip) < 1 || Ord(chip) > 18)
     throw EQXSmartCardTypeNotDefined(Format(SChipTypeNotDefined.Load(), {ChipTypeName(chip)}));
-  if (!CardClass.SupportedSmartCardTypes().Contains(chip))
+  if (!CardClass.Takes(chip))
     throw EQXSmartCardTypeNotPermitted(
         Format(SChipTypeNotPermitted.Load(), {ChipTypeName(chip), CardClass.ClassName()}));
   if (chip == TSmartCardType::SCT_SLE_4428 || chip == TSmartCardType::SCT_SLE_4442) {

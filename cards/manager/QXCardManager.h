@@ -66,6 +66,10 @@ public:
   TQXCardUser CardUser() const { return m_Nordiv->CardUser(); }
   TSmartCardTypes SupportedSmartCardTypes() const { return m_Memory->SupportedSmartCardTypes(); }
   int PSCKind() const { return m_Memory->PSCKind(); }
+  // The class supports the chip and its layout fits the chip's memory: only
+  // then is it offered, detected or formatted on that chip.
+  bool Takes(TSmartCardType Chip) const;
+  bool TakesAnyOf(TSmartCardTypes Chips) const;
 
 private:
   const TSmartCardClass *m_Card = nullptr;
@@ -104,7 +108,7 @@ public:
   // By family name, then by card name, both ordinal.
   void Sort();
   // Clears the item and fills it with one sub-menu per family and one entry
-  // "<card name> (<type code> / <user code>)" per visible class that supports
+  // "<card name> (<type code> / <user code>)" per visible class that takes
   // a chip type of the set; an entry's tag is its item's index after sorting.
   void BuildMenu(TCardEditMenuItem &Item, int GroupIndex,
                  const std::function<void(const TCardEditMenuItem &)> &OnClick, TSmartCardTypes ChipTypes);

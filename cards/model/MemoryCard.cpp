@@ -379,6 +379,16 @@ const TQXClassInfo &TCustomMemoryCard::PropertyCollectionClass() const {
   return TMemoryCardPropertyCollection::ClassInfo();
 }
 
+bool TCustomMemoryCard::PropertiesFitMemory() {
+  TCustomSmartCardPropertyCollection *properties = Properties();
+  for (int i = 0; i < properties->Count(); ++i) {
+    const auto *property = dynamic_cast<const TCustomMemoryCardProperty *>(properties->Items(i));
+    if (property && property->GetAvailable() && property->EffectiveAddress() + property->GetSize() > MemorySize())
+      return false;
+  }
+  return true;
+}
+
 void TCustomMemoryCard::CreateByteProperties() {
   const int cells = MemorySize() - Effective(0, true);
   for (int address = 0; address < cells; ++address)

@@ -368,6 +368,9 @@ public:
 
   // --- properties
   const TQXClassInfo &PropertyCollectionClass() const override;
+  // Whether every available property lies inside the memory; a layout
+  // bigger than the chip does not.
+  bool PropertiesFitMemory();
   // One cell per byte, one per even address; on SLE header chips the cells
   // count from the end of the header and stop at the end of the image.
   void CreateByteProperties() override;

@@ -62,6 +62,21 @@ public:
   static TQXCardType CardType() { return TQXCardType::qxIDCard; }
 };
 
+// An init card whose layout ends at 162 (relative): beyond a 128-byte chip.
+constexpr TResourceString SLastWordCaption{nullptr, "Letztes Wort"};
+class TTestLargeCard : public TTestValueCard {
+  QX_DECLARE_NORDIVCARD(TTestLargeCard, TTestValueCard)
+public:
+  using TTestValueCard::TTestValueCard;
+  static QString GetCardName() { return QStringLiteral("Initkarte"); }
+  static TQXCardType CardType() { return TQXCardType::qxAdminCard11; }
+  void CreateProperties() override {
+    TTestValueCard::CreateProperties();
+    CreateCardProperty<TWordCardProperty>(this, 160, &SLastWordCaption, std::vector<uint16_t>{}, true, false,
+                                          uint16_t(0xFFFF), uint16_t(0), uint16_t(0xFFFF));
+  }
+};
+
 // A class that nobody registered.
 class TTestUnregisteredCard : public TTestValueCard {
   QX_DECLARE_NORDIVCARD(TTestUnregisteredCard, TTestValueCard)
@@ -73,6 +88,7 @@ const TQXCardClass ValueCard = TQXCardClass::Of<TTestValueCard>();
 const TQXCardClass UnregisteredCard = TQXCardClass::Of<TTestUnregisteredCard>();
 const TQXCardClass AnyUserCard = TQXCardClass::Of<TTestAnyUserCard>();
 const TQXCardClass IDCard = TQXCardClass::Of<TTestIDCard>();
+const TQXCardClass LargeCard = TQXCardClass::Of<TTestLargeCard>();
 const TQXCardClass NordivCard = TQXCardClass::Of<TNordivCard>();
 const TQXCardClass NordivMFCard = TQXCardClass::Of<TNordivMFCard>();
 
@@ -764,6 +780,41 @@ TEST_F(Manager, FormatMenuFormatsOnlyWhenTheOperatorDoesNotCancel) {
   entry.Click(); // now carries a type code
   EXPECT_EQ(dialogs->Boxes.back().Text,
             "Fehler beim Formatieren der Karte: Kartentyp entspricht nicht der Werkseinstellung!");
+}
+
+// A kind whose layout outgrows a chip is neither offered for it, nor
+// detected on it, nor formatted on it; a chip that holds the layout takes it.
+TEST_F(Manager, AClassWhoseLayoutOutgrowsTheChipIsLeftOutOnThatChip) {
+  manager->RegisterKnownCards(QStringLiteral("Init"), {LargeCard});
+  const auto families = [&](TSmartCardType Chip) {
+    TCardEditMenuItem menu;
+    manager->BuildFormatMenu(menu, 0, nullptr, {Chip});
+    QStringList captions;
+    for (const TCardEditMenuItem &family : menu.Items)
+      captions << family.Caption;
+    return captions;
+  };
+  EXPECT_EQ(families(TSmartCardType::SCT_I2C_1K), QStringList({"Test"}));
+  EXPECT_EQ(families(TSmartCardType::SCT_I2C_2K), QStringList({"Init", "Test"}));
+  EXPECT_EQ(families(TSmartCardType::SCT_SLE_4442), QStringList({"Init", "Test"})); // ends at 194 of 256
+
+  Init();
+  const QByteArray header = I2CImage(1311, 0x01AA);
+  Insert(header, TSmartCardType::SCT_I2C_1K);
+  EXPECT_EQ(manager->CardClass(), NordivCard);
+  sim->RemoveCard();
+  Insert(header + QByteArray(128, char(0xFF)), TSmartCardType::SCT_I2C_2K);
+  EXPECT_EQ(manager->CardClass(), LargeCard);
+  sim->RemoveCard();
+
+  Insert(QByteArray(128, '\0'), TSmartCardType::SCT_I2C_1K);
+  try {
+    manager->FormatCard(LargeCard);
+    FAIL() << "no exception";
+  } catch (const EQXSmartCardTypeNotPermitted &e) {
+    EXPECT_EQ(e.Message(), "Kartentyp \"I2C 1K\" ist für die Kartenklasse \"TTestLargeCard\" nicht zulässig!");
+  }
+  EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
 }
 
 TEST_F(Manager, EraseMenuOverwritesTheAreaAndWritesIt) {
