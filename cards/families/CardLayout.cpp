@@ -46,6 +46,8 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
   case TCardFieldKind::CashInitLanguage:
     return CreateCardProperty<TCashInitCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
                                                              RangeChecked<uint8_t>(field.Default));
+  case TCardFieldKind::Custom:
+    return field.Factory(card, field);
   }
   throw ERangeError();
 }

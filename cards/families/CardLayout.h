@@ -22,10 +22,14 @@ enum class TCardFieldKind : uint8_t {
   CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
   CollectorDate,    // TCollectorCardDateProperty
   CashInitLanguage, // TCashInitCardLanguageProperty
+  Custom,           // made by the field's Factory
 };
 
+struct TCardFieldDef;
+using TCardFieldFactory = TCustomMemoryCardProperty *(*)(TCustomNordivCard *card, const TCardFieldDef &field);
+
 struct TCardFieldDef {
-  static constexpr int MaxExtra = 2;
+  static constexpr int MaxExtra = 3;
 
   int Address = 0;
   TCardFieldKind Kind = TCardFieldKind::Word;
@@ -37,6 +41,8 @@ struct TCardFieldDef {
   int ExtraCount = 0;
   // The address of the field whose backup group this field joins; -1 for none.
   int BackupOfAddress = -1;
+  // The maker of a Custom field.
+  TCardFieldFactory Factory = nullptr;
 
   // The field with extra allowed values outside Min..Max.
   constexpr TCardFieldDef Also(int64_t a) const {
@@ -45,6 +51,7 @@ struct TCardFieldDef {
     return copy;
   }
   constexpr TCardFieldDef Also(int64_t a, int64_t b) const { return Also(a).Also(b); }
+  constexpr TCardFieldDef Also(int64_t a, int64_t b, int64_t c) const { return Also(a).Also(b).Also(c); }
   constexpr TCardFieldDef BackupOf(int address) const {
     TCardFieldDef copy = *this;
     copy.BackupOfAddress = address;
@@ -71,6 +78,14 @@ constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &c
 }
 constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
+}
+
+// A field of a class the engine does not know; the factory reads the limits it needs.
+constexpr TCardFieldDef CustomField(int address, TCardFieldFactory factory, const TResourceString &caption,
+                                    int64_t min = 0, int64_t max = 0, int64_t defaultValue = 0) {
+  TCardFieldDef field{address, TCardFieldKind::Custom, &caption, min, max, defaultValue};
+  field.Factory = factory;
+  return field;
 }
 
 // A relation over fields: its factory and its members' addresses in slot order.
