@@ -75,6 +75,13 @@ QX_RESOURCESTRING(SP204, Unit, "P-204 Stromansprechverzögerung Last 2 [s]");
 QX_RESOURCESTRING(SP205, Unit, "P-205 Stromschwelle Last 2 [mA]");
 QX_RESOURCESTRING(SP206, Unit, "P-206 Abschaltverzögerung Last 2 [s]");
 
+QX_RESOURCESTRING(SServiceSerial, Unit, "Seriennummer MW");
+QX_RESOURCESTRING(SLastBlockDate, Unit, "Datum vom letzten Block");
+QX_RESOURCESTRING(SLastBlockPointer, Unit, "Zeiger zum letzten Servicedatenblock");
+QX_RESOURCESTRING(SAreaHeader, Unit, "Karten-Header");
+QX_RESOURCESTRING(SAreaData, Unit, "Daten");
+QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
+
 QX_RESOURCESTRING(SCreditDate, Unit, "Kreditdatum");
 QX_RESOURCESTRING(STransaction, Unit, "Transaktion");
 QX_RESOURCESTRING(SLanguage, Unit, "Sprache");
@@ -88,6 +95,7 @@ QX_RESOURCESTRING(SValueCardName, Unit, "Maltoren Wertkarte");
 QX_RESOURCESTRING(SVorlanCardName, Unit, "Maltoren Ladekarte");
 QX_RESOURCESTRING(SParameterCardName, Unit, "Maltoren Parameterkarte");
 QX_RESOURCESTRING(SAdminCardName, Unit, "Maltoren Verwaltungskarte");
+QX_RESOURCESTRING(SServiceCard2Name, Unit, "Maltoren Service Testprogramm");
 QX_RESOURCESTRING(SCashInitCardName, Unit, "Maltoren Cash-Init Card");
 QX_RESOURCESTRING(SCounterCardName, Unit, "Maltoren Zählerstandskarte");
 QX_RESOURCESTRING(SServiceCardName, Unit, "Maltoren Servicekarte");
@@ -241,6 +249,12 @@ const TCardRelationDef ParameterCardRelations[] = {
     {&CreateAmountDurationRelation, {160, 162, 164}, 3},
 };
 
+constexpr TCardFieldDef ServiceCard2Fields[] = {
+    CustomField(118, &NewDeviceSerial, SServiceSerial),
+    CollectorDateField(122, SLastBlockDate),
+    WordField(TMaltorenServiceCard2::PointerAddress, SLastBlockPointer, 0, 65535, 0),
+};
+
 constexpr TCardFieldDef MFValueCardFields[] = {
     WashKitchenField(80, SWashKitchenNumber, 0).Also(0),
     CustomField(92, &NewMFDate, SCreditDate),
@@ -273,6 +287,8 @@ std::vector<TCardFieldDef> CashInitCardFields() {
       field = WashKitchenField(82, SWashKitchenNumber, Unset).Also(0, Unset);
   return fields;
 }
+
+int RoundUp64(int64_t value) { return int((value + 63) / 64 * 64); }
 
 // Appends the classes under a family name.
 template <class... C>
@@ -438,6 +454,106 @@ QString TMaltorenAdminCard::GetCardName() { return SAdminCardName.Load(); }
 QString TMaltorenCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
 QString TMaltorenCounterCard::GetCardName() { return SCounterCardName.Load(); }
 QString TMaltorenServiceCard::GetCardName() { return SServiceCardName.Load(); }
+QString TMaltorenServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
+
+// --- service-test-program card
+
+TCardLayoutDef TMaltorenServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
+
+void TMaltorenServiceCard2::Init() {
+  TMaltorenCard::Init();
+  auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
+  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
+    WriteWord(pointer->EffectiveAddress(), NewCardPointer);
+    // The starting image of a new object: nothing to write yet.
+    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
+  }
+}
+
+uint16_t TMaltorenServiceCard2::DataPointer() const {
+  const auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
+  if (!pointer || pointer->EffectiveAddress() + pointer->GetSize() > MemorySize())
+    return NewCardPointer;
+  return pointer->GetValue();
+}
+
+TMaltorenServiceCard2::TExtent TMaltorenServiceCard2::AreaExtent(int index, uint16_t pointer, int memorySize) {
+  constexpr int HeaderLength = 128;
+  constexpr int BlockSize = 18;
+  const int dataLength = RoundUp64(pointer >= 1 && pointer <= 7281 ? BlockSize * int64_t(pointer) : 64);
+  int64_t start = 0;
+  int64_t length = 0;
+  switch (index) {
+  case 0:
+    length = HeaderLength;
+    break;
+  case 1:
+    start = HeaderLength;
+    length = dataLength;
+    break;
+  case 2:
+    start = RoundUp64(HeaderLength + dataLength);
+    length = RoundUp64(memorySize - start);
+    break;
+  default:
+    return {0, 0};
+  }
+  start = std::clamp<int64_t>(start, 0, memorySize);
+  length = std::clamp<int64_t>(length, 0, memorySize - start);
+  return {int(start), int(length)};
+}
+
+TSmartCardWorkSpace *TMaltorenServiceCard2::GetWorkSpace(int index) {
+  TSmartCardWorkSpace *area = TMaltorenCard::GetWorkSpace(index);
+  if (index >= 0 && index < GetWorkSpaceCount()) {
+    auto *memoryArea = static_cast<TMemoryCardWorkSpace *>(area);
+    const TExtent extent = Extent(index);
+    memoryArea->SetStart(extent.Start);
+    memoryArea->SetLength(extent.Length);
+    if (index == 0) {
+      area->SetReadable(true);
+      area->SetWritable(true);
+    }
+  }
+  return area;
+}
+
+void TMaltorenServiceCard2::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
+  TMaltorenCard::InitWorkSpace(index, area);
+  static constexpr const TResourceString *Names[] = {&SAreaHeader, &SAreaData, &SAreaReserve};
+  auto &memoryArea = static_cast<TMemoryCardWorkSpace &>(area);
+  area.SetName(Names[std::clamp(index, 0, 2)]->Load());
+  area.SetReadable(true);
+  area.SetWritable(true);
+  memoryArea.SetEraseByte(index == 0 ? 0x00 : 0xFF);
+  const TExtent extent = Extent(index);
+  memoryArea.SetStart(extent.Start);
+  memoryArea.SetLength(extent.Length);
+}
+
+int TMaltorenServiceCard2::WorkSpaceOfAddress(int address) const {
+  for (int index = 0; index < GetWorkSpaceCount(); ++index) {
+    const TExtent extent = Extent(index);
+    if (address >= extent.Start && address < extent.Start + extent.Length)
+      return index;
+  }
+  return -1;
+}
+
+QByteArray TMaltorenServiceCard2::GetWorkSpaceData(int index) const {
+  const TExtent extent = Extent(index);
+  return Image().mid(extent.Start, extent.Length);
+}
+
+void TMaltorenServiceCard2::SetWorkSpaceData(int index, const QByteArray &data) {
+  if (index < 0 || index >= GetWorkSpaceCount())
+    return;
+  const TExtent extent = Extent(index);
+  WriteImageBytes(extent.Start, data.left(extent.Length));
+  TSmartCardWorkSpace *area = GetWorkSpace(index);
+  area->SetModified(false);
+  area->SetLoaded(true);
+}
 
 // --- Mifare kinds
 
@@ -496,10 +612,9 @@ std::vector<TCardClassRegistration> RegisterMaltorenCards() {
   TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
   std::vector<TCardClassRegistration> list;
   const QString maltoren = SFamilyMaltoren.Load();
-  AddRegistrations<TMaltorenValueCard, TMaltorenVorlanCard, TMaltorenParameterCard, TMaltorenAdminCard>(list,
-                                                                                                          maltoren);
-  // TMaltorenServiceCard2 follows here.
-  AddRegistrations<TMaltorenCashInitCard, TMaltorenCounterCard, TMaltorenServiceCard>(list, maltoren);
+  AddRegistrations<TMaltorenValueCard, TMaltorenVorlanCard, TMaltorenParameterCard, TMaltorenAdminCard,
+                   TMaltorenServiceCard2, TMaltorenCashInitCard, TMaltorenCounterCard, TMaltorenServiceCard>(list,
+                                                                                                            maltoren);
   const QString maltorenMF = SFamilyMaltorenMF.Load();
   AddRegistrations<TMaltorenMFValueCard, TMaltorenMFValueCardID, TMaltorenMFValueCardCustom11,
                    TMaltorenMFValueCardCustom12, TMaltorenMFVorlanCard, TMaltorenMFCounterCard,

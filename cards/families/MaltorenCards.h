@@ -171,6 +171,50 @@ protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
 };
 
+// The service-test-program card: a header area, a data area that follows
+// the pointer word at 126 (18 bytes per service block) and a reserve area up
+// to the end of the memory. The extents are computed afresh on every request
+// and clipped to the chip's memory.
+class TMaltorenServiceCard2 : public TMaltorenCard {
+  QX_DECLARE_NORDIVCARD(TMaltorenServiceCard2, TMaltorenCard)
+public:
+  using TMaltorenCard::TMaltorenCard;
+  static QString GetCardName();
+  static TQXCardType CardType() { return TQXCardType::qxServiceCard2; }
+  static TCardLayoutDef Layout();
+
+  static constexpr int PointerAddress = 126;
+  static constexpr uint16_t NewCardPointer = 64;
+
+  struct TExtent {
+    int Start;
+    int Length;
+  };
+  // Area 0 "Karten-Header", 1 "Daten", 2 "Reserve" for a pointer on a chip
+  // of `memorySize` bytes; every extent lies inside the memory.
+  static TExtent AreaExtent(int index, uint16_t pointer, int memorySize);
+  // The pointer word; 64 while the image does not hold it.
+  uint16_t DataPointer() const;
+
+  int GetWorkSpaceCount() const override { return 3; }
+  // Also brings the area's extent up to the pointer.
+  TSmartCardWorkSpace *GetWorkSpace(int index) override;
+  // Names the area and gives it its erase byte and extent; writes nothing,
+  // so a pointer read from the card stays.
+  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
+  int WorkSpaceOfAddress(int address) const override;
+  QByteArray GetWorkSpaceData(int index) const override;
+  void SetWorkSpaceData(int index, const QByteArray &data) override;
+
+protected:
+  TCardLayoutDef KindLayout() const override { return Layout(); }
+  // A new card object starts with the pointer 64.
+  void Init() override;
+
+private:
+  TExtent Extent(int index) const { return AreaExtent(index, DataPointer(), MemorySize()); }
+};
+
 TCardLayoutDef MaltorenVorlanLayout();
 TCardLayoutDef MaltorenAdminLayout();
 TCardLayoutDef MaltorenCashInitLayout();

@@ -25,6 +25,7 @@ const TKindCase Kinds[] = {
     {"TMaltorenVorlanCard", "Maltoren", T::qxVorlanCard, "Maltoren Ladekarte", S::SCT_UNKNOWN},
     {"TMaltorenParameterCard", "Maltoren", T::qxParameterCard, "Maltoren Parameterkarte", S::SCT_UNKNOWN},
     {"TMaltorenAdminCard", "Maltoren", T::qxAdminCard, "Maltoren Verwaltungskarte", S::SCT_UNKNOWN},
+    {"TMaltorenServiceCard2", "Maltoren", T::qxServiceCard2, "Maltoren Service Testprogramm", S::SCT_UNKNOWN},
     {"TMaltorenCashInitCard", "Maltoren", T::qxAdminCard11, "Maltoren Cash-Init Card", S::SCT_UNKNOWN},
     {"TMaltorenCounterCard", "Maltoren", T::qxCounterCard, "Maltoren Zählerstandskarte", S::SCT_UNKNOWN},
     {"TMaltorenServiceCard", "Maltoren", T::qxServiceCard, "Maltoren Servicekarte", S::SCT_UNKNOWN},
@@ -345,6 +346,78 @@ TEST(MaltorenCards, CashInitCardHasAWashKitchenNumberAt82) {
   EXPECT_EQ(card->ReadWord(64), 252);
   EXPECT_EQ(card->ReadWord(190), 65535);
   EXPECT_EQ(card->FieldAt(50), nullptr);
+}
+
+// --- service-test-program card
+
+TEST(MaltorenServiceCard2, ExtentsFollowThePointer) {
+  struct TCase {
+    uint16_t Pointer;
+    int MemorySize;
+    int DataLength, ReserveStart, ReserveLength;
+  };
+  const TCase cases[] = {
+      {100, 8192, 1856, 1984, 6208}, {64, 8192, 1152, 1280, 6912},   {0, 8192, 64, 192, 8000},
+      {1, 8192, 64, 192, 8000},      {7281, 8192, 8064, 8192, 0},    {7282, 8192, 64, 192, 8000},
+      {100, 256, 128, 256, 0},       {0xFFFF, 4224, 64, 192, 4032},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pointer << " on " << c.MemorySize);
+    const auto header = TMaltorenServiceCard2::AreaExtent(0, c.Pointer, c.MemorySize);
+    const auto data = TMaltorenServiceCard2::AreaExtent(1, c.Pointer, c.MemorySize);
+    const auto reserve = TMaltorenServiceCard2::AreaExtent(2, c.Pointer, c.MemorySize);
+    EXPECT_EQ(header.Start, 0);
+    EXPECT_EQ(header.Length, 128);
+    EXPECT_EQ(data.Start, 128);
+    EXPECT_EQ(data.Length, c.DataLength);
+    EXPECT_EQ(reserve.Start, c.ReserveStart);
+    EXPECT_EQ(reserve.Length, c.ReserveLength);
+  }
+}
+
+TEST(MaltorenServiceCard2, AreasOfANewCardAndOfACardRead) {
+  auto card = QXCreate<TMaltorenServiceCard2>(S::SCT_I2C_16K);
+  EXPECT_EQ(card->DataPointer(), 64);
+  const char *names[] = {"Karten-Header", "Daten", "Reserve"};
+  const uint8_t erase[] = {0x00, 0xFF, 0xFF};
+  for (int i = 0; i < 3; ++i) {
+    auto *area = card->MemoryWorkSpace(i);
+    EXPECT_EQ(area->Name(), QString::fromUtf8(names[i]));
+    EXPECT_EQ(area->EraseByte(), erase[i]);
+    EXPECT_TRUE(area->Readable() && area->Writable()) << i;
+    EXPECT_FALSE(area->Modified()) << "a new card has nothing to write, area " << i;
+  }
+  EXPECT_EQ(card->MemoryWorkSpace(1)->Length(), 1152);
+
+  // Reading keeps the pointer the card carries: setting up the areas writes nothing.
+  QByteArray header(128, '\0');
+  header[126] = 0;
+  header[127] = 100;
+  card->SetWorkSpaceData(0, header);
+  card->SetWorkSpaceData(1, QByteArray(1856, '\x11'));
+  card->SetWorkSpaceData(2, QByteArray(64, '\x22'));
+  EXPECT_EQ(card->DataPointer(), 100);
+  EXPECT_EQ(card->MemoryWorkSpace(2)->Start(), 1984);
+  EXPECT_EQ(card->WorkSpaceOfAddress(1983), 1);
+  EXPECT_EQ(card->WorkSpaceOfAddress(1984), 2);
+  EXPECT_EQ(card->ReadByte(1983), 0x11);
+  EXPECT_EQ(card->ReadByte(1984), 0x22);
+  EXPECT_TRUE(card->AllWorkSpacesLoaded());
+
+  card->FieldAs<TMaltorenDeviceSerialNumber>(118)->SetValue(10121000);
+  EXPECT_EQ(card->FieldAs<TMaltorenDeviceSerialNumber>(118)->GetValue(), 10121000u);
+  EXPECT_NE(card->FieldAs<TCollectorCardDateProperty>(122), nullptr);
+}
+
+// A chip smaller than the header and data areas gets areas inside its memory.
+TEST(MaltorenServiceCard2, SmallChipsKeepTheAreasInsideTheMemory) {
+  auto card = QXCreate<TMaltorenServiceCard2>(S::SCT_SLE_4442);
+  card->FieldAs<TWordCardProperty>(TMaltorenServiceCard2::PointerAddress)->SetValue(7000);
+  for (int i = 0; i < 3; ++i) {
+    auto *area = card->MemoryWorkSpace(i);
+    EXPECT_LE(area->Start() + area->Length(), card->MemorySize()) << i;
+    EXPECT_NO_THROW(card->EraseWorkSpace(i)) << i;
+  }
 }
 
 TEST(MaltorenMFHardwareTestCard, DataSectorsAreReadAndWrittenWithTheHeader) {
