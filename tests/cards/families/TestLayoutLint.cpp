@@ -1,7 +1,10 @@
 // Checks every registered kind's layout: each field lies inside the image,
 // keeps clear of the header words and of every other field, carries a
-// caption, and its default is a value it accepts.
+// caption, and its default is a value it accepts (Mifare kinds: also clear
+// of block 0 and the sector trailers).
+#include "cards/families/MaltorenCards.h"
 #include "cards/families/SchulthessCards.h"
+#include "cards/model/SC_MifareDefs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,39 @@ bool DefaultIsAllowed(const TCustomMemoryCardProperty *property) {
   return known ? allowed : true;
 }
 
+// The fields lie inside the card's memory, clear of the header words, of
+// Mifare sector trailers and of each other.
+void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::TEntry> &fields) {
+  const S chip = card.GetSmartCardType();
+  std::vector<int> owner(size_t(card.MemorySize()), -1);
+  for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow, TQXHeaderField::CardNumberHigh,
+                               TQXHeaderField::FormattingDate, TQXHeaderField::FormattingTerminal,
+                               TQXHeaderField::CardUser}) {
+    const int address = HeaderFieldAddress(chip, field);
+    for (int b = address; b >= 0 && b < address + 2; ++b)
+      owner[size_t(b)] = -2;
+  }
+  if (card.IsMifare())
+    for (int b = 0; b < card.MemorySize(); ++b)
+      if (b < 16 || MifareIsTrailerBlock(uint32_t(b / 16)))
+        owner[size_t(b)] = -2;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const TCustomMemoryCardProperty *property = fields[i].Property;
+    const int start = property->EffectiveAddress();
+    const int end = start + property->GetSize();
+    SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
+    EXPECT_EQ(property->Address(), fields[i].Address);
+    EXPECT_FALSE(property->GetCaption().isEmpty());
+    EXPECT_TRUE(DefaultIsAllowed(property));
+    ASSERT_GE(start, 0);
+    ASSERT_LE(end, card.MemorySize());
+    for (int b = start; b < end; ++b) {
+      EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
+      owner[size_t(b)] = int(i);
+    }
+  }
+}
+
 TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
   for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
     for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
@@ -34,31 +70,25 @@ TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
       auto card = registration.CardClass->Create(chip);
       auto *schulthess = dynamic_cast<TSchulthessCard *>(card.get());
       ASSERT_NE(schulthess, nullptr);
+      CheckLayout(*schulthess, schulthess->LayoutFields());
+    }
+  }
+}
 
-      std::vector<int> owner(size_t(schulthess->MemorySize()), -1);
-      for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow,
-                                   TQXHeaderField::CardNumberHigh, TQXHeaderField::FormattingDate,
-                                   TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
-        const int address = HeaderFieldAddress(chip, field);
-        for (int b = address; b >= 0 && b < address + 2; ++b)
-          owner[size_t(b)] = -2;
-      }
-      const auto fields = schulthess->LayoutFields();
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const TCustomMemoryCardProperty *property = fields[i].Property;
-        const int start = property->EffectiveAddress();
-        const int end = start + property->GetSize();
-        SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
-        EXPECT_EQ(property->Address(), fields[i].Address);
-        EXPECT_FALSE(property->GetCaption().isEmpty());
-        EXPECT_TRUE(DefaultIsAllowed(property));
-        ASSERT_GE(start, 0);
-        ASSERT_LE(end, schulthess->MemorySize());
-        for (int b = start; b < end; ++b) {
-          EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
-          owner[size_t(b)] = int(i);
-        }
-      }
+TEST(LayoutLint, FieldsOfEveryMaltorenKindFitAndDoNotOverlap) {
+  for (const TCardClassRegistration &registration : RegisterMaltorenCards()) {
+    TSmartCardTypes chips = registration.CardClass->DefaultSmartCardTypes();
+    if (chips.IsEmpty())
+      chips = {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K};
+    for (int ordinal = 0; ordinal < SmartCardTypeCount; ++ordinal) {
+      const S chip = SmartCardTypeFromOrdinal(ordinal);
+      if (!chips.Contains(chip))
+        continue;
+      SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
+      auto card = registration.CardClass->Create(chip);
+      const auto *fields = dynamic_cast<const TMaltorenLayoutFields *>(card.get());
+      ASSERT_NE(fields, nullptr);
+      CheckLayout(dynamic_cast<const TCustomMemoryCard &>(*card), fields->LayoutFields());
     }
   }
 }
