@@ -22,7 +22,13 @@ enum class TCardFieldKind : uint8_t {
   CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
   CollectorDate,    // TCollectorCardDateProperty
   CashInitLanguage, // TCashInitCardLanguageProperty
+  ParameterLanguage, // TParameterCardLanguageProperty
+  Custom,           // made by the field's own factory
 };
+
+struct TCardFieldDef;
+// Makes the property of a Custom field.
+using TCardFieldFactory = TCustomMemoryCardProperty *(*)(TCustomNordivCard *card, const TCardFieldDef &field);
 
 struct TCardFieldDef {
   static constexpr int MaxExtra = 2;
@@ -37,6 +43,7 @@ struct TCardFieldDef {
   int ExtraCount = 0;
   // The address of the field whose backup group this field joins; -1 for none.
   int BackupOfAddress = -1;
+  TCardFieldFactory Factory = nullptr;
 
   // The field with extra allowed values outside Min..Max.
   constexpr TCardFieldDef Also(int64_t a) const {
@@ -71,6 +78,17 @@ constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &c
 }
 constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
+}
+
+constexpr TCardFieldDef ParameterLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
+  return {address, TCardFieldKind::ParameterLanguage, &caption, 0, 255, defaultIndex};
+}
+// A field of a family's own property class; the limits are the factory's to use.
+constexpr TCardFieldDef CustomField(int address, TCardFieldFactory factory, const TResourceString &caption,
+                                    int64_t min, int64_t max, int64_t defaultValue) {
+  TCardFieldDef field{address, TCardFieldKind::Custom, &caption, min, max, defaultValue};
+  field.Factory = factory;
+  return field;
 }
 
 // A relation over fields: its factory and its members' addresses in slot order.

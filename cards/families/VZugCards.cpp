@@ -1,0 +1,230 @@
+#include "cards/families/VZugCards.h"
+
+#include "cards/families/SchulthessCards.h"
+#include "library/core/QXLogging.h"
+#include "library/core/QXRange.h"
+
+namespace {
+
+constexpr const char *Unit = "VZugCards";
+
+QX_RESOURCESTRING(SWashKitchenNumberHint, Unit,
+                  "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
+
+QX_RESOURCESTRING(SLoadCount, Unit, "Anzahl Ladungen");
+QX_RESOURCESTRING(SWashKitchenNumber, Unit, "Waschküchennummer");
+QX_RESOURCESTRING(SCardValue1, Unit, "Kartenwert 1");
+QX_RESOURCESTRING(SCardValue2, Unit, "Kartenwert 2");
+QX_RESOURCESTRING(SCardValue3, Unit, "Kartenwert 3");
+QX_RESOURCESTRING(SDebitValue, Unit, "Abbuchwert");
+QX_RESOURCESTRING(SBackupLoadCount, Unit, "Backup Anzahl Ladungen");
+QX_RESOURCESTRING(SBackupWashKitchenNumber, Unit, "Backup Waschküchennummer");
+QX_RESOURCESTRING(SBackupCardValue1, Unit, "Backup Kartenwert 1");
+QX_RESOURCESTRING(SBackupCardValue2, Unit, "Backup Kartenwert 2");
+QX_RESOURCESTRING(SBackupCardValue3, Unit, "Backup Kartenwert 3");
+QX_RESOURCESTRING(SBackupDebitValue, Unit, "Backup Abbuchwert");
+
+QX_RESOURCESTRING(SLoadCode, Unit, "Ladecode");
+QX_RESOURCESTRING(SBackupLoadCode, Unit, "Backup Ladecode");
+
+QX_RESOURCESTRING(SP01, Unit, "P-01 Waschküchennummer");
+QX_RESOURCESTRING(SP02, Unit, "P-02 Zeiteinheit Gerät 1 [Min.]");
+QX_RESOURCESTRING(SP03, Unit, "P-03 Tarif Gerät 1 [Rp.]");
+QX_RESOURCESTRING(SP04, Unit, "P-04 Längste Programmdauer Gerät 1 [Min.]");
+QX_RESOURCESTRING(SP05, Unit, "P-05 Zeiteinheit Gerät 2 [Min.]");
+QX_RESOURCESTRING(SP06, Unit, "P-06 Tarif Gerät 2 [Rp.]");
+QX_RESOURCESTRING(SP07, Unit, "P-07 Längste Programmdauer Gerät 2 [Min.]");
+QX_RESOURCESTRING(SP08, Unit, "P-08 Ladebetrag [Rp.]");
+QX_RESOURCESTRING(SP09, Unit, "P-09 Ladeberechtigungscode");
+QX_RESOURCESTRING(SP11, Unit, "P-11 Abschaltwartezeit Gerät 1 [Sek.]");
+QX_RESOURCESTRING(SP12, Unit, "P-12 Abschaltwartezeit Gerät 2 [Sek.]");
+QX_RESOURCESTRING(SP13, Unit, "P-13 Stromansprechschwelle Gerät 1 [mA]");
+QX_RESOURCESTRING(SP14, Unit, "P-14 Stromansprechschwelle Gerät 2 [mA]");
+QX_RESOURCESTRING(SP15, Unit, "P-15 Einschaltwartezeit Gerät 1 [Sek.]");
+QX_RESOURCESTRING(SP16, Unit, "P-16 Einschaltwartezeit Gerät 2 [Sek.]");
+QX_RESOURCESTRING(SP17, Unit, "P-17 Spracheinstellung");
+QX_RESOURCESTRING(SP18, Unit, "P-18 Signalton");
+
+QX_RESOURCESTRING(SUser4, Unit, "User 4 V-ZUG");
+
+QX_RESOURCESTRING(SValueCardName, Unit, "V-ZUG Wertkarte");
+QX_RESOURCESTRING(SVorlanCardName, Unit, "V-ZUG Ladekarte");
+QX_RESOURCESTRING(SParameterCardName, Unit, "V-ZUG Parameterkarte");
+QX_RESOURCESTRING(SAdminCardName, Unit, "V-ZUG Verwaltungskarte");
+QX_RESOURCESTRING(SCashInitCardName, Unit, "V-ZUG Cash-Init Card");
+QX_RESOURCESTRING(SCounterCardName, Unit, "V-ZUG Zählerstandskarte");
+QX_RESOURCESTRING(SServiceCardName, Unit, "V-ZUG Servicekarte");
+
+QX_RESOURCESTRING(SFamilyVZug, Unit, "V-ZUG");
+
+TCustomMemoryCardProperty *CreateWashKitchenNumber(TCustomNordivCard *card, const TCardFieldDef &field) {
+  std::vector<uint16_t> extras;
+  for (int i = 0; i < field.ExtraCount; ++i)
+    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
+  return CreateCardProperty<TVZugWashKitchenNumberCardProperty>(card, field.Address, field.Caption, std::move(extras),
+                                                                RangeChecked<uint16_t>(field.Default));
+}
+
+// The limits of a wash-kitchen number field are those of its class.
+constexpr TCardFieldDef WashKitchenNumberField(int address, const TResourceString &caption, int64_t defaultValue) {
+  return CustomField(address, &CreateWashKitchenNumber, caption, 1000, 19999, defaultValue);
+}
+
+constexpr TCardFieldDef ValueCardFields[] = {
+    WordField(10, SLoadCount, 0, 65535, 0),
+    WordField(12, SWashKitchenNumber, 1000, 19999, 0).Also(0),
+    WordField(14, SCardValue1, 0, 19000, 0),
+    WordField(18, SCardValue2, 0, 19000, 0).BackupOf(14),
+    WordField(22, SCardValue3, 0, 19000, 0).BackupOf(14),
+    WordField(26, SDebitValue, 0, 1000, 0),
+    WordField(32, SBackupLoadCount, 0, 65535, 0).BackupOf(10),
+    WordField(34, SBackupWashKitchenNumber, 1000, 19999, 0).Also(0).BackupOf(12),
+    WordField(36, SBackupCardValue1, 0, 19000, 0).BackupOf(14),
+    WordField(40, SBackupCardValue2, 0, 19000, 0).BackupOf(14),
+    WordField(42, SBackupCardValue3, 0, 19000, 0).BackupOf(14),
+    WordField(44, SBackupDebitValue, 0, 1000, 0).BackupOf(26),
+};
+
+constexpr TCardFieldDef VorlanCardFields[] = {
+    WordField(12, SLoadCode, 0, 65535, 0),
+    WordField(34, SBackupLoadCode, 0, 65535, 0).BackupOf(12),
+};
+
+constexpr TCardFieldDef AdminCardFields[] = {
+    WordField(12, SWashKitchenNumber, 0, 65535, 0),
+    WordField(34, SBackupWashKitchenNumber, 0, 65535, 0).BackupOf(12),
+};
+
+// There is no P-10; the word at 78 carries no field.
+constexpr TCardFieldDef ParameterCardFields[] = {
+    WordField(60, SP01, 1000, 19999, 1050),  WordField(62, SP02, 1, 500, 60),
+    WordField(64, SP03, 10, 1000, 90),       WordField(66, SP04, 1, 600, 180),
+    WordField(68, SP05, 1, 500, 60),         WordField(70, SP06, 10, 1000, 120),
+    WordField(72, SP07, 1, 600, 180),        WordField(74, SP08, 1000, 9000, 2000),
+    WordField(76, SP09, 1000, 19999, 1001),  WordField(80, SP11, 10, 3600, 300),
+    WordField(82, SP12, 10, 3600, 300),      WordField(84, SP13, 0, 1000, 200),
+    WordField(86, SP14, 0, 1000, 200),       WordField(88, SP15, 1, 10, 2),
+    WordField(90, SP16, 1, 10, 2),           ParameterLanguageField(92, SP17, 1),
+    WordField(94, SP18, 0, 1, 0),
+};
+
+// The cash-init card shared with the other families, with its own caption of
+// the V-ZUG user word and its own wash-kitchen number.
+constexpr TCardFieldDef CashInitUser4 = WordField(74, SUser4, 0x04AA, 0x04AA, 0x04AA).Also(0);
+constexpr TCardFieldDef CashInitWashKitchenNumber = WashKitchenNumberField(82, SWashKitchenNumber, 65535).Also(0, 65535);
+
+constexpr int CentsDecimals = 2;
+
+} // namespace
+
+// --- properties
+
+TVZugWashKitchenNumberCardProperty::TVZugWashKitchenNumberCardProperty(TCustomMemoryCard *card, int address,
+                                                                       const TResourceString *caption,
+                                                                       std::vector<uint16_t> extraValues,
+                                                                       uint16_t defaultValue)
+    : TWordCardProperty(card, address, caption, std::move(extraValues), true, false, defaultValue, 1000, 19999) {}
+
+QString TVZugWashKitchenNumberCardProperty::GetHint() const { return SWashKitchenNumberHint.Load(); }
+
+// --- base
+
+void TVZugCard::CreateProperties() {
+  TCustomNordivCard::CreateProperties();
+  // The header extension is the same as the Schulthess family's.
+  m_Header.Create(this, TSchulthessCard::HeaderLayout());
+  m_Kind.Create(this, KindLayout());
+}
+
+TCustomMemoryCardProperty *TVZugCard::FieldAt(int address) const {
+  if (TCustomMemoryCardProperty *property = m_Kind.At(address))
+    return property;
+  return m_Header.At(address);
+}
+
+std::vector<TCardLayout::TEntry> TVZugCard::LayoutFields() const {
+  std::vector<TCardLayout::TEntry> fields = m_Header.Entries();
+  fields.insert(fields.end(), m_Kind.Entries().begin(), m_Kind.Entries().end());
+  return fields;
+}
+
+// --- value card
+
+Currency TVZugValueCard::GetCardValue() const {
+  return Currency::FromScaled(CardValue1Property()->GetValue(), CentsDecimals);
+}
+
+Currency TVZugValueCard::CardValueMin() const {
+  return Currency::FromScaled(CardValue1Property()->GetMin(), CentsDecimals);
+}
+
+Currency TVZugValueCard::CardValueMax() const {
+  return Currency::FromScaled(CardValue1Property()->GetMax(), CentsDecimals);
+}
+
+bool TVZugValueCard::SetCardValue(Currency value) {
+  if (value < CardValueMin() || value > CardValueMax())
+    return false;
+  const int64_t cents = value.ToScaled(CentsDecimals);
+  if (Currency::FromScaled(cents, CentsDecimals) != value)
+    return false;
+  TWordCardProperty *balance = CardValue1Property();
+  if (!balance->IsAllowed(uint16_t(cents)))
+    return false;
+  balance->SetValue(uint16_t(cents));
+  return true;
+}
+
+// --- kinds
+
+TCardLayoutDef TVZugValueCard::Layout() { return {ValueCardFields, {}}; }
+TCardLayoutDef VZugVorlanLayout() { return {VorlanCardFields, {}}; }
+TCardLayoutDef VZugParameterLayout() { return {ParameterCardFields, {}}; }
+TCardLayoutDef VZugAdminLayout() { return {AdminCardFields, {}}; }
+TCardLayoutDef VZugCashInitLayout() {
+  static const std::vector<TCardFieldDef> fields = [] {
+    std::vector<TCardFieldDef> list(CashInitCardLayout().Fields.begin(), CashInitCardLayout().Fields.end());
+    for (TCardFieldDef &field : list) {
+      if (field.Address == CashInitUser4.Address)
+        field = CashInitUser4;
+      else if (field.Address == CashInitWashKitchenNumber.Address)
+        field = CashInitWashKitchenNumber;
+    }
+    return list;
+  }();
+  return {fields, {}};
+}
+
+QString TVZugValueCard::GetCardName() { return SValueCardName.Load(); }
+QString TVZugVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
+QString TVZugParameterCard::GetCardName() { return SParameterCardName.Load(); }
+QString TVZugAdminCard::GetCardName() { return SAdminCardName.Load(); }
+QString TVZugCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
+QString TVZugCounterCard::GetCardName() { return SCounterCardName.Load(); }
+QString TVZugServiceCard::GetCardName() { return SServiceCardName.Load(); }
+
+// --- registration
+
+std::vector<TCardClassRegistration> RegisterVZugCards() {
+  TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
+  std::vector<TCardClassRegistration> list;
+  auto add = [&list]<class C>(const QString &family) {
+    list.push_back({family, &TSmartCardClass::Of<C>(), &TNordivCardClass::Of<C>()});
+  };
+  const QString vzug = SFamilyVZug.Load();
+  add.operator()<TVZugCashInitCard>(vzug);
+  add.operator()<TVZugValueCard>(vzug);
+  // The collector and service test program cards follow here.
+  add.operator()<TVZugVorlanCard>(vzug);
+  add.operator()<TVZugParameterCard>(vzug);
+  add.operator()<TVZugAdminCard>(vzug);
+  add.operator()<TVZugCounterCard>(vzug);
+  add.operator()<TVZugServiceCard>(vzug);
+  TraceUnitInitializationExit(ComponentLogger(), QString::fromLatin1(Unit));
+  return list;
+}
+
+void FinalizeVZugCards() {
+  TraceUnitFinalizationEnter(ComponentLogger(), QString::fromLatin1(Unit));
+  TraceUnitFinalizationExit(ComponentLogger(), QString::fromLatin1(Unit));
+}

@@ -1,0 +1,320 @@
+#include "cards/families/SchulthessCards.h"
+#include "cards/families/VZugCards.h"
+#include "cards/manager/QXCardManager.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/SimulatedCardReader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using S = TSmartCardType;
+using T = TQXCardType;
+using U = TQXCardUser;
+
+template <class C>
+std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
+  return QXCreate<C>(chip);
+}
+
+// --- registration
+
+struct TKindCase {
+  const char *ClassName;
+  T Type;
+  const char *Name;
+};
+
+const TKindCase MemoryKinds[] = {
+    {"TVZugCashInitCard", T::qxAdminCard11, "V-ZUG Cash-Init Card"},
+    {"TVZugValueCard", T::qxValueCard, "V-ZUG Wertkarte"},
+    {"TVZugVorlanCard", T::qxVorlanCard, "V-ZUG Ladekarte"},
+    {"TVZugParameterCard", T::qxParameterCard, "V-ZUG Parameterkarte"},
+    {"TVZugAdminCard", T::qxAdminCard, "V-ZUG Verwaltungskarte"},
+    {"TVZugCounterCard", T::qxCounterCard, "V-ZUG Zählerstandskarte"},
+    {"TVZugServiceCard", T::qxServiceCard, "V-ZUG Servicekarte"},
+};
+
+TEST(VZugCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
+  const auto list = RegisterVZugCards();
+  ASSERT_EQ(list.size(), std::size(MemoryKinds));
+  for (size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(MemoryKinds[i].ClassName);
+    EXPECT_EQ(list[i].CardClass->ClassName(), QString::fromUtf8(MemoryKinds[i].ClassName));
+    EXPECT_EQ(list[i].Family, QStringLiteral("V-ZUG"));
+    EXPECT_EQ(list[i].NordivClass->CardType(), MemoryKinds[i].Type);
+    EXPECT_EQ(list[i].NordivClass->CardUser(), U::uVZUG);
+    EXPECT_EQ(list[i].CardClass->GetCardName(), QString::fromUtf8(MemoryKinds[i].Name));
+  }
+}
+
+// Each field lies inside the image, keeps clear of the header words and of
+// every other field, carries a caption, and a card set to defaults is valid.
+TEST(VZugCards, LayoutsFitAndDoNotOverlap) {
+  for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
+      SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
+      auto card = registration.CardClass->Create(chip);
+      auto *vzug = dynamic_cast<TVZugCard *>(card.get());
+      ASSERT_NE(vzug, nullptr);
+      std::vector<int> owner(size_t(vzug->MemorySize()), -1);
+      for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow,
+                                   TQXHeaderField::CardNumberHigh, TQXHeaderField::FormattingDate,
+                                   TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
+        const int address = HeaderFieldAddress(chip, field);
+        for (int b = address; b >= 0 && b < address + 2; ++b)
+          owner[size_t(b)] = -2;
+      }
+      const auto fields = vzug->LayoutFields();
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const TCustomMemoryCardProperty *property = fields[i].Property;
+        SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
+        EXPECT_EQ(property->Address(), fields[i].Address);
+        EXPECT_FALSE(property->GetCaption().isEmpty());
+        const int start = property->EffectiveAddress();
+        ASSERT_GE(start, 0);
+        ASSERT_LE(start + property->GetSize(), vzug->MemorySize());
+        for (int b = start; b < start + property->GetSize(); ++b) {
+          EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
+          owner[size_t(b)] = int(i);
+        }
+      }
+      {
+        TCardUpdateMode update(*vzug);
+        vzug->SetDefaults();
+      }
+      for (const TCardLayout::TEntry &entry : fields) {
+        if (entry.Property->GetAvailable()) { // the header copies are not, behind an SLE header
+          EXPECT_TRUE(entry.Property->IsValid()) << "default of the field at " << entry.Address;
+        }
+      }
+    }
+  }
+}
+
+// --- detection
+
+class VZugDetection : public ::testing::Test {
+protected:
+  qxtest::TSimulatedCardReader *sim = nullptr;
+  TQXCardManager *manager = nullptr;
+
+  void SetUp() override {
+    RegisterQXSmartCardReader();
+    qxtest::RegisterSimulatedCardReader();
+    CardReader()->InstantiateReaders();
+    for (TCustomQXCardReader *reader : CardReaderInstances())
+      if (auto *found = dynamic_cast<qxtest::TSimulatedCardReader *>(reader))
+        sim = found;
+    ASSERT_NE(sim, nullptr);
+    sim->Devices = {{QStringLiteral("Simulator")}};
+    manager = CardManager();
+    // With the Schulthess kinds beside them: the same types, another user.
+    RegisterCardClasses(RegisterSchulthessCards());
+    RegisterCardClasses(RegisterVZugCards());
+    ASSERT_TRUE(manager->Initialize({}, false, 0, 0));
+  }
+
+  void TearDown() override {
+    FinalizeCardManager();
+    FinalizeQXSmartCardReader();
+  }
+};
+
+// The cash-init layout ends at byte 191, beyond the 128-byte chips; the
+// header's backups lie beyond the 32 bytes of an SLE 4404.
+bool HoldsLayout(const QString &className, S chip) {
+  if (chip == S::SCT_SLE_4404)
+    return false;
+  return !(className == "TVZugCashInitCard" && (chip == S::SCT_I2C_1K || chip == S::SCT_MX_1K));
+}
+
+TEST_F(VZugDetection, EveryKindIsRecognisedByTypeAndUser) {
+  for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    for (int ordinal = Ord(S::SCT_I2C_1K); ordinal <= Ord(S::SCT_MX_4K); ++ordinal) {
+      const S chip = SmartCardTypeFromOrdinal(ordinal);
+      SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
+      std::unique_ptr<TCustomSmartCard> card = registration.CardClass->Create(chip);
+      auto &nordivCard = dynamic_cast<TCustomNordivCard &>(*card);
+      {
+        TCardUpdateMode update(nordivCard);
+        nordivCard.CardTypeProperty()->SetDefault();
+        nordivCard.CardUserProperty()->SetDefault();
+      }
+      sim->InsertCard(nordivCard.Image(), chip);
+      EXPECT_EQ(manager->CardClass().ClassName(), HoldsLayout(registration.CardClass->ClassName(), chip)
+                                                      ? registration.CardClass->ClassName()
+                                                      : QStringLiteral("TNordivCard"));
+      sim->RemoveCard();
+    }
+  }
+}
+
+// --- memory header
+
+TEST(VZugCards, HeaderBackupsFollowTypeAndUser) {
+  auto card = NewCard<TVZugParameterCard>();
+  {
+    TCardUpdateMode update(*card);
+    card->CardTypeProperty()->SetDefault();
+    card->CardUserProperty()->SetDefault();
+  }
+  EXPECT_EQ(card->ReadWord(30), CardTypeCode(T::qxParameterCard));
+  EXPECT_EQ(card->ReadWord(38), CardUserCode(U::uVZUG));
+  for (int address : {50, 52, 54})
+    EXPECT_NE(card->FieldAs<TWordCardProperty>(address), nullptr) << address;
+}
+
+// --- value card
+
+TEST(VZugValueCard, BalanceIsWrittenToItsWholeBackupGroup) {
+  for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442}) {
+    SCOPED_TRACE(ChipTypeName(chip).toStdString());
+    auto card = NewCard<TVZugValueCard>(chip);
+    const int offset = card->HasSLEHeader() ? TCustomMemoryCard::SLEHeaderSize : 0;
+    card->CardValue1Property()->SetValue(15000);
+    for (int address : {14, 18, 22, 36, 40, 42})
+      EXPECT_EQ(card->ImageCopy(address + offset, 2), QByteArray("\x3A\x98", 2)) << address;
+    EXPECT_EQ(card->ImageCopy(16 + offset, 2), QByteArray("\xFF\xFF", 2));
+
+    card->CardValue1Property()->SetValue(19001);
+    for (int address : {14, 42})
+      EXPECT_EQ(card->ReadWord(address + offset), 15000) << address;
+  }
+}
+
+TEST(VZugValueCard, BalanceAsMoney) {
+  auto card = NewCard<TVZugValueCard>();
+  EXPECT_EQ(card->CardValueMin(), Currency());
+  EXPECT_EQ(card->CardValueMax(), Currency::FromCents(19000));
+
+  EXPECT_TRUE(card->SetCardValue(Currency::FromCents(1250)));
+  EXPECT_EQ(card->ReadWord(14), 1250);
+  EXPECT_EQ(card->ReadWord(42), 1250);
+  EXPECT_EQ(card->GetCardValue(), Currency::FromCents(1250));
+  EXPECT_TRUE(card->SetCardValue(Currency::FromCents(19000)));
+
+  // Refused amounts leave the card as it was.
+  for (Currency refused : {Currency::FromCents(19001), Currency::FromCents(-1), Currency::FromRaw(12345)}) {
+    SCOPED_TRACE(refused.Raw());
+    EXPECT_FALSE(card->SetCardValue(refused));
+    EXPECT_EQ(card->ReadWord(14), 19000);
+  }
+}
+
+TEST(VZugValueCard, CountsAndDebitValueHaveBackups) {
+  auto card = NewCard<TVZugValueCard>();
+  card->LoadCountProperty()->SetValue(7);
+  card->WashKitchenNumberProperty()->SetValue(1234);
+  card->DebitValueProperty()->SetValue(1000);
+  EXPECT_EQ(card->ReadWord(32), 7);
+  EXPECT_EQ(card->ReadWord(34), 1234);
+  EXPECT_EQ(card->ReadWord(44), 1000);
+  card->DebitValueProperty()->SetValue(1001);
+  EXPECT_EQ(card->ReadWord(26), 1000);
+}
+
+TEST(VZugCards, WashKitchenNumberRangeByKind) {
+  struct TCase {
+    uint16_t Value;
+    bool ValueCard;
+    bool CashInit;
+  };
+  const TCase cases[] = {{0, true, true},      {999, false, false},  {1000, true, true},
+                         {19999, true, true},  {20000, false, false}, {65535, false, true}};
+  auto value = NewCard<TVZugValueCard>();
+  auto admin = NewCard<TVZugAdminCard>();
+  auto cashInit = NewCard<TVZugCashInitCard>();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(value->WashKitchenNumberProperty()->IsAllowed(c.Value), c.ValueCard);
+    EXPECT_EQ(value->FieldAs<TWordCardProperty>(34)->IsAllowed(c.Value), c.ValueCard);
+    EXPECT_TRUE(admin->FieldAs<TWordCardProperty>(12)->IsAllowed(c.Value));
+    EXPECT_EQ(cashInit->FieldAs<TVZugWashKitchenNumberCardProperty>(82)->IsAllowed(c.Value), c.CashInit);
+  }
+  admin->FieldAs<TWordCardProperty>(12)->SetValue(65534);
+  EXPECT_EQ(admin->ReadWord(34), 65534);
+}
+
+// --- parameter card
+
+TEST(VZugParameterCard, DefaultsOfANewCard) {
+  auto card = NewCard<TVZugParameterCard>();
+  {
+    TCardUpdateMode update(*card);
+    card->SetDefaults();
+  }
+  struct TWord {
+    int Address;
+    uint16_t Value;
+  };
+  const TWord words[] = {{60, 1050}, {62, 60},  {64, 90},  {66, 180}, {68, 60}, {70, 120},
+                         {72, 180},  {74, 2000}, {76, 1001}, {78, 0xFFFF}, {80, 300}, {82, 300},
+                         {84, 200},  {86, 200},  {88, 2},   {90, 2},  {92, 0},  {94, 0}};
+  for (const TWord &w : words)
+    EXPECT_EQ(card->ReadWord(w.Address), w.Value) << w.Address;
+  EXPECT_EQ(card->FieldAt(78), nullptr);
+  EXPECT_EQ(card->FieldAs<TParameterCardLanguageProperty>(92)->GetText(), QStringLiteral("DE"));
+}
+
+TEST(VZugParameterCard, LimitsRefuseValuesOutsideTheirRange) {
+  auto card = NewCard<TVZugParameterCard>();
+  struct TCase {
+    int Address;
+    uint16_t Below, Above;
+  };
+  const TCase cases[] = {{60, 999, 20000}, {64, 9, 1001}, {74, 999, 9001}, {88, 0, 11}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Address);
+    auto *field = card->FieldAs<TWordCardProperty>(c.Address);
+    EXPECT_TRUE(field->IsAllowed(field->GetDefault()));
+    EXPECT_FALSE(field->IsAllowed(c.Below));
+    EXPECT_FALSE(field->IsAllowed(c.Above));
+  }
+}
+
+// --- cash-init card
+
+TEST(VZugCashInitCard, DefaultsAndUserWords) {
+  auto card = NewCard<TVZugCashInitCard>();
+  {
+    TCardUpdateMode update(*card);
+    card->SetDefaults();
+  }
+  const std::pair<int, uint16_t> words[] = {{64, 252}, {70, 0x01AA}, {72, 0x02AA}, {74, 0x04AA}, {76, 0x05AA},
+                                            {80, 0},   {82, 65535},  {84, 2000},   {86, 500},    {88, 19000},
+                                            {90, 0},   {92, 0},      {94, 0},      {96, 65535}};
+  for (const auto &[address, value] : words)
+    EXPECT_EQ(card->ReadWord(address), value) << address;
+  for (int address = 160; address <= 190; address += 2)
+    EXPECT_EQ(card->ReadWord(address), 0xFFFF) << address;
+
+  auto *user4 = card->FieldAs<TWordCardProperty>(74);
+  EXPECT_EQ(user4->GetCaption(), QStringLiteral("User 4 V-ZUG"));
+  for (uint16_t v : {0, 1194})
+    EXPECT_TRUE(user4->IsAllowed(v)) << v;
+  for (uint16_t v : {1, 426, 1193, 1195, 0xFFFF})
+    EXPECT_FALSE(user4->IsAllowed(v)) << v;
+
+  // Two separate fields.
+  card->FieldAs<TWordCardProperty>(176)->SetValue(1);
+  EXPECT_EQ(card->ReadWord(180), 0xFFFF);
+
+  EXPECT_TRUE(card->FieldAt(82)->GetHint().startsWith(QStringLiteral("Waschküchennummer, ")));
+}
+
+// --- other kinds
+
+TEST(VZugCards, SmallLayouts) {
+  auto vorlan = NewCard<TVZugVorlanCard>();
+  vorlan->FieldAs<TWordCardProperty>(12)->SetValue(4321);
+  EXPECT_EQ(vorlan->ReadWord(34), 4321);
+  EXPECT_EQ(vorlan->FieldAt(34)->GetCaption(), QStringLiteral("Backup Ladecode"));
+
+  EXPECT_EQ(NewCard<TVZugCounterCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
+  EXPECT_EQ(NewCard<TVZugServiceCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
+}
+
+} // namespace
