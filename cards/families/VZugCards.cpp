@@ -4,6 +4,8 @@
 #include "library/core/QXLogging.h"
 #include "library/core/QXRange.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char *Unit = "VZugCards";
@@ -54,6 +56,17 @@ QX_RESOURCESTRING(SAdminCardName, Unit, "V-ZUG Verwaltungskarte");
 QX_RESOURCESTRING(SCashInitCardName, Unit, "V-ZUG Cash-Init Card");
 QX_RESOURCESTRING(SCounterCardName, Unit, "V-ZUG Zählerstandskarte");
 QX_RESOURCESTRING(SServiceCardName, Unit, "V-ZUG Servicekarte");
+
+QX_RESOURCESTRING(SCollectorCardName, Unit, "V-ZUG Collector Card");
+QX_RESOURCESTRING(SServiceCard2Name, Unit, "V-ZUG Service Testprogramm");
+
+QX_RESOURCESTRING(SCardSystem, Unit, "Card System");
+QX_RESOURCESTRING(SSerialNumber, Unit, "Seriennummer");
+QX_RESOURCESTRING(SLastBlockDate, Unit, "Datum vom letzten Block");
+QX_RESOURCESTRING(SLastBlockPointer, Unit, "Zeiger zum letzten Servicedatenblock");
+QX_RESOURCESTRING(SAreaHeader, Unit, "Karten-Header");
+QX_RESOURCESTRING(SAreaData, Unit, "Daten");
+QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
 
 QX_RESOURCESTRING(SFamilyVZug, Unit, "V-ZUG");
 
@@ -113,7 +126,33 @@ constexpr TCardFieldDef ParameterCardFields[] = {
 constexpr TCardFieldDef CashInitUser4 = WordField(74, SUser4, 0x04AA, 0x04AA, 0x04AA).Also(0);
 constexpr TCardFieldDef CashInitWashKitchenNumber = WashKitchenNumberField(82, SWashKitchenNumber, 65535).Also(0, 65535);
 
+constexpr TCardFieldDef CollectorCardFields[] = {
+    WordField(12, SCardSystem, 0, 65535, 0),
+    CollectorDateField(122, SLastBlockDate),
+    WordField(TVZugCollectorCard::PointerAddress, SLastBlockPointer, 0, 65535, 0),
+};
+
+constexpr TCardFieldDef ServiceCard2Fields[] = {
+    WordField(12, SCardSystem, 0, 65535, 0),
+    WordField(120, SSerialNumber, 10000, 19999, 10000),
+    CollectorDateField(122, SLastBlockDate),
+    WordField(TVZugCollectorCard::PointerAddress, SLastBlockPointer, 0, 65535, 0),
+};
+
 constexpr int CentsDecimals = 2;
+constexpr int HeaderAreaLength = 128;
+// Chips above this size have a reserve area behind the data area.
+constexpr int ReserveAreaStart = 4224;
+
+int64_t RoundUp64(int64_t value) { return (value + 63) / 64 * 64; }
+
+// The extent clipped to the memory, its length rounded up to 64 bytes first.
+TVZugCollectorCard::TExtent Clipped(int64_t start, int64_t length, int memorySize) {
+  length = RoundUp64(length);
+  start = std::clamp<int64_t>(start, 0, memorySize);
+  length = std::clamp<int64_t>(length, 0, memorySize - start);
+  return {int(start), int(length)};
+}
 
 } // namespace
 
@@ -178,6 +217,8 @@ bool TVZugValueCard::SetCardValue(Currency value) {
 // --- kinds
 
 TCardLayoutDef TVZugValueCard::Layout() { return {ValueCardFields, {}}; }
+TCardLayoutDef TVZugCollectorCard::Layout() { return {CollectorCardFields, {}}; }
+TCardLayoutDef TVZugServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
 TCardLayoutDef VZugVorlanLayout() { return {VorlanCardFields, {}}; }
 TCardLayoutDef VZugParameterLayout() { return {ParameterCardFields, {}}; }
 TCardLayoutDef VZugAdminLayout() { return {AdminCardFields, {}}; }
@@ -200,8 +241,121 @@ QString TVZugVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
 QString TVZugParameterCard::GetCardName() { return SParameterCardName.Load(); }
 QString TVZugAdminCard::GetCardName() { return SAdminCardName.Load(); }
 QString TVZugCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
+QString TVZugCollectorCard::GetCardName() { return SCollectorCardName.Load(); }
+QString TVZugServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
 QString TVZugCounterCard::GetCardName() { return SCounterCardName.Load(); }
 QString TVZugServiceCard::GetCardName() { return SServiceCardName.Load(); }
+
+// --- collector and service test program card
+
+void TVZugCollectorCard::Init() {
+  TVZugCard::Init();
+  auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
+  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
+    WriteWord(pointer->EffectiveAddress(), InitialPointer());
+    // The starting image of a new object: nothing to write yet.
+    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
+  }
+}
+
+uint16_t TVZugCollectorCard::DataPointer() const {
+  const auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
+  if (!pointer || pointer->EffectiveAddress() + pointer->GetSize() > MemorySize())
+    return InitialPointer();
+  return pointer->GetValue();
+}
+
+int TVZugCollectorCard::GetWorkSpaceCount() const { return MemorySize() > ReserveAreaStart ? 3 : 2; }
+
+TVZugCollectorCard::TExtent TVZugCollectorCard::AreaExtent(int index, uint16_t pointer, int memorySize) {
+  const int64_t dataEnd = 2 * int64_t(pointer) + 2; // the byte after the last data word
+  int64_t dataLength = 64;
+  if (pointer == 63)
+    dataLength = 256;
+  else if (dataEnd - HeaderAreaLength >= 0)
+    dataLength = dataEnd - HeaderAreaLength;
+  switch (index) {
+  case 0:
+    return Clipped(0, HeaderAreaLength, memorySize);
+  case 1:
+    return Clipped(HeaderAreaLength, dataLength, memorySize);
+  case 2: {
+    int64_t start = RoundUp64(dataEnd);
+    if (dataEnd > 0x1FFFF || dataEnd > memorySize)
+      start = RoundUp64(HeaderAreaLength + RoundUp64(dataLength));
+    return Clipped(start, memorySize - start, memorySize);
+  }
+  default:
+    return {0, 0};
+  }
+}
+
+TVZugCollectorCard::TExtent TVZugServiceCard2::AreaExtent(int index, uint16_t pointer, int memorySize) {
+  int64_t dataLength = 16 * int64_t(pointer);
+  if (pointer == 0 || dataLength > 131072)
+    dataLength = 64;
+  switch (index) {
+  case 1:
+    return Clipped(HeaderAreaLength, dataLength, memorySize);
+  case 2: {
+    const int64_t start = RoundUp64(HeaderAreaLength + dataLength);
+    return Clipped(start, memorySize - start, memorySize);
+  }
+  default:
+    return TVZugCollectorCard::AreaExtent(index, pointer, memorySize);
+  }
+}
+
+TSmartCardWorkSpace *TVZugCollectorCard::GetWorkSpace(int index) {
+  TSmartCardWorkSpace *area = TVZugCard::GetWorkSpace(index);
+  if (index >= 0 && index < GetWorkSpaceCount()) {
+    auto *memoryArea = static_cast<TMemoryCardWorkSpace *>(area);
+    const TExtent extent = AreaExtent(index);
+    memoryArea->SetStart(extent.Start);
+    memoryArea->SetLength(extent.Length);
+  }
+  return area;
+}
+
+void TVZugCollectorCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
+  TVZugCard::InitWorkSpace(index, area);
+  static constexpr const TResourceString *Names[] = {&SAreaHeader, &SAreaData, &SAreaReserve};
+  auto &memoryArea = static_cast<TMemoryCardWorkSpace &>(area);
+  area.SetName(Names[std::clamp(index, 0, 2)]->Load());
+  area.SetReadable(true);
+  area.SetWritable(true);
+  memoryArea.SetEraseByte(index == 0 ? 0x00 : 0xFF);
+  const TExtent extent = AreaExtent(index);
+  memoryArea.SetStart(extent.Start);
+  memoryArea.SetLength(extent.Length);
+}
+
+// The first area that holds the address owns it.
+int TVZugCollectorCard::WorkSpaceOfAddress(int address) const {
+  for (int index = 0; index < GetWorkSpaceCount(); ++index) {
+    const TExtent extent = AreaExtent(index);
+    if (address >= extent.Start && address < extent.Start + extent.Length)
+      return index;
+  }
+  return -1;
+}
+
+QByteArray TVZugCollectorCard::GetWorkSpaceData(int index) const {
+  if (index < 0 || index >= GetWorkSpaceCount())
+    return {};
+  const TExtent extent = AreaExtent(index);
+  return Image().mid(extent.Start, extent.Length);
+}
+
+void TVZugCollectorCard::SetWorkSpaceData(int index, const QByteArray &data) {
+  if (index < 0 || index >= GetWorkSpaceCount())
+    return;
+  const TExtent extent = AreaExtent(index);
+  WriteImageBytes(extent.Start, data.left(extent.Length));
+  TSmartCardWorkSpace *area = GetWorkSpace(index);
+  area->SetModified(false);
+  area->SetLoaded(true);
+}
 
 // --- registration
 
@@ -214,7 +368,8 @@ std::vector<TCardClassRegistration> RegisterVZugCards() {
   const QString vzug = SFamilyVZug.Load();
   add.operator()<TVZugCashInitCard>(vzug);
   add.operator()<TVZugValueCard>(vzug);
-  // The collector and service test program cards follow here.
+  add.operator()<TVZugCollectorCard>(vzug);
+  add.operator()<TVZugServiceCard2>(vzug);
   add.operator()<TVZugVorlanCard>(vzug);
   add.operator()<TVZugParameterCard>(vzug);
   add.operator()<TVZugAdminCard>(vzug);

@@ -30,6 +30,8 @@ struct TKindCase {
 const TKindCase MemoryKinds[] = {
     {"TVZugCashInitCard", T::qxAdminCard11, "V-ZUG Cash-Init Card"},
     {"TVZugValueCard", T::qxValueCard, "V-ZUG Wertkarte"},
+    {"TVZugCollectorCard", T::qxCollectorCard, "V-ZUG Collector Card"},
+    {"TVZugServiceCard2", T::qxServiceCard2, "V-ZUG Service Testprogramm"},
     {"TVZugVorlanCard", T::qxVorlanCard, "V-ZUG Ladekarte"},
     {"TVZugParameterCard", T::qxParameterCard, "V-ZUG Parameterkarte"},
     {"TVZugAdminCard", T::qxAdminCard, "V-ZUG Verwaltungskarte"},
@@ -315,6 +317,112 @@ TEST(VZugCards, SmallLayouts) {
 
   EXPECT_EQ(NewCard<TVZugCounterCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
   EXPECT_EQ(NewCard<TVZugServiceCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
+}
+
+// --- collector and service test program card
+
+TEST(VZugCollectorCard, ExtentsFollowThePointer) {
+  struct TCase {
+    bool ServiceCard2;
+    uint16_t Pointer;
+    int MemorySize;
+    int DataStart, DataLength, ReserveStart, ReserveLength;
+  };
+  const TCase cases[] = {
+      // collector card
+      {false, 255, 4096, 128, 384, 512, 3584},
+      {false, 63, 4096, 128, 256, 128, 3968},
+      {false, 20, 4096, 128, 64, 64, 4032},
+      {false, 100, 8192, 128, 128, 256, 7936},
+      {false, 63, 8192, 128, 256, 128, 8064},
+      {false, 0xFFFF, 8192, 128, 8064, 8192, 0},
+      {false, 5000, 8192, 128, 8064, 8192, 0},
+      {false, 255, 256, 128, 128, 256, 0},
+      // service test program card: the pointer counts 16-byte blocks
+      {true, 0, 4096, 128, 64, 192, 3904},
+      {true, 20, 4096, 128, 320, 448, 3648},
+      {true, 9000, 8192, 128, 64, 192, 8000},
+      {true, 1000, 8192, 128, 8064, 8192, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.ServiceCard2 ? "service " : "collector ") << c.Pointer << " on "
+                                    << c.MemorySize);
+    auto extent = [&c](int index) {
+      return c.ServiceCard2 ? TVZugServiceCard2::AreaExtent(index, c.Pointer, c.MemorySize)
+                            : TVZugCollectorCard::AreaExtent(index, c.Pointer, c.MemorySize);
+    };
+    EXPECT_EQ(extent(0).Start, 0);
+    EXPECT_EQ(extent(0).Length, std::min(128, c.MemorySize));
+    EXPECT_EQ(extent(1).Start, c.DataStart);
+    EXPECT_EQ(extent(1).Length, c.DataLength);
+    EXPECT_EQ(extent(2).Start, c.ReserveStart);
+    EXPECT_EQ(extent(2).Length, c.ReserveLength);
+  }
+}
+
+TEST(VZugCollectorCard, AreasOfANewCard) {
+  struct TCase {
+    S Chip;
+    bool ServiceCard2;
+    int Count;
+    int DataEnd;
+  };
+  const TCase cases[] = {{S::SCT_I2CX_32K, false, 2, 512}, {S::SCT_I2CX_64K, false, 3, 512},
+                         {S::SCT_I2CX_64K, true, 3, 1152}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << ChipTypeName(c.Chip).toStdString() << (c.ServiceCard2 ? " service" : ""));
+    std::unique_ptr<TVZugCollectorCard> card;
+    if (c.ServiceCard2)
+      card = NewCard<TVZugServiceCard2>(c.Chip);
+    else
+      card = NewCard<TVZugCollectorCard>(c.Chip);
+    EXPECT_EQ(card->DataPointer(), c.ServiceCard2 ? 64 : 255);
+    ASSERT_EQ(card->GetWorkSpaceCount(), c.Count);
+    const char *names[] = {"Karten-Header", "Daten", "Reserve"};
+    for (int i = 0; i < c.Count; ++i) {
+      auto *area = card->MemoryWorkSpace(i);
+      EXPECT_EQ(area->Name(), QString::fromUtf8(names[i]));
+      EXPECT_EQ(area->EraseByte(), i == 0 ? 0x00 : 0xFF);
+      EXPECT_TRUE(area->Readable());
+      EXPECT_TRUE(area->Writable());
+      EXPECT_FALSE(area->Modified()) << "a new card has nothing to write, area " << i;
+    }
+    EXPECT_EQ(card->MemoryWorkSpace(1)->Start() + card->MemoryWorkSpace(1)->Length(), c.DataEnd);
+    EXPECT_EQ(card->WorkSpaceOfAddress(127), 0);
+    EXPECT_EQ(card->WorkSpaceOfAddress(c.DataEnd - 1), 1);
+    EXPECT_EQ(card->WorkSpaceOfAddress(c.DataEnd), c.Count == 3 ? 2 : -1);
+  }
+}
+
+// Reading a card keeps the pointer it carries: setting up the areas writes nothing.
+TEST(VZugCollectorCard, ReadingKeepsTheCardsPointer) {
+  auto card = NewCard<TVZugCollectorCard>(S::SCT_I2CX_64K);
+  QByteArray header(128, '\0');
+  header[126] = char(300 >> 8);
+  header[127] = char(300 & 0xFF);
+  card->SetWorkSpaceData(0, header);
+  EXPECT_EQ(card->GetWorkSpaceData(1).size(), 512);
+  card->SetWorkSpaceData(1, QByteArray(512, '\x11'));
+  card->SetWorkSpaceData(2, QByteArray(card->MemorySize() - 640, '\x22'));
+  EXPECT_EQ(card->DataPointer(), 300);
+  EXPECT_EQ(card->MemoryWorkSpace(2)->Start(), 640);
+  EXPECT_EQ(card->ReadByte(639), 0x11);
+  EXPECT_EQ(card->ReadByte(640), 0x22);
+  EXPECT_TRUE(card->AllWorkSpacesLoaded());
+  EXPECT_EQ(card->Image().left(128), header);
+}
+
+// A pointer beyond the memory gives areas inside the image; erasing them is safe.
+TEST(VZugCollectorCard, LargePointerIsClipped) {
+  auto card = NewCard<TVZugServiceCard2>(S::SCT_I2C_4K);
+  card->FieldAs<TWordCardProperty>(TVZugCollectorCard::PointerAddress)->SetValue(8000);
+  for (int i = 0; i < card->GetWorkSpaceCount(); ++i) {
+    auto *area = card->MemoryWorkSpace(i);
+    EXPECT_LE(area->Start() + area->Length(), card->MemorySize()) << i;
+    EXPECT_NO_THROW(card->EraseWorkSpace(i)) << i;
+  }
+  EXPECT_EQ(card->FieldAs<TWordCardProperty>(120)->GetDefault(), 10000);
+  EXPECT_FALSE(card->FieldAs<TWordCardProperty>(120)->IsAllowed(9999));
 }
 
 } // namespace
