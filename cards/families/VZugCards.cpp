@@ -1,6 +1,7 @@
 #include "cards/families/VZugCards.h"
 
 #include "cards/families/SchulthessCards.h"
+#include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRange.h"
 
@@ -69,6 +70,23 @@ QX_RESOURCESTRING(SAreaData, Unit, "Daten");
 QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
 
 QX_RESOURCESTRING(SFamilyVZug, Unit, "V-ZUG");
+QX_RESOURCESTRING(SFamilyVZugMF, Unit, "V-ZUG MF");
+
+QX_RESOURCESTRING(SDateHint, Unit, "Datum");
+QX_RESOURCESTRING(SDateTimeHint, Unit, "Datum und Uhrzeit");
+QX_RESOURCESTRING(SBalanceHint, Unit, "Kartenguthaben in Währungseinheiten.");
+QX_RESOURCESTRING(SSerialNumberHint, Unit, "Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes.");
+
+QX_RESOURCESTRING(SCreditDate, Unit, "Kreditdatum");
+QX_RESOURCESTRING(STransaction, Unit, "Transaktion");
+QX_RESOURCESTRING(SLanguage, Unit, "Sprache");
+QX_RESOURCESTRING(SBalance, Unit, "Kartenguthaben");
+QX_RESOURCESTRING(SBalanceBackup, Unit, "Kartenguthaben Backup");
+QX_RESOURCESTRING(SDate, Unit, "Datum");
+QX_RESOURCESTRING(SBlockCount, Unit, "Anzahl Blöcke");
+QX_RESOURCESTRING(SHardwareTestCardName, Unit, "V-ZUG HWT-Karte");
+QX_RESOURCESTRING(SBlank1K, Unit, "Mifare Classic 1K V-ZUG-Karte");
+QX_RESOURCESTRING(SBlank4K, Unit, "Mifare Classic 4K V-ZUG-Karte");
 
 TCustomMemoryCardProperty *CreateWashKitchenNumber(TCustomNordivCard *card, const TCardFieldDef &field) {
   std::vector<uint16_t> extras;
@@ -139,6 +157,46 @@ constexpr TCardFieldDef ServiceCard2Fields[] = {
     WordField(TVZugCollectorCard::PointerAddress, SLastBlockPointer, 0, 65535, 0),
 };
 
+TCustomMemoryCardProperty *CreateMFByte(TCustomNordivCard *card, const TCardFieldDef &field) {
+  return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, std::vector<uint8_t>{}, true, false,
+                                               RangeChecked<uint8_t>(field.Default), RangeChecked<uint8_t>(field.Min),
+                                               RangeChecked<uint8_t>(field.Max));
+}
+
+// The family's Mifare property classes fix their own limits.
+template <class P>
+TCustomMemoryCardProperty *CreateFixed(TCustomNordivCard *card, const TCardFieldDef &field) {
+  return CreateCardProperty<P>(card, field.Address, field.Caption);
+}
+
+template <class P>
+constexpr TCardFieldDef FixedField(int address, const TResourceString &caption) {
+  return CustomField(address, &CreateFixed<P>, caption, 0, 0, 0);
+}
+
+constexpr TCardFieldDef MFValueCardFields[] = {
+    WashKitchenNumberField(80 /* 1/1/0 */, SWashKitchenNumber, 0).Also(0),
+    FixedField<TVZugMFDateProperty>(92 /* 1/1/12 */, SCreditDate),
+    CustomField(94 /* 1/1/14 */, &CreateMFByte, STransaction, 0, 255, 0),
+    CustomField(95 /* 1/1/15 */, &CreateMFByte, SLanguage, 1, 5, 1),
+    FixedField<TVZugMFValueCardProperty>(96 /* 1/2/0 */, SBalance),
+    FixedField<TVZugMFValueCardProperty>(128 /* 2/0/0 */, SBalanceBackup).BackupOf(96),
+};
+
+constexpr TCardFieldDef MFVorlanCardFields[] = {
+    WordField(82 /* 1/1/2 */, SLoadCode, 0, 65535, 0).Also(0),
+};
+
+constexpr TCardFieldDef MFAdminCardFields[] = {
+    WashKitchenNumberField(80 /* 1/1/0 */, SWashKitchenNumber, 0).Also(0),
+};
+
+constexpr TCardFieldDef MFHardwareTestCardFields[] = {
+    FixedField<TVZugMFDeviceSerialNumber>(1984 /* 31/0/0 */, SSerialNumber),
+    FixedField<TVZugMFDateTimeProperty>(1988 /* 31/0/4 */, SDate),
+    WordField(1992 /* 31/0/8 */, SBlockCount, 0, 65535, 0),
+};
+
 constexpr int CentsDecimals = 2;
 constexpr int HeaderAreaLength = 128;
 // Chips above this size have a reserve area behind the data area.
@@ -166,6 +224,27 @@ TVZugWashKitchenNumberCardProperty::TVZugWashKitchenNumberCardProperty(TCustomMe
 
 QString TVZugWashKitchenNumberCardProperty::GetHint() const { return SWashKitchenNumberHint.Load(); }
 
+TVZugMFDateProperty::TVZugMFDateProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+    : TMFDateCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0), TDateTime(65535)) {}
+
+QString TVZugMFDateProperty::GetHint() const { return SDateHint.Load(); }
+
+TVZugMFDateTimeProperty::TVZugMFDateTimeProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+    : TMFDateTimeCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0),
+                              TDateTime(65535)) {}
+
+QString TVZugMFDateTimeProperty::GetHint() const { return SDateTimeHint.Load(); }
+
+Currency TVZugMFValueCardProperty::GetMax() const { return Currency::FromCents(65000); }
+Currency TVZugMFValueCardProperty::GetMin() const { return Currency(); }
+QString TVZugMFValueCardProperty::GetHint() const { return SBalanceHint.Load(); }
+
+TVZugMFDeviceSerialNumber::TVZugMFDeviceSerialNumber(TCustomMemoryCard *card, int address,
+                                                     const TResourceString *caption)
+    : TCardinalCardProperty(card, address, caption, {0xFFFFFFFFu}, true, false, 1000u, 1000u, 19999u) {}
+
+QString TVZugMFDeviceSerialNumber::GetHint() const { return SSerialNumberHint.Load(); }
+
 // --- base
 
 void TVZugCard::CreateProperties() {
@@ -185,6 +264,27 @@ std::vector<TCardLayout::TEntry> TVZugCard::LayoutFields() const {
   std::vector<TCardLayout::TEntry> fields = m_Header.Entries();
   fields.insert(fields.end(), m_Kind.Entries().begin(), m_Kind.Entries().end());
   return fields;
+}
+
+void TVZugMFCard::CreateProperties() {
+  TCustomNordivMFCard::CreateProperties();
+  m_Kind.Create(this, KindLayout());
+}
+
+// The catalogue has no article numbers or picture for these blanks: they keep
+// the base's texts.
+void TVZugMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip) {
+  data.ChipType = Ord(chip);
+  data.BlankName = (chip == TSmartCardType::SCT_CL_MIFARE_4K ? SBlank4K : SBlank1K).Load();
+  data.Number = 0;
+}
+
+void TVZugMFHardwareTestCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
+  TVZugMFCard::InitWorkSpace(index, area);
+  if (index >= FirstTestBlock && index <= LastTestBlock) {
+    area.SetReadable(true);
+    area.SetWritable(IsMifare() && !MifareIsTrailerBlock(uint32_t(index)));
+  }
 }
 
 // --- value card
@@ -219,6 +319,10 @@ bool TVZugValueCard::SetCardValue(Currency value) {
 TCardLayoutDef TVZugValueCard::Layout() { return {ValueCardFields, {}}; }
 TCardLayoutDef TVZugCollectorCard::Layout() { return {CollectorCardFields, {}}; }
 TCardLayoutDef TVZugServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
+TCardLayoutDef VZugMFValueLayout() { return {MFValueCardFields, {}}; }
+TCardLayoutDef VZugMFVorlanLayout() { return {MFVorlanCardFields, {}}; }
+TCardLayoutDef VZugMFAdminLayout() { return {MFAdminCardFields, {}}; }
+TCardLayoutDef VZugMFHardwareTestLayout() { return {MFHardwareTestCardFields, {}}; }
 TCardLayoutDef VZugVorlanLayout() { return {VorlanCardFields, {}}; }
 TCardLayoutDef VZugParameterLayout() { return {ParameterCardFields, {}}; }
 TCardLayoutDef VZugAdminLayout() { return {AdminCardFields, {}}; }
@@ -243,6 +347,12 @@ QString TVZugAdminCard::GetCardName() { return SAdminCardName.Load(); }
 QString TVZugCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
 QString TVZugCollectorCard::GetCardName() { return SCollectorCardName.Load(); }
 QString TVZugServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
+QString TVZugMFValueCard::GetCardName() { return SValueCardName.Load(); }
+QString TVZugMFVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
+QString TVZugMFCounterCard::GetCardName() { return SCounterCardName.Load(); }
+QString TVZugMFServiceCard::GetCardName() { return SServiceCardName.Load(); }
+QString TVZugMFAdminCard::GetCardName() { return SAdminCardName.Load(); }
+QString TVZugMFHardwareTestCard::GetCardName() { return SHardwareTestCardName.Load(); }
 QString TVZugCounterCard::GetCardName() { return SCounterCardName.Load(); }
 QString TVZugServiceCard::GetCardName() { return SServiceCardName.Load(); }
 
@@ -375,6 +485,13 @@ std::vector<TCardClassRegistration> RegisterVZugCards() {
   add.operator()<TVZugAdminCard>(vzug);
   add.operator()<TVZugCounterCard>(vzug);
   add.operator()<TVZugServiceCard>(vzug);
+  const QString vzugMF = SFamilyVZugMF.Load();
+  add.operator()<TVZugMFValueCard>(vzugMF);
+  add.operator()<TVZugMFVorlanCard>(vzugMF);
+  add.operator()<TVZugMFCounterCard>(vzugMF);
+  add.operator()<TVZugMFServiceCard>(vzugMF);
+  add.operator()<TVZugMFHardwareTestCard>(vzugMF);
+  add.operator()<TVZugMFAdminCard>(vzugMF);
   TraceUnitInitializationExit(ComponentLogger(), QString::fromLatin1(Unit));
   return list;
 }

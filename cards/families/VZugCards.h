@@ -4,12 +4,13 @@
 // distinguishes a kind is its layout, kept as a field table (CardLayout.h).
 #include "cards/families/CardLayout.h"
 #include "cards/model/CommonCards.h"
+#include "cards/model/MifareCardProperties.h"
 
 #include <vector>
 
 // The wash-kitchen number: 1000..19999 and the given extra values.
 class TVZugWashKitchenNumberCardProperty : public TWordCardProperty {
-  QX_DECLARE_CLASS(TVZugWashKitchenNumberCardProperty, TCustomMemoryCardProperty)
+  QX_DECLARE_CLASS(TVZugWashKitchenNumberCardProperty, TWordCardProperty)
 public:
   TVZugWashKitchenNumberCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
                                      std::vector<uint16_t> extraValues, uint16_t defaultValue);
@@ -164,7 +165,122 @@ protected:
   }
 };
 
-// The classes to register, in order, under "V-ZUG".
+// --- Mifare kinds
+
+// A Mifare date as a day number 0..65535.
+class TVZugMFDateProperty : public TMFDateCardProperty {
+  QX_DECLARE_CLASS(TVZugMFDateProperty, TMFDateCardProperty)
+public:
+  TVZugMFDateProperty(TCustomMemoryCard *card, int address, const TResourceString *caption);
+  QString GetHint() const override;
+};
+
+// A Mifare date with a time of day, the day number 0..65535.
+class TVZugMFDateTimeProperty : public TMFDateTimeCardProperty {
+  QX_DECLARE_CLASS(TVZugMFDateTimeProperty, TMFDateTimeCardProperty)
+public:
+  TVZugMFDateTimeProperty(TCustomMemoryCard *card, int address, const TResourceString *caption);
+  QString GetHint() const override;
+};
+
+// The balance in a Mifare value block: 0.00..650.00.
+class TVZugMFValueCardProperty : public TMifareValueBlockCardProperty {
+  QX_DECLARE_CLASS(TVZugMFValueCardProperty, TMifareValueBlockCardProperty)
+public:
+  using TMifareValueBlockCardProperty::TMifareValueBlockCardProperty;
+  Currency GetMax() const override;
+  Currency GetMin() const override;
+  QString GetHint() const override;
+};
+
+// A device's serial number: 1000..19999, or all 32 bits set.
+class TVZugMFDeviceSerialNumber : public TCardinalCardProperty {
+  QX_DECLARE_CLASS(TVZugMFDeviceSerialNumber, TCardinalCardProperty)
+public:
+  TVZugMFDeviceSerialNumber(TCustomMemoryCard *card, int address, const TResourceString *caption);
+  QString GetHint() const override;
+};
+
+// The base of the Mifare kinds: the Mifare header, then the kind's own layout.
+class TVZugMFCard : public TCustomNordivMFCard {
+  QX_DECLARE_CLASS(TVZugMFCard, TCustomNordivMFCard)
+public:
+  using TCustomNordivMFCard::TCustomNordivMFCard;
+
+  static TQXCardUser CardUser() { return TQXCardUser::uVZUG; }
+  static TMifareKeyRoutine KeyAlgorithm() { return MifareKeyRoutine(TQXCardUser::uVZUG); }
+
+  void CreateProperties() override;
+
+  // The field of the kind's layout at an address; null when there is none.
+  TCustomMemoryCardProperty *FieldAt(int address) const { return m_Kind.At(address); }
+  template <class P>
+  P *FieldAs(int address) const {
+    return dynamic_cast<P *>(FieldAt(address));
+  }
+  const std::vector<TCardLayout::TEntry> &LayoutFields() const { return m_Kind.Entries(); }
+
+protected:
+  virtual TCardLayoutDef KindLayout() const { return {}; }
+  // The blank of a kind on the given chip.
+  static void FillCardData(TNordivCardData &data, TSmartCardType chip);
+
+private:
+  TCardLayout m_Kind;
+};
+
+TCardLayoutDef VZugMFValueLayout();
+TCardLayoutDef VZugMFVorlanLayout();
+TCardLayoutDef VZugMFAdminLayout();
+TCardLayoutDef VZugMFHardwareTestLayout();
+
+// A Mifare kind on one chip type.
+#define QX_VZUG_MF_KIND(cls, type, chip, layout)                                                            \
+  class cls : public TVZugMFCard {                                                                          \
+    QX_DECLARE_NORDIVCARD(cls, TVZugMFCard)                                                                 \
+  public:                                                                                                   \
+    using TVZugMFCard::TVZugMFCard;                                                                         \
+    static QString GetCardName();                                                                           \
+    static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }                    \
+    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                     \
+    static TQXCardType CardType() { return TQXCardType::type; }                                             \
+    void GetCardData(TNordivCardData &data) const override { FillCardData(data, TSmartCardType::chip); }    \
+                                                                                                            \
+  protected:                                                                                                \
+    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+  };
+
+QX_VZUG_MF_KIND(TVZugMFValueCard, qxValueCard, SCT_CL_MIFARE_1K, VZugMFValueLayout())
+QX_VZUG_MF_KIND(TVZugMFVorlanCard, qxVorlanCard, SCT_CL_MIFARE_1K, VZugMFVorlanLayout())
+QX_VZUG_MF_KIND(TVZugMFCounterCard, qxCounterCard, SCT_CL_MIFARE_1K, TCardLayoutDef{})
+QX_VZUG_MF_KIND(TVZugMFServiceCard, qxServiceCard, SCT_CL_MIFARE_1K, TCardLayoutDef{})
+QX_VZUG_MF_KIND(TVZugMFAdminCard, qxAdminCard, SCT_CL_MIFARE_1K, VZugMFAdminLayout())
+#undef QX_VZUG_MF_KIND
+
+// The hardware-test card on Mifare 4K: sectors 31 to 39 (blocks 124..243)
+// are read and written besides the Mifare layout's blocks.
+class TVZugMFHardwareTestCard : public TVZugMFCard {
+  QX_DECLARE_NORDIVCARD(TVZugMFHardwareTestCard, TVZugMFCard)
+public:
+  using TVZugMFCard::TVZugMFCard;
+  static QString GetCardName();
+  static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }
+  static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::SCT_CL_MIFARE_4K}; }
+  static TQXCardType CardType() { return TQXCardType::qxServiceCard2; }
+  void GetCardData(TNordivCardData &data) const override { FillCardData(data, TSmartCardType::SCT_CL_MIFARE_4K); }
+
+  static constexpr int FirstTestBlock = 124;
+  static constexpr int LastTestBlock = 243;
+
+  // The Mifare set-up; the test blocks are also read, and written but for their trailers.
+  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
+
+protected:
+  TCardLayoutDef KindLayout() const override { return VZugMFHardwareTestLayout(); }
+};
+
+// The classes to register, in order: the memory kinds under "V-ZUG", the
+// Mifare kinds under "V-ZUG MF".
 std::vector<TCardClassRegistration> RegisterVZugCards();
 // Unit end (traced only).
 void FinalizeVZugCards();

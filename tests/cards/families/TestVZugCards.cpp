@@ -25,9 +25,10 @@ struct TKindCase {
   const char *ClassName;
   T Type;
   const char *Name;
+  const char *Family = "V-ZUG";
 };
 
-const TKindCase MemoryKinds[] = {
+const TKindCase Kinds[] = {
     {"TVZugCashInitCard", T::qxAdminCard11, "V-ZUG Cash-Init Card"},
     {"TVZugValueCard", T::qxValueCard, "V-ZUG Wertkarte"},
     {"TVZugCollectorCard", T::qxCollectorCard, "V-ZUG Collector Card"},
@@ -37,18 +38,29 @@ const TKindCase MemoryKinds[] = {
     {"TVZugAdminCard", T::qxAdminCard, "V-ZUG Verwaltungskarte"},
     {"TVZugCounterCard", T::qxCounterCard, "V-ZUG Zählerstandskarte"},
     {"TVZugServiceCard", T::qxServiceCard, "V-ZUG Servicekarte"},
+    {"TVZugMFValueCard", T::qxValueCard, "V-ZUG Wertkarte", "V-ZUG MF"},
+    {"TVZugMFVorlanCard", T::qxVorlanCard, "V-ZUG Ladekarte", "V-ZUG MF"},
+    {"TVZugMFCounterCard", T::qxCounterCard, "V-ZUG Zählerstandskarte", "V-ZUG MF"},
+    {"TVZugMFServiceCard", T::qxServiceCard, "V-ZUG Servicekarte", "V-ZUG MF"},
+    {"TVZugMFHardwareTestCard", T::qxServiceCard2, "V-ZUG HWT-Karte", "V-ZUG MF"},
+    {"TVZugMFAdminCard", T::qxAdminCard, "V-ZUG Verwaltungskarte", "V-ZUG MF"},
 };
+
+bool IsMifareKind(const TCardClassRegistration &registration) {
+  return registration.Family == QStringLiteral("V-ZUG MF");
+}
 
 TEST(VZugCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
   const auto list = RegisterVZugCards();
-  ASSERT_EQ(list.size(), std::size(MemoryKinds));
+  ASSERT_EQ(list.size(), std::size(Kinds));
   for (size_t i = 0; i < list.size(); ++i) {
-    SCOPED_TRACE(MemoryKinds[i].ClassName);
-    EXPECT_EQ(list[i].CardClass->ClassName(), QString::fromUtf8(MemoryKinds[i].ClassName));
-    EXPECT_EQ(list[i].Family, QStringLiteral("V-ZUG"));
-    EXPECT_EQ(list[i].NordivClass->CardType(), MemoryKinds[i].Type);
+    SCOPED_TRACE(Kinds[i].ClassName);
+    EXPECT_EQ(list[i].CardClass->ClassName(), QString::fromUtf8(Kinds[i].ClassName));
+    EXPECT_EQ(list[i].Family, QString::fromUtf8(Kinds[i].Family));
+    EXPECT_EQ(list[i].NordivClass->CardType(), Kinds[i].Type);
     EXPECT_EQ(list[i].NordivClass->CardUser(), U::uVZUG);
-    EXPECT_EQ(list[i].CardClass->GetCardName(), QString::fromUtf8(MemoryKinds[i].Name));
+    EXPECT_EQ(list[i].NordivClass->KeyAlgorithm() != nullptr, IsMifareKind(list[i]));
+    EXPECT_EQ(list[i].CardClass->GetCardName(), QString::fromUtf8(Kinds[i].Name));
   }
 }
 
@@ -56,6 +68,8 @@ TEST(VZugCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
 // every other field, carries a caption, and a card set to defaults is valid.
 TEST(VZugCards, LayoutsFitAndDoNotOverlap) {
   for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    if (IsMifareKind(registration))
+      continue;
     for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
       auto card = registration.CardClass->Create(chip);
@@ -133,8 +147,10 @@ bool HoldsLayout(const QString &className, S chip) {
   return !(className == "TVZugCashInitCard" && (chip == S::SCT_I2C_1K || chip == S::SCT_MX_1K));
 }
 
-TEST_F(VZugDetection, EveryKindIsRecognisedByTypeAndUser) {
+TEST_F(VZugDetection, EveryMemoryKindIsRecognisedByTypeAndUser) {
   for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    if (IsMifareKind(registration))
+      continue;
     for (int ordinal = Ord(S::SCT_I2C_1K); ordinal <= Ord(S::SCT_MX_4K); ++ordinal) {
       const S chip = SmartCardTypeFromOrdinal(ordinal);
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
@@ -423,6 +439,150 @@ TEST(VZugCollectorCard, LargePointerIsClipped) {
   }
   EXPECT_EQ(card->FieldAs<TWordCardProperty>(120)->GetDefault(), 10000);
   EXPECT_FALSE(card->FieldAs<TWordCardProperty>(120)->IsAllowed(9999));
+}
+
+// --- Mifare kinds
+
+// Each field lies inside the chip, in a block that is read and written, clear
+// of the header's block and of every other field; a card set to defaults is valid.
+TEST(VZugMFCards, LayoutsLieInTheReadAndWrittenBlocks) {
+  for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    if (!IsMifareKind(registration))
+      continue;
+    SCOPED_TRACE(registration.CardClass->ClassName().toStdString());
+    const bool hardwareTest = registration.CardClass->ClassName() == "TVZugMFHardwareTestCard";
+    const S chip = hardwareTest ? S::SCT_CL_MIFARE_4K : S::SCT_CL_MIFARE_1K;
+    auto card = registration.CardClass->Create(chip);
+    auto *vzug = dynamic_cast<TVZugMFCard *>(card.get());
+    ASSERT_NE(vzug, nullptr);
+    EXPECT_EQ(vzug->MemoryCardClass().SupportedSmartCardTypes(), TSmartCardTypes{chip});
+    EXPECT_EQ(registration.CardClass->DefaultSmartCardTypes(), TSmartCardTypes{chip});
+
+    TNordivCardData data;
+    vzug->GetCardData(data);
+    EXPECT_EQ(data.ChipType, Ord(chip));
+    EXPECT_FALSE(data.BlankName.isEmpty());
+    EXPECT_EQ(data.Number, 0);
+
+    std::vector<int> owner(size_t(vzug->MemorySize()), -1);
+    for (int b = 64; b < 80; ++b) // block 4: card codes and version
+      owner[size_t(b)] = -2;
+    const auto &fields = vzug->LayoutFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const TCustomMemoryCardProperty *property = fields[i].Property;
+      SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
+      EXPECT_FALSE(property->GetCaption().isEmpty());
+      const int start = property->EffectiveAddress();
+      ASSERT_GE(start, 0);
+      ASSERT_LE(start + property->GetSize(), vzug->MemorySize());
+      const int block = start / 16;
+      EXPECT_EQ((start + property->GetSize() - 1) / 16, block);
+      EXPECT_TRUE(vzug->GetWorkSpace(block)->Readable());
+      EXPECT_TRUE(vzug->GetWorkSpace(block)->Writable());
+      for (int b = start; b < start + property->GetSize(); ++b) {
+        EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
+        owner[size_t(b)] = int(i);
+      }
+    }
+    {
+      TCardUpdateMode update(*vzug);
+      vzug->SetDefaults();
+    }
+    for (const TCardLayout::TEntry &entry : fields)
+      EXPECT_TRUE(entry.Property->IsValid()) << "default of the field at " << entry.Address;
+  }
+}
+
+TEST(VZugMFValueCard, BalanceInTwoValueBlocks) {
+  auto card = NewCard<TVZugMFValueCard>(S::SCT_CL_MIFARE_1K);
+  auto *balance = card->FieldAs<TVZugMFValueCardProperty>(96);
+  ASSERT_NE(balance, nullptr);
+  EXPECT_TRUE(balance->IsAllowed(Currency::FromCents(65000)));
+  EXPECT_FALSE(balance->IsAllowed(Currency::FromCents(65001)));
+  EXPECT_FALSE(balance->IsAllowed(Currency::FromCents(-1)));
+  EXPECT_EQ(balance->GetHint(), QStringLiteral("Kartenguthaben in Währungseinheiten."));
+
+  balance->SetValue(Currency::FromCents(1250));
+  const QByteArray amount("\xE2\x04\x00\x00", 4);
+  const QByteArray inverse("\x1D\xFB\xFF\xFF", 4);
+  for (int block : {6, 8}) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(card->ImageCopy(block * 16, 12), amount + inverse + amount);
+  }
+  EXPECT_EQ(card->FieldAs<TVZugMFValueCardProperty>(128)->GetValue(), Currency::FromCents(1250));
+
+  balance->SetValue(Currency::FromCents(65001));
+  EXPECT_EQ(balance->GetValue(), Currency::FromCents(1250));
+}
+
+TEST(VZugMFValueCard, SmallFields) {
+  auto card = NewCard<TVZugMFValueCard>(S::SCT_CL_MIFARE_1K);
+  auto *language = card->FieldAs<TByteCardProperty>(95);
+  ASSERT_NE(language, nullptr);
+  for (uint8_t v : {0, 1, 5, 6, 255})
+    EXPECT_EQ(language->IsAllowed(v), v >= 1 && v <= 5) << int(v);
+  auto *washKitchen = card->FieldAs<TVZugWashKitchenNumberCardProperty>(80);
+  ASSERT_NE(washKitchen, nullptr);
+  for (uint16_t v : {0, 999, 1000, 19999, 20000, 65535})
+    EXPECT_EQ(washKitchen->IsAllowed(v), v == 0 || (v >= 1000 && v <= 19999)) << v;
+  EXPECT_NE(card->FieldAs<TVZugMFDateProperty>(92), nullptr);
+  EXPECT_NE(card->FieldAs<TByteCardProperty>(94), nullptr);
+}
+
+TEST(VZugMFHardwareTestCard, TestSectorsAreReadAndWritten) {
+  auto card = NewCard<TVZugMFHardwareTestCard>(S::SCT_CL_MIFARE_4K);
+  struct TCase {
+    int Block;
+    bool Read, Write;
+  };
+  const TCase cases[] = {{0, true, false},   {6, true, true},    {9, false, false}, {123, false, false},
+                         {124, true, true},  {127, true, false}, {128, true, true}, {243, true, true},
+                         {244, false, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Block);
+    EXPECT_EQ(card->GetWorkSpace(c.Block)->Readable(), c.Read);
+    EXPECT_EQ(card->GetWorkSpace(c.Block)->Writable(), c.Write);
+  }
+  auto *serial = card->FieldAs<TVZugMFDeviceSerialNumber>(1984);
+  ASSERT_NE(serial, nullptr);
+  EXPECT_EQ(serial->GetDefault(), 1000u);
+  for (uint32_t v : {999u, 1000u, 19999u, 20000u, 0xFFFFFFFFu})
+    EXPECT_EQ(serial->IsAllowed(v), v != 999u && v != 20000u) << v;
+  EXPECT_NE(card->FieldAs<TVZugMFDateTimeProperty>(1988), nullptr);
+}
+
+// A Mifare card whose sector 1 opens with the V-Zug key set is recognised by its card type.
+class VZugMFDetection : public VZugDetection {
+protected:
+  void SetUp() override {
+    VZugDetection::SetUp();
+    RegisterMifareKeyRoutines();
+    sim->UID = QByteArray::fromHex("04a1b2c3");
+    uint8_t user = 0;
+    TMifareKey key{};
+    MifareKeyRoutine(U::uVZUG)(QString::fromLatin1(sim->UID), 4, MifareKeyTypeA, user,
+                               uint8_t(T::qxUnknown), 0, key);
+    sim->SectorKeys[1] = {QByteArray(reinterpret_cast<const char *>(key.data()), 6), {}};
+  }
+};
+
+TEST_F(VZugMFDetection, EveryMifareKindIsRecognised) {
+  for (const TCardClassRegistration &registration : RegisterVZugCards()) {
+    if (!IsMifareKind(registration))
+      continue;
+    SCOPED_TRACE(registration.CardClass->ClassName().toStdString());
+    const S chip = registration.CardClass->ClassName() == "TVZugMFHardwareTestCard" ? S::SCT_CL_MIFARE_4K
+                                                                                      : S::SCT_CL_MIFARE_1K;
+    std::unique_ptr<TCustomSmartCard> card = registration.CardClass->Create(chip);
+    auto &nordivCard = dynamic_cast<TCustomNordivCard &>(*card);
+    {
+      TCardUpdateMode update(nordivCard);
+      nordivCard.CardTypeProperty()->SetDefault();
+    }
+    sim->InsertCard(nordivCard.Image(), chip);
+    EXPECT_EQ(manager->CardClass().ClassName(), registration.CardClass->ClassName());
+    sim->RemoveCard();
+  }
 }
 
 } // namespace
