@@ -46,8 +46,13 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
   case TCardFieldKind::CashInitLanguage:
     return CreateCardProperty<TCashInitCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
                                                              RangeChecked<uint8_t>(field.Default));
+  case TCardFieldKind::ParameterLanguage:
+    return CreateCardProperty<TParameterCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
+                                                              RangeChecked<uint8_t>(field.Default));
   case TCardFieldKind::Custom:
-    return field.Factory(card, field);
+    if (field.Factory)
+      return field.Factory(card, field);
+    break;
   }
   throw ERangeError();
 }

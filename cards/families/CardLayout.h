@@ -16,16 +16,18 @@
 #include <vector>
 
 enum class TCardFieldKind : uint8_t {
-  Word,             // TWordCardProperty
-  Cents,            // TCurrencyCardProperty, two decimals
-  CardTypeCopy,     // TQXCardTypeCardProperty, in the group of the header's card type
-  CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
-  CollectorDate,    // TCollectorCardDateProperty
-  CashInitLanguage, // TCashInitCardLanguageProperty
-  Custom,           // made by the field's Factory
+  Word,              // TWordCardProperty
+  Cents,             // TCurrencyCardProperty, two decimals
+  CardTypeCopy,      // TQXCardTypeCardProperty, in the group of the header's card type
+  CardUserCopy,      // TQXCardUserCardProperty, in the group of the header's card user
+  CollectorDate,     // TCollectorCardDateProperty
+  CashInitLanguage,  // TCashInitCardLanguageProperty
+  ParameterLanguage, // TParameterCardLanguageProperty
+  Custom,            // made by the field's own factory
 };
 
 struct TCardFieldDef;
+// Makes the property of a Custom field.
 using TCardFieldFactory = TCustomMemoryCardProperty *(*)(TCustomNordivCard *card, const TCardFieldDef &field);
 
 struct TCardFieldDef {
@@ -80,7 +82,10 @@ constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
 }
 
-// A field of a class the engine does not know; the factory reads the limits it needs.
+constexpr TCardFieldDef ParameterLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
+  return {address, TCardFieldKind::ParameterLanguage, &caption, 0, 255, defaultIndex};
+}
+// A field of a family's own property class; the limits are the factory's to use.
 constexpr TCardFieldDef CustomField(int address, TCardFieldFactory factory, const TResourceString &caption,
                                     int64_t min = 0, int64_t max = 0, int64_t defaultValue = 0) {
   TCardFieldDef field{address, TCardFieldKind::Custom, &caption, min, max, defaultValue};
