@@ -4,9 +4,9 @@
 // limits, default, backup group) and the relations between fields, turned
 // into the typed properties of a card by one small engine.
 //
-// Addresses are relative (32 bytes further on SLE chips); every field is
-// writable. Number limits are plain integers: words as stored, money in
-// hundredths, a language as its row index.
+// Addresses are relative (32 bytes further on SLE chips); a field is writable
+// unless marked read-only. Number limits are plain integers: bytes and words
+// as stored, money in hundredths, a language as its row index.
 #include "cards/model/MemoryCardProperties.h"
 #include "cards/model/NordivCard.h"
 
@@ -22,7 +22,13 @@ enum class TCardFieldKind : uint8_t {
   CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
   CollectorDate,    // TCollectorCardDateProperty
   CashInitLanguage, // TCashInitCardLanguageProperty
+  Byte,             // TByteCardProperty
+  Custom,           // made by the field's own factory
 };
+
+struct TCardFieldDef;
+// The factory of a Custom field: the property for the field's place, caption and limits.
+using TCardFieldFactory = TCustomMemoryCardProperty *(*)(TCustomNordivCard *card, const TCardFieldDef &field);
 
 struct TCardFieldDef {
   static constexpr int MaxExtra = 2;
@@ -37,6 +43,8 @@ struct TCardFieldDef {
   int ExtraCount = 0;
   // The address of the field whose backup group this field joins; -1 for none.
   int BackupOfAddress = -1;
+  bool IsReadOnly = false;
+  TCardFieldFactory Factory = nullptr;
 
   // The field with extra allowed values outside Min..Max.
   constexpr TCardFieldDef Also(int64_t a) const {
@@ -48,6 +56,11 @@ struct TCardFieldDef {
   constexpr TCardFieldDef BackupOf(int address) const {
     TCardFieldDef copy = *this;
     copy.BackupOfAddress = address;
+    return copy;
+  }
+  constexpr TCardFieldDef ReadOnly() const {
+    TCardFieldDef copy = *this;
+    copy.IsReadOnly = true;
     return copy;
   }
 };
@@ -71,6 +84,17 @@ constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &c
 }
 constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
+}
+
+constexpr TCardFieldDef ByteField(int address, const TResourceString &caption, int64_t min, int64_t max,
+                                  int64_t defaultValue) {
+  return {address, TCardFieldKind::Byte, &caption, min, max, defaultValue};
+}
+constexpr TCardFieldDef CustomField(int address, const TResourceString &caption, TCardFieldFactory factory,
+                                    int64_t min = 0, int64_t max = 0, int64_t defaultValue = 0) {
+  TCardFieldDef field{address, TCardFieldKind::Custom, &caption, min, max, defaultValue};
+  field.Factory = factory;
+  return field;
 }
 
 // A relation over fields: its factory and its members' addresses in slot order.

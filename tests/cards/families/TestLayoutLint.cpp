@@ -1,6 +1,7 @@
 // Checks every registered kind's layout: each field lies inside the image,
 // keeps clear of the header words and of every other field, carries a
-// caption, and its default is a value it accepts.
+// caption (unless it is a group that is never shown as a whole), and its
+// default is a value it accepts.
 #include "cards/families/SchulthessCards.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,32 @@ bool DefaultIsAllowed(const TCustomMemoryCardProperty *property) {
   return known ? allowed : true;
 }
 
+std::vector<TCardLayout::TEntry> LayoutFieldsOf(const TCustomSmartCard *card) {
+  if (const auto *memoryKind = dynamic_cast<const TSchulthessCard *>(card))
+    return memoryKind->LayoutFields();
+  if (const auto *mifareKind = dynamic_cast<const TSchulthessMFCard *>(card))
+    return mifareKind->LayoutFields();
+  ADD_FAILURE() << "not a Schulthess kind";
+  return {};
+}
+
+std::vector<S> LintChips(const TSmartCardClass &cls) {
+  const auto probe = cls.Create(S::SCT_CL_MIFARE_4K);
+  const TSmartCardTypes supported =
+      dynamic_cast<TCustomMemoryCard &>(*probe).MemoryCardClass().SupportedSmartCardTypes();
+  std::vector<S> chips;
+  for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K, S::SCT_CL_MIFARE_1K, S::SCT_CL_MIFARE_4K})
+    if (supported.Contains(chip))
+      chips.push_back(chip);
+  return chips;
+}
+
 TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
   for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
-    for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
+    for (S chip : LintChips(*registration.CardClass)) {
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
       auto card = registration.CardClass->Create(chip);
-      auto *schulthess = dynamic_cast<TSchulthessCard *>(card.get());
+      auto *schulthess = dynamic_cast<TCustomNordivCard *>(card.get());
       ASSERT_NE(schulthess, nullptr);
 
       std::vector<int> owner(size_t(schulthess->MemorySize()), -1);
@@ -43,14 +64,14 @@ TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
         for (int b = address; b >= 0 && b < address + 2; ++b)
           owner[size_t(b)] = -2;
       }
-      const auto fields = schulthess->LayoutFields();
+      const auto fields = LayoutFieldsOf(card.get());
       for (size_t i = 0; i < fields.size(); ++i) {
         const TCustomMemoryCardProperty *property = fields[i].Property;
         const int start = property->EffectiveAddress();
         const int end = start + property->GetSize();
         SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
         EXPECT_EQ(property->Address(), fields[i].Address);
-        EXPECT_FALSE(property->GetCaption().isEmpty());
+        EXPECT_TRUE(!property->GetAvailable() || !property->GetCaption().isEmpty());
         EXPECT_TRUE(DefaultIsAllowed(property));
         ASSERT_GE(start, 0);
         ASSERT_LE(end, schulthess->MemorySize());

@@ -37,9 +37,11 @@ protected:
   }
 };
 
-// The cash-init layout ends at byte 191: beyond the 128-byte chips. The
+// The Mifare kinds take no memory chip. The cash-init layout ends at byte 191: beyond the 128-byte chips. The
 // header's backups lie beyond the 32 bytes of an SLE 4404.
 bool HoldsLayout(const QString &ClassName, S Chip) {
+  if (ClassName.startsWith(QLatin1String("TSchulthessMF")))
+    return false;
   if (Chip == S::SCT_SLE_4404)
     return false;
   const bool cashInit = ClassName == "TSchulthessCashInitCard" || ClassName == "TTalveroCashInitCard";
@@ -48,6 +50,8 @@ bool HoldsLayout(const QString &ClassName, S Chip) {
 
 TEST_F(SchulthessDetection, EveryKindIsRecognisedOnEveryMemoryChipThatHoldsItsLayout) {
   for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
+    if (!HoldsLayout(registration.CardClass->ClassName(), S::SCT_I2C_2K))
+      continue;
     for (int ordinal = Ord(S::SCT_I2C_1K); ordinal <= Ord(S::SCT_MX_4K); ++ordinal) {
       const S chip = SmartCardTypeFromOrdinal(ordinal);
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
