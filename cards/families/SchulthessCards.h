@@ -1,8 +1,8 @@
 #pragma once
 
 // The memory and Mifare card kinds of Schulthess laundry machines and the
-// kinds of the Talvero key set that reuse the memory layouts. What distinguishes a kind is its
-// layout, kept as a field table (CardLayout.h).
+// kinds of the Talvero key set that reuse the memory layouts. What
+// distinguishes a kind is its layout, kept as a field table (CardLayout.h).
 #include "cards/families/CardLayout.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCardProperties.h"

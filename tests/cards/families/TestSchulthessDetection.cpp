@@ -91,4 +91,42 @@ TEST_F(SchulthessDetection, TheFormatMenuOffersTheKindsThatTheChipHolds) {
   }
 }
 
+// A Mifare card whose header block opens with the Schulthess key set and
+// carries the kind's type code is recognised on the kind's chip; on the
+// other Mifare chip it stays the generic Mifare card.
+TEST_F(SchulthessDetection, MifareKindsAreRecognisedOnTheirChipUnderTheSchulthessKeySet) {
+  RegisterMifareKeyRoutines();
+  sim->UID = QByteArray::fromHex("04a1b2c3");
+  constexpr int HeaderBlock = 4;
+  uint8_t user = 0;
+  TMifareKey key{};
+  MifareKeyRoutine(TQXCardUser::uSchulthess)(QString::fromLatin1(sim->UID), HeaderBlock, MifareKeyTypeA, user,
+                                             uint8_t(TQXCardType::qxUnknown), 0, key);
+  sim->SectorKeys[1] = {QByteArray(reinterpret_cast<const char *>(key.data()), int(key.size())), {}};
+  int mifareKinds = 0;
+  for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
+    if (registration.Family != QLatin1String("Schulthess MF"))
+      continue;
+    ++mifareKinds;
+    for (S chip : {S::SCT_CL_MIFARE_1K, S::SCT_CL_MIFARE_4K}) {
+      SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
+      QByteArray image(int(ChipMemorySize(chip)), '\0');
+      const uint16_t type = CardTypeCode(registration.NordivClass->CardType());
+      const uint16_t userCode = CardUserCode(TQXCardUser::uSchulthess);
+      image[64] = char(type);
+      image[65] = char(type >> 8);
+      image[66] = char(userCode);
+      image[67] = char(userCode >> 8);
+      sim->InsertCard(image, chip);
+      auto probe = registration.CardClass->Create(chip);
+      const bool supported =
+          dynamic_cast<TCustomMemoryCard &>(*probe).MemoryCardClass().SupportedSmartCardTypes().Contains(chip);
+      EXPECT_EQ(manager->CardClass().ClassName(),
+                supported ? registration.CardClass->ClassName() : QStringLiteral("TNordivMFCard"));
+      sim->RemoveCard();
+    }
+  }
+  EXPECT_EQ(mifareKinds, 8);
+}
+
 } // namespace
