@@ -4,9 +4,10 @@
 // limits, default, backup group) and the relations between fields, turned
 // into the typed properties of a card by one small engine.
 //
-// Addresses are relative (32 bytes further on SLE chips); a field is writable
-// unless marked read-only. Number limits are plain integers: bytes and words
-// as stored, money in hundredths, a language as its row index.
+// Addresses are relative (32 bytes further on SLE chips); every field is
+// writable (a byte field may be marked read-only). Number limits are plain
+// integers: bytes and words as stored, money in hundredths, a language as its
+// row index.
 #include "cards/model/MemoryCardProperties.h"
 #include "cards/model/NordivCard.h"
 
@@ -58,6 +59,7 @@ struct TCardFieldDef {
     copy.BackupOfAddress = address;
     return copy;
   }
+  // Read-only; honoured by byte fields only.
   constexpr TCardFieldDef ReadOnly() const {
     TCardFieldDef copy = *this;
     copy.IsReadOnly = true;

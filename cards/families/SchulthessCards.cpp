@@ -562,8 +562,7 @@ QByteArray TSchulthessMIStringProperty::RawBytes() const {
 
 QString TSchulthessMISoftwareNo::Text(const QByteArray &bytes) {
   QString text = TrimmedRaw(bytes);
-  if (text.size() >= 3)
-    text.insert(3, QLatin1Char(' '));
+  text.insert(std::min<qsizetype>(3, text.size()), QLatin1Char(' '));
   return text;
 }
 
