@@ -302,4 +302,21 @@ TEST_F(SchulthessMFDataAdminCard, MachineInfoMembersReadTheBlock) {
   EXPECT_TRUE(info->Member(33)->GetReadOnly());
 }
 
+// On a chip other than Mifare the operation time is two words, high word
+// first, and a card number eight bytes, most significant first.
+TEST(SchulthessMachineInfo, WideNumbersOnOtherChipsStoreTheHighPartFirst) {
+  auto card = NewCard<TSchulthessMFDataAdminCard>(S::SCT_I2CX_32K);
+  ASSERT_GE(card->MemorySize(), 3400);
+  TCardUpdateMode update(*card);
+  auto &operationTime = dynamic_cast<TSchulthessMIOperationTime &>(*card->MachineInfo()->Member(6));
+  operationTime.SetValue(0x01020304u);
+  EXPECT_EQ(card->ImageCopy(1152 + 6, 4), QByteArray::fromHex("01020304"));
+  EXPECT_EQ(operationTime.GetValue(), 0x01020304u);
+
+  TIndexedUInt64CardProperty *cardNumber = card->CashCardLog()->Items(0)->CardNumber();
+  cardNumber->SetValue(0x0102030405060708);
+  EXPECT_EQ(card->ImageCopy(3072 + 2, 8), QByteArray::fromHex("0102030405060708"));
+  EXPECT_EQ(cardNumber->GetValue(), 0x0102030405060708);
+}
+
 } // namespace
