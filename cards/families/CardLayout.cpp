@@ -14,6 +14,13 @@ std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
   return extras;
 }
 
+std::vector<uint8_t> ByteExtras(const TCardFieldDef &field) {
+  std::vector<uint8_t> extras;
+  for (int i = 0; i < field.ExtraCount; ++i)
+    extras.push_back(RangeChecked<uint8_t>(field.Extra[size_t(i)]));
+  return extras;
+}
+
 std::vector<Currency> CentsExtras(const TCardFieldDef &field) {
   std::vector<Currency> extras;
   for (int i = 0; i < field.ExtraCount; ++i)
@@ -49,10 +56,14 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
   case TCardFieldKind::ParameterLanguage:
     return CreateCardProperty<TParameterCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
                                                               RangeChecked<uint8_t>(field.Default));
+  case TCardFieldKind::Byte:
+    return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, ByteExtras(field), Relative,
+                                                 field.IsReadOnly, RangeChecked<uint8_t>(field.Default),
+                                                 RangeChecked<uint8_t>(field.Min), RangeChecked<uint8_t>(field.Max));
   case TCardFieldKind::Custom:
-    if (field.Factory)
-      return field.Factory(card, field);
-    break;
+    if (!field.Factory)
+      throw EQXCardError(QStringLiteral("TCardLayout: no factory for the field at %1").arg(field.Address));
+    return field.Factory(card, field);
   }
   throw ERangeError();
 }

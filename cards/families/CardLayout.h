@@ -5,8 +5,9 @@
 // into the typed properties of a card by one small engine.
 //
 // Addresses are relative (32 bytes further on SLE chips); every field is
-// writable. Number limits are plain integers: words as stored, money in
-// hundredths, a language as its row index.
+// writable (a byte field may be marked read-only). Number limits are plain
+// integers: bytes and words as stored, money in hundredths, a language as its
+// row index.
 #include "cards/model/MemoryCardProperties.h"
 #include "cards/model/NordivCard.h"
 
@@ -23,11 +24,12 @@ enum class TCardFieldKind : uint8_t {
   CollectorDate,     // TCollectorCardDateProperty
   CashInitLanguage,  // TCashInitCardLanguageProperty
   ParameterLanguage, // TParameterCardLanguageProperty
+  Byte,              // TByteCardProperty
   Custom,            // made by the field's own factory
 };
 
 struct TCardFieldDef;
-// Makes the property of a Custom field.
+// The factory of a Custom field: the property for the field's place, caption and limits.
 using TCardFieldFactory = TCustomMemoryCardProperty *(*)(TCustomNordivCard *card, const TCardFieldDef &field);
 
 struct TCardFieldDef {
@@ -43,7 +45,7 @@ struct TCardFieldDef {
   int ExtraCount = 0;
   // The address of the field whose backup group this field joins; -1 for none.
   int BackupOfAddress = -1;
-  // The maker of a Custom field.
+  bool IsReadOnly = false;
   TCardFieldFactory Factory = nullptr;
 
   // The field with extra allowed values outside Min..Max.
@@ -57,6 +59,12 @@ struct TCardFieldDef {
   constexpr TCardFieldDef BackupOf(int address) const {
     TCardFieldDef copy = *this;
     copy.BackupOfAddress = address;
+    return copy;
+  }
+  // Read-only; honoured by byte fields only.
+  constexpr TCardFieldDef ReadOnly() const {
+    TCardFieldDef copy = *this;
+    copy.IsReadOnly = true;
     return copy;
   }
 };
@@ -84,6 +92,10 @@ constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString
 
 constexpr TCardFieldDef ParameterLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::ParameterLanguage, &caption, 0, 255, defaultIndex};
+}
+constexpr TCardFieldDef ByteField(int address, const TResourceString &caption, int64_t min, int64_t max,
+                                  int64_t defaultValue) {
+  return {address, TCardFieldKind::Byte, &caption, min, max, defaultValue};
 }
 // A field of a family's own property class; the limits are the factory's to use.
 constexpr TCardFieldDef CustomField(int address, TCardFieldFactory factory, const TResourceString &caption,

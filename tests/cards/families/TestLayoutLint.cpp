@@ -1,7 +1,8 @@
 // Checks every registered kind's layout: each field lies inside the image,
 // keeps clear of the header words and of every other field, carries a
-// caption, and its default is a value it accepts (Mifare kinds: also clear
-// of block 0 and the sector trailers).
+// caption (unless it is a group that is never shown as a whole), and its
+// default is a value it accepts (Mifare kinds: also clear of block 0 and the
+// sector trailers).
 #include "cards/families/MaltorenCards.h"
 #include "cards/families/SchulthessCards.h"
 #include "cards/model/SC_MifareDefs.h"
@@ -52,10 +53,12 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
     const int end = start + property->GetSize();
     SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
     EXPECT_EQ(property->Address(), fields[i].Address);
-    EXPECT_FALSE(property->GetCaption().isEmpty());
+    EXPECT_TRUE(!property->GetAvailable() || !property->GetCaption().isEmpty());
     EXPECT_TRUE(DefaultIsAllowed(property));
     ASSERT_GE(start, 0);
     ASSERT_LE(end, card.MemorySize());
+    if (!property->GetAvailable())
+      continue;  // a group never shown as a whole: its items place themselves around the trailers
     for (int b = start; b < end; ++b) {
       EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
       owner[size_t(b)] = int(i);
@@ -63,14 +66,32 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
   }
 }
 
+std::vector<TCardLayout::TEntry> LayoutFieldsOf(const TCustomSmartCard *card) {
+  if (const auto *memoryKind = dynamic_cast<const TSchulthessCard *>(card))
+    return memoryKind->LayoutFields();
+  if (const auto *mifareKind = dynamic_cast<const TSchulthessMFCard *>(card))
+    return mifareKind->LayoutFields();
+  ADD_FAILURE() << "not a Schulthess kind";
+  return {};
+}
+
+std::vector<S> LintChips(const TSmartCardClass &cls) {
+  const auto probe = cls.Create(S::SCT_CL_MIFARE_4K);
+  const TSmartCardTypes supported =
+      dynamic_cast<TCustomMemoryCard &>(*probe).MemoryCardClass().SupportedSmartCardTypes();
+  std::vector<S> chips;
+  for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K, S::SCT_CL_MIFARE_1K, S::SCT_CL_MIFARE_4K})
+    if (supported.Contains(chip))
+      chips.push_back(chip);
+  return chips;
+}
+
 TEST(LayoutLint, FieldsOfEveryRegisteredKindFitAndDoNotOverlap) {
   for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
-    for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442, S::SCT_MX_4K}) {
+    for (S chip : LintChips(*registration.CardClass)) {
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
       auto card = registration.CardClass->Create(chip);
-      auto *schulthess = dynamic_cast<TSchulthessCard *>(card.get());
-      ASSERT_NE(schulthess, nullptr);
-      CheckLayout(*schulthess, schulthess->LayoutFields());
+      CheckLayout(dynamic_cast<const TCustomMemoryCard &>(*card), LayoutFieldsOf(card.get()));
     }
   }
 }

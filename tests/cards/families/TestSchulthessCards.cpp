@@ -23,6 +23,8 @@ struct TKindCase {
   T Type;
   U User;
   const char *Name;
+  // The one chip of a Mifare kind; SCT_UNKNOWN for the memory kinds.
+  S MifareChip = S::SCT_UNKNOWN;
 };
 
 const TKindCase Kinds[] = {
@@ -43,6 +45,22 @@ const TKindCase Kinds[] = {
     {"TSchulthessProgrammCardUSE", "Schulthess", T::qxProgramCardUSE, U::uSchulthess,
      "Schulthess Programmkarte USE"},
     {"TSchulthessParameterCard2", "Schulthess", T::qxParameterCard2, U::uSchulthess, "Schulthess Parametrierung"},
+    {"TSchulthessMFValueCard", "Schulthess MF", T::qxValueCard, U::uSchulthess, "Schulthess Wertkarte",
+     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFVorlanCard", "Schulthess MF", T::qxVorlanCard, U::uSchulthess, "Schulthess Ladekarte",
+     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFCounterCard", "Schulthess MF", T::qxCounterCard, U::uSchulthess, "Schulthess Zählerstandskarte",
+     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFServiceCard", "Schulthess MF", T::qxServiceCard, U::uSchulthess, "Schulthess Servicekarte",
+     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFHardwareTestCard", "Schulthess MF", T::qxServiceCard2, U::uSchulthess, "Schulthess HWT-Karte",
+     S::SCT_CL_MIFARE_4K},
+    {"TSchulthessMFAdminCard", "Schulthess MF", T::qxAdminCard, U::uSchulthess, "Schulthess Verwaltungskarte",
+     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFDataAdminCard", "Schulthess MF", T::qxAdminCard4, U::uSchulthess,
+     "Schulthess Daten- / Verwaltungskarte", S::SCT_CL_MIFARE_4K},
+    {"TSchulthessMFWashCard", "Schulthess MF", T::qxMultiWashCard, U::uSchulthess, "Schulthess Washcard",
+     S::SCT_CL_MIFARE_4K},
     {"TTalveroValueCard", "Talvero", T::qxValueCard, U::uTalvero, "Talvero Wertkarte"},
     {"TTalveroVorlanCard", "Talvero", T::qxVorlanCard, U::uTalvero, "Talvero Ladekarte"},
     {"TTalveroParameterCard", "Talvero", T::qxParameterCard, U::uTalvero, "Talvero Parameterkarte"},
@@ -61,25 +79,32 @@ TEST(SchulthessCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
     EXPECT_EQ(list[i].Family, QString::fromUtf8(Kinds[i].Family));
     EXPECT_EQ(list[i].NordivClass->CardType(), Kinds[i].Type);
     EXPECT_EQ(list[i].NordivClass->CardUser(), Kinds[i].User);
-    EXPECT_EQ(list[i].NordivClass->KeyAlgorithm(), nullptr);
+    const bool mifare = Kinds[i].MifareChip != S::SCT_UNKNOWN;
+    EXPECT_EQ(list[i].NordivClass->KeyAlgorithm(), mifare ? MifareKeyRoutine(U::uSchulthess) : nullptr);
     EXPECT_EQ(list[i].CardClass->GetCardName(), QString::fromUtf8(Kinds[i].Name));
   }
 }
 
-// Every kind takes every memory chip and no Mifare chip, and a card made on
-// a chip carries the kind's type and user in its header.
+// Every memory kind takes every memory chip and no Mifare chip, every Mifare
+// kind its one Mifare chip; a memory card made on a chip carries the kind's
+// type and user in its header.
 TEST(SchulthessCards, DetectionMatrixOverKindsAndChips) {
-  for (const TCardClassRegistration &registration : RegisterSchulthessCards()) {
+  const auto list = RegisterSchulthessCards();
+  ASSERT_EQ(list.size(), std::size(Kinds));
+  for (size_t k = 0; k < list.size(); ++k) {
+    const TCardClassRegistration &registration = list[k];
+    const S mifareChip = Kinds[k].MifareChip;
     for (int ordinal = Ord(S::SCT_I2C_1K); ordinal < SmartCardTypeCount; ++ordinal) {
       const S chip = SmartCardTypeFromOrdinal(ordinal);
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
       auto card = registration.CardClass->Create(chip);
       auto *memoryCard = dynamic_cast<TCustomNordivCard *>(card.get());
       ASSERT_NE(memoryCard, nullptr);
-      EXPECT_EQ(memoryCard->MemoryCardClass().SupportedSmartCardTypes().Contains(chip), !IsMifareChip(chip));
+      EXPECT_EQ(memoryCard->MemoryCardClass().SupportedSmartCardTypes().Contains(chip),
+                mifareChip == S::SCT_UNKNOWN ? !IsMifareChip(chip) : chip == mifareChip);
       EXPECT_EQ(memoryCard->ClassCardType(), registration.NordivClass->CardType());
       EXPECT_EQ(memoryCard->ClassCardUser(), registration.NordivClass->CardUser());
-      if (IsMifareChip(chip))
+      if (IsMifareChip(chip) || mifareChip != S::SCT_UNKNOWN)
         continue;
       TCardUpdateMode update(*memoryCard);
       memoryCard->CardTypeProperty()->SetDefault();
