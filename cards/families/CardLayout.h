@@ -22,6 +22,7 @@ enum class TCardFieldKind : uint8_t {
   CardUserCopy,     // TQXCardUserCardProperty, in the group of the header's card user
   CollectorDate,    // TCollectorCardDateProperty
   CashInitLanguage, // TCashInitCardLanguageProperty
+  ServiceDate,      // TServiceCardDateProperty
 };
 
 struct TCardFieldDef {
@@ -68,6 +69,9 @@ constexpr TCardFieldDef CardUserCopyField(int address, const TResourceString &ca
 }
 constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &caption) {
   return {address, TCardFieldKind::CollectorDate, &caption};
+}
+constexpr TCardFieldDef ServiceDateField(int address, const TResourceString &caption) {
+  return {address, TCardFieldKind::ServiceDate, &caption};
 }
 constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
