@@ -1,5 +1,6 @@
 #include "cards/families/EnergyCards.h"
 
+#include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRange.h"
 
@@ -78,7 +79,21 @@ QX_RESOURCESTRING(SAdminCardName, Unit, "Energie Verwaltungskarte");
 QX_RESOURCESTRING(SCounterCardName, Unit, "Energie Zählerstandskarte");
 QX_RESOURCESTRING(SCodeCardName, Unit, "Energie Codekarte");
 
+QX_RESOURCESTRING(
+    SMFOperatorNumberHint, Unit,
+    "Betreibernummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
+QX_RESOURCESTRING(SMFBalance, Unit, "Kartenguthaben");
+QX_RESOURCESTRING(SMFBalanceBackup, Unit, "Kartenguthaben Backup");
+QX_RESOURCESTRING(SMFBalanceHint, Unit, "Kartenguthaben in Währungseinheiten.");
+QX_RESOURCESTRING(SLoadCode, Unit, "Ladecode");
+QX_RESOURCESTRING(SDate, Unit, "Datum");
+QX_RESOURCESTRING(SDateHint, Unit,
+                  "Datum und Uhrzeit der Kartenerstellung für die Übernahme in das Gerät beim Hardwaretest.");
+QX_RESOURCESTRING(SBlockCount, Unit, "Anzahl Blöcke");
+QX_RESOURCESTRING(SMFHardwareTestCardName, Unit, "Energie HWT-Karte");
+
 QX_RESOURCESTRING(SFamilyEnergy, Unit, "Energie");
+QX_RESOURCESTRING(SFamilyEnergyMF, Unit, "Energie MF");
 
 constexpr TCardFieldDef HeaderFields[] = {
     CardUserCopyField(24, SUserBackup),
@@ -153,14 +168,18 @@ std::vector<TCardFieldDef> ServiceCardFields() {
 constexpr int FirstCollectorWord = 64;
 constexpr int LastCollectorWord = 16358;
 
+// clang-format off
+constexpr TCardFieldDef CollectorHeadFields[] = {
+    WordField(10, SCollectorFunction, 0, 1, 0),
+    WordField(12, SCollectorSystem, 1, 3, 1),
+    WordField(120, STerminal, 0, 65535, 65535),
+    ServiceDateField(122, SLastUpdate),
+    WordField(126, SLastRecordPointer, 63, 65535, 63),
+};
+// clang-format on
+
 std::vector<TCardFieldDef> CollectorCardFields() {
-  std::vector<TCardFieldDef> fields = {
-      WordField(10, SCollectorFunction, 0, 1, 0),
-      WordField(12, SCollectorSystem, 1, 3, 1),
-      WordField(120, STerminal, 0, 65535, 65535),
-      ServiceDateField(122, SLastUpdate),
-      WordField(126, SLastRecordPointer, 63, 65535, 63),
-  };
+  std::vector<TCardFieldDef> fields(std::begin(CollectorHeadFields), std::end(CollectorHeadFields));
   for (int i = FirstCollectorWord; i <= LastCollectorWord; ++i)
     fields.push_back(WordField(2 * i, SCollectorData, 0, 65535, 65535));
   return fields;
@@ -182,6 +201,14 @@ constexpr TCardFieldDef VorlanCardFields[] = {
     WordField(34, SBackupOperatorNumber, 1000, 19999, 0).BackupOf(12),
 };
 
+// Sector/block/byte places of the Mifare kinds.
+const int MFOperatorAddress = int(MifareAddress(1, 1, 0));
+const int MFLoadCodeAddress = int(MifareAddress(1, 1, 2));
+const int MFBalanceAddress = int(MifareAddress(1, 2, 0));
+const int MFBalanceBackupAddress = int(MifareAddress(2, 0, 0));
+const int MFTestDateAddress = int(MifareAddress(31, 0, 4));
+const int MFBlockCountAddress = int(MifareAddress(31, 0, 8));
+
 std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
   std::vector<uint16_t> extras;
   for (int i = 0; i < field.ExtraCount; ++i)
@@ -202,8 +229,8 @@ bool TSLEOnlyWordCardProperty::GetAvailable() const {
   return TWordCardProperty::GetAvailable() && MemoryCard()->HasProtectionMemory();
 }
 
-TCustomEnergyCustomerNumberCardProperty::TCustomEnergyCustomerNumberCardProperty(TCustomMemoryCard *card,
-                                                                                 const TResourceString *caption)
+TCustomEnergyCustomerNumberCardProperty::TCustomEnergyCustomerNumberCardProperty(
+    TCustomMemoryCard *card, const TResourceString *caption)
     : TCardinalCardProperty(card, 2, caption, {}, true, false, 0, 1, 2147483646) {}
 
 uint32_t TCustomEnergyCustomerNumberCardProperty::GetValue() const {
@@ -222,8 +249,8 @@ void TCustomEnergyCustomerNumberCardProperty::SetValue(uint32_t value) {
 }
 
 TEnergyIsBigValueCardCardProperty::TEnergyIsBigValueCardCardProperty(TEnergyValueCard *card, bool backup)
-    : TWordCardProperty(card, backup ? 34 : 12, backup ? &SBackupBigValueCard : &SBigValueCard, OperatorExtras,
-                        true, false, 0, OperatorMin, OperatorMax),
+    : TWordCardProperty(card, backup ? 34 : 12, backup ? &SBackupBigValueCard : &SBigValueCard,
+                        OperatorExtras, true, false, 0, OperatorMin, OperatorMax),
       m_Card(card), m_Backup(backup) {}
 
 bool TEnergyIsBigValueCardCardProperty::GetAvailable() const {
@@ -252,8 +279,8 @@ void TEnergyIsBigValueCardCardProperty::SetBigValueCard(bool flag) {
 }
 
 TEnergyVCOperatorNumberCardProperty::TEnergyVCOperatorNumberCardProperty(TEnergyValueCard *card, bool backup)
-    : TWordCardProperty(card, backup ? 34 : 12, backup ? &SBackupOperatorNumber : &SOperatorNumber, OperatorExtras,
-                        true, false, 0, OperatorMin, OperatorMax),
+    : TWordCardProperty(card, backup ? 34 : 12, backup ? &SBackupOperatorNumber : &SOperatorNumber,
+                        OperatorExtras, true, false, 0, OperatorMin, OperatorMax),
       m_Card(card), m_Backup(backup) {}
 
 int TEnergyVCOperatorNumberCardProperty::EffectiveAddress() const {
@@ -266,13 +293,17 @@ bool TEnergyVCOperatorNumberCardProperty::GetAvailable() const {
 
 TEnergyVCAssetCardProperty::TEnergyVCAssetCardProperty(TEnergyValueCard *card, int address,
                                                        const TResourceString *caption)
-    : TCurrencyCardProperty(card, address, caption, {}, true, false, DecimalsIn(false), Currency(), Currency(),
-                            MaxIn(false)),
+    : TCurrencyCardProperty(card, address, caption, {}, true, false, DecimalsIn(false), Currency(),
+                            Currency(), MaxIn(false)),
       m_Card(card) {}
 
-int TEnergyVCAssetCardProperty::GetDecimals() const { return DecimalsIn(m_Card->IsBigValueCard()); }
+int TEnergyVCAssetCardProperty::GetDecimals() const {
+  return DecimalsIn(m_Card->IsBigValueCard());
+}
 
-Currency TEnergyVCAssetCardProperty::GetMax() const { return MaxIn(m_Card->IsBigValueCard()); }
+Currency TEnergyVCAssetCardProperty::GetMax() const {
+  return MaxIn(m_Card->IsBigValueCard());
+}
 
 TEnergyVCCurrencyCardProperty::TEnergyVCCurrencyCardProperty(TEnergyValueCard *card, int address,
                                                              const TResourceString *caption)
@@ -324,17 +355,18 @@ void TEnergyVCTransferDataDateProperty::SetValue(TDateTime value) {
 
 TEnergyVCTransferDataProperty::TEnergyVCTransferDataProperty(TCustomMemoryCard *card, int endAddress,
                                                              int recordNumber)
-    : TCustomMemoryCardProperty(card, false, true, &STransferData, endAddress - 10), m_RecordNumber(recordNumber) {
+    : TCustomMemoryCardProperty(card, false, true, &STransferData, endAddress - 10),
+      m_RecordNumber(recordNumber) {
   const int b = endAddress;
   auto word = [&](int address, const TResourceString &caption) {
-    return CreateCardProperty<TWordCardProperty>(card, address, &caption, std::vector<uint16_t>{}, true, false,
-                                                 uint16_t(65535), uint16_t(0), uint16_t(65535));
+    return CreateCardProperty<TWordCardProperty>(card, address, &caption, std::vector<uint16_t>{}, true,
+                                                 false, uint16_t(65535), uint16_t(0), uint16_t(65535));
   };
   auto byte = [&](int address, const TResourceString &caption) {
     return CreateCardProperty<TByteCardProperty>(card, address, &caption, std::vector<uint8_t>{}, true, false,
                                                  uint8_t(255), uint8_t(0), uint8_t(255));
   };
-  m_Parts = {word(b - 1, SValue1), word(b - 3, SValue2),   word(b - 5, SValue3),   byte(b - 7, SAddress1),
+  m_Parts = {word(b - 1, SValue1),   word(b - 3, SValue2),   word(b - 5, SValue3),    byte(b - 7, SAddress1),
              byte(b - 8, SAddress2), byte(b - 9, SAddress3), byte(b - 10, SCheckByte)};
 }
 
@@ -364,11 +396,15 @@ void TEnergyVCTransferDataProperty::SetDefault() {
     part->SetDefault();
 }
 
-QString TEnergyVCTransferDataProperty::GetHint() const { return STransferDataHint.Load(); }
+QString TEnergyVCTransferDataProperty::GetHint() const {
+  return STransferDataHint.Load();
+}
 
 // --- base
 
-TCardLayoutDef TEnergyCard::HeaderLayout() { return {HeaderFields, {}}; }
+TCardLayoutDef TEnergyCard::HeaderLayout() {
+  return {HeaderFields, {}};
+}
 
 void TEnergyCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
@@ -387,7 +423,8 @@ TCustomMemoryCardProperty *TEnergyCard::FieldAt(int address) const {
 void TEnergyValueCard::CreateKindProperties() {
   for (const TCardFieldDef &field : SLEOnlyFields)
     CreateCardProperty<TSLEOnlyWordCardProperty>(this, field.Address, field.Caption, WordExtras(field),
-                                                 uint16_t(field.Default), uint16_t(field.Min), uint16_t(field.Max));
+                                                 uint16_t(field.Default), uint16_t(field.Min),
+                                                 uint16_t(field.Max));
   m_CustomerNumber = CreateCardProperty<TEnergyCustomerNumberCardProperty>(this, &SCustomerNumber);
   m_CustomerNumberVKT = CreateCardProperty<TEnergyCustomerNumberVKTCardProperty>(this, &SCustomerNumberVKT);
   KindFields().Create(this, {ValidityFields, {}});
@@ -463,19 +500,117 @@ TCardLayoutDef EnergyCollectorLayout() {
   static const std::vector<TCardFieldDef> fields = CollectorCardFields();
   return {fields, {}};
 }
-TCardLayoutDef EnergyParameterLayout() { return {ParameterCardFields, {}}; }
-TCardLayoutDef EnergyVorlanLayout() { return {VorlanCardFields, {}}; }
+TCardLayoutDef EnergyParameterLayout() {
+  return {ParameterCardFields, {}};
+}
+TCardLayoutDef EnergyVorlanLayout() {
+  return {VorlanCardFields, {}};
+}
 
-QString TEnergyValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TEnergyServiceCard::GetCardName() { return SServiceCardName.Load(); }
-QString TEnergyServiceCardX1::GetCardName() { return SServiceCardX1Name.Load(); }
-QString TEnergyServiceCardX2::GetCardName() { return SServiceCardX2Name.Load(); }
-QString TEnergyCollectorCard::GetCardName() { return SCollectorCardName.Load(); }
-QString TEnergyParameterCard::GetCardName() { return SParameterCardName.Load(); }
-QString TEnergyVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TEnergyAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TEnergyCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TEnergyCodeCard::GetCardName() { return SCodeCardName.Load(); }
+QString TEnergyValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TEnergyServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TEnergyServiceCardX1::GetCardName() {
+  return SServiceCardX1Name.Load();
+}
+QString TEnergyServiceCardX2::GetCardName() {
+  return SServiceCardX2Name.Load();
+}
+QString TEnergyCollectorCard::GetCardName() {
+  return SCollectorCardName.Load();
+}
+QString TEnergyParameterCard::GetCardName() {
+  return SParameterCardName.Load();
+}
+QString TEnergyVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TEnergyAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TEnergyCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TEnergyCodeCard::GetCardName() {
+  return SCodeCardName.Load();
+}
+
+// --- Mifare kinds
+
+QString TEnergyOperatorNumberCardProperty::GetHint() const {
+  return SMFOperatorNumberHint.Load();
+}
+QString TEnergyMFValueCardProperty::GetHint() const {
+  return SMFBalanceHint.Load();
+}
+QString TEnergyMFDateTimeProperty::GetHint() const {
+  return SDateHint.Load();
+}
+
+void TEnergyMFCard::CreateProperties() {
+  TCustomNordivMFCard::CreateProperties();
+  CreateKindProperties();
+}
+
+void TEnergyMFCard::GetCardData(TNordivCardData &data) const {
+  TCustomNordivMFCard::GetCardData(data);
+  data.ChipType = Ord(KindChip());
+}
+
+void TEnergyMFValueCard::CreateKindProperties() {
+  CreateCardProperty<TEnergyOperatorNumberCardProperty>(this, MFOperatorAddress, &SOperatorNumber);
+  auto *balance = CreateCardProperty<TEnergyMFValueCardProperty>(this, MFBalanceAddress, &SMFBalance);
+  balance->AddBackup(
+      CreateCardProperty<TEnergyMFValueCardProperty>(this, MFBalanceBackupAddress, &SMFBalanceBackup));
+}
+
+void TEnergyMFVorlanCard::CreateKindProperties() {
+  CreateCardProperty<TWordCardProperty>(this, MFLoadCodeAddress, &SLoadCode, std::vector<uint16_t>{0}, false,
+                                        false, uint16_t(0), uint16_t(0), uint16_t(65535));
+}
+
+void TEnergyMFAdminCard::CreateKindProperties() {
+  CreateCardProperty<TEnergyOperatorNumberCardProperty>(this, MFOperatorAddress, &SOperatorNumber);
+}
+
+void TEnergyMFCounterCard::CreateKindProperties() {}
+void TEnergyMFServiceCard::CreateKindProperties() {}
+
+void TEnergyMFHardwareTestCard::CreateKindProperties() {
+  CreateCardProperty<TEnergyMFDateTimeProperty>(this, MFTestDateAddress, &SDate);
+  CreateCardProperty<TWordCardProperty>(this, MFBlockCountAddress, &SBlockCount, std::vector<uint16_t>{},
+                                        false, false, uint16_t(0), uint16_t(0), uint16_t(65535));
+}
+
+void TEnergyMFHardwareTestCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
+  TEnergyMFCard::InitWorkSpace(index, area);
+  if (index >= FirstTestBlock && index <= LastTestBlock) {
+    area.SetReadable(true);
+    area.SetWritable(IsMifare() && !MifareIsTrailerBlock(uint32_t(index)));
+  }
+}
+
+QString TEnergyMFValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TEnergyMFVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TEnergyMFCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TEnergyMFServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TEnergyMFHardwareTestCard::GetCardName() {
+  return SMFHardwareTestCardName.Load();
+}
+QString TEnergyMFAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
 
 // --- registration
 
@@ -496,6 +631,13 @@ std::vector<TCardClassRegistration> RegisterEnergyCards() {
   add.operator()<TEnergyAdminCard>(energy);
   add.operator()<TEnergyCounterCard>(energy);
   add.operator()<TEnergyCodeCard>(energy);
+  const QString energyMF = SFamilyEnergyMF.Load();
+  add.operator()<TEnergyMFValueCard>(energyMF);
+  add.operator()<TEnergyMFVorlanCard>(energyMF);
+  add.operator()<TEnergyMFCounterCard>(energyMF);
+  add.operator()<TEnergyMFServiceCard>(energyMF);
+  add.operator()<TEnergyMFHardwareTestCard>(energyMF);
+  add.operator()<TEnergyMFAdminCard>(energyMF);
   TraceUnitInitializationExit(ComponentLogger(), QString::fromLatin1(Unit));
   return list;
 }

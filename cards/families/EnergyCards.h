@@ -7,6 +7,7 @@
 // transfer records written by the terminals.
 #include "cards/families/CardLayout.h"
 #include "cards/model/CommonCards.h"
+#include "cards/model/MifareCardProperties.h"
 
 #include <array>
 #include <memory>
@@ -20,8 +21,10 @@ class TSLEOnlyWordCardProperty : public TWordCardProperty {
   QX_DECLARE_CLASS(TSLEOnlyWordCardProperty, TWordCardProperty)
 public:
   TSLEOnlyWordCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                           std::vector<uint16_t> extraValues, uint16_t defaultValue, uint16_t min, uint16_t max)
-      : TWordCardProperty(card, address, caption, std::move(extraValues), false, false, defaultValue, min, max) {}
+                           std::vector<uint16_t> extraValues, uint16_t defaultValue, uint16_t min,
+                           uint16_t max)
+      : TWordCardProperty(card, address, caption, std::move(extraValues), false, false, defaultValue, min,
+                          max) {}
   bool GetAvailable() const override;
 };
 
@@ -225,10 +228,7 @@ public:
 
   // The table field of the header extension or of the kind at a (relative) address.
   TCustomMemoryCardProperty *FieldAt(int address) const;
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
+  template <class P> P *FieldAs(int address) const { return dynamic_cast<P *>(FieldAt(address)); }
 
   static TCardLayoutDef HeaderLayout();
 
@@ -342,16 +342,16 @@ TCardLayoutDef EnergyParameterLayout();
 TCardLayoutDef EnergyVorlanLayout();
 
 // A kind that differs from the others only by type, name and layout table.
-#define QX_ENERGY_KIND(cls, type, layout)                                                                   \
-  class cls : public TEnergyCard {                                                                          \
-    QX_DECLARE_NORDIVCARD(cls, TEnergyCard)                                                                 \
-  public:                                                                                                   \
-    using TEnergyCard::TEnergyCard;                                                                         \
-    static QString GetCardName();                                                                           \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-                                                                                                            \
-  protected:                                                                                                \
-    void CreateKindProperties() override { KindFields().Create(this, layout); }                            \
+#define QX_ENERGY_KIND(cls, type, layout)                                                                    \
+  class cls : public TEnergyCard {                                                                           \
+    QX_DECLARE_NORDIVCARD(cls, TEnergyCard)                                                                  \
+  public:                                                                                                    \
+    using TEnergyCard::TEnergyCard;                                                                          \
+    static QString GetCardName();                                                                            \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+                                                                                                             \
+  protected:                                                                                                 \
+    void CreateKindProperties() override { KindFields().Create(this, layout); }                              \
   };
 
 QX_ENERGY_KIND(TEnergyCollectorCard, qxCollectorCard, EnergyCollectorLayout())
@@ -363,7 +363,99 @@ QX_ENERGY_KIND(TEnergyCounterCard, qxCounterCard, TCardLayoutDef{})
 QX_ENERGY_KIND(TEnergyCodeCard, qxTransactionCard, TCardLayoutDef{})
 #undef QX_ENERGY_KIND
 
-// The classes to register, in order: the memory kinds under "Energie".
+// --- Mifare kinds
+
+// The operator number of a Mifare card, 1000..9999 (or 0): a card works only
+// at the systems of its operator.
+class TEnergyOperatorNumberCardProperty : public TWordCardProperty {
+  QX_DECLARE_CLASS(TEnergyOperatorNumberCardProperty, TWordCardProperty)
+public:
+  TEnergyOperatorNumberCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+      : TWordCardProperty(card, address, caption, {0}, false, false, 0, 1000, 9999) {}
+  QString GetHint() const override;
+};
+
+// The balance of a Mifare value card.
+class TEnergyMFValueCardProperty : public TMifareValueBlockCardProperty {
+  QX_DECLARE_CLASS(TEnergyMFValueCardProperty, TMifareValueBlockCardProperty)
+public:
+  using TMifareValueBlockCardProperty::TMifareValueBlockCardProperty;
+  QString GetHint() const override;
+};
+
+// The date and time a hardware-test card was made.
+class TEnergyMFDateTimeProperty : public TMFDateTimeCardProperty {
+  QX_DECLARE_CLASS(TEnergyMFDateTimeProperty, TMFDateTimeCardProperty)
+public:
+  TEnergyMFDateTimeProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+      : TMFDateTimeCardProperty(card, address, caption, {}, false, false, TDateTime(0), TDateTime(0),
+                                TDateTime(65535)) {}
+  QString GetHint() const override;
+};
+
+// The base of the Mifare kinds: the Mifare header, then the kind's fields.
+class TEnergyMFCard : public TCustomNordivMFCard {
+  QX_DECLARE_CLASS(TEnergyMFCard, TCustomNordivMFCard)
+public:
+  using TCustomNordivMFCard::TCustomNordivMFCard;
+
+  static TQXCardUser CardUser() { return TQXCardUser::uUser8; }
+  static TMifareKeyRoutine KeyAlgorithm() { return MifareKeyRoutine(TQXCardUser::uUser8); }
+
+  void CreateProperties() override;
+  // The chip type of the kind; the blank's texts of the base.
+  void GetCardData(TNordivCardData &data) const override;
+
+protected:
+  virtual void CreateKindProperties() {}
+  // The one chip the kind is made on.
+  virtual TSmartCardType KindChip() const = 0;
+};
+
+#define QX_ENERGY_MF_KIND(cls, type, chip)                                                                   \
+  class cls : public TEnergyMFCard {                                                                         \
+    QX_DECLARE_NORDIVCARD(cls, TEnergyMFCard)                                                                \
+  public:                                                                                                    \
+    using TEnergyMFCard::TEnergyMFCard;                                                                      \
+    static QString GetCardName();                                                                            \
+    static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }                     \
+    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                      \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+                                                                                                             \
+  protected:                                                                                                 \
+    TSmartCardType KindChip() const override { return TSmartCardType::chip; }                                \
+    void CreateKindProperties() override;                                                                    \
+  };
+
+QX_ENERGY_MF_KIND(TEnergyMFValueCard, qxValueCard, SCT_CL_MIFARE_4K)
+QX_ENERGY_MF_KIND(TEnergyMFVorlanCard, qxVorlanCard, SCT_CL_MIFARE_1K)
+QX_ENERGY_MF_KIND(TEnergyMFCounterCard, qxCounterCard, SCT_CL_MIFARE_1K)
+QX_ENERGY_MF_KIND(TEnergyMFServiceCard, qxServiceCard, SCT_CL_MIFARE_4K)
+QX_ENERGY_MF_KIND(TEnergyMFAdminCard, qxAdminCard, SCT_CL_MIFARE_1K)
+#undef QX_ENERGY_MF_KIND
+
+// The hardware-test card also reads and writes sectors 31..39 (blocks 124..243).
+class TEnergyMFHardwareTestCard : public TEnergyMFCard {
+  QX_DECLARE_NORDIVCARD(TEnergyMFHardwareTestCard, TEnergyMFCard)
+public:
+  using TEnergyMFCard::TEnergyMFCard;
+  static QString GetCardName();
+  static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }
+  static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::SCT_CL_MIFARE_4K}; }
+  static TQXCardType CardType() { return TQXCardType::qxServiceCard2; }
+
+  static constexpr int FirstTestBlock = 124;
+  static constexpr int LastTestBlock = 243;
+
+  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
+
+protected:
+  TSmartCardType KindChip() const override { return TSmartCardType::SCT_CL_MIFARE_4K; }
+  void CreateKindProperties() override;
+};
+
+// The classes to register, in order: the memory kinds under "Energie", then
+// the Mifare kinds under "Energie MF".
 std::vector<TCardClassRegistration> RegisterEnergyCards();
 // Unit end (traced only).
 void FinalizeEnergyCards();

@@ -10,13 +10,21 @@ namespace {
 using S = TSmartCardType;
 using T = TQXCardType;
 
-template <class C>
-std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
+template <class C> std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
   auto card = QXCreate<C>(chip);
   // An erased value card reads as big (flag word 65535); start in normal mode.
   if constexpr (std::is_same_v<C, TEnergyValueCard>)
     card->WriteWord(12, 0, true);
   return card;
+}
+
+// The card's property of class P at an image address; null when there is none.
+template <class P> P *PropertyAt(TCustomMemoryCard &card, int address) {
+  for (int i = 0; i < card.Properties()->Count(); ++i)
+    if (auto *property = dynamic_cast<P *>(card.Properties()->Items(i)))
+      if (property->EffectiveAddress() == address)
+        return property;
+  return nullptr;
 }
 
 QByteArray Bytes(std::initializer_list<int> values) {
@@ -32,6 +40,8 @@ struct TKindCase {
   const char *ClassName;
   T Type;
   const char *Name;
+  const char *Family = "Energie";
+  S Chip = S::SCT_UNKNOWN; // Mifare kinds: the one chip
 };
 
 const TKindCase Kinds[] = {
@@ -45,6 +55,13 @@ const TKindCase Kinds[] = {
     {"TEnergyAdminCard", T::qxAdminCard, "Energie Verwaltungskarte"},
     {"TEnergyCounterCard", T::qxCounterCard, "Energie Zählerstandskarte"},
     {"TEnergyCodeCard", T::qxTransactionCard, "Energie Codekarte"},
+    {"TEnergyMFValueCard", T::qxValueCard, "Energie Wertkarte", "Energie MF", S::SCT_CL_MIFARE_4K},
+    {"TEnergyMFVorlanCard", T::qxVorlanCard, "Energie Ladekarte", "Energie MF", S::SCT_CL_MIFARE_1K},
+    {"TEnergyMFCounterCard", T::qxCounterCard, "Energie Zählerstandskarte", "Energie MF",
+     S::SCT_CL_MIFARE_1K},
+    {"TEnergyMFServiceCard", T::qxServiceCard, "Energie Servicekarte", "Energie MF", S::SCT_CL_MIFARE_4K},
+    {"TEnergyMFHardwareTestCard", T::qxServiceCard2, "Energie HWT-Karte", "Energie MF", S::SCT_CL_MIFARE_4K},
+    {"TEnergyMFAdminCard", T::qxAdminCard, "Energie Verwaltungskarte", "Energie MF", S::SCT_CL_MIFARE_1K},
 };
 
 TEST(EnergyCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
@@ -53,11 +70,24 @@ TEST(EnergyCards, RegistersEveryKindInOrderWithItsTypeUserAndName) {
   for (size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(Kinds[i].ClassName);
     EXPECT_EQ(list[i].CardClass->ClassName(), QString::fromUtf8(Kinds[i].ClassName));
-    EXPECT_EQ(list[i].Family, QStringLiteral("Energie"));
+    EXPECT_EQ(list[i].Family, QString::fromUtf8(Kinds[i].Family));
     EXPECT_EQ(list[i].NordivClass->CardType(), Kinds[i].Type);
     EXPECT_EQ(list[i].NordivClass->CardUser(), TQXCardUser::uUser8);
     EXPECT_EQ(CardUserCode(list[i].NordivClass->CardUser()), 0x08AA);
     EXPECT_EQ(list[i].CardClass->GetCardName(), QString::fromUtf8(Kinds[i].Name));
+    const bool mifare = Kinds[i].Chip != S::SCT_UNKNOWN;
+    EXPECT_EQ(list[i].NordivClass->KeyAlgorithm(), mifare ? MifareKeyRoutine(TQXCardUser::uUser8) : nullptr);
+    auto card = list[i].CardClass->Create(mifare ? Kinds[i].Chip : S::SCT_I2C_2K);
+    auto &nordivCard = dynamic_cast<TCustomNordivCard &>(*card);
+    if (mifare) {
+      EXPECT_EQ(nordivCard.MemoryCardClass().SupportedSmartCardTypes(), TSmartCardTypes{Kinds[i].Chip});
+      TNordivCardData data;
+      nordivCard.GetCardData(data);
+      EXPECT_EQ(data.ChipType, Ord(Kinds[i].Chip));
+      EXPECT_EQ(data.Number, 0);
+    } else {
+      EXPECT_FALSE(nordivCard.MemoryCardClass().SupportedSmartCardTypes().Contains(S::SCT_CL_MIFARE_1K));
+    }
   }
 }
 
@@ -239,7 +269,8 @@ TEST(EnergyValueCard, SLEOnlyWordsExistOnlyWithProtectionMemory) {
   // On I2C the word at 16 is the header's card user: never touched.
   const QByteArray before = i2c->Image();
   TCardUpdateMode update(*i2c);
-  for (const char *caption : {"Verfügbare Transaktionen", "Ladefaktor", "Fehlerhafte Transaktionen", "Zufallszahl"}) {
+  for (const char *caption :
+       {"Verfügbare Transaktionen", "Ladefaktor", "Fehlerhafte Transaktionen", "Zufallszahl"}) {
     TSLEOnlyWordCardProperty *word = find(*i2c, caption);
     ASSERT_NE(word, nullptr) << caption;
     EXPECT_FALSE(word->GetAvailable());
@@ -308,7 +339,8 @@ TEST(EnergyValueCard, TransferRecordsAndTheirCheckByte) {
   EXPECT_FALSE(first->IsValid());
 
   first->SetDefault();
-  EXPECT_EQ(card->ImageCopy(190, 11), Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(card->ImageCopy(190, 11),
+            Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_TRUE(first->IsValid());
   EXPECT_EQ(first->GetHint(), QStringLiteral("Transferdaten-Kartenplätze."));
   EXPECT_TRUE(first->GetText().isEmpty());
@@ -351,8 +383,8 @@ TEST(EnergyServiceCard, TransferWordsByIndex) {
     int Index;
     int Address; // -1: none
   };
-  for (TCase c : {TCase{25, -1}, TCase{26, 52}, TCase{100, 200}, TCase{101, -1}, TCase{102, -1}, TCase{103, 206},
-                  TCase{106, 212}, TCase{107, -1}, TCase{111, -1}}) {
+  for (TCase c : {TCase{25, -1}, TCase{26, 52}, TCase{100, 200}, TCase{101, -1}, TCase{102, -1},
+                  TCase{103, 206}, TCase{106, 212}, TCase{107, -1}, TCase{111, -1}}) {
     TWordCardProperty *word = card->GetTransferWord(c.Index);
     if (c.Address < 0)
       EXPECT_EQ(word, nullptr) << c.Index;
@@ -396,6 +428,47 @@ TEST(EnergyCollectorCard, NeedsALargeChip) {
   large->SetDefaults();
   EXPECT_EQ(large->ReadWord(32716), 65535);
   EXPECT_EQ(large->ReadWord(126), 63);
+}
+
+// --- Mifare kinds
+
+TEST(EnergyMFCards, ValueCardBalanceAndOperatorNumber) {
+  auto card = NewCard<TEnergyMFValueCard>(S::SCT_CL_MIFARE_4K);
+  auto *balance = PropertyAt<TEnergyMFValueCardProperty>(*card, 96);
+  ASSERT_NE(balance, nullptr);
+  EXPECT_EQ(balance->EffectiveAddress(), 96);
+  EXPECT_EQ(balance->GetHint(), QStringLiteral("Kartenguthaben in Währungseinheiten."));
+  balance->SetValue(Currency::FromCents(1234));
+  EXPECT_EQ(card->ReadInteger(96), 1234);
+  EXPECT_EQ(card->ReadInteger(128), 1234); // the backup block
+
+  auto *operatorNumber = PropertyAt<TEnergyOperatorNumberCardProperty>(*card, 80);
+  ASSERT_NE(operatorNumber, nullptr);
+  operatorNumber->SetValue(0x1234);
+  EXPECT_EQ(card->ImageCopy(80, 2), Bytes({0x34, 0x12}));
+  for (uint16_t value : {0, 1000, 9999})
+    EXPECT_TRUE(operatorNumber->IsAllowed(value)) << value;
+  for (uint16_t value : {1, 999, 10000})
+    EXPECT_FALSE(operatorNumber->IsAllowed(value)) << value;
+}
+
+TEST(EnergyMFCards, HardwareTestCardReadsAndWritesTheTestSectors) {
+  auto card = NewCard<TEnergyMFHardwareTestCard>(S::SCT_CL_MIFARE_4K);
+  struct TCase {
+    int Block;
+    bool Readable;
+    bool Writable;
+  };
+  for (TCase c : {TCase{123, false, false}, TCase{124, true, true}, TCase{127, true, false},
+                  TCase{200, true, true}, TCase{243, true, true}, TCase{244, false, false}}) {
+    TSmartCardWorkSpace *area = card->GetWorkSpace(c.Block);
+    EXPECT_EQ(area->Readable(), c.Readable) << c.Block;
+    EXPECT_EQ(area->Writable(), c.Writable) << c.Block;
+  }
+  auto *date = PropertyAt<TEnergyMFDateTimeProperty>(*card, 1988);
+  ASSERT_NE(date, nullptr);
+  date->SetValue(EncodeDate(2024, 3, 15));
+  EXPECT_EQ(date->GetValue(), EncodeDate(2024, 3, 15));
 }
 
 } // namespace

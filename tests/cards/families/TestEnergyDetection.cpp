@@ -1,5 +1,5 @@
-// The card manager recognises every energy kind on every memory chip that
-// holds its layout from the codes its header carries.
+// The card manager recognises every energy memory kind on every memory chip
+// that holds its layout from the codes its header carries.
 #include "cards/families/EnergyCards.h"
 #include "cards/manager/QXCardManager.h"
 #include "tests/support/QtPrinters.h"
@@ -39,6 +39,8 @@ protected:
 TEST_F(EnergyDetection, EveryKindIsRecognisedOnEveryMemoryChipThatHoldsItsLayout) {
   int recognised = 0;
   for (const TCardClassRegistration &registration : RegisterEnergyCards()) {
+    if (registration.Family != QStringLiteral("Energie"))
+      continue;
     for (int ordinal = Ord(S::SCT_I2C_1K); ordinal <= Ord(S::SCT_MX_4K); ++ordinal) {
       const S chip = SmartCardTypeFromOrdinal(ordinal);
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
