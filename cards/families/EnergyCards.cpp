@@ -356,18 +356,29 @@ void TEnergyVCTransferDataDateProperty::SetValue(TDateTime value) {
 TEnergyVCTransferDataProperty::TEnergyVCTransferDataProperty(TCustomMemoryCard *card, int endAddress,
                                                              int recordNumber)
     : TCustomMemoryCardProperty(card, false, true, &STransferData, endAddress - 10),
-      m_RecordNumber(recordNumber) {
-  const int b = endAddress;
-  auto word = [&](int address, const TResourceString &caption) {
-    return CreateCardProperty<TWordCardProperty>(card, address, &caption, std::vector<uint16_t>{}, true,
-                                                 false, uint16_t(65535), uint16_t(0), uint16_t(65535));
+      m_RecordNumber(recordNumber) {}
+
+void TEnergyVCTransferDataProperty::Init() {
+  TCustomMemoryCardProperty::Init();
+  // The parts follow the record on the card, in the order the grid shows them.
+  TCustomMemoryCard *card = MemoryCard();
+  const int b = Address() + 10;
+  auto word = [&](TPart part, int address, const TResourceString &caption) {
+    m_Parts[size_t(part)] =
+        CreateCardProperty<TWordCardProperty>(card, address, &caption, std::vector<uint16_t>{}, true, false,
+                                              uint16_t(65535), uint16_t(0), uint16_t(65535));
   };
-  auto byte = [&](int address, const TResourceString &caption) {
-    return CreateCardProperty<TByteCardProperty>(card, address, &caption, std::vector<uint8_t>{}, true, false,
-                                                 uint8_t(255), uint8_t(0), uint8_t(255));
+  auto byte = [&](TPart part, int address, const TResourceString &caption) {
+    m_Parts[size_t(part)] = CreateCardProperty<TByteCardProperty>(
+        card, address, &caption, std::vector<uint8_t>{}, true, false, uint8_t(255), uint8_t(0), uint8_t(255));
   };
-  m_Parts = {word(b - 1, SValue1),   word(b - 3, SValue2),   word(b - 5, SValue3),    byte(b - 7, SAddress1),
-             byte(b - 8, SAddress2), byte(b - 9, SAddress3), byte(b - 10, SCheckByte)};
+  byte(Address1, b - 7, SAddress1);
+  word(Value1, b - 1, SValue1);
+  byte(Address2, b - 8, SAddress2);
+  word(Value2, b - 3, SValue2);
+  byte(Address3, b - 9, SAddress3);
+  word(Value3, b - 5, SValue3);
+  byte(CheckByte, b - 10, SCheckByte);
 }
 
 uint8_t TEnergyVCTransferDataProperty::ComputedCheckByte() const {

@@ -183,8 +183,9 @@ public:
 };
 
 // One transfer record of a terminal ending at address b: three values, three
-// addresses and a check byte, each its own property on the card. The record
-// is valid when its parts are and the check byte is the XOR of the other
+// addresses and a check byte, each its own property on the card, listed
+// after the record as address and value pairs, then the check byte. The
+// record is valid when its parts are and the check byte is the XOR of the other
 // nine bytes.
 class TEnergyVCTransferDataProperty : public TCustomMemoryCardProperty {
   QX_DECLARE_CLASS(TEnergyVCTransferDataProperty, TCustomMemoryCardProperty)
@@ -209,6 +210,10 @@ public:
   void SetText(const QString &) override {}
   void Increment() override {}
   void Decrement() override {}
+
+protected:
+  // Creates the parts after the record.
+  void Init() override;
 
 private:
   int m_RecordNumber;

@@ -327,6 +327,15 @@ TEST(EnergyValueCard, TransferRecordsAndTheirCheckByte) {
   EXPECT_EQ(last->EffectiveAddress(), 50);
   EXPECT_EQ(card->TransferRecord(15), nullptr);
 
+  // On the card the parts follow their record: address and value pairs, then the check byte.
+  int index = 0;
+  while (card->Properties()->Items(index) != first)
+    ++index;
+  const char *partCaptions[] = {"Adresse 1", "Wert 1", "Adresse 2", "Wert 2",
+                                "Adresse 3", "Wert 3", "Checksumme"};
+  for (const char *caption : partCaptions)
+    EXPECT_EQ(card->Properties()->Items(++index)->GetCaption(), QString::fromUtf8(caption));
+
   // Record 1 (end 200): values at 199, 197, 195; addresses 193, 192, 191; check byte 190.
   card->WriteImageBytes(190, Bytes({0x00, 0x03, 0x02, 0x01, 0xFF, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}));
   EXPECT_EQ(first->ComputedCheckByte(), 0x12 ^ 0x34 ^ 0x56 ^ 0x78 ^ 0x9A ^ 0xBC ^ 0x01 ^ 0x02 ^ 0x03);
