@@ -155,6 +155,22 @@ TEST(EnergyValueCard, ValueIsWrittenThreeTimesWithinItsLimits) {
   }
 }
 
+TEST(EnergyValueCard, DefaultsOfAFormattedCard) {
+  for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442}) {
+    SCOPED_TRACE(ChipTypeName(chip).toStdString());
+    auto card = QXCreate<TEnergyValueCard>(chip);
+    TCardUpdateMode update(*card);
+    card->PrepareFormat();
+    card->SetDefaults();
+    EXPECT_FALSE(card->IsBigValueCard());
+    EXPECT_EQ(card->CardValueProperty()->GetValue(), Currency());
+    EXPECT_EQ(card->IDProperty()->Device()->GetDevice(), 1);
+    for (int i = 0; i < TEnergyValueCard::TransferRecordCount; ++i)
+      EXPECT_TRUE(card->TransferRecord(i)->IsValid()) << i;
+    EXPECT_EQ(card->ReadWord(18), card->HasProtectionMemory() ? 20 : 0); // "Ladefaktor" only on SLE
+  }
+}
+
 // --- value card: big mode
 
 struct TBigCard {
@@ -187,6 +203,7 @@ TEST(EnergyValueCard, BigModeMovesOperatorNumberAndCountsWholeUnits) {
   EXPECT_FALSE(card.BackupOperatorNumberProperty()->GetVisible());
   EXPECT_TRUE(card.BackupBigValueCardProperty()->GetVisible());
   card.CurrencyProperty()->SetValue(2000);
+  EXPECT_EQ(card.ReadWord(60), 4711);
   card.OperatorNumberProperty()->SetValue(4712);
   EXPECT_EQ(card.ReadWord(60), 4712);
   EXPECT_EQ(card.ReadWord(66), 65535); // the backup operator number is not written
