@@ -50,6 +50,8 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
   }
   case TCardFieldKind::CollectorDate:
     return CreateCardProperty<TCollectorCardDateProperty>(card, field.Address, field.Caption);
+  case TCardFieldKind::ServiceDate:
+    return CreateCardProperty<TServiceCardDateProperty>(card, field.Address, field.Caption);
   case TCardFieldKind::CashInitLanguage:
     return CreateCardProperty<TCashInitCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
                                                              RangeChecked<uint8_t>(field.Default));

@@ -26,6 +26,7 @@ enum class TCardFieldKind : uint8_t {
   ParameterLanguage, // TParameterCardLanguageProperty
   Byte,              // TByteCardProperty
   Custom,            // made by the field's own factory
+  ServiceDate,       // TServiceCardDateProperty
 };
 
 struct TCardFieldDef;
@@ -85,6 +86,9 @@ constexpr TCardFieldDef CardUserCopyField(int address, const TResourceString &ca
 }
 constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &caption) {
   return {address, TCardFieldKind::CollectorDate, &caption};
+}
+constexpr TCardFieldDef ServiceDateField(int address, const TResourceString &caption) {
+  return {address, TCardFieldKind::ServiceDate, &caption};
 }
 constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
