@@ -815,3 +815,19 @@ uint8_t MachineGenerationCode(uint8_t generation) {
 }
 
 uint8_t MachineGenerationFromCode(uint8_t code) { return code <= 0x02 ? uint8_t(code + 1) : 0; }
+
+TSpiritModule &TWashModuleList::Add(std::unique_ptr<TSpiritModule> module) {
+  m_Items.push_back(std::move(module));
+  return *m_Items.back();
+}
+
+void TWashModuleList::Assign(const TWashModuleList &source) {
+  if (&source == this)
+    return;
+  std::vector<std::unique_ptr<TSpiritModule>> items;
+  for (const auto &module : source.m_Items) {
+    items.push_back(CreateSpiritModule(module->ClassKind(), m_Program));
+    items.back()->Assign(module.get());
+  }
+  m_Items = std::move(items);
+}

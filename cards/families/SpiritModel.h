@@ -318,6 +318,8 @@ public:
 
   TSpiritWashProgram *Program() const { return m_Program; }
   uint8_t Kind() const { return m_Kind; }
+  // The kind of the module's class (Kind follows a decoded record).
+  uint8_t ClassKind() const { return m_Setup.Kind; }
   int ParameterCount() const { return m_ParameterCount; }
   int PresentedDependencies() const { return m_Presented; }
   TSpiritParameters &Parameters() const { return *m_Parameters; }
@@ -432,6 +434,24 @@ private:
 
 // A new module of the kind (0..10) for `program`; null for an unknown kind.
 std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TSpiritWashProgram *program);
+
+// The modules of a program, owned.
+class TWashModuleList {
+public:
+  explicit TWashModuleList(TSpiritWashProgram *program) : m_Program(program) {}
+
+  TSpiritWashProgram *Program() const { return m_Program; }
+  int Count() const { return static_cast<int>(m_Items.size()); }
+  TSpiritModule &Items(int index) const { return *m_Items.at(index); }
+  TSpiritModule &Add(std::unique_ptr<TSpiritModule> module);
+  void Clear() { m_Items.clear(); }
+  // Replaces the modules by copies of the source's, each a new module of the same class.
+  void Assign(const TWashModuleList &source);
+
+private:
+  TSpiritWashProgram *m_Program;
+  std::vector<std::unique_ptr<TSpiritModule>> m_Items;
+};
 
 // --- temperatures
 

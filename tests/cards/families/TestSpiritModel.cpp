@@ -173,6 +173,23 @@ TEST_F(SpiritModel, AssignCopiesAModule) {
   EXPECT_EQ(static_cast<TSpiritModule01 &>(*copy).LiquidDetergent().Pointer().Value(), 5);
 }
 
+TEST_F(SpiritModel, ModuleListCopiesIntoItsOwnProgram) {
+  TWashModuleList source(&Program);
+  source.Add(Module(10)).Parameter(3).SetValue(9);
+  source.Add(Module(1)).Condition().SetValue(14);
+  TSpiritWashProgram other;
+  TWashModuleList copy(&other);
+  copy.Add(CreateSpiritModule(3, &other));
+  copy.Assign(source);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy.Items(0).ClassName(), QStringLiteral("TSpiritModule10"));
+  EXPECT_EQ(copy.Items(0).Program(), &other);
+  EXPECT_EQ(copy.Items(0).GetTotalTime(), 540);
+  EXPECT_TRUE(static_cast<TSpiritModule01 &>(copy.Items(1)).IsDetergentModule());
+  copy.Items(0).Parameter(3).SetValue(1);
+  EXPECT_EQ(source.Items(0).Parameter(3).Value(), 9);
+}
+
 // --- liquid detergent
 
 TEST_F(SpiritModel, DetergentModuleCarriesThePumpSlotPointer) {
