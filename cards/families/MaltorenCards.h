@@ -332,6 +332,204 @@ protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
 };
 
+// --- Mifare parameter card
+
+class TMaltorenMFParameterDirectory;
+
+// A parameter of the word table: an ID word, then its value word; its place
+// follows from the parameters listed before it.
+class TMaltorenMFWordParameter : public TWordCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFWordParameter, TWordCardProperty)
+public:
+  TMaltorenMFWordParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory, uint16_t id,
+                           const TResourceString *caption, uint16_t defaultValue, uint16_t min, uint16_t max);
+  uint16_t Id() const { return m_Id; }
+  // The value word's address.
+  int EffectiveAddress() const override;
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory;
+  uint16_t m_Id;
+};
+
+// Two entries with consecutive IDs: the high word, then the low word.
+class TMaltorenMFDWordParameter : public TCardinalCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFDWordParameter, TCardinalCardProperty)
+public:
+  TMaltorenMFDWordParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory, uint16_t id,
+                            const TResourceString *caption, uint32_t defaultValue, uint32_t min, uint32_t max);
+  uint16_t Id() const { return m_Id; }
+  // The high word's address; the low word lies 4 bytes further.
+  int EffectiveAddress() const override;
+  uint32_t GetValue() const override;
+  void SetValue(uint32_t value) override;
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory;
+  uint16_t m_Id;
+};
+
+// A time of day in the word table: the hour in the high byte, the minute in the low byte.
+class TMaltorenMFTimeParameter : public TAbstractTimeCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFTimeParameter, TAbstractTimeCardProperty)
+public:
+  TMaltorenMFTimeParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory, uint16_t id,
+                           const TResourceString *caption, TDateTime defaultValue);
+  uint16_t Id() const { return m_Id; }
+  int EffectiveAddress() const override;
+  int GetSize() const override { return 2; }
+  // Also false for a word whose hour is above 23 or whose minute is above 59.
+  bool IsValid() const override;
+  TDateTime GetValue() const override;
+  // Rounded to the minute.
+  void SetValue(TDateTime value) override;
+
+  static TDateTime FromWord(uint16_t word);
+  static uint16_t ToWord(TDateTime value);
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory;
+  uint16_t m_Id;
+};
+
+// A counted text: its length byte, then at most field size - 1 characters.
+class TMaltorenMFStringParameter : public TStringCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFStringParameter, TStringCardProperty)
+public:
+  TMaltorenMFStringParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory, uint16_t id,
+                             const TResourceString *caption, int fieldSize, const QString &defaultValue);
+  uint16_t Id() const { return m_Id; }
+  int EffectiveAddress() const override;
+  // A length byte beyond the field reads as the whole field.
+  QString GetValue() const override;
+  // A longer text is cut to field size - 1 characters.
+  void SetValue(const QString &value) override;
+  QString GetValuesText() const override;
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory;
+  uint16_t m_Id;
+};
+
+// The size of the directory in data blocks; read-only, set by the directory.
+class TMaltorenMFParameterDirectoryIndexCount : public TByteCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFParameterDirectoryIndexCount, TByteCardProperty)
+public:
+  TMaltorenMFParameterDirectoryIndexCount(TCustomMemoryCard *card, int address, const TResourceString *caption,
+                                          TMaltorenMFParameterDirectory *directory);
+  // Brings the directory up to date.
+  void SetDefault() override;
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory;
+};
+
+// The directory index in sectors 2..30 and the lists of the parameters it
+// describes, in creation order. It cannot be edited; it follows the lists.
+class TMaltorenMFParameterDirectory : public TCustomMemoryCardProperty {
+  QX_DECLARE_CLASS(TMaltorenMFParameterDirectory, TCustomMemoryCardProperty)
+public:
+  static constexpr int Address = 128;        // sector 2, block 0
+  static constexpr int FirstBlock = 8;       // the blocks of the index area
+  static constexpr int LastBlock = 56;
+  static constexpr int WordTableStart = 2560; // sector 34, block 0
+  static constexpr int MaxIndexCount = 87;
+
+  explicit TMaltorenMFParameterDirectory(TCustomMemoryCard *card);
+
+  // The version and size bytes; the directory keeps their pointers.
+  void SetBytes(TByteCardProperty *version, TMaltorenMFParameterDirectoryIndexCount *indexCount);
+  TByteCardProperty *ParameterVersion() const { return m_Version; }
+  TMaltorenMFParameterDirectoryIndexCount *IndexCount() const { return m_IndexCount; }
+
+  // Each appends a parameter not yet listed, then updates the directory.
+  void AddWordParameter(TCustomMemoryCardProperty *parameter) { AddEntry(parameter, 4); }
+  void AddDWordParameter(TCustomMemoryCardProperty *parameter) { AddEntry(parameter, 8); }
+  void AddTimeParameter(TCustomMemoryCardProperty *parameter) { AddEntry(parameter, 4); }
+  void AddStringParameter(TMaltorenMFStringParameter *parameter);
+
+  // A listed parameter's value address; -1 for one not listed.
+  int WordAddress(const TCustomMemoryCardProperty *parameter) const;
+  int DWordAddress(const TCustomMemoryCardProperty *parameter) const { return WordAddress(parameter); }
+  int TimeAddress(const TCustomMemoryCardProperty *parameter) const { return WordAddress(parameter); }
+  int StringAddress(const TMaltorenMFStringParameter *parameter) const;
+
+  // The index entries, 16 bytes each, in order: the six parameter blocks, the
+  // word table (when not empty), one per text, the end.
+  QByteArray IndexEntries() const;
+  // Sets the size byte and writes the index over the directory area.
+  void UpdateDirectory();
+
+  QString GetCaption() const override;
+  QString GetHint() const override { return {}; }
+  QString GetText() const override { return {}; }
+  QString GetValuesText() const override { return {}; }
+  int GetSize() const override;
+  bool GetReadOnly() const override { return true; }
+  bool IsValid() const override { return true; }
+  // The index entries.
+  QByteArray GetData() const override;
+  void SetData(const QByteArray &) override {}
+  void SetDefault() override {}
+  void SetText(const QString &) override {}
+  void Increment() override {}
+  void Decrement() override {}
+
+private:
+  struct TWordEntry {
+    TCustomMemoryCardProperty *Parameter;
+    int Size; // 4 per entry, 8 for a double word
+  };
+  void AddEntry(TCustomMemoryCardProperty *parameter, int size);
+
+  TByteCardProperty *m_Version = nullptr;
+  TMaltorenMFParameterDirectoryIndexCount *m_IndexCount = nullptr;
+  std::vector<TWordEntry> m_Words;
+  std::vector<TMaltorenMFStringParameter *> m_Strings;
+};
+
+// An area of the parameter card: a block with two keys.
+class TMifareParameterCardWorkSpace : public TMifareWorkSpace {
+  QX_DECLARE_CLASS(TMifareParameterCardWorkSpace, TMifareWorkSpace)
+public:
+  using TMifareWorkSpace::TMifareWorkSpace;
+  int GetKeyCount() const override { return 2; }
+};
+
+// The parameter card of the newer controllers: restrictions (sector 31), the
+// factory and working parameter sets (32, 33), the word table and the texts
+// from sector 34 on, and their directory in sectors 2..30.
+class TMaltorenMFParameterCard : public TMaltorenMFCard {
+  QX_DECLARE_NORDIVCARD(TMaltorenMFParameterCard, TMaltorenMFCard)
+public:
+  using TMaltorenMFCard::TMaltorenMFCard;
+  static QString GetCardName();
+  static QString BlankDescription();
+  static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }
+  static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::SCT_CL_MIFARE_4K}; }
+  static TQXCardType CardType() { return TQXCardType::qxParameterCard; }
+  // The blank, with the final flag set.
+  void GetCardData(TNordivCardData &data) const override;
+
+  // Also selects the parameter sectors and the directory; the directory's
+  // blocks are marked modified on every request, so every write writes them.
+  TSmartCardWorkSpace *GetWorkSpace(int index) override;
+  TSmartCardWorkSpaceClass WorkSpaceClass() const override;
+  // The directory's blocks give their part of the index.
+  QByteArray GetWorkSpaceData(int index) const override;
+  void CreateProperties() override;
+
+  TMaltorenMFParameterDirectory *Directory() const { return m_Directory; }
+  TMaltorenMFParameterDirectoryIndexCount *GetDirectorySize() const { return m_Directory->IndexCount(); }
+  TByteCardProperty *GetParameterVersion() const { return m_Directory->ParameterVersion(); }
+  // The identified parameters in creation order.
+  const std::vector<TCustomMemoryCardProperty *> &Parameters() const { return m_Parameters; }
+
+private:
+  TMaltorenMFParameterDirectory *m_Directory = nullptr;
+  std::vector<TCustomMemoryCardProperty *> m_Parameters;
+};
+
 // The classes to register, in order: the memory kinds under "Maltoren", then
 // the Mifare kinds under "Maltoren MF".
 std::vector<TCardClassRegistration> RegisterMaltorenCards();

@@ -31,6 +31,11 @@ bool DefaultIsAllowed(const TCustomMemoryCardProperty *property) {
   return known ? allowed : true;
 }
 
+// Fields whose default is not among their values, so that SetDefault keeps the stored word.
+bool RefusesItsDefaultOnPurpose(const TCustomMemoryCard &card, int address) {
+  return card.ClassName() == QStringLiteral("TMaltorenMFParameterCard") && address == 1988;
+}
+
 // The fields lie inside the card's memory, clear of the header words, of
 // Mifare sector trailers and of each other.
 void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::TEntry> &fields) {
@@ -54,7 +59,7 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
     SCOPED_TRACE(testing::Message() << "field at " << fields[i].Address);
     EXPECT_EQ(property->Address(), fields[i].Address);
     EXPECT_TRUE(!property->GetAvailable() || !property->GetCaption().isEmpty());
-    EXPECT_TRUE(DefaultIsAllowed(property));
+    EXPECT_TRUE(DefaultIsAllowed(property) || RefusesItsDefaultOnPurpose(card, fields[i].Address));
     ASSERT_GE(start, 0);
     ASSERT_LE(end, card.MemorySize());
     if (!property->GetAvailable())

@@ -41,6 +41,7 @@ const TKindCase Kinds[] = {
     {"TMaltorenMFServiceCard", "Maltoren MF", T::qxServiceCard, "Maltoren Servicekarte", S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFHardwareTestCard", "Maltoren MF", T::qxServiceCard2, "Maltoren Hardwaretestkarte",
      S::SCT_CL_MIFARE_4K},
+    {"TMaltorenMFParameterCard", "Maltoren MF", T::qxParameterCard, "Maltoren Parameterkarte", S::SCT_CL_MIFARE_4K},
     {"TMaltorenMFAdminCard", "Maltoren MF", T::qxAdminCard, "Maltoren Verwaltungskarte", S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFGlobalAdminCard", "Maltoren MF", T::qxAdminCard99, "Maltoren Generalschlüsselkarte",
      S::SCT_CL_MIFARE_1K},
@@ -71,13 +72,13 @@ TEST(MaltorenCards, RegistersEveryKindInOrderWithItsIdentity) {
           << ChipTypeName(chip).toStdString();
     }
 
-    // The Mifare blanks: the kind's chip, a description of their own, no final flag.
+    // The Mifare blanks: the kind's chip, a description of their own, the final flag on the parameter card only.
     TNordivCardData data;
     nordiv.GetCardData(data);
     if (mifare) {
       EXPECT_EQ(data.ChipType, Ord(kind.MifareChip));
       EXPECT_TRUE(data.BlankName.startsWith(QStringLiteral("Maltoren"))) << data.BlankName.toStdString();
-      EXPECT_EQ(data.Number, 0);
+      EXPECT_EQ(data.Number, kind.Type == T::qxParameterCard ? 1 : 0);
     } else {
       EXPECT_EQ(data.ChipType, 0);
       EXPECT_EQ(data.BlankName, QStringLiteral("unbekannt"));

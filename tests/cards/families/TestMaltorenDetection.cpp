@@ -96,6 +96,8 @@ TEST_F(MaltorenDetection, MifareKindsByTypeAndChip) {
       {T::qxServiceCard2, S::SCT_CL_MIFARE_4K, "TMaltorenMFHardwareTestCard"},
       {T::qxServiceCard2, S::SCT_CL_MIFARE_1K, "TNordivMFCard"},
       {T::qxVorlanCard, S::SCT_CL_MIFARE_1K, "TMaltorenMFVorlanCard"},
+      {T::qxParameterCard, S::SCT_CL_MIFARE_4K, "TMaltorenMFParameterCard"},
+      {T::qxParameterCard, S::SCT_CL_MIFARE_1K, "TNordivMFCard"},
       {T::qxAdminCard99, S::SCT_CL_MIFARE_1K, "TMaltorenMFGlobalAdminCard"},
   };
   for (const TCase &c : cases)
