@@ -235,6 +235,8 @@ quint8 TUSLBProtocol::GetReaderInfo(TUSLBReaderInfo &Info) {
   quint8 r = Command(CmdInfo, 10, 1, {}, ComTimeout);
   if (r == USLB_UNKNOWN_COMMAND)
     r = Command(CmdInfo, 10, 0, {}, ComTimeout);
+  if (r == USLB_OK && m_Answer.Data.size() < 2)
+    r = m_ResultCode = USLB_INVALID_ANSWER;
   if (r == USLB_OK) {
     Info.TypeByte = m_Answer.A2;
     Info.Firmware = USLBFirmware(quint8(m_Answer.Data.at(0)), quint8(m_Answer.Data.at(1)));
@@ -261,7 +263,7 @@ quint8 TUSLBProtocol::ReadBlock(int WordAddress, int Count, QByteArray &Buf) {
   payload.append(char(0));
   quint8 r = Command(CmdCard, 15, quint8(Count), payload, ComTimeoutRead);
   // The counted buffer must hold exactly the bytes asked for.
-  if (r == USLB_OK && m_Answer.A2 != Count)
+  if (r == USLB_OK && (m_Answer.A2 != Count || m_Answer.Data.size() != Count))
     r = m_ResultCode = USLB_INVALID_ANSWER;
   if (r == USLB_OK)
     Buf = QByteArray(1, char(m_Answer.A2)) + m_Answer.Data;
@@ -277,7 +279,9 @@ quint8 TUSLBProtocol::WriteBlock(int WordAddress, const QByteArray &Buf) {
 }
 
 quint8 TUSLBProtocol::ReadProtection(std::array<bool, 32> &Flags) {
-  const quint8 r = Command(CmdCard, 20, 0, {}, ComTimeoutRead);
+  quint8 r = Command(CmdCard, 20, 0, {}, ComTimeoutRead);
+  if (r == USLB_OK && m_Answer.Data.size() < 32)
+    r = m_ResultCode = USLB_INVALID_ANSWER;
   if (r == USLB_OK)
     for (int i = 0; i < 32; ++i)
       Flags[i] = quint8(m_Answer.Data.at(i)) == 1;

@@ -184,6 +184,24 @@ TEST_F(USLBProtocolTest, AnswersBeyondWhatWasAskedAreRejected) {
   Terminal.Faults.push_back({TUSLBFault::WrongCount, 100, 15, 200});
   EXPECT_EQ(Protocol.ReadBlock(0, 4, buf), 250);
   EXPECT_TRUE(buf.isEmpty());
+
+  // Well-formed answers of another sub-command carry no data to take.
+  const QByteArray shortAnswer = qxtest::USLBAnswerFrame(100, 110, 4);
+  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
+  EXPECT_EQ(Protocol.ReadBlock(0, 4, buf), 250);
+  QByteArray data;
+  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
+  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
+  EXPECT_EQ(Protocol.ReadData(0, 4, data), 250);
+  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 20, 0, 0, qxtest::USLBAnswerFrame(100, 30, 0)});
+  std::array<bool, 32> flags{};
+  EXPECT_EQ(Protocol.ReadProtection(flags), 250);
+  Terminal.Faults.push_back({TUSLBFault::Replace, 20, 10, 0, 0, qxtest::USLBAnswerFrame(20, 110, 93)});
+  TUSLBReaderInfo info;
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
+  // A header the length table does not know is no answer.
+  Terminal.Faults.push_back({TUSLBFault::Replace, 20, 10, 0, 0, QByteArray("\x14\x1E\x5C\x00\x00\x00\x00", 7)});
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
 }
 
 TEST_F(USLBProtocolTest, LockRefusesWhenClosedOrBusy) {

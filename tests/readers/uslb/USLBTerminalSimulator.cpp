@@ -85,6 +85,9 @@ void TUSLBTerminalSimulator::Reply(const QByteArray &answer, quint8 cmd, quint8 
     case TUSLBFault::WrongCount:
       out = USLBAnswerFrame(quint8(out[0]), quint8(out[1]), fault.Code, QByteArray(fault.Code, '\0'));
       break;
+    case TUSLBFault::Replace:
+      out = fault.Frame;
+      break;
     }
     break;
   }

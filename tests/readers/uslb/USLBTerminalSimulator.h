@@ -13,12 +13,13 @@
 namespace qxtest {
 
 struct TUSLBFault {
-  enum TKind { ErrorCode, Silent, BadChecksum, Truncate, WrongCmd, WrongCount };
+  enum TKind { ErrorCode, Silent, BadChecksum, Truncate, WrongCmd, WrongCount, Replace };
   TKind Kind;
   int Cmd = -1; // -1 matches any
   int Sub = -1;
   quint8 Code = 0;  // ErrorCode: the terminal's code; WrongCount: the count sent
   int Keep = 0;     // Truncate: bytes of the answer that arrive
+  QByteArray Frame = {}; // Replace: the answer sent instead
 };
 
 struct TUSLBLogEntry {
