@@ -186,17 +186,17 @@ TEST_F(USLBProtocolTest, AnswersBeyondWhatWasAskedAreRejected) {
   EXPECT_TRUE(buf.isEmpty());
 
   // Well-formed answers of another sub-command carry no data to take.
-  const QByteArray shortAnswer = qxtest::USLBAnswerFrame(100, 110, 4);
+  const QByteArray shortAnswer = USLBAnswerFrame(100, 110, 4);
   Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
   EXPECT_EQ(Protocol.ReadBlock(0, 4, buf), 250);
   QByteArray data;
   Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
   Terminal.Faults.push_back({TUSLBFault::Replace, 100, 15, 0, 0, shortAnswer});
   EXPECT_EQ(Protocol.ReadData(0, 4, data), 250);
-  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 20, 0, 0, qxtest::USLBAnswerFrame(100, 30, 0)});
+  Terminal.Faults.push_back({TUSLBFault::Replace, 100, 20, 0, 0, USLBAnswerFrame(100, 30, 0)});
   std::array<bool, 32> flags{};
   EXPECT_EQ(Protocol.ReadProtection(flags), 250);
-  Terminal.Faults.push_back({TUSLBFault::Replace, 20, 10, 0, 0, qxtest::USLBAnswerFrame(20, 110, 93)});
+  Terminal.Faults.push_back({TUSLBFault::Replace, 20, 10, 0, 0, USLBAnswerFrame(20, 110, 93)});
   TUSLBReaderInfo info;
   EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
   // A header the length table does not know is no answer.
@@ -416,7 +416,7 @@ TEST_F(USLBProtocolTest, CardEventFrames) {
   EXPECT_EQ(states, (std::vector<int>{7 * 65536 + 42 * 256 + 101, 10, 3 * 256 + 100}));
 
   // Another frame is no event; nothing arriving times out quietly.
-  for (char c : qxtest::USLBAnswerFrame(20, 120, 0))
+  for (char c : USLBAnswerFrame(20, 120, 0))
     Terminal.Rx.push_back(quint8(c));
   Protocol.HandleCardEvent();
   Protocol.HandleCardEvent();
@@ -434,6 +434,29 @@ TEST_F(USLBProtocolTest, CardAlreadyPresentReportedWhenEventsAreOff) {
   Protocol.SetActive(true);
   EXPECT_EQ(Terminal.Config, 0);
   EXPECT_EQ(inserted, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The terminal on a byte stream: frames split or run together still get one
+// answer each, a damaged frame gets the terminal's checksum error.
+TEST(USLBTerminal, AnswersFramesOfAByteStream) {
+  TUSLBTerminal terminal;
+  terminal.State = 100;
+  terminal.CardCode = 102;
+  const QByteArray write = USLBBuildFrame(100, 115, 2, QByteArray("\x00\x04\x00\xAB\xCD", 5));
+  const QByteArray status = USLBBuildFrame(10, 0, 0, {});
+  QByteArray answers;
+  for (char c : write + status)
+    answers += terminal.Feed(QByteArray(1, c));
+  EXPECT_EQ(answers, USLBAnswerFrame(100, 115, 0) + USLBAnswerFrame(10, 100, 102));
+  EXPECT_EQ(terminal.Memory.mid(8, 2), QByteArray("\xAB\xCD", 2));
+
+  QByteArray damaged = status;
+  damaged[3] = char(damaged[3] ^ 1);
+  EXPECT_EQ(terminal.Feed(damaged), USLBAnswerFrame(10, USLB_ERROR_ANSWER, USLB_BAD_CHECKSUM_SENT));
 }
 
 } // namespace
