@@ -256,6 +256,14 @@ TEST_F(USLBProtocolTest, LongReadRetriesAFrameOnceAfterTimeoutOrBadChecksumSeen)
   EXPECT_EQ(FrameCounts(1, 90).size(), 1u);
   EXPECT_EQ(FrameCounts(100, 15), (std::vector<int>{10, 10}));
 
+  // An SLE 4442 is retried without the reset.
+  Terminal.Requests.clear();
+  Protocol.SetCardType(TSmartCardType::SCT_SLE_4442);
+  Terminal.Faults.push_back({TUSLBFault::ErrorCode, 100, 15, 90});
+  ASSERT_EQ(Protocol.ReadData(0, 10, data), 0);
+  EXPECT_TRUE(FrameCounts(1, 90).empty());
+  EXPECT_EQ(FrameCounts(100, 15), (std::vector<int>{10, 10}));
+
   // A second failure of the same frame ends the read.
   Terminal.Faults.push_back({TUSLBFault::Silent, 100, 15});
   Terminal.Faults.push_back({TUSLBFault::Silent, 100, 15});
