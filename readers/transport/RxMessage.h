@@ -24,3 +24,29 @@ private:
   QByteArray m_Text;
   uint16_t m_TrailerLeft = 0;
 };
+
+// The framing a component's message mode uses, as its published properties.
+class TRxMessageOptions {
+public:
+  char MessageStartChar() const { return m_MessageStartChar; }
+  void SetMessageStartChar(char value) { m_MessageStartChar = value; }
+  char MessageEndChar() const { return m_MessageEndChar; }
+  void SetMessageEndChar(char value) { m_MessageEndChar = value; }
+  uint16_t MessageAppendCount() const { return m_MessageAppendCount; }
+  void SetMessageAppendCount(uint16_t value) { m_MessageAppendCount = value; }
+
+protected:
+  // An assembler for these options.
+  TRxMessageAssembler MessageAssembler() const {
+    TRxMessageAssembler assembler;
+    assembler.StartChar = m_MessageStartChar;
+    assembler.EndChar = m_MessageEndChar;
+    assembler.AppendCount = m_MessageAppendCount;
+    return assembler;
+  }
+
+private:
+  char m_MessageStartChar = 0x02;
+  char m_MessageEndChar = 0x03;
+  uint16_t m_MessageAppendCount = 0;
+};

@@ -298,10 +298,7 @@ void TCustomSerial::StartEvents() {
       if (const TRxMessageEvent handler = m_OnMessage)
         handler(this, text);
     };
-  TRxMessageAssembler assembler;
-  assembler.StartChar = m_MessageStartChar;
-  assembler.EndChar = m_MessageEndChar;
-  assembler.AppendCount = m_MessageAppendCount;
+  const TRxMessageAssembler assembler = MessageAssembler();
   m_Thread = std::make_unique<TEventThread>(m_Handle, assembler, std::move(dispatch), std::move(message));
   m_Thread->Start();
 }

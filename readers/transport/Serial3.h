@@ -42,7 +42,7 @@ inline constexpr uint32_t CE_BREAK = 0x0010;
 
 class TEventThread;
 
-class TCustomSerial : public TQXComponent {
+class TCustomSerial : public TQXComponent, public TRxMessageOptions {
   QX_DECLARE_CLASS(TCustomSerial, TQXComponent)
 public:
   static constexpr int MaxPort = 19;
@@ -85,12 +85,6 @@ public:
 
   eOpModes RxEventMode() const { return m_RxEventMode; }
   void SetRxEventMode(eOpModes value) { m_RxEventMode = value; }
-  char MessageStartChar() const { return m_MessageStartChar; }
-  void SetMessageStartChar(char value) { m_MessageStartChar = value; }
-  char MessageEndChar() const { return m_MessageEndChar; }
-  void SetMessageEndChar(char value) { m_MessageEndChar = value; }
-  uint16_t MessageAppendCount() const { return m_MessageAppendCount; }
-  void SetMessageAppendCount(uint16_t value) { m_MessageAppendCount = value; }
   eNotifyErr NotifyErrors() const { return m_NotifyErrors; }
   void SetNotifyErrors(eNotifyErr value) { m_NotifyErrors = value; }
   uint32_t ErrorCode() const { return m_ErrorCode; }
@@ -168,9 +162,6 @@ private:
   eFlowControl m_FlowMode = fcNone;
   bool m_CheckParity = true;
   eOpModes m_RxEventMode = rxNormal;
-  char m_MessageStartChar = 0x02;
-  char m_MessageEndChar = 0x03;
-  uint16_t m_MessageAppendCount = 0;
   eNotifyErr m_NotifyErrors = neDialog;
   uint32_t m_ErrorCode = 0;
   bool m_EnableBuffer = true;

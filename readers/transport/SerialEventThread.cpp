@@ -22,41 +22,11 @@ TEventThread::~TEventThread() {
 
 void TEventThread::Shutdown() {
   Terminate();
-  {
-    std::lock_guard lock(m_Handshake->Mutex);
-    m_Handshake->Stopping = true;
-  }
-  m_Handshake->Changed.notify_all();
+  m_HandOver.Stop();
   const uint64_t one = 1;
   if (m_Wake >= 0)
     [[maybe_unused]] const ssize_t written = ::write(m_Wake, &one, sizeof one);
   WaitFor();
-}
-
-bool TEventThread::Stopping() {
-  std::lock_guard lock(m_Handshake->Mutex);
-  return m_Handshake->Stopping;
-}
-
-void TEventThread::Synchronize(std::function<void()> call) {
-  const uint64_t ticket = ++m_Queued;
-  const std::shared_ptr<THandshake> handshake = m_Handshake;
-  TQXThread::Queue([handshake, ticket, call = std::move(call)] {
-    bool stopping;
-    {
-      std::lock_guard lock(handshake->Mutex);
-      stopping = handshake->Stopping;
-    }
-    if (!stopping)
-      call();
-    {
-      std::lock_guard lock(handshake->Mutex);
-      handshake->Done = ticket;
-    }
-    handshake->Changed.notify_all();
-  });
-  std::unique_lock lock(handshake->Mutex);
-  handshake->Changed.wait(lock, [&] { return handshake->Stopping || handshake->Done >= ticket; });
 }
 
 void TEventThread::Execute() {
@@ -65,14 +35,14 @@ void TEventThread::Execute() {
   serial_icounter_struct counts{};
   m_Breaks = ioctl(m_Fd, TIOCGICOUNT, &counts) == 0 ? counts.brk : -1;
   auto lastFailure = std::chrono::steady_clock::time_point();
-  while (!Terminated() && !Stopping()) {
+  while (!Terminated() && !m_HandOver.Stopping()) {
     // With unread bytes left over from the last event the line is only
     // sampled each pass, so that they do not raise the event again and again.
     int inQueue = 0;
     const bool unread = ioctl(m_Fd, TIOCINQ, &inQueue) == 0 && inQueue > 0 && inQueue <= m_LastInQueue;
     pollfd fds[2] = {{m_Wake, POLLIN, 0}, {m_Fd, static_cast<short>(unread ? 0 : POLLIN), 0}};
     const int ready = poll(fds, 2, PassMs);
-    if (Terminated() || Stopping())
+    if (Terminated() || m_HandOver.Stopping())
       break;
     if (ready < 0 && errno != EINTR) {
       const auto now = std::chrono::steady_clock::now();

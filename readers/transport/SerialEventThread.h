@@ -5,14 +5,13 @@
 // queue and the break counter on each pass, and hands every event to the
 // main thread, waiting until it has been handled there.
 #include "library/core/QXClasses.h"
+#include "readers/transport/MainThreadHandOver.h"
 #include "readers/transport/RxMessage.h"
 
 #include <QByteArray>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class TCustomSerial;
 
@@ -39,25 +38,16 @@ protected:
   void Execute() override;
 
 private:
-  struct THandshake {
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    bool Stopping = false;
-    uint64_t Done = 0;
-  };
-  // Queues `call` to the main thread and waits until it ran or shutdown began.
-  void Synchronize(std::function<void()> call);
+  void Synchronize(std::function<void()> call) { m_HandOver.Run(std::move(call)); }
   void SampleLines();
   void ReadMessages();
-  bool Stopping();
 
   int m_Fd;
   int m_Wake;
   TRxMessageAssembler m_Assembler;
   TDispatch m_Dispatch;
   TMessage m_Message;
-  std::shared_ptr<THandshake> m_Handshake = std::make_shared<THandshake>();
-  uint64_t m_Queued = 0;
+  TMainThreadHandOver m_HandOver;
   int m_Lines = -1;     // modem lines at the last pass, -1 when the line has none
   int m_OutQueue = 0;
   int m_Breaks = -1;
