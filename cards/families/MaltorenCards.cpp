@@ -80,9 +80,6 @@ QX_RESOURCESTRING(SP206, Unit, "P-206 Abschaltverzögerung Last 2 [s]");
 QX_RESOURCESTRING(SServiceSerial, Unit, "Seriennummer MW");
 QX_RESOURCESTRING(SLastBlockDate, Unit, "Datum vom letzten Block");
 QX_RESOURCESTRING(SLastBlockPointer, Unit, "Zeiger zum letzten Servicedatenblock");
-QX_RESOURCESTRING(SAreaHeader, Unit, "Karten-Header");
-QX_RESOURCESTRING(SAreaData, Unit, "Daten");
-QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
 
 QX_RESOURCESTRING(SCreditDate, Unit, "Kreditdatum");
 QX_RESOURCESTRING(STransaction, Unit, "Transaktion");
@@ -490,8 +487,6 @@ std::vector<TCardFieldDef> CashInitCardFields() {
   return fields;
 }
 
-int RoundUp64(int64_t value) { return int((value + 63) / 64 * 64); }
-
 // Appends the classes under a family name.
 template <class... C>
 void AddRegistrations(std::vector<TCardClassRegistration> &list, const QString &family) {
@@ -662,23 +657,6 @@ QString TMaltorenServiceCard2::GetCardName() { return SServiceCard2Name.Load(); 
 
 TCardLayoutDef TMaltorenServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
 
-void TMaltorenServiceCard2::Init() {
-  TMaltorenCard::Init();
-  auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
-    WriteWord(pointer->EffectiveAddress(), NewCardPointer);
-    // The starting image of a new object: nothing to write yet.
-    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
-  }
-}
-
-uint16_t TMaltorenServiceCard2::DataPointer() const {
-  const auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (!pointer || pointer->EffectiveAddress() + pointer->GetSize() > MemorySize())
-    return NewCardPointer;
-  return pointer->GetValue();
-}
-
 TMaltorenServiceCard2::TExtent TMaltorenServiceCard2::AreaExtent(int index, uint16_t pointer, int memorySize) {
   constexpr int HeaderLength = 128;
   constexpr int BlockSize = 18;
@@ -700,61 +678,16 @@ TMaltorenServiceCard2::TExtent TMaltorenServiceCard2::AreaExtent(int index, uint
   default:
     return {0, 0};
   }
-  start = std::clamp<int64_t>(start, 0, memorySize);
-  length = std::clamp<int64_t>(length, 0, memorySize - start);
-  return {int(start), int(length)};
+  return ClippedExtent(start, length, memorySize);
 }
 
 TSmartCardWorkSpace *TMaltorenServiceCard2::GetWorkSpace(int index) {
-  TSmartCardWorkSpace *area = TMaltorenCard::GetWorkSpace(index);
-  if (index >= 0 && index < GetWorkSpaceCount()) {
-    auto *memoryArea = static_cast<TMemoryCardWorkSpace *>(area);
-    const TExtent extent = Extent(index);
-    memoryArea->SetStart(extent.Start);
-    memoryArea->SetLength(extent.Length);
-    if (index == 0) {
-      area->SetReadable(true);
-      area->SetWritable(true);
-    }
+  TSmartCardWorkSpace *area = TPointerAreaCard::GetWorkSpace(index);
+  if (index == 0) {
+    area->SetReadable(true);
+    area->SetWritable(true);
   }
   return area;
-}
-
-void TMaltorenServiceCard2::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
-  TMaltorenCard::InitWorkSpace(index, area);
-  static constexpr const TResourceString *Names[] = {&SAreaHeader, &SAreaData, &SAreaReserve};
-  auto &memoryArea = static_cast<TMemoryCardWorkSpace &>(area);
-  area.SetName(Names[std::clamp(index, 0, 2)]->Load());
-  area.SetReadable(true);
-  area.SetWritable(true);
-  memoryArea.SetEraseByte(index == 0 ? 0x00 : 0xFF);
-  const TExtent extent = Extent(index);
-  memoryArea.SetStart(extent.Start);
-  memoryArea.SetLength(extent.Length);
-}
-
-int TMaltorenServiceCard2::WorkSpaceOfAddress(int address) const {
-  for (int index = 0; index < GetWorkSpaceCount(); ++index) {
-    const TExtent extent = Extent(index);
-    if (address >= extent.Start && address < extent.Start + extent.Length)
-      return index;
-  }
-  return -1;
-}
-
-QByteArray TMaltorenServiceCard2::GetWorkSpaceData(int index) const {
-  const TExtent extent = Extent(index);
-  return Image().mid(extent.Start, extent.Length);
-}
-
-void TMaltorenServiceCard2::SetWorkSpaceData(int index, const QByteArray &data) {
-  if (index < 0 || index >= GetWorkSpaceCount())
-    return;
-  const TExtent extent = Extent(index);
-  WriteImageBytes(extent.Start, data.left(extent.Length));
-  TSmartCardWorkSpace *area = GetWorkSpace(index);
-  area->SetModified(false);
-  area->SetLoaded(true);
 }
 
 // --- Mifare kinds

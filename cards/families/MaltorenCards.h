@@ -5,6 +5,7 @@
 // field table (CardLayout.h); the family's own property classes carry the
 // rules of wash-kitchen numbers, device serial numbers and the value block.
 #include "cards/families/CardLayout.h"
+#include "cards/families/PointerAreaCard.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCardProperties.h"
 
@@ -175,44 +176,30 @@ protected:
 // the pointer word at 126 (18 bytes per service block) and a reserve area up
 // to the end of the memory. The extents are computed afresh on every request
 // and clipped to the chip's memory.
-class TMaltorenServiceCard2 : public TMaltorenCard {
+class TMaltorenServiceCard2 : public TPointerAreaCard<TMaltorenCard> {
   QX_DECLARE_NORDIVCARD(TMaltorenServiceCard2, TMaltorenCard)
 public:
-  using TMaltorenCard::TMaltorenCard;
+  using TPointerAreaCard::TPointerAreaCard;
   static QString GetCardName();
   static TQXCardType CardType() { return TQXCardType::qxServiceCard2; }
   static TCardLayoutDef Layout();
 
-  static constexpr int PointerAddress = 126;
   static constexpr uint16_t NewCardPointer = 64;
 
-  struct TExtent {
-    int Start;
-    int Length;
-  };
   // Area 0 "Karten-Header", 1 "Daten", 2 "Reserve" for a pointer on a chip
   // of `memorySize` bytes; every extent lies inside the memory.
   static TExtent AreaExtent(int index, uint16_t pointer, int memorySize);
-  // The pointer word; 64 while the image does not hold it.
-  uint16_t DataPointer() const;
 
   int GetWorkSpaceCount() const override { return 3; }
-  // Also brings the area's extent up to the pointer.
+  // Also keeps the header area readable and writable.
   TSmartCardWorkSpace *GetWorkSpace(int index) override;
-  // Names the area and gives it its erase byte and extent; writes nothing,
-  // so a pointer read from the card stays.
-  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
-  int WorkSpaceOfAddress(int address) const override;
-  QByteArray GetWorkSpaceData(int index) const override;
-  void SetWorkSpaceData(int index, const QByteArray &data) override;
 
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
-  // A new card object starts with the pointer 64.
-  void Init() override;
-
-private:
-  TExtent Extent(int index) const { return AreaExtent(index, DataPointer(), MemorySize()); }
+  TExtent ExtentFor(int index, uint16_t pointer, int memorySize) const override {
+    return AreaExtent(index, pointer, memorySize);
+  }
+  uint16_t InitialPointer() const override { return NewCardPointer; }
 };
 
 TCardLayoutDef MaltorenVorlanLayout();

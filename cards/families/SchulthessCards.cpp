@@ -40,9 +40,6 @@ QX_RESOURCESTRING(SCardSystem, Unit, "Card System");
 QX_RESOURCESTRING(SSerialNumber, Unit, "Seriennummer");
 QX_RESOURCESTRING(SLastBlockDate, Unit, "Datum vom letzten Block");
 QX_RESOURCESTRING(SLastBlockPointer, Unit, "Zeiger zum letzten Servicedatenblock");
-QX_RESOURCESTRING(SAreaHeader, Unit, "Karten-Header");
-QX_RESOURCESTRING(SAreaData, Unit, "Daten");
-QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
 
 QX_RESOURCESTRING(SUser1, Unit, "User 1 Schulthess");
 QX_RESOURCESTRING(SUser2, Unit, "User 2 Nordiv");
@@ -239,8 +236,6 @@ constexpr TCardFieldDef CashInitCardFields[] = {
     WordField(190, SClctAutoPctNow, 0, 65535, 65535),
 };
 
-int RoundUp64(int64_t value) { return int((value + 63) / 64 * 64); }
-
 // --- Mifare layouts
 
 constexpr bool RelativeField = true;
@@ -385,23 +380,6 @@ QString TTalveroServiceCard::GetCardName() { return STalveroServiceCardName.Load
 
 // --- collector card
 
-void TSchulthessCollectorCard::Init() {
-  TSchulthessCard::Init();
-  auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
-    WriteWord(pointer->EffectiveAddress(), NewCardPointer);
-    // The starting image of a new object: nothing to write yet.
-    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
-  }
-}
-
-uint16_t TSchulthessCollectorCard::DataPointer() const {
-  const auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (!pointer || pointer->EffectiveAddress() + pointer->GetSize() > MemorySize())
-    return NewCardPointer;
-  return pointer->GetValue();
-}
-
 TSchulthessCollectorCard::TExtent TSchulthessCollectorCard::AreaExtent(int index, uint16_t pointer,
                                                                        int memorySize) {
   constexpr int HeaderLength = 128;
@@ -427,59 +405,7 @@ TSchulthessCollectorCard::TExtent TSchulthessCollectorCard::AreaExtent(int index
   default:
     return {0, 0};
   }
-  start = std::clamp<int64_t>(start, 0, memorySize);
-  length = std::clamp<int64_t>(length, 0, memorySize - start);
-  return {int(start), int(length)};
-}
-
-TSmartCardWorkSpace *TSchulthessCollectorCard::GetWorkSpace(int index) {
-  TSmartCardWorkSpace *area = TSchulthessCard::GetWorkSpace(index);
-  if (index >= 0 && index < GetWorkSpaceCount()) {
-    auto *memoryArea = static_cast<TMemoryCardWorkSpace *>(area);
-    const TExtent extent = AreaExtent(index);
-    memoryArea->SetStart(extent.Start);
-    memoryArea->SetLength(extent.Length);
-  }
-  return area;
-}
-
-void TSchulthessCollectorCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
-  TSchulthessCard::InitWorkSpace(index, area);
-  static constexpr const TResourceString *Names[] = {&SAreaHeader, &SAreaData, &SAreaReserve};
-  auto &memoryArea = static_cast<TMemoryCardWorkSpace &>(area);
-  area.SetName(Names[std::clamp(index, 0, 2)]->Load());
-  area.SetReadable(true);
-  area.SetWritable(true);
-  memoryArea.SetEraseByte(index == 0 ? 0x00 : 0xFF);
-  const TExtent extent = AreaExtent(index);
-  memoryArea.SetStart(extent.Start);
-  memoryArea.SetLength(extent.Length);
-}
-
-int TSchulthessCollectorCard::WorkSpaceOfAddress(int address) const {
-  for (int index = 0; index < GetWorkSpaceCount(); ++index) {
-    const TExtent extent = AreaExtent(index);
-    if (address >= extent.Start && address < extent.Start + extent.Length)
-      return index;
-  }
-  return -1;
-}
-
-QByteArray TSchulthessCollectorCard::GetWorkSpaceData(int index) const {
-  if (index < 0 || index >= GetWorkSpaceCount())
-    return {};
-  const TExtent extent = AreaExtent(index);
-  return Image().mid(extent.Start, extent.Length);
-}
-
-void TSchulthessCollectorCard::SetWorkSpaceData(int index, const QByteArray &data) {
-  if (index < 0 || index >= GetWorkSpaceCount())
-    return;
-  const TExtent extent = AreaExtent(index);
-  WriteImageBytes(extent.Start, data.left(extent.Length));
-  TSmartCardWorkSpace *area = GetWorkSpace(index);
-  area->SetModified(false);
-  area->SetLoaded(true);
+  return ClippedExtent(start, length, memorySize);
 }
 
 // --- Mifare properties

@@ -4,6 +4,7 @@
 // kinds of the Talvero key set that reuse the memory layouts. What
 // distinguishes a kind is its layout, kept as a field table (CardLayout.h).
 #include "cards/families/CardLayout.h"
+#include "cards/families/PointerAreaCard.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCardProperties.h"
 
@@ -110,41 +111,28 @@ QX_SCHULTHESS_KIND(TSchulthessParameterCard2, qxParameterCard2, TCardLayoutDef{}
 // A card that collects the service data of machines. Its three areas follow
 // the pointer word at 126 (the word address of the last data word), computed
 // afresh on every request and clipped to the chip's memory.
-class TSchulthessCollectorCard : public TSchulthessCard {
+class TSchulthessCollectorCard : public TPointerAreaCard<TSchulthessCard> {
   QX_DECLARE_NORDIVCARD(TSchulthessCollectorCard, TSchulthessCard)
 public:
-  using TSchulthessCard::TSchulthessCard;
+  using TPointerAreaCard::TPointerAreaCard;
   static QString GetCardName();
   static TQXCardType CardType() { return TQXCardType::qxCollectorCard; }
   static TCardLayoutDef Layout();
 
-  static constexpr int PointerAddress = 126;
   static constexpr uint16_t NewCardPointer = 255;
 
-  struct TExtent {
-    int Start;
-    int Length;
-  };
   // Area 0 "Karten-Header", 1 "Daten", 2 "Reserve" for a pointer on a chip
   // of `memorySize` bytes; every extent lies inside the memory.
   static TExtent AreaExtent(int index, uint16_t pointer, int memorySize);
-  // The pointer word; 255 while the image does not hold it.
-  uint16_t DataPointer() const;
-  TExtent AreaExtent(int index) const { return AreaExtent(index, DataPointer(), MemorySize()); }
 
   int GetWorkSpaceCount() const override { return 3; }
-  // Also brings the area's extent up to the pointer.
-  TSmartCardWorkSpace *GetWorkSpace(int index) override;
-  // Names the area and gives it its erase byte and extent; writes nothing.
-  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
-  int WorkSpaceOfAddress(int address) const override;
-  QByteArray GetWorkSpaceData(int index) const override;
-  void SetWorkSpaceData(int index, const QByteArray &data) override;
 
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
-  // A new card object starts with the pointer 255.
-  void Init() override;
+  TExtent ExtentFor(int index, uint16_t pointer, int memorySize) const override {
+    return AreaExtent(index, pointer, memorySize);
+  }
+  uint16_t InitialPointer() const override { return NewCardPointer; }
 };
 
 // The Talvero kinds: a Schulthess kind under the key set uTalvero.

@@ -65,9 +65,6 @@ QX_RESOURCESTRING(SCardSystem, Unit, "Card System");
 QX_RESOURCESTRING(SSerialNumber, Unit, "Seriennummer");
 QX_RESOURCESTRING(SLastBlockDate, Unit, "Datum vom letzten Block");
 QX_RESOURCESTRING(SLastBlockPointer, Unit, "Zeiger zum letzten Servicedatenblock");
-QX_RESOURCESTRING(SAreaHeader, Unit, "Karten-Header");
-QX_RESOURCESTRING(SAreaData, Unit, "Daten");
-QX_RESOURCESTRING(SAreaReserve, Unit, "Reserve");
 
 QX_RESOURCESTRING(SFamilyVZug, Unit, "V-ZUG");
 QX_RESOURCESTRING(SFamilyVZugMF, Unit, "V-ZUG MF");
@@ -202,14 +199,9 @@ constexpr int HeaderAreaLength = 128;
 // Chips above this size have a reserve area behind the data area.
 constexpr int ReserveAreaStart = 4224;
 
-int64_t RoundUp64(int64_t value) { return (value + 63) / 64 * 64; }
-
 // The extent clipped to the memory, its length rounded up to 64 bytes first.
-TVZugCollectorCard::TExtent Clipped(int64_t start, int64_t length, int memorySize) {
-  length = RoundUp64(length);
-  start = std::clamp<int64_t>(start, 0, memorySize);
-  length = std::clamp<int64_t>(length, 0, memorySize - start);
-  return {int(start), int(length)};
+TAreaExtent Clipped(int64_t start, int64_t length, int memorySize) {
+  return ClippedExtent(start, RoundUp64(length), memorySize);
 }
 
 } // namespace
@@ -358,23 +350,6 @@ QString TVZugServiceCard::GetCardName() { return SServiceCardName.Load(); }
 
 // --- collector and service test program card
 
-void TVZugCollectorCard::Init() {
-  TVZugCard::Init();
-  auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (pointer->EffectiveAddress() + pointer->GetSize() <= MemorySize()) {
-    WriteWord(pointer->EffectiveAddress(), InitialPointer());
-    // The starting image of a new object: nothing to write yet.
-    GetWorkSpace(WorkSpaceOfAddress(pointer->EffectiveAddress()))->SetModified(false);
-  }
-}
-
-uint16_t TVZugCollectorCard::DataPointer() const {
-  const auto *pointer = FieldAs<TWordCardProperty>(PointerAddress);
-  if (!pointer || pointer->EffectiveAddress() + pointer->GetSize() > MemorySize())
-    return InitialPointer();
-  return pointer->GetValue();
-}
-
 int TVZugCollectorCard::GetWorkSpaceCount() const { return MemorySize() > ReserveAreaStart ? 3 : 2; }
 
 TVZugCollectorCard::TExtent TVZugCollectorCard::AreaExtent(int index, uint16_t pointer, int memorySize) {
@@ -414,57 +389,6 @@ TVZugCollectorCard::TExtent TVZugServiceCard2::AreaExtent(int index, uint16_t po
   default:
     return TVZugCollectorCard::AreaExtent(index, pointer, memorySize);
   }
-}
-
-TSmartCardWorkSpace *TVZugCollectorCard::GetWorkSpace(int index) {
-  TSmartCardWorkSpace *area = TVZugCard::GetWorkSpace(index);
-  if (index >= 0 && index < GetWorkSpaceCount()) {
-    auto *memoryArea = static_cast<TMemoryCardWorkSpace *>(area);
-    const TExtent extent = AreaExtent(index);
-    memoryArea->SetStart(extent.Start);
-    memoryArea->SetLength(extent.Length);
-  }
-  return area;
-}
-
-void TVZugCollectorCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
-  TVZugCard::InitWorkSpace(index, area);
-  static constexpr const TResourceString *Names[] = {&SAreaHeader, &SAreaData, &SAreaReserve};
-  auto &memoryArea = static_cast<TMemoryCardWorkSpace &>(area);
-  area.SetName(Names[std::clamp(index, 0, 2)]->Load());
-  area.SetReadable(true);
-  area.SetWritable(true);
-  memoryArea.SetEraseByte(index == 0 ? 0x00 : 0xFF);
-  const TExtent extent = AreaExtent(index);
-  memoryArea.SetStart(extent.Start);
-  memoryArea.SetLength(extent.Length);
-}
-
-// The first area that holds the address owns it.
-int TVZugCollectorCard::WorkSpaceOfAddress(int address) const {
-  for (int index = 0; index < GetWorkSpaceCount(); ++index) {
-    const TExtent extent = AreaExtent(index);
-    if (address >= extent.Start && address < extent.Start + extent.Length)
-      return index;
-  }
-  return -1;
-}
-
-QByteArray TVZugCollectorCard::GetWorkSpaceData(int index) const {
-  if (index < 0 || index >= GetWorkSpaceCount())
-    return {};
-  const TExtent extent = AreaExtent(index);
-  return Image().mid(extent.Start, extent.Length);
-}
-
-void TVZugCollectorCard::SetWorkSpaceData(int index, const QByteArray &data) {
-  if (index < 0 || index >= GetWorkSpaceCount())
-    return;
-  const TExtent extent = AreaExtent(index);
-  WriteImageBytes(extent.Start, data.left(extent.Length));
-  TSmartCardWorkSpace *area = GetWorkSpace(index);
-  area->SetModified(false);
-  area->SetLoaded(true);
 }
 
 // --- registration

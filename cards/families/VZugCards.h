@@ -3,6 +3,7 @@
 // The memory card kinds of V-Zug laundry machines (key set uVZUG). What
 // distinguishes a kind is its layout, kept as a field table (CardLayout.h).
 #include "cards/families/CardLayout.h"
+#include "cards/families/PointerAreaCard.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCardProperties.h"
 
@@ -102,44 +103,27 @@ QX_VZUG_KIND(TVZugServiceCard, qxServiceCard, TCardLayoutDef{})
 // A card that collects the service data of machines. Its areas follow the
 // pointer word at 126 (the word address of the last data word), computed
 // afresh on every request and clipped to the chip's memory.
-class TVZugCollectorCard : public TVZugCard {
+class TVZugCollectorCard : public TPointerAreaCard<TVZugCard> {
   QX_DECLARE_NORDIVCARD(TVZugCollectorCard, TVZugCard)
 public:
-  using TVZugCard::TVZugCard;
+  using TPointerAreaCard::TPointerAreaCard;
   static QString GetCardName();
   static TQXCardType CardType() { return TQXCardType::qxCollectorCard; }
   static TCardLayoutDef Layout();
 
-  static constexpr int PointerAddress = 126;
   static constexpr uint16_t NewCardPointer = 255;
 
-  struct TExtent {
-    int Start;
-    int Length;
-  };
   // Area 0 "Karten-Header", 1 "Daten", 2 "Reserve" for a pointer on a chip
   // of `memorySize` bytes; every extent lies inside the memory.
   static TExtent AreaExtent(int index, uint16_t pointer, int memorySize);
-  // The pointer word; the new card's pointer while the image does not hold it.
-  uint16_t DataPointer() const;
-  TExtent AreaExtent(int index) const { return Extent(index, DataPointer(), MemorySize()); }
 
   // 2, and 3 on chips of more than 4224 bytes.
   int GetWorkSpaceCount() const override;
-  // Also brings the area's extent up to the pointer.
-  TSmartCardWorkSpace *GetWorkSpace(int index) override;
-  // Names the area and gives it its erase byte and extent; writes nothing.
-  void InitWorkSpace(int index, TSmartCardWorkSpace &area) override;
-  int WorkSpaceOfAddress(int address) const override;
-  QByteArray GetWorkSpaceData(int index) const override;
-  void SetWorkSpaceData(int index, const QByteArray &data) override;
 
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
-  // A new card object starts with the new card's pointer.
-  void Init() override;
-  virtual uint16_t InitialPointer() const { return NewCardPointer; }
-  virtual TExtent Extent(int index, uint16_t pointer, int memorySize) const {
+  uint16_t InitialPointer() const override { return NewCardPointer; }
+  TExtent ExtentFor(int index, uint16_t pointer, int memorySize) const override {
     return AreaExtent(index, pointer, memorySize);
   }
 };
@@ -160,7 +144,7 @@ public:
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
   uint16_t InitialPointer() const override { return NewCardPointer; }
-  TExtent Extent(int index, uint16_t pointer, int memorySize) const override {
+  TExtent ExtentFor(int index, uint16_t pointer, int memorySize) const override {
     return AreaExtent(index, pointer, memorySize);
   }
 };
