@@ -7,20 +7,6 @@ namespace {
 constexpr bool Relative = true;
 constexpr bool Writable = false; // the readOnly argument
 
-std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
-  std::vector<uint16_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
-  return extras;
-}
-
-std::vector<uint8_t> ByteExtras(const TCardFieldDef &field) {
-  std::vector<uint8_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint8_t>(field.Extra[size_t(i)]));
-  return extras;
-}
-
 std::vector<Currency> CentsExtras(const TCardFieldDef &field) {
   std::vector<Currency> extras;
   for (int i = 0; i < field.ExtraCount; ++i)
@@ -31,7 +17,7 @@ std::vector<Currency> CentsExtras(const TCardFieldDef &field) {
 TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardFieldDef &field) {
   switch (field.Kind) {
   case TCardFieldKind::Word:
-    return CreateCardProperty<TWordCardProperty>(card, field.Address, field.Caption, WordExtras(field), Relative,
+    return CreateCardProperty<TWordCardProperty>(card, field.Address, field.Caption, FieldExtras<uint16_t>(field), Relative,
                                                  Writable, RangeChecked<uint16_t>(field.Default),
                                                  RangeChecked<uint16_t>(field.Min), RangeChecked<uint16_t>(field.Max));
   case TCardFieldKind::Cents:
@@ -59,7 +45,7 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
     return CreateCardProperty<TParameterCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
                                                               RangeChecked<uint8_t>(field.Default));
   case TCardFieldKind::Byte:
-    return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, ByteExtras(field), Relative,
+    return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, FieldExtras<uint8_t>(field), Relative,
                                                  field.IsReadOnly, RangeChecked<uint8_t>(field.Default),
                                                  RangeChecked<uint8_t>(field.Min), RangeChecked<uint8_t>(field.Max));
   case TCardFieldKind::Custom:

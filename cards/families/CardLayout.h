@@ -10,6 +10,7 @@
 // row index.
 #include "cards/model/MemoryCardProperties.h"
 #include "cards/model/NordivCard.h"
+#include "library/core/QXRange.h"
 
 #include <array>
 #include <cstdint>
@@ -101,6 +102,14 @@ constexpr TCardFieldDef ByteField(int address, const TResourceString &caption, i
                                   int64_t defaultValue) {
   return {address, TCardFieldKind::Byte, &caption, min, max, defaultValue};
 }
+// The field's extra allowed values, each range-checked into T.
+template <class T> std::vector<T> FieldExtras(const TCardFieldDef &field) {
+  std::vector<T> extras;
+  for (int i = 0; i < field.ExtraCount; ++i)
+    extras.push_back(RangeChecked<T>(field.Extra[size_t(i)]));
+  return extras;
+}
+
 // A field of a family's own property class; the limits are the factory's to use.
 constexpr TCardFieldDef CustomField(int address, TCardFieldFactory factory, const TResourceString &caption,
                                     int64_t min = 0, int64_t max = 0, int64_t defaultValue = 0) {

@@ -209,13 +209,6 @@ const int MFBalanceBackupAddress = int(MifareAddress(2, 0, 0));
 const int MFTestDateAddress = int(MifareAddress(31, 0, 4));
 const int MFBlockCountAddress = int(MifareAddress(31, 0, 8));
 
-std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
-  std::vector<uint16_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
-  return extras;
-}
-
 // The address of a word relative to the SLE header of the card's chip.
 int Relocated(const TCustomMemoryCard *card, int address) {
   return card->HasSLEHeader() ? address + TCustomMemoryCard::SLEHeaderSize : address;
@@ -433,7 +426,7 @@ TCustomMemoryCardProperty *TEnergyCard::FieldAt(int address) const {
 
 void TEnergyValueCard::CreateKindProperties() {
   for (const TCardFieldDef &field : SLEOnlyFields)
-    CreateCardProperty<TSLEOnlyWordCardProperty>(this, field.Address, field.Caption, WordExtras(field),
+    CreateCardProperty<TSLEOnlyWordCardProperty>(this, field.Address, field.Caption, FieldExtras<uint16_t>(field),
                                                  uint16_t(field.Default), uint16_t(field.Min),
                                                  uint16_t(field.Max));
   m_CustomerNumber = CreateCardProperty<TEnergyCustomerNumberCardProperty>(this, &SCustomerNumber);

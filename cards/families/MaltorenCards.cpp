@@ -224,18 +224,11 @@ constexpr bool Writable = false; // the readOnly argument
 constexpr uint16_t Unset = 0xFFFF;
 constexpr uint16_t GeneralKey = TMaltorenWashKitchenNumberCardProperty::GeneralKey;
 
-std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
-  std::vector<uint16_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
-  return extras;
-}
-
 // --- field factories
 
 TCustomMemoryCardProperty *NewWashKitchenNumber(TCustomNordivCard *card, const TCardFieldDef &field) {
   return CreateCardProperty<TMaltorenWashKitchenNumberCardProperty>(card, field.Address, field.Caption,
-                                                                    WordExtras(field),
+                                                                    FieldExtras<uint16_t>(field),
                                                                     RangeChecked<uint16_t>(field.Default));
 }
 
@@ -246,10 +239,7 @@ TCustomMemoryCardProperty *NewByte(TCustomNordivCard *card, const TCardFieldDef 
 }
 
 TCustomMemoryCardProperty *NewInteger(TCustomNordivCard *card, const TCardFieldDef &field) {
-  std::vector<int32_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<int32_t>(field.Extra[size_t(i)]));
-  return CreateCardProperty<TIntegerCardProperty>(card, field.Address, field.Caption, std::move(extras),
+  return CreateCardProperty<TIntegerCardProperty>(card, field.Address, field.Caption, FieldExtras<int32_t>(field),
                                                   RelativeAddress, Writable, RangeChecked<int32_t>(field.Default),
                                                   RangeChecked<int32_t>(field.Min), RangeChecked<int32_t>(field.Max));
 }

@@ -240,16 +240,9 @@ constexpr TCardFieldDef CashInitCardFields[] = {
 
 constexpr bool RelativeField = true;
 
-std::vector<uint16_t> WordExtras(const TCardFieldDef &field) {
-  std::vector<uint16_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
-  return extras;
-}
-
 TCustomMemoryCardProperty *MakeWashKitchenNumber(TCustomNordivCard *card, const TCardFieldDef &field) {
   return CreateCardProperty<TSchulthessWashKitchenNumberCardProperty>(card, field.Address, field.Caption,
-                                                                      WordExtras(field),
+                                                                      FieldExtras<uint16_t>(field),
                                                                       RangeChecked<uint16_t>(field.Default));
 }
 template <class P>

@@ -86,10 +86,8 @@ QX_RESOURCESTRING(SBlank1K, Unit, "Mifare Classic 1K V-ZUG-Karte");
 QX_RESOURCESTRING(SBlank4K, Unit, "Mifare Classic 4K V-ZUG-Karte");
 
 TCustomMemoryCardProperty *CreateWashKitchenNumber(TCustomNordivCard *card, const TCardFieldDef &field) {
-  std::vector<uint16_t> extras;
-  for (int i = 0; i < field.ExtraCount; ++i)
-    extras.push_back(RangeChecked<uint16_t>(field.Extra[size_t(i)]));
-  return CreateCardProperty<TVZugWashKitchenNumberCardProperty>(card, field.Address, field.Caption, std::move(extras),
+  return CreateCardProperty<TVZugWashKitchenNumberCardProperty>(card, field.Address, field.Caption,
+                                                                FieldExtras<uint16_t>(field),
                                                                 RangeChecked<uint16_t>(field.Default));
 }
 
