@@ -88,3 +88,15 @@ TCustomMemoryCardProperty *TCardLayout::Required(int address) const {
     return property;
   throw EQXCardError(QStringLiteral("TCardLayout: no field at %1").arg(address));
 }
+
+TCustomMemoryCardProperty *TCardLayoutFields::FieldAt(int address) const {
+  if (TCustomMemoryCardProperty *property = m_Kind.At(address))
+    return property;
+  return m_Header.At(address);
+}
+
+std::vector<TCardLayout::TEntry> TCardLayoutFields::LayoutFields() const {
+  std::vector<TCardLayout::TEntry> fields = m_Header.Entries();
+  fields.insert(fields.end(), m_Kind.Entries().begin(), m_Kind.Entries().end());
+  return fields;
+}

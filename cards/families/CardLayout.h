@@ -156,3 +156,21 @@ private:
 
   std::vector<TEntry> m_Entries;
 };
+
+// The fields a family's card made from its tables: the header extension, then
+// the kind's own fields, which are looked up first.
+class TCardLayoutFields {
+public:
+  // The field at a (relative) address; null when there is none.
+  TCustomMemoryCardProperty *FieldAt(int address) const;
+  template <class P>
+  P *FieldAs(int address) const {
+    return dynamic_cast<P *>(FieldAt(address));
+  }
+  // In table order, the header extension first.
+  std::vector<TCardLayout::TEntry> LayoutFields() const;
+
+protected:
+  TCardLayout m_Header;
+  TCardLayout m_Kind;
+};

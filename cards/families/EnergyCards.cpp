@@ -416,12 +416,6 @@ void TEnergyCard::CreateProperties() {
   CreateKindProperties();
 }
 
-TCustomMemoryCardProperty *TEnergyCard::FieldAt(int address) const {
-  if (TCustomMemoryCardProperty *property = m_Kind.At(address))
-    return property;
-  return m_Header.At(address);
-}
-
 // --- value card
 
 void TEnergyValueCard::CreateKindProperties() {
@@ -431,7 +425,7 @@ void TEnergyValueCard::CreateKindProperties() {
                                                  uint16_t(field.Max));
   m_CustomerNumber = CreateCardProperty<TEnergyCustomerNumberCardProperty>(this, &SCustomerNumber);
   m_CustomerNumberVKT = CreateCardProperty<TEnergyCustomerNumberVKTCardProperty>(this, &SCustomerNumberVKT);
-  KindFields().Create(this, {ValidityFields, {}});
+  m_Kind.Create(this, {ValidityFields, {}});
 
   m_OperatorNumber = CreateCardProperty<TEnergyVCOperatorNumberCardProperty>(this, false);
   m_BackupOperatorNumber = CreateCardProperty<TEnergyVCOperatorNumberCardProperty>(this, true);
@@ -443,7 +437,7 @@ void TEnergyValueCard::CreateKindProperties() {
   m_Asset = CreateCardProperty<TEnergyVCAssetCardProperty>(this, 14, &SCardValue1);
   m_Asset->AddBackup(CreateCardProperty<TEnergyVCAssetCardProperty>(this, 18, &SCardValue2));
   m_Asset->AddBackup(CreateCardProperty<TEnergyVCAssetCardProperty>(this, 22, &SCardValue3));
-  KindFields().Create(this, {DebitFields, {}});
+  m_Kind.Create(this, {DebitFields, {}});
   m_Currency = CreateCardProperty<TEnergyVCCurrencyCardProperty>(this, 28, &SCurrency);
 
   auto *device = CreateCardProperty<TEnergyDeviceCardProperty>(this, 41, &SDeviceID);
@@ -454,7 +448,7 @@ void TEnergyValueCard::CreateKindProperties() {
     const int end = 200 - 10 * i;
     m_Records[size_t(i)] = CreateCardProperty<TEnergyVCTransferDataProperty>(this, end, 101 - end / 2);
   }
-  KindFields().Create(this, {TerminalFields, {}});
+  m_Kind.Create(this, {TerminalFields, {}});
   m_TransferDate = CreateCardProperty<TEnergyVCTransferDataDateProperty>(this, 218, &STransferDate);
 }
 

@@ -222,7 +222,7 @@ private:
 
 // The base of the memory kinds: the header with the backups of card user
 // and type and two test places, then the kind's own fields.
-class TEnergyCard : public TCustomNordivCard {
+class TEnergyCard : public TCustomNordivCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TEnergyCard, TCustomNordivCard)
 public:
   using TCustomNordivCard::TCustomNordivCard;
@@ -231,20 +231,11 @@ public:
 
   void CreateProperties() override;
 
-  // The table field of the header extension or of the kind at a (relative) address.
-  TCustomMemoryCardProperty *FieldAt(int address) const;
-  template <class P> P *FieldAs(int address) const { return dynamic_cast<P *>(FieldAt(address)); }
-
   static TCardLayoutDef HeaderLayout();
 
 protected:
   // The kind's own fields, created after the header extension.
   virtual void CreateKindProperties() {}
-  TCardLayout &KindFields() { return m_Kind; }
-
-private:
-  TCardLayout m_Header;
-  TCardLayout m_Kind;
 };
 
 class TEnergyValueCard : public TEnergyCard {
@@ -313,7 +304,7 @@ public:
   TWordCardProperty *GetTransferWord(int index) const;
 
 protected:
-  void CreateKindProperties() override { KindFields().Create(this, Layout()); }
+  void CreateKindProperties() override { m_Kind.Create(this, Layout()); }
 };
 
 // A service card with the device and protocol-version bytes.
@@ -356,7 +347,7 @@ TCardLayoutDef EnergyVorlanLayout();
     static TQXCardType CardType() { return TQXCardType::type; }                                              \
                                                                                                              \
   protected:                                                                                                 \
-    void CreateKindProperties() override { KindFields().Create(this, layout); }                              \
+    void CreateKindProperties() override { m_Kind.Create(this, layout); }                                    \
   };
 
 QX_ENERGY_KIND(TEnergyCollectorCard, qxCollectorCard, EnergyCollectorLayout())

@@ -605,8 +605,8 @@ TCardLayoutDef TMaltorenCard::HeaderLayout() { return {HeaderFields, {}}; }
 
 void TMaltorenCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
-  m_Layout.Create(this, HeaderLayout());
-  m_Layout.Create(this, KindLayout());
+  m_Header.Create(this, HeaderLayout());
+  m_Kind.Create(this, KindLayout());
 }
 
 TCardLayoutDef TMaltorenValueCard::Layout() { return {ValueCardFields, {}}; }
@@ -684,7 +684,7 @@ TSmartCardWorkSpace *TMaltorenServiceCard2::GetWorkSpace(int index) {
 
 void TMaltorenMFCard::CreateProperties() {
   TCustomNordivMFCard::CreateProperties();
-  m_Layout.Create(this, KindLayout());
+  m_Kind.Create(this, KindLayout());
 }
 
 void TMaltorenMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip, const QString &description) const {
@@ -997,9 +997,9 @@ void TMaltorenMFParameterCard::CreateProperties() {
       CreateCardProperty<TByteCardProperty>(this, 1990, &SParameterVersion, std::vector<uint8_t>{}, RelativeAddress,
                                             Writable, uint8_t(1), uint8_t(0), uint8_t(1)),
       CreateCardProperty<TMaltorenMFParameterDirectoryIndexCount>(this, 1999, &SDirectorySize, m_Directory));
-  m_Layout.Create(this, {MFRestrictionFields, {}});
-  m_Layout.Create(this, {MFFactoryParameterFields, {}});
-  m_Layout.Create(this, {MFWorkParameterFields, {}});
+  m_Kind.Create(this, {MFRestrictionFields, {}});
+  m_Kind.Create(this, {MFFactoryParameterFields, {}});
+  m_Kind.Create(this, {MFWorkParameterFields, {}});
 
   // A word-table parameter is listed, then its ID words go in front of its value words.
   const auto addWords = [&](TCustomMemoryCardProperty *parameter, uint16_t id, bool doubleWord) {

@@ -98,29 +98,11 @@ public:
   static bool IsValid(uint16_t duration, uint16_t amount, uint16_t maximum);
 };
 
-// --- kinds
-
-// The fields that a card's layouts made.
-class TMaltorenLayoutFields {
-public:
-  // The field at a (relative) address; null when there is none.
-  TCustomMemoryCardProperty *FieldAt(int address) const { return m_Layout.At(address); }
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
-  // In table order, the header extension first.
-  const std::vector<TCardLayout::TEntry> &LayoutFields() const { return m_Layout.Entries(); }
-
-protected:
-  TCardLayout m_Layout;
-};
-
 // --- memory kinds
 
 // The base of the memory kinds: the header with the backups of card type and
 // user, then the kind's own layout.
-class TMaltorenCard : public TCustomNordivCard, public TMaltorenLayoutFields {
+class TMaltorenCard : public TCustomNordivCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TMaltorenCard, TCustomNordivCard)
 public:
   using TCustomNordivCard::TCustomNordivCard;
@@ -228,7 +210,7 @@ QX_MALTOREN_KIND(TMaltorenServiceCard, qxServiceCard, TCardLayoutDef{})
 // --- Mifare kinds
 
 // The base of the Mifare kinds: the Mifare header, then the kind's layout.
-class TMaltorenMFCard : public TCustomNordivMFCard, public TMaltorenLayoutFields {
+class TMaltorenMFCard : public TCustomNordivMFCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TMaltorenMFCard, TCustomNordivMFCard)
 public:
   using TCustomNordivMFCard::TCustomNordivMFCard;

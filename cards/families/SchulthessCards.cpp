@@ -328,18 +328,6 @@ void TSchulthessCard::CreateProperties() {
   m_Kind.Create(this, KindLayout());
 }
 
-TCustomMemoryCardProperty *TSchulthessCard::FieldAt(int address) const {
-  if (TCustomMemoryCardProperty *property = m_Kind.At(address))
-    return property;
-  return m_Header.At(address);
-}
-
-std::vector<TCardLayout::TEntry> TSchulthessCard::LayoutFields() const {
-  std::vector<TCardLayout::TEntry> fields = m_Header.Entries();
-  fields.insert(fields.end(), m_Kind.Entries().begin(), m_Kind.Entries().end());
-  return fields;
-}
-
 // --- kinds
 
 TCardLayoutDef TSchulthessValueCard::Layout() { return {ValueCardFields, ValueCardRelations}; }

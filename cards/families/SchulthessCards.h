@@ -22,7 +22,7 @@ public:
 
 // The base of the memory kinds: the header with the backups of card type and
 // user and three test places, then the kind's own layout.
-class TSchulthessCard : public TCustomNordivCard {
+class TSchulthessCard : public TCustomNordivCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TSchulthessCard, TCustomNordivCard)
 public:
   using TCustomNordivCard::TCustomNordivCard;
@@ -31,15 +31,6 @@ public:
 
   void CreateProperties() override;
 
-  // The field of the header extension or of the kind's layout at a (relative) address.
-  TCustomMemoryCardProperty *FieldAt(int address) const;
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
-  // The fields the family's layouts made, in table order.
-  std::vector<TCardLayout::TEntry> LayoutFields() const;
-
   // The table of the memory header's extension.
   static TCardLayoutDef HeaderLayout();
 
@@ -47,9 +38,6 @@ protected:
   // The kind's own fields; none for the kinds of the header alone.
   virtual TCardLayoutDef KindLayout() const { return {}; }
 
-private:
-  TCardLayout m_Header;
-  TCardLayout m_Kind;
 };
 
 class TSchulthessValueCard : public TSchulthessCard {
@@ -389,7 +377,7 @@ private:
 
 // The base of the Mifare kinds: the Mifare header under the Schulthess key
 // set, then the kind's own layout.
-class TSchulthessMFCard : public TCustomNordivMFCard {
+class TSchulthessMFCard : public TCustomNordivMFCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TSchulthessMFCard, TCustomNordivMFCard)
 public:
   using TCustomNordivMFCard::TCustomNordivMFCard;
@@ -399,21 +387,10 @@ public:
 
   void CreateProperties() override;
 
-  // The field of the kind's layout at an address; null when there is none.
-  TCustomMemoryCardProperty *FieldAt(int address) const { return m_Kind.At(address); }
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
-  const std::vector<TCardLayout::TEntry> &LayoutFields() const { return m_Kind.Entries(); }
-
 protected:
   virtual TCardLayoutDef KindLayout() const { return {}; }
   // The card blank's chip and texts.
   void FillCardData(TNordivCardData &data, TSmartCardType chip) const;
-
-private:
-  TCardLayout m_Kind;
 };
 
 class TSchulthessMFValueCard : public TSchulthessMFCard {

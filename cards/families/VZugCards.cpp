@@ -244,18 +244,6 @@ void TVZugCard::CreateProperties() {
   m_Kind.Create(this, KindLayout());
 }
 
-TCustomMemoryCardProperty *TVZugCard::FieldAt(int address) const {
-  if (TCustomMemoryCardProperty *property = m_Kind.At(address))
-    return property;
-  return m_Header.At(address);
-}
-
-std::vector<TCardLayout::TEntry> TVZugCard::LayoutFields() const {
-  std::vector<TCardLayout::TEntry> fields = m_Header.Entries();
-  fields.insert(fields.end(), m_Kind.Entries().begin(), m_Kind.Entries().end());
-  return fields;
-}
-
 void TVZugMFCard::CreateProperties() {
   TCustomNordivMFCard::CreateProperties();
   m_Kind.Create(this, KindLayout());

@@ -20,7 +20,7 @@ public:
 
 // The base of the memory kinds: the header with the backups of card type and
 // user and three test places, then the kind's own layout.
-class TVZugCard : public TCustomNordivCard {
+class TVZugCard : public TCustomNordivCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TVZugCard, TCustomNordivCard)
 public:
   using TCustomNordivCard::TCustomNordivCard;
@@ -29,22 +29,10 @@ public:
 
   void CreateProperties() override;
 
-  // The field of the header extension or of the kind's layout at a (relative) address.
-  TCustomMemoryCardProperty *FieldAt(int address) const;
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
-  // The fields the family's layouts made, in table order.
-  std::vector<TCardLayout::TEntry> LayoutFields() const;
-
 protected:
   // The kind's own fields; none for the kinds of the header alone.
   virtual TCardLayoutDef KindLayout() const { return {}; }
 
-private:
-  TCardLayout m_Header;
-  TCardLayout m_Kind;
 };
 
 // The value card: its balance is a plain word in hundredths, kept six times.
@@ -186,7 +174,7 @@ public:
 };
 
 // The base of the Mifare kinds: the Mifare header, then the kind's own layout.
-class TVZugMFCard : public TCustomNordivMFCard {
+class TVZugMFCard : public TCustomNordivMFCard, public TCardLayoutFields {
   QX_DECLARE_CLASS(TVZugMFCard, TCustomNordivMFCard)
 public:
   using TCustomNordivMFCard::TCustomNordivMFCard;
@@ -196,21 +184,10 @@ public:
 
   void CreateProperties() override;
 
-  // The field of the kind's layout at an address; null when there is none.
-  TCustomMemoryCardProperty *FieldAt(int address) const { return m_Kind.At(address); }
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
-  const std::vector<TCardLayout::TEntry> &LayoutFields() const { return m_Kind.Entries(); }
-
 protected:
   virtual TCardLayoutDef KindLayout() const { return {}; }
   // The blank of a kind on the given chip.
   static void FillCardData(TNordivCardData &data, TSmartCardType chip);
-
-private:
-  TCardLayout m_Kind;
 };
 
 TCardLayoutDef VZugMFValueLayout();

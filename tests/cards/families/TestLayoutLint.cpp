@@ -72,11 +72,9 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
 }
 
 std::vector<TCardLayout::TEntry> LayoutFieldsOf(const TCustomSmartCard *card) {
-  if (const auto *memoryKind = dynamic_cast<const TSchulthessCard *>(card))
-    return memoryKind->LayoutFields();
-  if (const auto *mifareKind = dynamic_cast<const TSchulthessMFCard *>(card))
-    return mifareKind->LayoutFields();
-  ADD_FAILURE() << "not a Schulthess kind";
+  if (const auto *fields = dynamic_cast<const TCardLayoutFields *>(card))
+    return fields->LayoutFields();
+  ADD_FAILURE() << "not a kind made from layout tables";
   return {};
 }
 
@@ -112,9 +110,7 @@ TEST(LayoutLint, FieldsOfEveryMaltorenKindFitAndDoNotOverlap) {
         continue;
       SCOPED_TRACE((registration.CardClass->ClassName() + " on " + ChipTypeName(chip)).toStdString());
       auto card = registration.CardClass->Create(chip);
-      const auto *fields = dynamic_cast<const TMaltorenLayoutFields *>(card.get());
-      ASSERT_NE(fields, nullptr);
-      CheckLayout(dynamic_cast<const TCustomMemoryCard &>(*card), fields->LayoutFields());
+      CheckLayout(dynamic_cast<const TCustomMemoryCard &>(*card), LayoutFieldsOf(card.get()));
     }
   }
 }
