@@ -1,9 +1,8 @@
 // The card manager recognises every energy memory kind on every memory chip
 // that holds its layout from the codes its header carries.
 #include "cards/families/EnergyCards.h"
-#include "cards/manager/QXCardManager.h"
+#include "tests/cards/families/FamilyDetection.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SimulatedCardReader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +10,10 @@ namespace {
 
 using S = TSmartCardType;
 
-class EnergyDetection : public ::testing::Test {
+class EnergyDetection : public FamilyDetection {
 protected:
-  qxtest::TSimulatedCardReader *sim = nullptr;
-  TQXCardManager *manager = nullptr;
-
   void SetUp() override {
-    RegisterQXSmartCardReader();
-    qxtest::RegisterSimulatedCardReader();
-    CardReader()->InstantiateReaders();
-    for (TCustomQXCardReader *reader : CardReaderInstances())
-      if (auto *found = dynamic_cast<qxtest::TSimulatedCardReader *>(reader))
-        sim = found;
-    ASSERT_NE(sim, nullptr);
-    sim->Devices = {{QStringLiteral("Simulator")}};
-    manager = CardManager();
-    RegisterCardClasses(RegisterEnergyCards());
-    ASSERT_TRUE(manager->Initialize({}, false, 0, 0));
-  }
-
-  void TearDown() override {
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
+    StartManager({RegisterEnergyCards()});
   }
 };
 

@@ -2,9 +2,8 @@
 // carries: memory kinds on the chips that hold their layout, Mifare kinds by
 // the key set that opens the header block and by the chip.
 #include "cards/families/MaltorenCards.h"
-#include "cards/manager/QXCardManager.h"
+#include "tests/cards/families/FamilyDetection.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SimulatedCardReader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +12,12 @@ namespace {
 using S = TSmartCardType;
 using T = TQXCardType;
 
-class MaltorenDetection : public ::testing::Test {
+class MaltorenDetection : public FamilyDetection {
 protected:
-  qxtest::TSimulatedCardReader *sim = nullptr;
-  TQXCardManager *manager = nullptr;
-
   void SetUp() override {
-    RegisterQXSmartCardReader();
-    qxtest::RegisterSimulatedCardReader();
     RegisterMifareKeyRoutines();
-    CardReader()->InstantiateReaders();
-    for (TCustomQXCardReader *reader : CardReaderInstances())
-      if (auto *found = dynamic_cast<qxtest::TSimulatedCardReader *>(reader))
-        sim = found;
-    ASSERT_NE(sim, nullptr);
-    sim->Devices = {{QStringLiteral("Simulator"), CardReaderCapMifare}};
+    StartManager({RegisterMaltorenCards()}, CardReaderCapMifare);
     sim->UID = QByteArray::fromHex("04a1b2c3");
-    manager = CardManager();
-    RegisterCardClasses(RegisterMaltorenCards());
-    ASSERT_TRUE(manager->Initialize({}, false, 0, 0));
-  }
-
-  void TearDown() override {
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
   }
 
   QString Detected(const QByteArray &image, S chip) {

@@ -2,10 +2,9 @@
 // memory chip that holds its layout from the codes its header carries, and
 // offers for formatting only the kinds that a chip holds.
 #include "cards/families/SchulthessCards.h"
-#include "cards/manager/QXCardManager.h"
+#include "tests/cards/families/FamilyDetection.h"
 #include "cards/model/MifareDefs.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SimulatedCardReader.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +12,10 @@ namespace {
 
 using S = TSmartCardType;
 
-class SchulthessDetection : public ::testing::Test {
+class SchulthessDetection : public FamilyDetection {
 protected:
-  qxtest::TSimulatedCardReader *sim = nullptr;
-  TQXCardManager *manager = nullptr;
-
   void SetUp() override {
-    RegisterQXSmartCardReader();
-    qxtest::RegisterSimulatedCardReader();
-    CardReader()->InstantiateReaders();
-    for (TCustomQXCardReader *reader : CardReaderInstances())
-      if (auto *found = dynamic_cast<qxtest::TSimulatedCardReader *>(reader))
-        sim = found;
-    ASSERT_NE(sim, nullptr);
-    sim->Devices = {{QStringLiteral("Simulator")}};
-    manager = CardManager();
-    RegisterCardClasses(RegisterSchulthessCards());
-    ASSERT_TRUE(manager->Initialize({}, false, 0, 0));
-  }
-
-  void TearDown() override {
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
+    StartManager({RegisterSchulthessCards()});
   }
 };
 

@@ -1,8 +1,7 @@
 #include "cards/families/SchulthessCards.h"
 #include "cards/families/VZugCards.h"
-#include "cards/manager/QXCardManager.h"
+#include "tests/cards/families/FamilyDetection.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SimulatedCardReader.h"
 
 #include <gtest/gtest.h>
 
@@ -112,30 +111,11 @@ TEST(VZugCards, LayoutsFitAndDoNotOverlap) {
 
 // --- detection
 
-class VZugDetection : public ::testing::Test {
+class VZugDetection : public FamilyDetection {
 protected:
-  qxtest::TSimulatedCardReader *sim = nullptr;
-  TQXCardManager *manager = nullptr;
-
   void SetUp() override {
-    RegisterQXSmartCardReader();
-    qxtest::RegisterSimulatedCardReader();
-    CardReader()->InstantiateReaders();
-    for (TCustomQXCardReader *reader : CardReaderInstances())
-      if (auto *found = dynamic_cast<qxtest::TSimulatedCardReader *>(reader))
-        sim = found;
-    ASSERT_NE(sim, nullptr);
-    sim->Devices = {{QStringLiteral("Simulator")}};
-    manager = CardManager();
     // With the Schulthess kinds beside them: the same types, another user.
-    RegisterCardClasses(RegisterSchulthessCards());
-    RegisterCardClasses(RegisterVZugCards());
-    ASSERT_TRUE(manager->Initialize({}, false, 0, 0));
-  }
-
-  void TearDown() override {
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
+    StartManager({RegisterSchulthessCards(), RegisterVZugCards()});
   }
 };
 
