@@ -4,10 +4,10 @@
 #include "library/core/QXCipher.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
+#include "library/core/QXSaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -210,10 +210,7 @@ void TCustomSmartCard::SaveToFile(const QString &fileName, int formatIndex) cons
   buffer.open(QIODevice::WriteOnly);
   if (!SaveFormatToStream(buffer, formatIndex))
     throw ESmartCardError(Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), QString::number(formatIndex)}));
-  QSaveFile file(fileName);
-  // Unbuffered: a write that ends short (a full disk) is seen here, not lost in a flush at commit.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(content) != content.size() ||
-      !file.commit())
+  if (!SaveFileAtomically(fileName, content))
     throw ESmartCardError(Format(SFileCreateError.Load(), {fileName}));
 }
 

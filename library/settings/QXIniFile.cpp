@@ -1,8 +1,8 @@
 #include "library/settings/QXIniFile.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 #include <vector>
@@ -103,19 +103,12 @@ public:
   const std::vector<TIniLine> &Lines() const { return m_Lines; }
 
   void Save(const QString &fileName) const {
-    QSaveFile file(fileName);
-    // Unbuffered: a write that ends short is seen here, not lost in a flush at commit.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-      QString text;
-      for (const TIniLine &line : m_Lines)
-        text += line.Raw + m_LineBreak;
-      const QByteArray bytes = text.toUtf8();
-      // A short write (a full disk, a size limit) is never committed.
-      if (file.write(bytes) == bytes.size() && file.commit())
-        return;
-    }
-    throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s",
-                                 {fileName, file.errorString()}));
+    QString text;
+    for (const TIniLine &line : m_Lines)
+      text += line.Raw + m_LineBreak;
+    QString error;
+    if (!SaveFileAtomically(fileName, text.toUtf8(), &error))
+      throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {fileName, error}));
   }
 
 private:

@@ -7,12 +7,12 @@
 // writes <output folder>/<function>.h and <function>.cpp. Without
 // --restore-file-age a file written back is dated by its file version.
 #include "library/core/QXBinaryFile.h"
+#include "library/core/QXSaveFile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -24,11 +24,7 @@ int Fail(const QString &message) {
 }
 
 bool WriteText(const QString &fileName, const QString &text) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return false;
-  const QByteArray bytes = text.toUtf8();
-  return file.write(bytes) == bytes.size() && file.commit();
+  return SaveFileAtomically(fileName, text.toUtf8());
 }
 
 QString ArrayText(const QByteArray &bytes) {
