@@ -8,9 +8,13 @@
 
 namespace {
 
-const TSQLTable &Cards() { return ApplicationTable(TableCards); }
+const TSQLTable &Cards() {
+  return ApplicationTable(TableCards);
+}
 
-int RootType() { return NodeTypeCode(TCardNodeType::ntRootGroup); }
+int RootType() {
+  return NodeTypeCode(TCardNodeType::ntRootGroup);
+}
 
 // The root group with the series' description, if there is one.
 bool HasRootGroup(TCardSeries series, const QSqlDatabase &connection) {
@@ -56,13 +60,11 @@ void AddVersionRows(const QString &contentVersion, const QSqlDatabase &connectio
             {{QStringLiteral("VersionType"), QStringLiteral("ContentVersion")},
              {QStringLiteral("Value"), contentVersion}},
             connection);
-  InsertRow(table, {{QStringLiteral("VersionType"), QStringLiteral("StructureVersion")}},
-            connection);
+  InsertRow(table, {{QStringLiteral("VersionType"), QStringLiteral("StructureVersion")}}, connection);
 }
 
 // Runs the filling step of a table; a failure raises the table's update warning.
-template <class F>
-void Fill(const QString &table, F step) {
+template <class F> void Fill(const QString &table, F step) {
   try {
     step();
   } catch (const EQXDatabaseError &e) {

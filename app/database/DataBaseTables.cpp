@@ -7,15 +7,27 @@
 
 namespace {
 
-TSQLColumn Key() { return {QStringLiteral("PK"), TSQLType::IdentityPK}; }
-TSQLColumn Int(const char *name) { return {QString::fromLatin1(name), TSQLType::Integer}; }
-TSQLColumn Tiny(const char *name) { return {QString::fromLatin1(name), TSQLType::TinyInt}; }
+TSQLColumn Key() {
+  return {QStringLiteral("PK"), TSQLType::IdentityPK};
+}
+TSQLColumn Int(const char *name) {
+  return {QString::fromLatin1(name), TSQLType::Integer};
+}
+TSQLColumn Tiny(const char *name) {
+  return {QString::fromLatin1(name), TSQLType::TinyInt};
+}
 TSQLColumn Text(const char *name, int size) {
   return {QString::fromLatin1(name), TSQLType::Text, size};
 }
-TSQLColumn Float(const char *name) { return {QString::fromLatin1(name), TSQLType::Float}; }
-TSQLColumn Stamp(const char *name) { return {QString::fromLatin1(name), TSQLType::DateTime}; }
-TSQLColumn Bool(const char *name) { return {QString::fromLatin1(name), TSQLType::Boolean}; }
+TSQLColumn Float(const char *name) {
+  return {QString::fromLatin1(name), TSQLType::Float};
+}
+TSQLColumn Stamp(const char *name) {
+  return {QString::fromLatin1(name), TSQLType::DateTime};
+}
+TSQLColumn Bool(const char *name) {
+  return {QString::fromLatin1(name), TSQLType::Boolean};
+}
 TSQLColumn Binary(const char *name, int size) {
   return {QString::fromLatin1(name), TSQLType::Binary, size};
 }
@@ -44,18 +56,17 @@ std::vector<TSQLTable> MakeApplicationTables() {
       {TableDatabaseVersion, {Text("VersionType", 50), Text("Value", 50), Stamp("LastChange")}},
       SettingsTable(),
       {TableOperatorData,
-       {Text("Company", 50), Text("Name", 50), Text("Street", 50), Text("ZIPCode", 20),
-        Text("City", 50), Text("Phone", 20), Text("Fax", 20), Text("Mobile", 20), Text("Email", 50),
-        Text("CompanyIDDescr", 10), Text("CompanyID", 20), Float("VAT")}},
+       {Text("Company", 50), Text("Name", 50), Text("Street", 50), Text("ZIPCode", 20), Text("City", 50),
+        Text("Phone", 20), Text("Fax", 20), Text("Mobile", 20), Text("Email", 50), Text("CompanyIDDescr", 10),
+        Text("CompanyID", 20), Float("VAT")}},
       {TableCards,
-       {Key(), Int("CardNumber"), Tiny("Status"), Int("Parent"), Tiny("Type"),
-        Text("Description", 50), Tiny("Series"), Text("Notes", 255)}},
+       {Key(), Int("CardNumber"), Tiny("Status"), Int("Parent"), Tiny("Type"), Text("Description", 50),
+        Tiny("Series"), Text("Notes", 255)}},
       {TableCardActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Stamp("Receipt"),
         Binary("OldData", 256), Binary("Data", 256), Tiny("CardStatus"), Float("VorlandUnits"),
         Text("Notes", 255)}},
-      {TableUsers,
-       {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10)}},
+      {TableUsers, {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10)}},
       {TableUserActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)}},
   };
@@ -87,20 +98,18 @@ std::vector<TSQLTable> MakeSecurityTables() {
        Names({"APP_ID", "FORM_ID", "COMP_ID", "PROF_ID"})},
       {QStringLiteral("UCS_PROFILES"),
        {Required(Text("PROF_DESCRIPTION", 30)), Float("PROF_ID"), Float("INTERVAL_CHANGE_PWD"),
-        Text("MUST_CHANGE_PWD", 1), Text("AUDIT_MODE", 1), Float("PARENT_PROF"),
-        Float("PROF_LEVEL")},
+        Text("MUST_CHANGE_PWD", 1), Text("AUDIT_MODE", 1), Float("PARENT_PROF"), Float("PROF_LEVEL")},
        Names({"PROF_DESCRIPTION"})},
       {QStringLiteral("UCS_USERS"),
-       {Required(Text("USER_NAME", 30)), Text("REAL_NAME", 40),
-        Text("USER_PWD", kPasswordHashWidth), Float("USER_ID"), Float("LAST_PWD_CHANGE"),
-        Text("AUDIT_MODE", 1), Text("GUID", 38)},
+       {Required(Text("USER_NAME", 30)), Text("REAL_NAME", 40), Text("USER_PWD", kPasswordHashWidth),
+        Float("USER_ID"), Float("LAST_PWD_CHANGE"), Text("AUDIT_MODE", 1), Text("GUID", 38)},
        Names({"USER_NAME"})},
       {QStringLiteral("UCS_FORMS"),
        {appId, Required(Text("FORM_NAME", 100)), Float("FORM_ID"), Text("FORM_CAPTION", 100)},
        Names({"APP_ID", "FORM_NAME"})},
       {QStringLiteral("UCS_COMPS"),
-       {appId, formId, Required(Text("COMP_NAME", 100)), Float("COMP_ID"),
-        Text("COMP_CAPTION", 100), Required(Float("PARENT_ID")), Text("AUDIT_MODE", 1)},
+       {appId, formId, Required(Text("COMP_NAME", 100)), Float("COMP_ID"), Text("COMP_CAPTION", 100),
+        Required(Float("PARENT_ID")), Text("AUDIT_MODE", 1)},
        Names({"APP_ID", "FORM_ID", "COMP_NAME"})},
       {QStringLiteral("UCS_USERINFO"),
        {appId, userId, Float("PROF_ID"), Float("EXPIRATION_DATE"), Text("USER_EXPIRE", 1),

@@ -20,18 +20,24 @@ namespace {
 
 const QString CheckSource = QStringLiteral("TDMDB.CheckDataBase");
 
-void Trace(const QString &text) { GeneralLogger()->Send(text, CheckSource); }
+void Trace(const QString &text) {
+  GeneralLogger()->Send(text, CheckSource);
+}
 
-const TSQLTable &VersionTable() { return ApplicationTable(TableDatabaseVersion); }
+const TSQLTable &VersionTable() {
+  return ApplicationTable(TableDatabaseVersion);
+}
 
-QString Column(const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); }
+QString Column(const char *name) {
+  return QuoteIdentifier(QString::fromLatin1(name));
+}
 
 // The first value of each version type.
 QHash<QString, QString> ReadVersions(const QSqlDatabase &connection) {
   QHash<QString, QString> versions;
-  QSqlQuery query = ExecSQL(connection, Format("SELECT %s, %s FROM %s",
-                                               {Column("VersionType"), Column("Value"),
-                                                QuoteIdentifier(TableDatabaseVersion)}));
+  QSqlQuery query =
+      ExecSQL(connection, Format("SELECT %s, %s FROM %s", {Column("VersionType"), Column("Value"),
+                                                           QuoteIdentifier(TableDatabaseVersion)}));
   while (query.next())
     if (!versions.contains(query.value(0).toString()))
       versions.insert(query.value(0).toString(), query.value(1).toString());
@@ -68,8 +74,8 @@ void WriteVersion(const QSqlDatabase &connection, const QString &type, const QSt
 
 // The version check before any reorganisation. Answers whether the start may
 // go on and sets `reorganise`; fills `result` for the cases that end here.
-bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOptions &options,
-                      bool &reorganise, TCheckDataBaseResult &result) {
+bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOptions &options, bool &reorganise,
+                      TCheckDataBaseResult &result) {
   const QHash<QString, QString> versions = ReadVersions(connection);
   const std::optional<qint64> structure = NumberOf(versions, StructureVersionType);
   if (structure && *structure > ProgramStructureVersion) {
@@ -111,8 +117,8 @@ void RestoreReports(const TCheckDataBaseOptions &options, bool ask) {
 // and the version rows; the database changes all or nothing. Raises
 // EQXDatabaseError with the warning of a failed table step; answers false when a
 // security-table step failed.
-bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options,
-                  bool reorganise, bool ask, TCheckDataBaseResult &result) {
+bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options, bool reorganise,
+                  bool ask, TCheckDataBaseResult &result) {
   TDBTransaction transaction(connection);
   TReorganisation tables;
   if (reorganise) {
@@ -150,10 +156,9 @@ void SaveVersion(const QSqlDatabase &connection, const QString &contentVersion) 
   TDBTransaction transaction(connection);
   ExecSQL(connection, Format("DELETE FROM %s", {QuoteIdentifier(TableDatabaseVersion)}));
   const QDateTime now = QDateTime::currentDateTime();
-  for (const auto &[type, value] :
-       {std::pair{StructureVersionType, QString::number(ProgramStructureVersion)},
-        std::pair{ContentVersionType, contentVersion},
-        std::pair{SurfaceVersionType, QString::number(ProgramSurfaceVersion)}})
+  for (const auto &[type, value] : {std::pair{StructureVersionType, QString::number(ProgramStructureVersion)},
+                                    std::pair{ContentVersionType, contentVersion},
+                                    std::pair{SurfaceVersionType, QString::number(ProgramSurfaceVersion)}})
     InsertVersion(connection, type, value, now);
   transaction.Commit();
 }
@@ -162,8 +167,7 @@ void DeleteVersion(const QSqlDatabase &connection) {
   WriteVersion(connection, StructureVersionType, QStringLiteral("0"));
 }
 
-TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection,
-                                   const TCheckDataBaseOptions &options) {
+TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckDataBaseOptions &options) {
   TCheckDataBaseResult result;
   Trace(QStringLiteral("open database"));
   if (!connection.isOpen() && !QSqlDatabase(connection).open()) {

@@ -61,5 +61,4 @@ struct TCheckDataBaseResult {
 // a failure leaves the database as it was with the structure version marked for
 // a new attempt. A database of a newer structure is refused untouched. Messages
 // go to the operator through the dialog service.
-TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection,
-                                   const TCheckDataBaseOptions &options);
+TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckDataBaseOptions &options);

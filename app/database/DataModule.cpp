@@ -24,7 +24,9 @@ void RestartApplication() {
     application->Restart();
 }
 
-void TerminateApplication() { QXApplication()->Terminate(); }
+void TerminateApplication() {
+  QXApplication()->Terminate();
+}
 
 QString DriverOf(const QString &connectionString) {
   return ParseConnectionString(connectionString).value(QStringLiteral("driver"));
@@ -45,10 +47,16 @@ TDMDB::~TDMDB() {
   }
 }
 
-bool TDMDB::ConnectGate() { return g_ConnectGate; }
-void TDMDB::SetConnectGate(bool value) { g_ConnectGate = value; }
+bool TDMDB::ConnectGate() {
+  return g_ConnectGate;
+}
+void TDMDB::SetConnectGate(bool value) {
+  g_ConnectGate = value;
+}
 
-QSqlDatabase TDMDB::Data() const { return QSqlDatabase::database(m_ConnectionName, false); }
+QSqlDatabase TDMDB::Data() const {
+  return QSqlDatabase::database(m_ConnectionName, false);
+}
 
 void TDMDB::SetDatabase(TCustomQXSSDatabase *settings) {
   const QString connectionString = settings->ConnectionString();
@@ -114,7 +122,8 @@ bool TDMDB::OpenTable(TQXADOTable &table, bool showError) {
     while (!connection.isOpen()) {
       if (connection.open())
         break;
-      GeneralLogger()->Send(QStringLiteral("db connection lost ") + table.TableName(), QStringLiteral("TDMDB"));
+      GeneralLogger()->Send(QStringLiteral("db connection lost ") + table.TableName(),
+                            QStringLiteral("TDMDB"));
       if (DataBaseMessage(QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht "
                                          "hergestellt werden. Soll die Verbindung wiederhergestellt werden?"),
                           mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)

@@ -5,11 +5,15 @@
 
 namespace {
 
-bool InList(int index) { return index >= 0 && index < TPredefinedCardValues::Count; }
+bool InList(int index) {
+  return index >= 0 && index < TPredefinedCardValues::Count;
+}
 
 } // namespace
 
-TOperatorData::TOperatorData() { AssignOperatorData(*this, DefaultRowValues(TableOperatorData)); }
+TOperatorData::TOperatorData() {
+  AssignOperatorData(*this, DefaultRowValues(TableOperatorData));
+}
 
 Currency TPredefinedCardValues::GetValue(int index) const {
   return InList(index) ? m_Values[size_t(index)] : Currency();
@@ -20,7 +24,9 @@ void TPredefinedCardValues::SetValue(int index, Currency amount) {
     m_Values[size_t(index)] = amount;
 }
 
-TGlobalSettings::TGlobalSettings() { AssignSettings(*this, DefaultRowValues(TableSettings)); }
+TGlobalSettings::TGlobalSettings() {
+  AssignSettings(*this, DefaultRowValues(TableSettings));
+}
 
 TGlobalSettings &GlobalSettings() {
   static TGlobalSettings *settings = QXCreate<TGlobalSettings>().release();

@@ -50,8 +50,8 @@ public:
   void SetOperatorNo(quint16 value) { m_OperatorNo = value; }
 
 private:
-  QString m_Company, m_Name, m_Street, m_ZIPCode, m_City, m_Phone, m_Fax, m_Mobile, m_Email,
-      m_CompanyID, m_CompanyIDDescr;
+  QString m_Company, m_Name, m_Street, m_ZIPCode, m_City, m_Phone, m_Fax, m_Mobile, m_Email, m_CompanyID,
+      m_CompanyIDDescr;
   float m_VAT = 0;
   quint16 m_OperatorNo = 0;
 };

@@ -12,7 +12,9 @@
 
 namespace {
 
-QString AmountColumn(int index) { return Format("VorlanValue%d", {index}); }
+QString AmountColumn(int index) {
+  return Format("VorlanValue%d", {index});
+}
 constexpr int StoredAmounts = 10;
 
 // The operator record's text columns with their accessors.
@@ -37,8 +39,7 @@ constexpr TTextColumn OperatorTextColumns[] = {
 };
 
 // Calls `assign` with the value of the column when the row has it.
-template <class F>
-void WithColumn(const TSQLValues &row, const QString &column, F assign) {
+template <class F> void WithColumn(const TSQLValues &row, const QString &column, F assign) {
   for (const TSQLValue &value : row)
     if (value.Column.compare(column, Qt::CaseInsensitive) == 0) {
       assign(value.Value);
@@ -48,13 +49,14 @@ void WithColumn(const TSQLValues &row, const QString &column, F assign) {
 
 // The rate as the decimal text of the single-precision value, so that 7.6 is
 // stored as 7.6 and not as 7.599999904632568.
-double RateToFloat(float rate) { return QString::number(rate, 'g', 7).toDouble(); }
+double RateToFloat(float rate) {
+  return QString::number(rate, 'g', 7).toDouble();
+}
 
 // The table's first row; an empty table first receives its default row.
 TSQLValues FirstRow(const QString &table, const QSqlDatabase &connection) {
   {
-    QSqlQuery query =
-        ExecSQL(connection, Format("SELECT * FROM %s LIMIT 1", {QuoteIdentifier(table)}));
+    QSqlQuery query = ExecSQL(connection, Format("SELECT * FROM %s LIMIT 1", {QuoteIdentifier(table)}));
     if (query.next())
       return RecordValues(query.record());
   }
@@ -65,8 +67,7 @@ TSQLValues FirstRow(const QString &table, const QSqlDatabase &connection) {
 
 // Replaces the values of every row of a one-row table; inserts the row when
 // there is none.
-void WriteOnlyRow(const QString &tableName, const TSQLValues &values,
-                  const QSqlDatabase &connection) {
+void WriteOnlyRow(const QString &tableName, const TSQLValues &values, const QSqlDatabase &connection) {
   const TSQLTable &table = ApplicationTable(tableName);
   QStringList assignments;
   QVariantList bound;
@@ -76,8 +77,7 @@ void WriteOnlyRow(const QString &tableName, const TSQLValues &values,
   }
   QSqlQuery query = ExecSQL(
       connection,
-      Format("UPDATE %s SET %s", {QuoteIdentifier(tableName), assignments.join(QLatin1String(", "))}),
-      bound);
+      Format("UPDATE %s SET %s", {QuoteIdentifier(tableName), assignments.join(QLatin1String(", "))}), bound);
   if (query.numRowsAffected() == 0)
     InsertRow(table, values, connection);
 }
@@ -99,7 +99,9 @@ Currency CurrencyFromFloat(double value) {
   return Currency::FromRaw(int64_t(scaled));
 }
 
-double CurrencyToFloat(Currency value) { return double(value.Raw()) / double(Currency::Scale); }
+double CurrencyToFloat(Currency value) {
+  return double(value.Raw()) / double(Currency::Scale);
+}
 
 TSQLValues RecordValues(const QSqlRecord &record) {
   TSQLValues values;
@@ -112,8 +114,7 @@ void AssignOperatorData(TOperatorData &data, const TSQLValues &row) {
   for (const TTextColumn &column : OperatorTextColumns)
     WithColumn(row, QString::fromLatin1(column.Column),
                [&](const QVariant &value) { (data.*column.Set)(value.toString()); });
-  WithColumn(row, QStringLiteral("VAT"),
-             [&](const QVariant &value) { data.SetVAT(value.toFloat()); });
+  WithColumn(row, QStringLiteral("VAT"), [&](const QVariant &value) { data.SetVAT(value.toFloat()); });
 }
 
 TSQLValues OperatorDataValues(const TOperatorData &data) {
@@ -135,9 +136,8 @@ void AssignSettings(TGlobalSettings &settings, const TSQLValues &row) {
     WithColumn(row, AmountColumn(i), [&](const QVariant &value) {
       settings.PredefinedCardValues().SetValue(i, CurrencyFromFloat(value.toDouble()));
     });
-  WithColumn(row, QStringLiteral("Security"), [&](const QVariant &value) {
-    settings.SetSecurityMode(SecurityModeFromCode(value.toInt()));
-  });
+  WithColumn(row, QStringLiteral("Security"),
+             [&](const QVariant &value) { settings.SetSecurityMode(SecurityModeFromCode(value.toInt())); });
   WithColumn(row, QStringLiteral("AutoLogoff"),
              [&](const QVariant &value) { settings.SetAutoLogoffTime(value.toInt()); });
   WithColumn(row, QStringLiteral("ReceiptCount"),
@@ -151,8 +151,7 @@ TSQLValues SettingsValues(const TGlobalSettings &settings) {
                        {QStringLiteral("CardValueDescription"), settings.CardValueDescription()},
                        {QStringLiteral("CardDecimals"), settings.CardDecimals()}};
   for (int i = 0; i < StoredAmounts; ++i)
-    values.push_back(
-        {AmountColumn(i), CurrencyToFloat(settings.PredefinedCardValues().GetValue(i))});
+    values.push_back({AmountColumn(i), CurrencyToFloat(settings.PredefinedCardValues().GetValue(i))});
   values.push_back({QStringLiteral("Security"), SecurityModeCode(settings.SecurityMode())});
   values.push_back({QStringLiteral("AutoLogoff"), settings.AutoLogoffTime()});
   values.push_back({QStringLiteral("ReceiptCount"), settings.ReportSettings().ReceiptCount});

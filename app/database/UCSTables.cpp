@@ -17,8 +17,7 @@ void Progress(const std::function<void(const QString &)> &onProgress, const QStr
 }
 
 // Runs one step; a failure is logged and answers false.
-template <class F>
-bool Step(F step) {
+template <class F> bool Step(F step) {
   try {
     step();
     return true;
@@ -36,8 +35,8 @@ TUserSecurity ProgramUserSecurity(const QSqlDatabase &connection, TPasswordCost 
   return TUserSecurity(connection, SecurityAppKey, {}, cost);
 }
 
-bool HandleUCSTables(const QSqlDatabase &connection,
-                     const std::function<void(const QString &)> &onProgress, TPasswordCost cost) {
+bool HandleUCSTables(const QSqlDatabase &connection, const std::function<void(const QString &)> &onProgress,
+                     TPasswordCost cost) {
   const bool hadUsers = TableExists(UsersTable, connection);
   bool ok = true;
   for (const TSQLTable &table : SecurityTables()) {
@@ -49,7 +48,8 @@ bool HandleUCSTables(const QSqlDatabase &connection,
     Progress(onProgress, Format("Daten werden in Tabelle %s kopiert...", {MasterUser}));
     ok = Step([&] {
            ProgramUserSecurity(connection, cost).AddUser(MasterUser, MasterUser, MasterPassword, true);
-         }) && ok;
+         }) &&
+         ok;
   }
   return ok;
 }

@@ -36,8 +36,12 @@ TPrintOutput ToPrintOutput(qint64 ordinal) {
   return ordinal >= poPreview && ordinal <= poDialog ? TPrintOutput(ordinal) : poPrinter;
 }
 
-QString DefaultDatabaseFile() { return GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db"); }
-QString DefaultReportsFolder() { return GetLocalAppDataFolder(false) + QStringLiteral("Reports"); }
+QString DefaultDatabaseFile() {
+  return GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db");
+}
+QString DefaultReportsFolder() {
+  return GetLocalAppDataFolder(false) + QStringLiteral("Reports");
+}
 
 } // namespace
 
@@ -145,8 +149,8 @@ void TVRLSDatabases::DoLoad() {
   const QString fileName = m_Jet->FileName();
   const QString missing = m_Jet->_FileName()->MissingFileName();
   if (!missing.isEmpty() && !m_Server->Configured())
-    DataBaseMessage(Format(SDatabaseMissing.Load(), {QDir::toNativeSeparators(missing),
-                                                     QDir::toNativeSeparators(fileName)}),
+    DataBaseMessage(Format(SDatabaseMissing.Load(),
+                           {QDir::toNativeSeparators(missing), QDir::toNativeSeparators(fileName)}),
                     mtWarning);
   if (!fileName.isEmpty() && !QFileInfo::exists(fileName) && !CreateEmptySQLiteDatabase(fileName))
     throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}));

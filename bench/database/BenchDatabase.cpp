@@ -12,7 +12,9 @@ namespace {
 
 const QString kApplicationName = QStringLiteral("Vorlan bench_database");
 
-QString NewName() { return QUuid::createUuid().toString(QUuid::Id128); }
+QString NewName() {
+  return QUuid::createUuid().toString(QUuid::Id128);
+}
 
 QString ServerConnectionString(const TServerAddress &server, const QString &catalog) {
   return BuildConnectionString(ckServerUser, server.Host + QLatin1Char(':') + QString::number(server.Port),
@@ -41,7 +43,8 @@ TBenchDatabase::TBenchDatabase(const TServerAddress &server)
   if (!admin.open())
     throw EQXDatabaseError(QStringLiteral("cannot reach the server"), admin.lastError().text());
   ExecSQL(admin, QStringLiteral("CREATE DATABASE ") + QuoteIdentifier(m_serverDatabase));
-  m_place = QStringLiteral("%1@%2:%3/%4").arg(server.User, server.Host).arg(server.Port).arg(m_serverDatabase);
+  m_place =
+      QStringLiteral("%1@%2:%3/%4").arg(server.User, server.Host).arg(server.Port).arg(m_serverDatabase);
   Open(ServerConnectionString(server, m_serverDatabase));
 }
 
@@ -59,8 +62,9 @@ TBenchDatabase::~TBenchDatabase() {
   {
     QSqlDatabase admin = QSqlDatabase::database(m_adminConnectionName, false);
     try {
-      ExecSQL(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                         .arg(QuoteIdentifier(m_serverDatabase)));
+      ExecSQL(
+          admin,
+          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(QuoteIdentifier(m_serverDatabase)));
     } catch (const EQXDatabaseError &) {
       // the server goes away with its private cluster anyway
     }
@@ -76,9 +80,9 @@ QSqlDatabase TBenchDatabase::Connection() const {
 QString TBenchDatabase::Description() const {
   const QSqlDatabase db = Connection();
   const bool sqlite = DialectOf(db) == TSQLDialect::SQLite;
-  QSqlQuery query = ExecSQL(db, sqlite ? QStringLiteral("SELECT sqlite_version()")
-                                       : QStringLiteral("SHOW server_version"));
+  QSqlQuery query =
+      ExecSQL(db, sqlite ? QStringLiteral("SELECT sqlite_version()") : QStringLiteral("SHOW server_version"));
   const QString version = query.next() ? query.value(0).toString() : QString();
-  return QStringLiteral("%1 %2, %3").arg(sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"),
-                                         version, m_place);
+  return QStringLiteral("%1 %2, %3")
+      .arg(sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"), version, m_place);
 }

@@ -17,8 +17,12 @@ namespace {
 
 const QString kContentVersion = QStringLiteral("3.0.0.0");
 
-QVariant NullStamp() { return QVariant(QMetaType::fromType<QDateTime>()); }
-QVariant NullText() { return QVariant(QMetaType::fromType<QString>()); }
+QVariant NullStamp() {
+  return QVariant(QMetaType::fromType<QDateTime>());
+}
+QVariant NullText() {
+  return QVariant(QMetaType::fromType<QString>());
+}
 
 std::vector<qint64> Keys(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
   QSqlQuery query = ExecSQL(connection, sql, values);
@@ -59,8 +63,7 @@ std::vector<qint64> AddGroups(const TFillOptions &options, const QSqlDatabase &c
         continue;
       }
       for (int s = 1; s <= options.SubGroups; ++s) {
-        leaves.push_back(
-            AddGroup(group, Format("Gruppe %d.%.2d.%.2d", {int(r + 1), g, s}), connection));
+        leaves.push_back(AddGroup(group, Format("Gruppe %d.%.2d.%.2d", {int(r + 1), g, s}), connection));
         ++result.Groups;
       }
     }
@@ -69,8 +72,8 @@ std::vector<qint64> AddGroups(const TFillOptions &options, const QSqlDatabase &c
 }
 
 // Value cards in random groups; one in 25 inactive, one in 100 deleted.
-void AddValueCards(const TFillOptions &options, const std::vector<qint64> &groups,
-                   std::mt19937 &random, const QSqlDatabase &connection) {
+void AddValueCards(const TFillOptions &options, const std::vector<qint64> &groups, std::mt19937 &random,
+                   const QSqlDatabase &connection) {
   TBatchInsert insert(connection, ApplicationTable(TableCards),
                       {QStringLiteral("CardNumber"), QStringLiteral("Status"), QStringLiteral("Parent"),
                        QStringLiteral("Type"), QStringLiteral("Description"), QStringLiteral("Series")});
@@ -80,9 +83,8 @@ void AddValueCards(const TFillOptions &options, const std::vector<qint64> &group
     const TCardStatus status = i % 100 == 1  ? TCardStatus::csDeleted
                                : i % 25 == 0 ? TCardStatus::csInactive
                                              : TCardStatus::csActive;
-    insert.Add({number, StatusCode(status), groups[group(random)],
-                NodeTypeCode(TCardNodeType::ntValueCard), QString::number(number),
-                SeriesCode(TCardSeries::srSeries0)});
+    insert.Add({number, StatusCode(status), groups[group(random)], NodeTypeCode(TCardNodeType::ntValueCard),
+                QString::number(number), SeriesCode(TCardSeries::srSeries0)});
   }
   insert.Flush();
 }
@@ -94,8 +96,8 @@ void AddCardActions(const TFillOptions &options, const std::vector<qint64> &card
   TBatchInsert insert(connection, ApplicationTable(TableCardActions),
                       {QStringLiteral("DateStamp"), QStringLiteral("Type"), QStringLiteral("User"),
                        QStringLiteral("Card"), QStringLiteral("Receipt"), QStringLiteral("OldData"),
-                       QStringLiteral("Data"), QStringLiteral("CardStatus"),
-                       QStringLiteral("VorlandUnits"), QStringLiteral("Notes")});
+                       QStringLiteral("Data"), QStringLiteral("CardStatus"), QStringLiteral("VorlandUnits"),
+                       QStringLiteral("Notes")});
   const QDateTime first(options.FirstDay, QTime(0, 0));
   const qint64 span = first.secsTo(QDateTime(options.FirstDay.addMonths(options.Months), QTime(0, 0)));
   const qint64 step = std::max<qint64>(1, span / std::max<int64_t>(1, options.Actions));
@@ -115,11 +117,10 @@ void AddCardActions(const TFillOptions &options, const std::vector<qint64> &card
                                              : TCardActionType::catCancel;
     const bool isLoad = type == TCardActionType::catLoad;
     const double units = type == TCardActionType::catClear ? cents(random) / 100.0 : kLoads[load(random)];
-    insert.Add({stamp, CardActionTypeCode(type), percent(random) < 20 ? 0 : user(random),
-                cards[card(random)], isLoad && percent(random) < 70 ? QVariant(stamp.addSecs(3)) : NullStamp(),
-                empty, empty,
+    insert.Add({stamp, CardActionTypeCode(type), percent(random) < 20 ? 0 : user(random), cards[card(random)],
+                isLoad && percent(random) < 70 ? QVariant(stamp.addSecs(3)) : NullStamp(), empty, empty,
                 CardActionStatusCode(type == TCardActionType::catClear ? TCardActionStatus::casEmpty
-                                                                      : TCardActionStatus::casLoaded),
+                                                                       : TCardActionStatus::casLoaded),
                 units, percent(random) < 2 ? QVariant(QStringLiteral("Kulanz")) : NullText()});
   }
   insert.Flush();
@@ -127,8 +128,8 @@ void AddCardActions(const TFillOptions &options, const std::vector<qint64> &card
 
 } // namespace
 
-TBatchInsert::TBatchInsert(const QSqlDatabase &connection, const TSQLTable &table,
-                           const QStringList &columns, int rowsPerStatement)
+TBatchInsert::TBatchInsert(const QSqlDatabase &connection, const TSQLTable &table, const QStringList &columns,
+                           int rowsPerStatement)
     : m_connection(connection), m_table(table.Name), m_columns(columns),
       m_rowsPerStatement(std::max(1, rowsPerStatement)), m_full(connection) {
   for (const QString &name : columns) {
@@ -164,8 +165,8 @@ QString TBatchInsert::StatementSQL(int rows) const {
 
 void TBatchInsert::Add(const QVariantList &row) {
   if (row.size() != m_columns.size())
-    throw EQXDatabaseError(Format("%d Werte für %d Spalten der Tabelle %s.",
-                                  {int(row.size()), int(m_columns.size()), m_table}));
+    throw EQXDatabaseError(
+        Format("%d Werte für %d Spalten der Tabelle %s.", {int(row.size()), int(m_columns.size()), m_table}));
   for (qsizetype i = 0; i < row.size(); ++i)
     m_pending << FitValue(*m_definitions[size_t(i)], row[i]);
   if (m_pending.size() == qsizetype(m_rowsPerStatement) * m_columns.size())

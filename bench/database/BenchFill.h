@@ -17,16 +17,16 @@ struct TSQLTable;
 struct TFillOptions {
   int Cards = 100000;
   int64_t Actions = 1000000;
-  int Groups = 20;    // groups below each root group
-  int SubGroups = 5;  // groups below each of those; 0 puts the cards in the groups
+  int Groups = 20;   // groups below each root group
+  int SubGroups = 5; // groups below each of those; 0 puts the cards in the groups
   QDate FirstDay = QDate(2024, 1, 1);
-  int Months = 24;    // the card actions span these months from FirstDay
+  int Months = 24; // the card actions span these months from FirstDay
   uint32_t Seed = 4711;
 };
 
 struct TFillResult {
-  int Groups = 0;          // groups below the root groups, nested ones included
-  int ValueCards = 0;      // the sample card included
+  int Groups = 0;     // groups below the root groups, nested ones included
+  int ValueCards = 0; // the sample card included
   int64_t CardActions = 0;
 };
 

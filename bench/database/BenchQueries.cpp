@@ -12,19 +12,23 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-const QString kBareCardLevelSQL = QStringLiteral(
-    R"(SELECT * FROM "Cards" WHERE (("Status" IN (0)) AND ("Parent" = ?) AND ("Type" = ?)) )"
-    R"(ORDER BY "Description", "PK")");
+const QString kBareCardLevelSQL =
+    QStringLiteral(R"(SELECT * FROM "Cards" WHERE (("Status" IN (0)) AND ("Parent" = ?) AND ("Type" = ?)) )"
+                   R"(ORDER BY "Description", "PK")");
 
-const QString kBareCardActionRangeSQL = QStringLiteral(
-    R"(SELECT * FROM "CardActions" WHERE (("DateStamp" >= ?) AND ("DateStamp" < ?)) )"
-    R"(ORDER BY "DateStamp" DESC, "PK" DESC)");
+const QString kBareCardActionRangeSQL =
+    QStringLiteral(R"(SELECT * FROM "CardActions" WHERE (("DateStamp" >= ?) AND ("DateStamp" < ?)) )"
+                   R"(ORDER BY "DateStamp" DESC, "PK" DESC)");
 
 namespace {
 
-QString Q(const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); }
+QString Q(const char *name) {
+  return QuoteIdentifier(QString::fromLatin1(name));
+}
 
-void Mix(size_t &seed, size_t value) { seed = (seed ^ value) * 1099511628211ULL; }
+void Mix(size_t &seed, size_t value) {
+  seed = (seed ^ value) * 1099511628211ULL;
+}
 
 void AddChildren(TCardNode &node, const TCardLevelLoader &load, TCardTree &tree) {
   for (TCardNodeType type :
@@ -59,7 +63,9 @@ void AddToChecksum(TCardActionList &list, const TCardActionRow &row) {
   Mix(list.Checksum, size_t(qRound64(row.Units * 100)));
 }
 
-QDateTime DayStart(const QDate &day) { return QDateTime(day, QTime(0, 0)); }
+QDateTime DayStart(const QDate &day) {
+  return QDateTime(day, QTime(0, 0));
+}
 
 } // namespace
 
@@ -73,8 +79,8 @@ TCardTree BuildCardTree(const TCardLevelLoader &load) {
 
 QString CardLevelSQL(const TCardStatuses &filter) {
   return Format("SELECT * FROM %s WHERE ((%s IN (%s)) AND (%s = ?) AND (%s = ?)) ORDER BY %s, %s",
-                {QuoteIdentifier(TableCards), Q("Status"), StatusesToList(filter), Q("Parent"),
-                 Q("Type"), Q("Description"), Q("PK")});
+                {QuoteIdentifier(TableCards), Q("Status"), StatusesToList(filter), Q("Parent"), Q("Type"),
+                 Q("Description"), Q("PK")});
 }
 
 TCardTree LoadCardTree(const QSqlDatabase &connection, const TCardStatuses &filter) {
@@ -121,14 +127,12 @@ TCardTree LoadCardTreeBare(const QSqlDatabase &connection) {
 
 QString CardActionRangeSQL() {
   return Format("SELECT * FROM %s WHERE ((%s >= ?) AND (%s < ?)) ORDER BY %s DESC, %s DESC",
-                {QuoteIdentifier(TableCardActions), Q("DateStamp"), Q("DateStamp"), Q("DateStamp"),
-                 Q("PK")});
+                {QuoteIdentifier(TableCardActions), Q("DateStamp"), Q("DateStamp"), Q("DateStamp"), Q("PK")});
 }
 
 TCardActionList LoadCardActions(const QSqlDatabase &connection, const QDate &from, const QDate &to) {
   // The last day is included: the range ends at the start of the day after it.
-  QSqlQuery query =
-      ExecSQL(connection, CardActionRangeSQL(), {DayStart(from), DayStart(to.addDays(1))});
+  QSqlQuery query = ExecSQL(connection, CardActionRangeSQL(), {DayStart(from), DayStart(to.addDays(1))});
   const QSqlRecord record = query.record();
   const int pk = record.indexOf(QStringLiteral("PK"));
   const int dateStamp = record.indexOf(QStringLiteral("DateStamp"));
@@ -142,10 +146,9 @@ TCardActionList LoadCardActions(const QSqlDatabase &connection, const QDate &fro
   TCardActionList list;
   while (query.next()) {
     list.Rows.push_back({query.value(pk).toLongLong(), query.value(dateStamp).toDateTime(),
-                         query.value(type).toInt(), query.value(user).toInt(),
-                         query.value(card).toLongLong(), !query.value(receipt).isNull(),
-                         query.value(cardStatus).toInt(), query.value(units).toDouble(),
-                         query.value(notes).toString()});
+                         query.value(type).toInt(), query.value(user).toInt(), query.value(card).toLongLong(),
+                         !query.value(receipt).isNull(), query.value(cardStatus).toInt(),
+                         query.value(units).toDouble(), query.value(notes).toString()});
     AddToChecksum(list, list.Rows.back());
   }
   return list;

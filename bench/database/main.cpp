@@ -47,14 +47,15 @@ TTimes Summary(std::vector<double> times) {
   return {times[times.size() / 2], times.front()};
 }
 
-template <class F>
-double Milliseconds(F &&run) {
+template <class F> double Milliseconds(F &&run) {
   const auto start = std::chrono::steady_clock::now();
   run();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-QString Ms(double ms) { return QString::number(ms, 'f', 1).rightJustified(9) + QLatin1String(" ms"); }
+QString Ms(double ms) {
+  return QString::number(ms, 'f', 1).rightJustified(9) + QLatin1String(" ms");
+}
 
 // Runs both routes once to warm caches and check that they agree, then in turn
 // `repeat` times each, and prints one line named after the rows read.
@@ -129,8 +130,7 @@ void Run(const TOptions &options) {
   Out() << "card tree level:   " << kBareCardLevelSQL << Qt::endl;
   Out() << "card-action list:  " << kBareCardActionRangeSQL << Qt::endl;
 
-  MeasurePass(QStringLiteral("tables as the program creates them (primary keys only)"), options,
-              connection);
+  MeasurePass(QStringLiteral("tables as the program creates them (primary keys only)"), options, connection);
   if (options.IndexPass) {
     const double indexMs = Milliseconds([&] { AddIndexes(connection); });
     MeasurePass(QStringLiteral("with indexes Cards (Parent, Type) and CardActions (DateStamp), made in %1 s")
@@ -149,10 +149,10 @@ int PositiveOption(const QCommandLineParser &parser, const QString &name, bool a
 
 TOptions ParseOptions(const QCoreApplication &app) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Times the card tree and the card-action list of a filled data database, each read the "
-      "program's way and as the same bare SQL. PostgreSQL is used when QX_TEST_PGHOST, "
-      "QX_TEST_PGPORT and QX_TEST_PGUSER are set, else a SQLite file in a temporary folder."));
+  parser.setApplicationDescription(
+      QStringLiteral("Times the card tree and the card-action list of a filled data database, each read the "
+                     "program's way and as the same bare SQL. PostgreSQL is used when QX_TEST_PGHOST, "
+                     "QX_TEST_PGPORT and QX_TEST_PGUSER are set, else a SQLite file in a temporary folder."));
   parser.addHelpOption();
   TOptions options;
   parser.addOptions({
@@ -162,8 +162,8 @@ TOptions ParseOptions(const QCoreApplication &app) {
        QString::number(options.Fill.Actions)},
       {QStringLiteral("groups"), QStringLiteral("Groups below each root group."), QStringLiteral("n"),
        QString::number(options.Fill.Groups)},
-      {QStringLiteral("subgroups"), QStringLiteral("Groups below each group (0: none)."),
-       QStringLiteral("n"), QString::number(options.Fill.SubGroups)},
+      {QStringLiteral("subgroups"), QStringLiteral("Groups below each group (0: none)."), QStringLiteral("n"),
+       QString::number(options.Fill.SubGroups)},
       {QStringLiteral("month"),
        QStringLiteral("Month of the card-action list, yyyy-MM (default: the middle of the data)."),
        QStringLiteral("yyyy-MM")},
@@ -183,10 +183,11 @@ TOptions ParseOptions(const QCoreApplication &app) {
   options.IndexPass = !parser.isSet(QStringLiteral("no-indexes"));
   options.MonthFrom = options.Fill.FirstDay.addMonths(options.Fill.Months / 2);
   if (parser.isSet(QStringLiteral("month"))) {
-    options.MonthFrom =
-        QDate::fromString(parser.value(QStringLiteral("month")) + QLatin1String("-01"), QStringLiteral("yyyy-MM-dd"));
+    options.MonthFrom = QDate::fromString(parser.value(QStringLiteral("month")) + QLatin1String("-01"),
+                                          QStringLiteral("yyyy-MM-dd"));
     if (!options.MonthFrom.isValid())
-      throw EQXDatabaseError(QStringLiteral("--month: not a month: ") + parser.value(QStringLiteral("month")));
+      throw EQXDatabaseError(QStringLiteral("--month: not a month: ") +
+                             parser.value(QStringLiteral("month")));
   }
 
   const QString host = qEnvironmentVariable("QX_TEST_PGHOST");

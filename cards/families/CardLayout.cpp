@@ -17,13 +17,14 @@ std::vector<Currency> CentsExtras(const TCardFieldDef &field) {
 TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardFieldDef &field) {
   switch (field.Kind) {
   case TCardFieldKind::Word:
-    return CreateCardProperty<TWordCardProperty>(card, field.Address, field.Caption, FieldExtras<uint16_t>(field), Relative,
-                                                 Writable, RangeChecked<uint16_t>(field.Default),
-                                                 RangeChecked<uint16_t>(field.Min), RangeChecked<uint16_t>(field.Max));
+    return CreateCardProperty<TWordCardProperty>(
+        card, field.Address, field.Caption, FieldExtras<uint16_t>(field), Relative, Writable,
+        RangeChecked<uint16_t>(field.Default), RangeChecked<uint16_t>(field.Min),
+        RangeChecked<uint16_t>(field.Max));
   case TCardFieldKind::Cents:
-    return CreateCardProperty<TCurrencyCardProperty>(card, field.Address, field.Caption, CentsExtras(field), Relative,
-                                                     Writable, 2, Currency::FromCents(field.Default),
-                                                     Currency::FromCents(field.Min), Currency::FromCents(field.Max));
+    return CreateCardProperty<TCurrencyCardProperty>(
+        card, field.Address, field.Caption, CentsExtras(field), Relative, Writable, 2,
+        Currency::FromCents(field.Default), Currency::FromCents(field.Min), Currency::FromCents(field.Max));
   case TCardFieldKind::CardTypeCopy: {
     auto *property = CreateCardProperty<TQXCardTypeCardProperty>(card, field.Caption, field.Address);
     card->CardTypeProperty()->AddBackup(property);
@@ -39,15 +40,16 @@ TCustomMemoryCardProperty *CreateField(TCustomNordivCard *card, const TCardField
   case TCardFieldKind::ServiceDate:
     return CreateCardProperty<TServiceCardDateProperty>(card, field.Address, field.Caption);
   case TCardFieldKind::CashInitLanguage:
-    return CreateCardProperty<TCashInitCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
-                                                             RangeChecked<uint8_t>(field.Default));
+    return CreateCardProperty<TCashInitCardLanguageProperty>(card, field.Address, field.Caption, Relative,
+                                                             Writable, RangeChecked<uint8_t>(field.Default));
   case TCardFieldKind::ParameterLanguage:
-    return CreateCardProperty<TParameterCardLanguageProperty>(card, field.Address, field.Caption, Relative, Writable,
-                                                              RangeChecked<uint8_t>(field.Default));
+    return CreateCardProperty<TParameterCardLanguageProperty>(card, field.Address, field.Caption, Relative,
+                                                              Writable, RangeChecked<uint8_t>(field.Default));
   case TCardFieldKind::Byte:
-    return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, FieldExtras<uint8_t>(field), Relative,
-                                                 field.IsReadOnly, RangeChecked<uint8_t>(field.Default),
-                                                 RangeChecked<uint8_t>(field.Min), RangeChecked<uint8_t>(field.Max));
+    return CreateCardProperty<TByteCardProperty>(
+        card, field.Address, field.Caption, FieldExtras<uint8_t>(field), Relative, field.IsReadOnly,
+        RangeChecked<uint8_t>(field.Default), RangeChecked<uint8_t>(field.Min),
+        RangeChecked<uint8_t>(field.Max));
   case TCardFieldKind::Custom:
     if (!field.Factory)
       throw EQXCardError(QStringLiteral("TCardLayout: no factory for the field at %1").arg(field.Address));

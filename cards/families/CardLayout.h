@@ -91,11 +91,13 @@ constexpr TCardFieldDef CollectorDateField(int address, const TResourceString &c
 constexpr TCardFieldDef ServiceDateField(int address, const TResourceString &caption) {
   return {address, TCardFieldKind::ServiceDate, &caption};
 }
-constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
+constexpr TCardFieldDef CashInitLanguageField(int address, const TResourceString &caption,
+                                              int64_t defaultIndex) {
   return {address, TCardFieldKind::CashInitLanguage, &caption, 0, 5, defaultIndex};
 }
 
-constexpr TCardFieldDef ParameterLanguageField(int address, const TResourceString &caption, int64_t defaultIndex) {
+constexpr TCardFieldDef ParameterLanguageField(int address, const TResourceString &caption,
+                                               int64_t defaultIndex) {
   return {address, TCardFieldKind::ParameterLanguage, &caption, 0, 255, defaultIndex};
 }
 constexpr TCardFieldDef ByteField(int address, const TResourceString &caption, int64_t min, int64_t max,
@@ -146,10 +148,7 @@ public:
   const std::vector<TEntry> &Entries() const { return m_Entries; }
   // The property at the address; null when there is none.
   TCustomMemoryCardProperty *At(int address) const;
-  template <class P>
-  P *As(int address) const {
-    return dynamic_cast<P *>(At(address));
-  }
+  template <class P> P *As(int address) const { return dynamic_cast<P *>(At(address)); }
 
 private:
   TCustomMemoryCardProperty *Required(int address) const;
@@ -163,10 +162,7 @@ class TCardLayoutFields {
 public:
   // The field at a (relative) address; null when there is none.
   TCustomMemoryCardProperty *FieldAt(int address) const;
-  template <class P>
-  P *FieldAs(int address) const {
-    return dynamic_cast<P *>(FieldAt(address));
-  }
+  template <class P> P *FieldAs(int address) const { return dynamic_cast<P *>(FieldAt(address)); }
   // In table order, the header extension first.
   std::vector<TCardLayout::TEntry> LayoutFields() const;
 

@@ -420,9 +420,9 @@ void TEnergyCard::CreateProperties() {
 
 void TEnergyValueCard::CreateKindProperties() {
   for (const TCardFieldDef &field : SLEOnlyFields)
-    CreateCardProperty<TSLEOnlyWordCardProperty>(this, field.Address, field.Caption, FieldExtras<uint16_t>(field),
-                                                 uint16_t(field.Default), uint16_t(field.Min),
-                                                 uint16_t(field.Max));
+    CreateCardProperty<TSLEOnlyWordCardProperty>(this, field.Address, field.Caption,
+                                                 FieldExtras<uint16_t>(field), uint16_t(field.Default),
+                                                 uint16_t(field.Min), uint16_t(field.Max));
   m_CustomerNumber = CreateCardProperty<TEnergyCustomerNumberCardProperty>(this, &SCustomerNumber);
   m_CustomerNumberVKT = CreateCardProperty<TEnergyCustomerNumberVKTCardProperty>(this, &SCustomerNumberVKT);
   m_Kind.Create(this, {ValidityFields, {}});

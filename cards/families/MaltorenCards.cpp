@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char *Unit = "MaltorenCards";
 
-QX_RESOURCESTRING(SWashKitchenHint, Unit,
-                  "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
+QX_RESOURCESTRING(
+    SWashKitchenHint, Unit,
+    "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
 QX_RESOURCESTRING(SGeneralKey, Unit, "Generalschlüssel");
 QX_RESOURCESTRING(SRangeValues, Unit, "%0:s..%1:s");
 QX_RESOURCESTRING(SValueInFront, Unit, "%1:u, %0:s");
@@ -233,15 +234,17 @@ TCustomMemoryCardProperty *NewWashKitchenNumber(TCustomNordivCard *card, const T
 }
 
 TCustomMemoryCardProperty *NewByte(TCustomNordivCard *card, const TCardFieldDef &field) {
-  return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, std::vector<uint8_t>{}, RelativeAddress,
-                                               Writable, RangeChecked<uint8_t>(field.Default),
-                                               RangeChecked<uint8_t>(field.Min), RangeChecked<uint8_t>(field.Max));
+  return CreateCardProperty<TByteCardProperty>(
+      card, field.Address, field.Caption, std::vector<uint8_t>{}, RelativeAddress, Writable,
+      RangeChecked<uint8_t>(field.Default), RangeChecked<uint8_t>(field.Min),
+      RangeChecked<uint8_t>(field.Max));
 }
 
 TCustomMemoryCardProperty *NewInteger(TCustomNordivCard *card, const TCardFieldDef &field) {
-  return CreateCardProperty<TIntegerCardProperty>(card, field.Address, field.Caption, FieldExtras<int32_t>(field),
-                                                  RelativeAddress, Writable, RangeChecked<int32_t>(field.Default),
-                                                  RangeChecked<int32_t>(field.Min), RangeChecked<int32_t>(field.Max));
+  return CreateCardProperty<TIntegerCardProperty>(
+      card, field.Address, field.Caption, FieldExtras<int32_t>(field), RelativeAddress, Writable,
+      RangeChecked<int32_t>(field.Default), RangeChecked<int32_t>(field.Min),
+      RangeChecked<int32_t>(field.Max));
 }
 
 TCustomMemoryCardProperty *NewDeviceSerial(TCustomNordivCard *card, const TCardFieldDef &field) {
@@ -487,14 +490,15 @@ void AddRegistrations(std::vector<TCardClassRegistration> &list, const QString &
 
 // --- wash-kitchen number
 
-TMaltorenWashKitchenNumberCardProperty::TMaltorenWashKitchenNumberCardProperty(TCustomMemoryCard *card, int address,
-                                                                               const TResourceString *caption,
-                                                                               std::vector<uint16_t> extraValues,
-                                                                               uint16_t defaultValue)
-    : TWordCardProperty(card, address, caption, std::move(extraValues), RelativeAddress, Writable, defaultValue, 1000,
-                        19999) {}
+TMaltorenWashKitchenNumberCardProperty::TMaltorenWashKitchenNumberCardProperty(
+    TCustomMemoryCard *card, int address, const TResourceString *caption, std::vector<uint16_t> extraValues,
+    uint16_t defaultValue)
+    : TWordCardProperty(card, address, caption, std::move(extraValues), RelativeAddress, Writable,
+                        defaultValue, 1000, 19999) {}
 
-bool TMaltorenWashKitchenNumberCardProperty::GeneralKeyEnabled() const { return MemoryCard()->EditEnabled(); }
+bool TMaltorenWashKitchenNumberCardProperty::GeneralKeyEnabled() const {
+  return MemoryCard()->EditEnabled();
+}
 
 void TMaltorenWashKitchenNumberCardProperty::SetValue(uint16_t value) {
   if (value == GeneralKey && !GeneralKeyEnabled())
@@ -506,7 +510,9 @@ QString TMaltorenWashKitchenNumberCardProperty::GetCellText() const {
   return GetValue() == GeneralKey ? SGeneralKey.Load() : TWordCardProperty::GetCellText();
 }
 
-QString TMaltorenWashKitchenNumberCardProperty::GetHint() const { return SWashKitchenHint.Load(); }
+QString TMaltorenWashKitchenNumberCardProperty::GetHint() const {
+  return SWashKitchenHint.Load();
+}
 
 QString TMaltorenWashKitchenNumberCardProperty::GetValuesText() const {
   QString text = Format(SRangeValues.Load(), {QString::number(GetMin()), QString::number(GetMax())});
@@ -533,8 +539,12 @@ bool TMaltorenDeviceSerialNumber::IsAllowed(uint32_t value) const {
   return week >= 1 && week <= 53 && (digit == 1 || digit == 2);
 }
 
-QString TMaltorenDeviceSerialNumber::GetHint() const { return SSerialHint.Load(); }
-QString TMaltorenDeviceSerialNumber::GetValuesText() const { return SSerialValues.Load(); }
+QString TMaltorenDeviceSerialNumber::GetHint() const {
+  return SSerialHint.Load();
+}
+QString TMaltorenDeviceSerialNumber::GetValuesText() const {
+  return SSerialValues.Load();
+}
 
 TMaltorenMFDeviceSerialNumber::TMaltorenMFDeviceSerialNumber(TCustomMemoryCard *card, int address,
                                                              const TResourceString *caption)
@@ -564,19 +574,26 @@ QString TMaltorenMFDeviceSerialNumber::GetCellText() const {
   return text;
 }
 
-QString TMaltorenMFDeviceSerialNumber::GetHint() const { return SMFSerialHint.Load(); }
-QString TMaltorenMFDeviceSerialNumber::GetValuesText() const { return SMFSerialValues.Load(); }
+QString TMaltorenMFDeviceSerialNumber::GetHint() const {
+  return SMFSerialHint.Load();
+}
+QString TMaltorenMFDeviceSerialNumber::GetValuesText() const {
+  return SMFSerialValues.Load();
+}
 
 // --- Mifare dates
 
 TMaltorenMFDateTimeProperty::TMaltorenMFDateTimeProperty(TCustomMemoryCard *card, int address,
                                                          const TResourceString *caption)
-    : TMFDateTimeCardProperty(card, address, caption, {}, RelativeAddress, Writable, TDateTime(0), TDateTime(0),
-                              TDateTime(65535)) {}
+    : TMFDateTimeCardProperty(card, address, caption, {}, RelativeAddress, Writable, TDateTime(0),
+                              TDateTime(0), TDateTime(65535)) {}
 
-QString TMaltorenMFDateTimeProperty::GetHint() const { return SMFDateTimeHint.Load(); }
+QString TMaltorenMFDateTimeProperty::GetHint() const {
+  return SMFDateTimeHint.Load();
+}
 
-TMaltorenMFDateProperty::TMaltorenMFDateProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+TMaltorenMFDateProperty::TMaltorenMFDateProperty(TCustomMemoryCard *card, int address,
+                                                 const TResourceString *caption)
     : TMFDateCardProperty(card, address, caption, {}, RelativeAddress, Writable, TDateTime(0), TDateTime(0),
                           TDateTime(65535)) {}
 
@@ -601,7 +618,9 @@ bool TMaltorenAmountDurationCPR::IsValid() const {
 
 // --- memory kinds
 
-TCardLayoutDef TMaltorenCard::HeaderLayout() { return {HeaderFields, {}}; }
+TCardLayoutDef TMaltorenCard::HeaderLayout() {
+  return {HeaderFields, {}};
+}
 
 void TMaltorenCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
@@ -609,10 +628,18 @@ void TMaltorenCard::CreateProperties() {
   m_Kind.Create(this, KindLayout());
 }
 
-TCardLayoutDef TMaltorenValueCard::Layout() { return {ValueCardFields, {}}; }
-TCardLayoutDef TMaltorenParameterCard::Layout() { return {ParameterCardFields, ParameterCardRelations}; }
-TCardLayoutDef MaltorenVorlanLayout() { return {VorlanCardFields, {}}; }
-TCardLayoutDef MaltorenAdminLayout() { return {AdminCardFields, {}}; }
+TCardLayoutDef TMaltorenValueCard::Layout() {
+  return {ValueCardFields, {}};
+}
+TCardLayoutDef TMaltorenParameterCard::Layout() {
+  return {ParameterCardFields, ParameterCardRelations};
+}
+TCardLayoutDef MaltorenVorlanLayout() {
+  return {VorlanCardFields, {}};
+}
+TCardLayoutDef MaltorenAdminLayout() {
+  return {AdminCardFields, {}};
+}
 
 TCardLayoutDef MaltorenCashInitLayout() {
   static const std::vector<TCardFieldDef> fields = CashInitCardFields();
@@ -634,20 +661,39 @@ void TMaltorenParameterCard::ValidateProperties() {
   }
 }
 
-QString TMaltorenValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TMaltorenVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TMaltorenParameterCard::GetCardName() { return SParameterCardName.Load(); }
-QString TMaltorenAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TMaltorenCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
-QString TMaltorenCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TMaltorenServiceCard::GetCardName() { return SServiceCardName.Load(); }
-QString TMaltorenServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
+QString TMaltorenValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TMaltorenVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TMaltorenParameterCard::GetCardName() {
+  return SParameterCardName.Load();
+}
+QString TMaltorenAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TMaltorenCashInitCard::GetCardName() {
+  return SCashInitCardName.Load();
+}
+QString TMaltorenCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TMaltorenServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TMaltorenServiceCard2::GetCardName() {
+  return SServiceCard2Name.Load();
+}
 
 // --- service-test-program card
 
-TCardLayoutDef TMaltorenServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
+TCardLayoutDef TMaltorenServiceCard2::Layout() {
+  return {ServiceCard2Fields, {}};
+}
 
-TMaltorenServiceCard2::TExtent TMaltorenServiceCard2::AreaExtent(int index, uint16_t pointer, int memorySize) {
+TMaltorenServiceCard2::TExtent TMaltorenServiceCard2::AreaExtent(int index, uint16_t pointer,
+                                                                 int memorySize) {
   constexpr int HeaderLength = 128;
   constexpr int BlockSize = 18;
   const int dataLength = RoundUp64(pointer >= 1 && pointer <= 7281 ? BlockSize * int64_t(pointer) : 64);
@@ -687,39 +733,88 @@ void TMaltorenMFCard::CreateProperties() {
   m_Kind.Create(this, KindLayout());
 }
 
-void TMaltorenMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip, const QString &description) const {
+void TMaltorenMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip,
+                                   const QString &description) const {
   TCustomNordivMFCard::GetCardData(data);
   data.ChipType = Ord(chip);
   data.BlankName = description;
   data.Number = 0;
 }
 
-TCardLayoutDef TMaltorenMFValueCard::Layout() { return {MFValueCardFields, {}}; }
-TCardLayoutDef MaltorenMFVorlanLayout() { return {MFVorlanCardFields, {}}; }
-TCardLayoutDef MaltorenMFAdminLayout() { return {MFAdminCardFields, {}}; }
-TCardLayoutDef TMaltorenMFHardwareTestCard::Layout() { return {MFHardwareTestCardFields, {}}; }
+TCardLayoutDef TMaltorenMFValueCard::Layout() {
+  return {MFValueCardFields, {}};
+}
+TCardLayoutDef MaltorenMFVorlanLayout() {
+  return {MFVorlanCardFields, {}};
+}
+TCardLayoutDef MaltorenMFAdminLayout() {
+  return {MFAdminCardFields, {}};
+}
+TCardLayoutDef TMaltorenMFHardwareTestCard::Layout() {
+  return {MFHardwareTestCardFields, {}};
+}
 
-QString TMaltorenMFValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TMaltorenMFValueCardID::GetCardName() { return BlankDescription(); }
-QString TMaltorenMFValueCardCustom11::GetCardName() { return BlankDescription(); }
-QString TMaltorenMFValueCardCustom12::GetCardName() { return BlankDescription(); }
-QString TMaltorenMFVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TMaltorenMFCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TMaltorenMFServiceCard::GetCardName() { return SServiceCardName.Load(); }
-QString TMaltorenMFHardwareTestCard::GetCardName() { return SHardwareTestCardName.Load(); }
-QString TMaltorenMFAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TMaltorenMFGlobalAdminCard::GetCardName() { return SGlobalAdminCardName.Load(); }
+QString TMaltorenMFValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TMaltorenMFValueCardID::GetCardName() {
+  return BlankDescription();
+}
+QString TMaltorenMFValueCardCustom11::GetCardName() {
+  return BlankDescription();
+}
+QString TMaltorenMFValueCardCustom12::GetCardName() {
+  return BlankDescription();
+}
+QString TMaltorenMFVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TMaltorenMFCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TMaltorenMFServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TMaltorenMFHardwareTestCard::GetCardName() {
+  return SHardwareTestCardName.Load();
+}
+QString TMaltorenMFAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TMaltorenMFGlobalAdminCard::GetCardName() {
+  return SGlobalAdminCardName.Load();
+}
 
-QString TMaltorenMFValueCard::BlankDescription() { return SBlankValueCard.Load(); }
-QString TMaltorenMFValueCardID::BlankDescription() { return SBlankValueCardID.Load(); }
-QString TMaltorenMFValueCardCustom11::BlankDescription() { return SBlankValueCardCustom11.Load(); }
-QString TMaltorenMFValueCardCustom12::BlankDescription() { return SBlankValueCardCustom12.Load(); }
-QString TMaltorenMFVorlanCard::BlankDescription() { return SBlankVorlanCard.Load(); }
-QString TMaltorenMFCounterCard::BlankDescription() { return SBlankCounterCard.Load(); }
-QString TMaltorenMFServiceCard::BlankDescription() { return SBlankServiceCard.Load(); }
-QString TMaltorenMFHardwareTestCard::BlankDescription() { return SBlankHardwareTestCard.Load(); }
-QString TMaltorenMFAdminCard::BlankDescription() { return SBlankAdminCard.Load(); }
-QString TMaltorenMFGlobalAdminCard::BlankDescription() { return SBlankGlobalAdminCard.Load(); }
+QString TMaltorenMFValueCard::BlankDescription() {
+  return SBlankValueCard.Load();
+}
+QString TMaltorenMFValueCardID::BlankDescription() {
+  return SBlankValueCardID.Load();
+}
+QString TMaltorenMFValueCardCustom11::BlankDescription() {
+  return SBlankValueCardCustom11.Load();
+}
+QString TMaltorenMFValueCardCustom12::BlankDescription() {
+  return SBlankValueCardCustom12.Load();
+}
+QString TMaltorenMFVorlanCard::BlankDescription() {
+  return SBlankVorlanCard.Load();
+}
+QString TMaltorenMFCounterCard::BlankDescription() {
+  return SBlankCounterCard.Load();
+}
+QString TMaltorenMFServiceCard::BlankDescription() {
+  return SBlankServiceCard.Load();
+}
+QString TMaltorenMFHardwareTestCard::BlankDescription() {
+  return SBlankHardwareTestCard.Load();
+}
+QString TMaltorenMFAdminCard::BlankDescription() {
+  return SBlankAdminCard.Load();
+}
+QString TMaltorenMFGlobalAdminCard::BlankDescription() {
+  return SBlankGlobalAdminCard.Load();
+}
 
 TSmartCardWorkSpace *TMaltorenMFHardwareTestCard::GetWorkSpace(int index) {
   TSmartCardWorkSpace *area = TMaltorenMFCard::GetWorkSpace(index);
@@ -737,7 +832,9 @@ namespace {
 
 constexpr int BlockSize = 16;
 
-bool IsTrailer(int block) { return MifareIsTrailerBlock(uint32_t(block)); }
+bool IsTrailer(int block) {
+  return MifareIsTrailerBlock(uint32_t(block));
+}
 
 // A time of day as minutes 0..1439 (the date part is dropped).
 int MinuteOfDay(TDateTime value) {
@@ -745,17 +842,22 @@ int MinuteOfDay(TDateTime value) {
   return std::clamp(int(std::lround(day * 1440.0)), 0, 1439);
 }
 
-TDateTime TimeOf(int hour, int minute) { return TDateTime((hour * 60 + minute) / 1440.0); }
+TDateTime TimeOf(int hour, int minute) {
+  return TDateTime((hour * 60 + minute) / 1440.0);
+}
 
 } // namespace
 
-TMaltorenMFWordParameter::TMaltorenMFWordParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory,
-                                                   uint16_t id, const TResourceString *caption, uint16_t defaultValue,
+TMaltorenMFWordParameter::TMaltorenMFWordParameter(TCustomMemoryCard *card,
+                                                   TMaltorenMFParameterDirectory *directory, uint16_t id,
+                                                   const TResourceString *caption, uint16_t defaultValue,
                                                    uint16_t min, uint16_t max)
     : TWordCardProperty(card, 0, caption, {}, RelativeAddress, Writable, defaultValue, min, max),
       m_Directory(directory), m_Id(id) {}
 
-int TMaltorenMFWordParameter::EffectiveAddress() const { return m_Directory->WordAddress(this); }
+int TMaltorenMFWordParameter::EffectiveAddress() const {
+  return m_Directory->WordAddress(this);
+}
 
 TMaltorenMFDWordParameter::TMaltorenMFDWordParameter(TCustomMemoryCard *card,
                                                      TMaltorenMFParameterDirectory *directory, uint16_t id,
@@ -764,7 +866,9 @@ TMaltorenMFDWordParameter::TMaltorenMFDWordParameter(TCustomMemoryCard *card,
     : TCardinalCardProperty(card, 0, caption, {}, RelativeAddress, Writable, defaultValue, min, max),
       m_Directory(directory), m_Id(id) {}
 
-int TMaltorenMFDWordParameter::EffectiveAddress() const { return m_Directory->DWordAddress(this); }
+int TMaltorenMFDWordParameter::EffectiveAddress() const {
+  return m_Directory->DWordAddress(this);
+}
 
 uint32_t TMaltorenMFDWordParameter::GetValue() const {
   const int address = EffectiveAddress();
@@ -779,16 +883,20 @@ void TMaltorenMFDWordParameter::SetValue(uint32_t value) {
   });
 }
 
-TMaltorenMFTimeParameter::TMaltorenMFTimeParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory,
-                                                   uint16_t id, const TResourceString *caption,
-                                                   TDateTime defaultValue)
+TMaltorenMFTimeParameter::TMaltorenMFTimeParameter(TCustomMemoryCard *card,
+                                                   TMaltorenMFParameterDirectory *directory, uint16_t id,
+                                                   const TResourceString *caption, TDateTime defaultValue)
     : TAbstractTimeCardProperty(card, 0, caption, {}, RelativeAddress, Writable, defaultValue, TimeOf(0, 0),
                                 TimeOf(23, 59)),
       m_Directory(directory), m_Id(id) {}
 
-int TMaltorenMFTimeParameter::EffectiveAddress() const { return m_Directory->TimeAddress(this); }
+int TMaltorenMFTimeParameter::EffectiveAddress() const {
+  return m_Directory->TimeAddress(this);
+}
 
-TDateTime TMaltorenMFTimeParameter::FromWord(uint16_t word) { return TimeOf(word >> 8, word & 0xFF); }
+TDateTime TMaltorenMFTimeParameter::FromWord(uint16_t word) {
+  return TimeOf(word >> 8, word & 0xFF);
+}
 
 uint16_t TMaltorenMFTimeParameter::ToWord(TDateTime value) {
   const int minutes = MinuteOfDay(value);
@@ -800,11 +908,14 @@ bool TMaltorenMFTimeParameter::IsValid() const {
   return (word >> 8) <= 23 && (word & 0xFF) <= 59 && TAbstractTimeCardProperty::IsValid();
 }
 
-TDateTime TMaltorenMFTimeParameter::GetValue() const { return FromWord(ReadWordValue(EffectiveAddress())); }
+TDateTime TMaltorenMFTimeParameter::GetValue() const {
+  return FromWord(ReadWordValue(EffectiveAddress()));
+}
 
 void TMaltorenMFTimeParameter::SetValue(TDateTime value) {
   const TDateTime minute = FromWord(ToWord(value));
-  StoreValue(value.Value >= 0 && IsAllowed(minute), [&] { WriteWordValue(EffectiveAddress(), ToWord(value)); });
+  StoreValue(value.Value >= 0 && IsAllowed(minute),
+             [&] { WriteWordValue(EffectiveAddress(), ToWord(value)); });
 }
 
 TMaltorenMFStringParameter::TMaltorenMFStringParameter(TCustomMemoryCard *card,
@@ -814,7 +925,9 @@ TMaltorenMFStringParameter::TMaltorenMFStringParameter(TCustomMemoryCard *card,
     : TStringCardProperty(card, 0, caption, fieldSize, RelativeAddress, Writable, defaultValue),
       m_Directory(directory), m_Id(id) {}
 
-int TMaltorenMFStringParameter::EffectiveAddress() const { return m_Directory->StringAddress(this); }
+int TMaltorenMFStringParameter::EffectiveAddress() const {
+  return m_Directory->StringAddress(this);
+}
 
 QString TMaltorenMFStringParameter::GetValue() const {
   const QByteArray field = ReadStringValue(EffectiveAddress(), GetLength());
@@ -834,12 +947,15 @@ QString TMaltorenMFStringParameter::GetValuesText() const {
 }
 
 TMaltorenMFParameterDirectoryIndexCount::TMaltorenMFParameterDirectoryIndexCount(
-    TCustomMemoryCard *card, int address, const TResourceString *caption, TMaltorenMFParameterDirectory *directory)
+    TCustomMemoryCard *card, int address, const TResourceString *caption,
+    TMaltorenMFParameterDirectory *directory)
     : TByteCardProperty(card, address, caption, {}, RelativeAddress, true, 0, 0,
                         TMaltorenMFParameterDirectory::MaxIndexCount),
       m_Directory(directory) {}
 
-void TMaltorenMFParameterDirectoryIndexCount::SetDefault() { m_Directory->UpdateDirectory(); }
+void TMaltorenMFParameterDirectoryIndexCount::SetDefault() {
+  m_Directory->UpdateDirectory();
+}
 
 TMaltorenMFParameterDirectory::TMaltorenMFParameterDirectory(TCustomMemoryCard *card)
     : TCustomMemoryCardProperty(card, true, RelativeAddress, nullptr, Address) {}
@@ -850,14 +966,17 @@ void TMaltorenMFParameterDirectory::SetBytes(TByteCardProperty *version,
   m_IndexCount = indexCount;
 }
 
-QString TMaltorenMFParameterDirectory::GetCaption() const { return SDirectory.Load(); }
+QString TMaltorenMFParameterDirectory::GetCaption() const {
+  return SDirectory.Load();
+}
 
 int TMaltorenMFParameterDirectory::GetSize() const {
   return m_IndexCount ? m_IndexCount->GetValue() * 64 / 3 : 0;
 }
 
 void TMaltorenMFParameterDirectory::AddEntry(TCustomMemoryCardProperty *parameter, int size) {
-  if (std::any_of(m_Words.begin(), m_Words.end(), [&](const TWordEntry &e) { return e.Parameter == parameter; }))
+  if (std::any_of(m_Words.begin(), m_Words.end(),
+                  [&](const TWordEntry &e) { return e.Parameter == parameter; }))
     return;
   m_Words.push_back({parameter, size});
   UpdateDirectory();
@@ -945,7 +1064,9 @@ QByteArray TMaltorenMFParameterDirectory::IndexEntries() const {
   return index + end;
 }
 
-QByteArray TMaltorenMFParameterDirectory::GetData() const { return IndexEntries(); }
+QByteArray TMaltorenMFParameterDirectory::GetData() const {
+  return IndexEntries();
+}
 
 void TMaltorenMFParameterDirectory::UpdateDirectory() {
   if (!m_IndexCount)
@@ -964,8 +1085,8 @@ TSmartCardWorkSpace *TMaltorenMFParameterCard::GetWorkSpace(int index) {
   TSmartCardWorkSpace *area = TMaltorenMFCard::GetWorkSpace(index);
   if (!IsMifare() || index < 0 || index >= GetWorkSpaceCount())
     return area;
-  const bool directory = index >= TMaltorenMFParameterDirectory::FirstBlock &&
-                         index <= TMaltorenMFParameterDirectory::LastBlock;
+  const bool directory =
+      index >= TMaltorenMFParameterDirectory::FirstBlock && index <= TMaltorenMFParameterDirectory::LastBlock;
   const bool parameters = (index >= 124 && index <= 159) || (index >= 68 && index <= 255);
   if (directory || parameters) {
     area->SetReadable(true);
@@ -994,8 +1115,8 @@ void TMaltorenMFParameterCard::CreateProperties() {
   TCustomNordivMFCard::CreateProperties();
   m_Directory = CreateCardProperty<TMaltorenMFParameterDirectory>(this);
   m_Directory->SetBytes(
-      CreateCardProperty<TByteCardProperty>(this, 1990, &SParameterVersion, std::vector<uint8_t>{}, RelativeAddress,
-                                            Writable, uint8_t(1), uint8_t(0), uint8_t(1)),
+      CreateCardProperty<TByteCardProperty>(this, 1990, &SParameterVersion, std::vector<uint8_t>{},
+                                            RelativeAddress, Writable, uint8_t(1), uint8_t(0), uint8_t(1)),
       CreateCardProperty<TMaltorenMFParameterDirectoryIndexCount>(this, 1999, &SDirectorySize, m_Directory));
   m_Kind.Create(this, {MFRestrictionFields, {}});
   m_Kind.Create(this, {MFFactoryParameterFields, {}});
@@ -1014,19 +1135,21 @@ void TMaltorenMFParameterCard::CreateProperties() {
     m_Parameters.push_back(parameter);
   };
   const auto addTime = [&](uint16_t id, const TResourceString &caption, int hour, int minute) {
-    addWords(CreateCardProperty<TMaltorenMFTimeParameter>(this, m_Directory, id, &caption, TimeOf(hour, minute)),
-             id, false);
+    addWords(
+        CreateCardProperty<TMaltorenMFTimeParameter>(this, m_Directory, id, &caption, TimeOf(hour, minute)),
+        id, false);
   };
   addTime(1985, SDeliveryOffline, 0, 10);
   addTime(1988, SDeliveryOnline1, 11, 0);
   addTime(1989, SDeliveryOnline2, 17, 0);
   addTime(1990, SDeliveryOnline3, 23, 0);
-  addWords(CreateCardProperty<TMaltorenMFWordParameter>(this, m_Directory, 2016, &SOperator, 0, 0, 65535), 2016,
-           false);
-  addWords(CreateCardProperty<TMaltorenMFDWordParameter>(this, m_Directory, 2017, &SPartner, 0, 0, 0xFFFFFFFF), 2017,
-           true);
-  addWords(CreateCardProperty<TMaltorenMFWordParameter>(this, m_Directory, 2019, &SStation, 0, 0, 65535), 2019,
-           false);
+  addWords(CreateCardProperty<TMaltorenMFWordParameter>(this, m_Directory, 2016, &SOperator, 0, 0, 65535),
+           2016, false);
+  addWords(
+      CreateCardProperty<TMaltorenMFDWordParameter>(this, m_Directory, 2017, &SPartner, 0, 0, 0xFFFFFFFF),
+      2017, true);
+  addWords(CreateCardProperty<TMaltorenMFWordParameter>(this, m_Directory, 2019, &SStation, 0, 0, 65535),
+           2019, false);
 
   struct TText {
     uint16_t Id;
@@ -1047,8 +1170,8 @@ void TMaltorenMFParameterCard::CreateProperties() {
       {2560, &SPppAuthentication, 64, "0"},
   };
   for (const TText &text : Texts) {
-    auto *parameter = CreateCardProperty<TMaltorenMFStringParameter>(this, m_Directory, text.Id, text.Caption,
-                                                                      text.FieldSize, QString::fromLatin1(text.Default));
+    auto *parameter = CreateCardProperty<TMaltorenMFStringParameter>(
+        this, m_Directory, text.Id, text.Caption, text.FieldSize, QString::fromLatin1(text.Default));
     m_Directory->AddStringParameter(parameter);
     m_Parameters.push_back(parameter);
   }
@@ -1059,8 +1182,12 @@ void TMaltorenMFParameterCard::GetCardData(TNordivCardData &data) const {
   data.Number = 1;
 }
 
-QString TMaltorenMFParameterCard::GetCardName() { return SParameterCardName.Load(); }
-QString TMaltorenMFParameterCard::BlankDescription() { return SBlankParameterCard.Load(); }
+QString TMaltorenMFParameterCard::GetCardName() {
+  return SParameterCardName.Load();
+}
+QString TMaltorenMFParameterCard::BlankDescription() {
+  return SBlankParameterCard.Load();
+}
 
 // --- registration
 
@@ -1069,13 +1196,14 @@ std::vector<TCardClassRegistration> RegisterMaltorenCards() {
   std::vector<TCardClassRegistration> list;
   const QString maltoren = SFamilyMaltoren.Load();
   AddRegistrations<TMaltorenValueCard, TMaltorenVorlanCard, TMaltorenParameterCard, TMaltorenAdminCard,
-                   TMaltorenServiceCard2, TMaltorenCashInitCard, TMaltorenCounterCard, TMaltorenServiceCard>(list,
-                                                                                                            maltoren);
+                   TMaltorenServiceCard2, TMaltorenCashInitCard, TMaltorenCounterCard, TMaltorenServiceCard>(
+      list, maltoren);
   const QString maltorenMF = SFamilyMaltorenMF.Load();
   AddRegistrations<TMaltorenMFValueCard, TMaltorenMFValueCardID, TMaltorenMFValueCardCustom11,
                    TMaltorenMFValueCardCustom12, TMaltorenMFVorlanCard, TMaltorenMFCounterCard,
                    TMaltorenMFServiceCard, TMaltorenMFHardwareTestCard>(list, maltorenMF);
-  AddRegistrations<TMaltorenMFParameterCard, TMaltorenMFAdminCard, TMaltorenMFGlobalAdminCard>(list, maltorenMF);
+  AddRegistrations<TMaltorenMFParameterCard, TMaltorenMFAdminCard, TMaltorenMFGlobalAdminCard>(list,
+                                                                                               maltorenMF);
   TraceUnitInitializationExit(ComponentLogger(), QString::fromLatin1(Unit));
   return list;
 }

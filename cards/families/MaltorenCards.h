@@ -188,16 +188,16 @@ TCardLayoutDef MaltorenVorlanLayout();
 TCardLayoutDef MaltorenAdminLayout();
 TCardLayoutDef MaltorenCashInitLayout();
 
-#define QX_MALTOREN_KIND(cls, type, layout)                                                                 \
-  class cls : public TMaltorenCard {                                                                        \
-    QX_DECLARE_NORDIVCARD(cls, TMaltorenCard)                                                               \
-  public:                                                                                                   \
-    using TMaltorenCard::TMaltorenCard;                                                                     \
-    static QString GetCardName();                                                                           \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-                                                                                                            \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_MALTOREN_KIND(cls, type, layout)                                                                  \
+  class cls : public TMaltorenCard {                                                                         \
+    QX_DECLARE_NORDIVCARD(cls, TMaltorenCard)                                                                \
+  public:                                                                                                    \
+    using TMaltorenCard::TMaltorenCard;                                                                      \
+    static QString GetCardName();                                                                            \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+                                                                                                             \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 QX_MALTOREN_KIND(TMaltorenVorlanCard, qxVorlanCard, MaltorenVorlanLayout())
@@ -228,17 +228,23 @@ protected:
 };
 
 // A Mifare kind of one chip type.
-#define QX_MALTOREN_MF_KIND_BODY(cls, parent, type, chip)                                                   \
-  QX_DECLARE_NORDIVCARD(cls, parent)                                                                        \
-public:                                                                                                     \
-  using parent::parent;                                                                                     \
-  static QString GetCardName();                                                                             \
-  static QString BlankDescription();                                                                        \
-  static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }                      \
-  static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                       \
-  static TQXCardType CardType() { return TQXCardType::type; }                                               \
-  void GetCardData(TNordivCardData &data) const override {                                                  \
-    FillCardData(data, TSmartCardType::chip, BlankDescription());                                           \
+#define QX_MALTOREN_MF_KIND_BODY(cls, parent, type, chip)                                                    \
+  QX_DECLARE_NORDIVCARD(cls, parent)                                                                         \
+public:                                                                                                      \
+  using parent::parent;                                                                                      \
+  static QString GetCardName();                                                                              \
+  static QString BlankDescription();                                                                         \
+  static TSmartCardTypes DefaultSmartCardTypes() {                                                           \
+    return SupportedSmartCardTypes();                                                                        \
+  }                                                                                                          \
+  static TSmartCardTypes SupportedSmartCardTypes() {                                                         \
+    return {TSmartCardType::chip};                                                                           \
+  }                                                                                                          \
+  static TQXCardType CardType() {                                                                            \
+    return TQXCardType::type;                                                                                \
+  }                                                                                                          \
+  void GetCardData(TNordivCardData &data) const override {                                                   \
+    FillCardData(data, TSmartCardType::chip, BlankDescription());                                            \
   }
 
 // The Mifare value card; its balance is "Kartenguthaben".
@@ -251,16 +257,18 @@ public:
     return FieldAs<TMaltorenWashKitchenNumberCardProperty>(80);
   }
   // The balance; writing it writes its backup block.
-  TMaltorenMFValueCardProperty *CardValueProperty() const { return FieldAs<TMaltorenMFValueCardProperty>(96); }
+  TMaltorenMFValueCardProperty *CardValueProperty() const {
+    return FieldAs<TMaltorenMFValueCardProperty>(96);
+  }
 
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
 };
 
 // The value-card variants of other blanks; their name is their blank's description.
-#define QX_MALTOREN_MF_VALUE_VARIANT(cls, chip)                                                             \
-  class cls : public TMaltorenMFValueCard {                                                                 \
-    QX_MALTOREN_MF_KIND_BODY(cls, TMaltorenMFValueCard, qxValueCard, chip)                                  \
+#define QX_MALTOREN_MF_VALUE_VARIANT(cls, chip)                                                              \
+  class cls : public TMaltorenMFValueCard {                                                                  \
+    QX_MALTOREN_MF_KIND_BODY(cls, TMaltorenMFValueCard, qxValueCard, chip)                                   \
   };
 
 QX_MALTOREN_MF_VALUE_VARIANT(TMaltorenMFValueCardID, SCT_CL_MIFARE_1K)
@@ -271,11 +279,11 @@ QX_MALTOREN_MF_VALUE_VARIANT(TMaltorenMFValueCardCustom12, SCT_CL_MIFARE_1K)
 TCardLayoutDef MaltorenMFVorlanLayout();
 TCardLayoutDef MaltorenMFAdminLayout();
 
-#define QX_MALTOREN_MF_KIND(cls, type, chip, layout)                                                        \
-  class cls : public TMaltorenMFCard {                                                                      \
-    QX_MALTOREN_MF_KIND_BODY(cls, TMaltorenMFCard, type, chip)                                              \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_MALTOREN_MF_KIND(cls, type, chip, layout)                                                         \
+  class cls : public TMaltorenMFCard {                                                                       \
+    QX_MALTOREN_MF_KIND_BODY(cls, TMaltorenMFCard, type, chip)                                               \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 QX_MALTOREN_MF_KIND(TMaltorenMFVorlanCard, qxVorlanCard, SCT_CL_MIFARE_1K, MaltorenMFVorlanLayout())
@@ -326,7 +334,8 @@ class TMaltorenMFDWordParameter : public TCardinalCardProperty {
   QX_DECLARE_CLASS(TMaltorenMFDWordParameter, TCardinalCardProperty)
 public:
   TMaltorenMFDWordParameter(TCustomMemoryCard *card, TMaltorenMFParameterDirectory *directory, uint16_t id,
-                            const TResourceString *caption, uint32_t defaultValue, uint32_t min, uint32_t max);
+                            const TResourceString *caption, uint32_t defaultValue, uint32_t min,
+                            uint32_t max);
   uint16_t Id() const { return m_Id; }
   // The high word's address; the low word lies 4 bytes further.
   int EffectiveAddress() const override;
@@ -384,7 +393,8 @@ private:
 class TMaltorenMFParameterDirectoryIndexCount : public TByteCardProperty {
   QX_DECLARE_CLASS(TMaltorenMFParameterDirectoryIndexCount, TByteCardProperty)
 public:
-  TMaltorenMFParameterDirectoryIndexCount(TCustomMemoryCard *card, int address, const TResourceString *caption,
+  TMaltorenMFParameterDirectoryIndexCount(TCustomMemoryCard *card, int address,
+                                          const TResourceString *caption,
                                           TMaltorenMFParameterDirectory *directory);
   // Brings the directory up to date.
   void SetDefault() override;
@@ -398,8 +408,8 @@ private:
 class TMaltorenMFParameterDirectory : public TCustomMemoryCardProperty {
   QX_DECLARE_CLASS(TMaltorenMFParameterDirectory, TCustomMemoryCardProperty)
 public:
-  static constexpr int Address = 128;        // sector 2, block 0
-  static constexpr int FirstBlock = 8;       // the blocks of the index area
+  static constexpr int Address = 128;  // sector 2, block 0
+  static constexpr int FirstBlock = 8; // the blocks of the index area
   static constexpr int LastBlock = 56;
   static constexpr int WordTableStart = 2560; // sector 34, block 0
   static constexpr int MaxIndexCount = 87;

@@ -17,7 +17,9 @@ struct TAreaExtent {
 };
 
 // Rounded up to whole 64-byte pages.
-constexpr int64_t RoundUp64(int64_t value) { return (value + 63) / 64 * 64; }
+constexpr int64_t RoundUp64(int64_t value) {
+  return (value + 63) / 64 * 64;
+}
 
 // The extent clipped to a memory of `memorySize` bytes.
 inline TAreaExtent ClippedExtent(int64_t start, int64_t length, int memorySize) {
@@ -31,8 +33,7 @@ void InitPointerArea(int index, TMemoryCardWorkSpace &area, TAreaExtent extent);
 
 // `Base` is a family's card base with FieldAs<P>(address); the kind gives
 // ExtentFor and InitialPointer. Computing the areas never writes the card.
-template <class Base>
-class TPointerAreaCard : public Base {
+template <class Base> class TPointerAreaCard : public Base {
 public:
   using Base::Base;
   using TExtent = TAreaExtent;

@@ -102,8 +102,9 @@ QX_RESOURCESTRING(SMachineGeneration, Unit, "Maschinengeneration");
 QX_RESOURCESTRING(SWTabVersion, Unit, "WTab Programmversion");
 QX_RESOURCESTRING(SWashProgramSet, Unit, "Waschprogrammset");
 
-QX_RESOURCESTRING(SWashKitchenNumberHint, Unit,
-                  "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
+QX_RESOURCESTRING(
+    SWashKitchenNumberHint, Unit,
+    "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
 QX_RESOURCESTRING(SDateHint, Unit, "Datum");
 QX_RESOURCESTRING(SDateTimeHint, Unit, "Datum und Uhrzeit");
 QX_RESOURCESTRING(SDeviceSerialHint, Unit, "Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes");
@@ -150,6 +151,7 @@ QX_RESOURCESTRING(SFamilySchulthess, Unit, "Schulthess");
 QX_RESOURCESTRING(SFamilySchulthessMF, Unit, "Schulthess MF");
 QX_RESOURCESTRING(SFamilyTalvero, Unit, "Talvero");
 
+// clang-format off
 constexpr TCardFieldDef HeaderFields[] = {
     CardTypeCopyField(30, SCardTypeBackup),
     CardUserCopyField(38, SUserBackup),
@@ -157,6 +159,7 @@ constexpr TCardFieldDef HeaderFields[] = {
     WordField(52, STestPlace2, 0, 65535, 0),
     WordField(54, STestPlace3, 0, 65535, 0),
 };
+// clang-format on
 
 constexpr TCardFieldDef ValueCardFields[] = {
     WordField(10, SLoadCount, 0, 65535, 0),
@@ -175,7 +178,9 @@ constexpr TCardFieldDef ValueCardFields[] = {
     WordField(44, SBackupDebitValue, 0, 1000, 0).BackupOf(26),
 };
 
-TMemoryCardPropertyRelation *CreateOperatorRelation() { return QXCreate<TSchulthessOperatorAssetCPR>().release(); }
+TMemoryCardPropertyRelation *CreateOperatorRelation() {
+  return QXCreate<TSchulthessOperatorAssetCPR>().release();
+}
 
 const TCardRelationDef ValueCardRelations[] = {
     {&CreateOperatorRelation, {20, 24}, 2},
@@ -245,8 +250,7 @@ TCustomMemoryCardProperty *MakeWashKitchenNumber(TCustomNordivCard *card, const 
                                                                       FieldExtras<uint16_t>(field),
                                                                       RangeChecked<uint16_t>(field.Default));
 }
-template <class P>
-TCustomMemoryCardProperty *Make(TCustomNordivCard *card, const TCardFieldDef &field) {
+template <class P> TCustomMemoryCardProperty *Make(TCustomNordivCard *card, const TCardFieldDef &field) {
   return CreateCardProperty<P>(card, field.Address, field.Caption);
 }
 // A group of member properties; it has no caption of its own.
@@ -254,8 +258,7 @@ template <class P>
 TCustomMemoryCardProperty *MakeContainer(TCustomNordivCard *card, const TCardFieldDef &field) {
   return CreateCardProperty<P>(card, field.Address);
 }
-template <class P>
-constexpr TCardFieldDef ContainerField(int address) {
+template <class P> constexpr TCardFieldDef ContainerField(int address) {
   TCardFieldDef field{address, TCardFieldKind::Custom};
   field.Factory = &MakeContainer<P>;
   return field;
@@ -299,11 +302,14 @@ constexpr TCardFieldDef MFDataAdminFields[] = {
 constexpr int FirstFixedPriceItem = 250;
 constexpr int FirstFixedProgramNumber = 31;
 
-bool InBlocks(int index, int first, int last) { return index >= first && index <= last; }
+bool InBlocks(int index, int first, int last) {
+  return index >= first && index <= last;
+}
 
 // The address, or the same place in the next block when it lies in a sector trailer.
 int PastTrailer(int address) {
-  return MifareIsTrailerBlock(MifareBlockOfAddress(uint32_t(address))) ? address + int(MifareBlockSize) : address;
+  return MifareIsTrailerBlock(MifareBlockOfAddress(uint32_t(address))) ? address + int(MifareBlockSize)
+                                                                       : address;
 }
 
 } // namespace
@@ -320,7 +326,9 @@ bool TSchulthessOperatorAssetCPR::IsValid() const {
 
 // --- base
 
-TCardLayoutDef TSchulthessCard::HeaderLayout() { return {HeaderFields, {}}; }
+TCardLayoutDef TSchulthessCard::HeaderLayout() {
+  return {HeaderFields, {}};
+}
 
 void TSchulthessCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
@@ -330,34 +338,88 @@ void TSchulthessCard::CreateProperties() {
 
 // --- kinds
 
-TCardLayoutDef TSchulthessValueCard::Layout() { return {ValueCardFields, ValueCardRelations}; }
-TCardLayoutDef SchulthessVorlanLayout() { return {VorlanCardFields, {}}; }
-TCardLayoutDef SchulthessWashKitchenLayout() { return {WashKitchenFields, {}}; }
-TCardLayoutDef CashInitCardLayout() { return {CashInitCardFields, {}}; }
-TCardLayoutDef SchulthessServiceTestLayout() { return {ServiceCard2Fields, {}}; }
-TCardLayoutDef TSchulthessCollectorCard::Layout() { return {CollectorCardFields, {}}; }
+TCardLayoutDef TSchulthessValueCard::Layout() {
+  return {ValueCardFields, ValueCardRelations};
+}
+TCardLayoutDef SchulthessVorlanLayout() {
+  return {VorlanCardFields, {}};
+}
+TCardLayoutDef SchulthessWashKitchenLayout() {
+  return {WashKitchenFields, {}};
+}
+TCardLayoutDef CashInitCardLayout() {
+  return {CashInitCardFields, {}};
+}
+TCardLayoutDef SchulthessServiceTestLayout() {
+  return {ServiceCard2Fields, {}};
+}
+TCardLayoutDef TSchulthessCollectorCard::Layout() {
+  return {CollectorCardFields, {}};
+}
 
-QString TSchulthessValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TSchulthessVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TSchulthessParameterCard::GetCardName() { return SParameterCardName.Load(); }
-QString TSchulthessAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TSchulthessCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
-QString TSchulthessCollectorCard::GetCardName() { return SCollectorCardName.Load(); }
-QString TSchulthessServiceCard::GetCardName() { return SServiceCardName.Load(); }
-QString TSchulthessServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
-QString TSchulthessCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TSchulthessProgrammCardWSI::GetCardName() { return SProgrammCardWSIName.Load(); }
-QString TSchulthessProgrammCardSpirit::GetCardName() { return SProgrammCardSpiritName.Load(); }
-QString TSchulthessProgrammCardWI::GetCardName() { return SProgrammCardWIName.Load(); }
-QString TSchulthessProgrammCardUSE::GetCardName() { return SProgrammCardUSEName.Load(); }
-QString TSchulthessParameterCard2::GetCardName() { return SParameterCard2Name.Load(); }
-QString TTalveroValueCard::GetCardName() { return STalveroValueCardName.Load(); }
-QString TTalveroVorlanCard::GetCardName() { return STalveroVorlanCardName.Load(); }
-QString TTalveroParameterCard::GetCardName() { return STalveroParameterCardName.Load(); }
-QString TTalveroAdminCard::GetCardName() { return STalveroAdminCardName.Load(); }
-QString TTalveroCashInitCard::GetCardName() { return STalveroCashInitCardName.Load(); }
-QString TTalveroCounterCard::GetCardName() { return STalveroCounterCardName.Load(); }
-QString TTalveroServiceCard::GetCardName() { return STalveroServiceCardName.Load(); }
+QString TSchulthessValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TSchulthessVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TSchulthessParameterCard::GetCardName() {
+  return SParameterCardName.Load();
+}
+QString TSchulthessAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TSchulthessCashInitCard::GetCardName() {
+  return SCashInitCardName.Load();
+}
+QString TSchulthessCollectorCard::GetCardName() {
+  return SCollectorCardName.Load();
+}
+QString TSchulthessServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TSchulthessServiceCard2::GetCardName() {
+  return SServiceCard2Name.Load();
+}
+QString TSchulthessCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TSchulthessProgrammCardWSI::GetCardName() {
+  return SProgrammCardWSIName.Load();
+}
+QString TSchulthessProgrammCardSpirit::GetCardName() {
+  return SProgrammCardSpiritName.Load();
+}
+QString TSchulthessProgrammCardWI::GetCardName() {
+  return SProgrammCardWIName.Load();
+}
+QString TSchulthessProgrammCardUSE::GetCardName() {
+  return SProgrammCardUSEName.Load();
+}
+QString TSchulthessParameterCard2::GetCardName() {
+  return SParameterCard2Name.Load();
+}
+QString TTalveroValueCard::GetCardName() {
+  return STalveroValueCardName.Load();
+}
+QString TTalveroVorlanCard::GetCardName() {
+  return STalveroVorlanCardName.Load();
+}
+QString TTalveroParameterCard::GetCardName() {
+  return STalveroParameterCardName.Load();
+}
+QString TTalveroAdminCard::GetCardName() {
+  return STalveroAdminCardName.Load();
+}
+QString TTalveroCashInitCard::GetCardName() {
+  return STalveroCashInitCardName.Load();
+}
+QString TTalveroCounterCard::GetCardName() {
+  return STalveroCounterCardName.Load();
+}
+QString TTalveroServiceCard::GetCardName() {
+  return STalveroServiceCardName.Load();
+}
 
 // --- collector card
 
@@ -394,34 +456,49 @@ TSchulthessCollectorCard::TExtent TSchulthessCollectorCard::AreaExtent(int index
 TSchulthessWashKitchenNumberCardProperty::TSchulthessWashKitchenNumberCardProperty(
     TCustomMemoryCard *card, int address, const TResourceString *caption, std::vector<uint16_t> extraValues,
     uint16_t defaultValue)
-    : TWordCardProperty(card, address, caption, std::move(extraValues), RelativeField, false, defaultValue, 1000,
-                        19999) {}
+    : TWordCardProperty(card, address, caption, std::move(extraValues), RelativeField, false, defaultValue,
+                        1000, 19999) {}
 
-QString TSchulthessWashKitchenNumberCardProperty::GetHint() const { return SWashKitchenNumberHint.Load(); }
+QString TSchulthessWashKitchenNumberCardProperty::GetHint() const {
+  return SWashKitchenNumberHint.Load();
+}
 
 TSchulthessMFDateProperty::TSchulthessMFDateProperty(TCustomMemoryCard *card, int address,
                                                      const TResourceString *caption)
     : TMFDateCardProperty(card, address, caption, {}, RelativeField, false, TDateTime(0), TDateTime(0),
                           TDateTime(65535)) {}
 
-QString TSchulthessMFDateProperty::GetHint() const { return SDateHint.Load(); }
+QString TSchulthessMFDateProperty::GetHint() const {
+  return SDateHint.Load();
+}
 
 TSchulthessMFDateTimeProperty::TSchulthessMFDateTimeProperty(TCustomMemoryCard *card, int address,
                                                              const TResourceString *caption)
     : TMFDateTimeCardProperty(card, address, caption, {}, RelativeField, false, TDateTime(0), TDateTime(0),
                               TDateTime(65535)) {}
 
-QString TSchulthessMFDateTimeProperty::GetHint() const { return SDateTimeHint.Load(); }
+QString TSchulthessMFDateTimeProperty::GetHint() const {
+  return SDateTimeHint.Load();
+}
 
 TSchulthessMFDeviceSerialNumber::TSchulthessMFDeviceSerialNumber(TCustomMemoryCard *card, int address,
                                                                  const TResourceString *caption)
-    : TCardinalCardProperty(card, address, caption, {0xFFFFFFFFu}, RelativeField, false, 1000u, 1000u, 19999u) {}
+    : TCardinalCardProperty(card, address, caption, {0xFFFFFFFFu}, RelativeField, false, 1000u, 1000u,
+                            19999u) {}
 
-QString TSchulthessMFDeviceSerialNumber::GetHint() const { return SDeviceSerialHint.Load(); }
+QString TSchulthessMFDeviceSerialNumber::GetHint() const {
+  return SDeviceSerialHint.Load();
+}
 
-Currency TSchulthessMFValueCardProperty::GetMax() const { return Currency::FromCents(65000); }
-Currency TSchulthessMFValueCardProperty::GetMin() const { return Currency(); }
-QString TSchulthessMFValueCardProperty::GetHint() const { return SValueHint.Load(); }
+Currency TSchulthessMFValueCardProperty::GetMax() const {
+  return Currency::FromCents(65000);
+}
+Currency TSchulthessMFValueCardProperty::GetMin() const {
+  return Currency();
+}
+QString TSchulthessMFValueCardProperty::GetHint() const {
+  return SValueHint.Load();
+}
 
 uint32_t TSchulthessMIOperationTime::GetValue() const {
   if (MemoryCard()->IsMifare())
@@ -445,9 +522,13 @@ void TSchulthessMIOperationTime::SetValue(uint32_t value) {
 
 namespace {
 
-QString TwoDigits(uint8_t value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString TwoDigits(uint8_t value) {
+  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
-int WordOf(const QByteArray &bytes) { return uint8_t(bytes.at(0)) * 256 + uint8_t(bytes.at(1)); }
+int WordOf(const QByteArray &bytes) {
+  return uint8_t(bytes.at(0)) * 256 + uint8_t(bytes.at(1));
+}
 
 // Delphi's Trim: strips control characters and blanks (every byte up to 0x20).
 QString TrimmedRaw(const QByteArray &bytes) {
@@ -473,7 +554,9 @@ QString TSchulthessMISoftwareNo::Text(const QByteArray &bytes) {
   return text;
 }
 
-QString TSchulthessMISoftwareRevision::Text(const QByteArray &bytes) { return TrimmedRaw(bytes); }
+QString TSchulthessMISoftwareRevision::Text(const QByteArray &bytes) {
+  return TrimmedRaw(bytes);
+}
 
 QString TSchulthessMISoftwareDate::Text(const QByteArray &bytes) {
   QString text = TrimmedRaw(bytes);
@@ -519,8 +602,7 @@ QString TSchulthessMITime::Text(const QByteArray &bytes) {
 
 // --- indexed properties
 
-template <class Base>
-QString TIndexedCardProperty<Base>::GetCaption() const {
+template <class Base> QString TIndexedCardProperty<Base>::GetCaption() const {
   return Format(Base::GetCaption(), {m_Index + 1});
 }
 
@@ -563,8 +645,9 @@ Currency TIndexedCurrencyCardProperty::GetValue() const {
 }
 
 void TIndexedCurrencyCardProperty::SetValue(Currency value) {
-  StoreValue(IsAllowed(value),
-             [&] { WriteByteValue(EffectiveAddress(), RangeChecked<uint8_t>(value.ToScaled(GetDecimals()))); });
+  StoreValue(IsAllowed(value), [&] {
+    WriteByteValue(EffectiveAddress(), RangeChecked<uint8_t>(value.ToScaled(GetDecimals())));
+  });
 }
 
 // --- containers
@@ -579,8 +662,8 @@ QString TSchulthessMFContainerProperty::GetText() const {
 namespace {
 
 TByteCardProperty *MakeByte(TCustomMemoryCard *card, int address, const TResourceString &caption) {
-  return CreateCardProperty<TByteCardProperty>(card, address, &caption, std::vector<uint8_t>{}, RelativeField, true,
-                                               uint8_t(0), uint8_t(0), uint8_t(255));
+  return CreateCardProperty<TByteCardProperty>(card, address, &caption, std::vector<uint8_t>{}, RelativeField,
+                                               true, uint8_t(0), uint8_t(0), uint8_t(255));
 }
 
 template <class P>
@@ -598,14 +681,17 @@ TIndexedByteCardProperty *MakeByteIndexed(TCustomMemoryCard *card, int address, 
 
 TASPBusDParameters::TASPBusDParameters(TCustomMemoryCard *card, int address)
     : TSchulthessMFContainerProperty(card, address) {
-  const auto add = [&](int offset, TCustomMemoryCardProperty *property) { m_Members.emplace_back(offset, property); };
+  const auto add = [&](int offset, TCustomMemoryCardProperty *property) {
+    m_Members.emplace_back(offset, property);
+  };
   add(0, MakeByte(card, address, SLastError));
   add(1, MakeByte(card, address + 1, SPreviousError));
   add(2, MakeByte(card, address + 2, SLastProgram));
   add(3, CreateCardProperty<T3ByteCardProperty>(card, address + 3, &SProgramCounter, std::vector<uint32_t>{},
                                                 RelativeField, true, 0u, 0u, 0xFFFFFFu));
-  add(6, CreateCardProperty<TSchulthessMIOperationTime>(card, address + 6, &SOperationTime, std::vector<uint32_t>{},
-                                                        RelativeField, true, 0u, 0u, 0xFFFFFFFFu));
+  add(6, CreateCardProperty<TSchulthessMIOperationTime>(card, address + 6, &SOperationTime,
+                                                        std::vector<uint32_t>{}, RelativeField, true, 0u, 0u,
+                                                        0xFFFFFFFFu));
   add(10, MakeText<TSchulthessMISoftwareNo>(card, address + 10, SSoftwareNo, 6));
   add(16, MakeText<TSchulthessMISoftwareRevision>(card, address + 16, SSoftwareRevision, 2));
   add(18, MakeText<TSchulthessMISoftwareDate>(card, address + 18, SSoftwareDate, 6));
@@ -628,7 +714,8 @@ TSchulthessUITableDataItem::TSchulthessUITableDataItem(TCustomMemoryCard *card, 
     : TSchulthessMFContainerProperty(card, address),
       m_ProgramNumber(MakeByteIndexed(card, address, index, SItemProgramNumber)),
       m_TemperatureIndex(MakeByteIndexed(card, address + 1, index, SItemTemperatureIndex)),
-      m_Price(CreateCardProperty<TIndexedCurrencyCardProperty>(index, card, address + 2, &SItemProgramPrice, false)) {}
+      m_Price(CreateCardProperty<TIndexedCurrencyCardProperty>(index, card, address + 2, &SItemProgramPrice,
+                                                               false)) {}
 
 void TSchulthessUITableDataItem::SetDefault() {
   m_ProgramNumber->SetDefault();
@@ -656,14 +743,15 @@ void TSchulthessUITableData::SetDefault() {
 TSchulthessCashCardLogItem::TSchulthessCashCardLogItem(TCustomMemoryCard *card, int address, int index)
     : TSchulthessMFContainerProperty(card, address),
       m_Counter(CreateCardProperty<TIndexedWordCardProperty>(index, card, address, &SLogCounter,
-                                                             std::vector<uint16_t>{}, RelativeField, true, uint16_t(0),
-                                                             uint16_t(0), uint16_t(65535))),
+                                                             std::vector<uint16_t>{}, RelativeField, true,
+                                                             uint16_t(0), uint16_t(0), uint16_t(65535))),
       m_CardNumber(CreateCardProperty<TIndexedUInt64CardProperty>(
           index, card, address + 2, &SLogCardNumber, std::vector<int64_t>{}, RelativeField, true, int64_t(0),
           std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())),
       m_ProgramPointer(MakeByteIndexed(card, address + 10, index, SLogProgramPointer, 4)) {
   static constexpr const TResourceString *ProgramCaptions[ProgramCount] = {
-      &SLogProgramNumber1, &SLogProgramNumber2, &SLogProgramNumber3, &SLogProgramNumber4, &SLogProgramNumber5};
+      &SLogProgramNumber1, &SLogProgramNumber2, &SLogProgramNumber3, &SLogProgramNumber4,
+      &SLogProgramNumber5};
   for (int i = 0; i < ProgramCount; ++i)
     m_ProgramNumbers[size_t(i)] = MakeByteIndexed(card, address + 11 + i, index, *ProgramCaptions[i]);
 }
@@ -703,20 +791,46 @@ void TSchulthessMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip)
   data.BlankName = (chip == TSmartCardType::SCT_CL_MIFARE_4K ? SMF4KBlank : SMF1KBlank).Load();
 }
 
-TCardLayoutDef TSchulthessMFValueCard::Layout() { return {MFValueCardFields, {}}; }
-TCardLayoutDef SchulthessMFVorlanLayout() { return {MFVorlanCardFields, {}}; }
-TCardLayoutDef SchulthessMFWashKitchenLayout() { return {MFWashKitchenFields, {}}; }
-TCardLayoutDef SchulthessMFHardwareTestLayout() { return {MFHardwareTestFields, {}}; }
-TCardLayoutDef SchulthessMFDataAdminLayout() { return {MFDataAdminFields, {}}; }
+TCardLayoutDef TSchulthessMFValueCard::Layout() {
+  return {MFValueCardFields, {}};
+}
+TCardLayoutDef SchulthessMFVorlanLayout() {
+  return {MFVorlanCardFields, {}};
+}
+TCardLayoutDef SchulthessMFWashKitchenLayout() {
+  return {MFWashKitchenFields, {}};
+}
+TCardLayoutDef SchulthessMFHardwareTestLayout() {
+  return {MFHardwareTestFields, {}};
+}
+TCardLayoutDef SchulthessMFDataAdminLayout() {
+  return {MFDataAdminFields, {}};
+}
 
-QString TSchulthessMFValueCard::GetCardName() { return SMFValueCardName.Load(); }
-QString TSchulthessMFVorlanCard::GetCardName() { return SMFVorlanCardName.Load(); }
-QString TSchulthessMFCounterCard::GetCardName() { return SMFCounterCardName.Load(); }
-QString TSchulthessMFServiceCard::GetCardName() { return SMFServiceCardName.Load(); }
-QString TSchulthessMFHardwareTestCard::GetCardName() { return SMFHardwareTestCardName.Load(); }
-QString TSchulthessMFAdminCard::GetCardName() { return SMFAdminCardName.Load(); }
-QString TSchulthessMFDataAdminCard::GetCardName() { return SMFDataAdminCardName.Load(); }
-QString TSchulthessMFWashCard::GetCardName() { return SMFWashCardName.Load(); }
+QString TSchulthessMFValueCard::GetCardName() {
+  return SMFValueCardName.Load();
+}
+QString TSchulthessMFVorlanCard::GetCardName() {
+  return SMFVorlanCardName.Load();
+}
+QString TSchulthessMFCounterCard::GetCardName() {
+  return SMFCounterCardName.Load();
+}
+QString TSchulthessMFServiceCard::GetCardName() {
+  return SMFServiceCardName.Load();
+}
+QString TSchulthessMFHardwareTestCard::GetCardName() {
+  return SMFHardwareTestCardName.Load();
+}
+QString TSchulthessMFAdminCard::GetCardName() {
+  return SMFAdminCardName.Load();
+}
+QString TSchulthessMFDataAdminCard::GetCardName() {
+  return SMFDataAdminCardName.Load();
+}
+QString TSchulthessMFWashCard::GetCardName() {
+  return SMFWashCardName.Load();
+}
 
 void TSchulthessMFValueCard::GetCardData(TNordivCardData &data) const {
   FillCardData(data, TSmartCardType::SCT_CL_MIFARE_1K);

@@ -37,7 +37,6 @@ public:
 protected:
   // The kind's own fields; none for the kinds of the header alone.
   virtual TCardLayoutDef KindLayout() const { return {}; }
-
 };
 
 class TSchulthessValueCard : public TSchulthessCard {
@@ -69,16 +68,16 @@ TCardLayoutDef SchulthessServiceTestLayout();
 TCardLayoutDef CashInitCardLayout();
 
 // A kind that differs from the others only by type, name and layout table.
-#define QX_SCHULTHESS_KIND(cls, type, layout)                                                               \
-  class cls : public TSchulthessCard {                                                                      \
-    QX_DECLARE_NORDIVCARD(cls, TSchulthessCard)                                                             \
-  public:                                                                                                   \
-    using TSchulthessCard::TSchulthessCard;                                                                 \
-    static QString GetCardName();                                                                           \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-                                                                                                            \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_SCHULTHESS_KIND(cls, type, layout)                                                                \
+  class cls : public TSchulthessCard {                                                                       \
+    QX_DECLARE_NORDIVCARD(cls, TSchulthessCard)                                                              \
+  public:                                                                                                    \
+    using TSchulthessCard::TSchulthessCard;                                                                  \
+    static QString GetCardName();                                                                            \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+                                                                                                             \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 QX_SCHULTHESS_KIND(TSchulthessVorlanCard, qxVorlanCard, SchulthessVorlanLayout())
@@ -124,13 +123,13 @@ protected:
 };
 
 // The Talvero kinds: a Schulthess kind under the key set uTalvero.
-#define QX_TALVERO_KIND(cls, parent)                                                                        \
-  class cls : public parent {                                                                               \
-    QX_DECLARE_NORDIVCARD(cls, parent)                                                                      \
-  public:                                                                                                   \
-    using parent::parent;                                                                                   \
-    static QString GetCardName();                                                                           \
-    static TQXCardUser CardUser() { return TQXCardUser::uTalvero; }                                         \
+#define QX_TALVERO_KIND(cls, parent)                                                                         \
+  class cls : public parent {                                                                                \
+    QX_DECLARE_NORDIVCARD(cls, parent)                                                                       \
+  public:                                                                                                    \
+    using parent::parent;                                                                                    \
+    static QString GetCardName();                                                                            \
+    static TQXCardUser CardUser() { return TQXCardUser::uTalvero; }                                          \
   };
 
 QX_TALVERO_KIND(TTalveroValueCard, TSchulthessValueCard)
@@ -148,8 +147,9 @@ QX_TALVERO_KIND(TTalveroServiceCard, TSchulthessServiceCard)
 class TSchulthessWashKitchenNumberCardProperty : public TWordCardProperty {
   QX_DECLARE_CLASS(TSchulthessWashKitchenNumberCardProperty, TWordCardProperty)
 public:
-  TSchulthessWashKitchenNumberCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                                           std::vector<uint16_t> extraValues, uint16_t defaultValue);
+  TSchulthessWashKitchenNumberCardProperty(TCustomMemoryCard *card, int address,
+                                           const TResourceString *caption, std::vector<uint16_t> extraValues,
+                                           uint16_t defaultValue);
   QString GetHint() const override;
 };
 
@@ -209,15 +209,15 @@ protected:
   virtual QString TextOf(const QByteArray &bytes) const { return QString::fromLatin1(bytes); }
 };
 
-#define QX_SCHULTHESS_MI_FIELD(cls)                                                                         \
-  class cls : public TSchulthessMIStringProperty {                                                          \
-    QX_DECLARE_CLASS(cls, TSchulthessMIStringProperty)                                                      \
-  public:                                                                                                   \
-    using TSchulthessMIStringProperty::TSchulthessMIStringProperty;                                         \
-    static QString Text(const QByteArray &bytes);                                                           \
-                                                                                                            \
-  protected:                                                                                                \
-    QString TextOf(const QByteArray &bytes) const override { return Text(bytes); }                          \
+#define QX_SCHULTHESS_MI_FIELD(cls)                                                                          \
+  class cls : public TSchulthessMIStringProperty {                                                           \
+    QX_DECLARE_CLASS(cls, TSchulthessMIStringProperty)                                                       \
+  public:                                                                                                    \
+    using TSchulthessMIStringProperty::TSchulthessMIStringProperty;                                          \
+    static QString Text(const QByteArray &bytes);                                                            \
+                                                                                                             \
+  protected:                                                                                                 \
+    QString TextOf(const QByteArray &bytes) const override { return Text(bytes); }                           \
   };
 
 QX_SCHULTHESS_MI_FIELD(TSchulthessMISoftwareNo)
@@ -232,8 +232,7 @@ QX_SCHULTHESS_MI_FIELD(TSchulthessMITime)
 #undef QX_SCHULTHESS_MI_FIELD
 
 // Numbers of a list entry: the caption ("%d. Zähler") gets Index + 1.
-template <class Base>
-class TIndexedCardProperty : public Base {
+template <class Base> class TIndexedCardProperty : public Base {
 public:
   template <class... Args>
   TIndexedCardProperty(int index, Args &&...args) : Base(std::forward<Args>(args)...), m_Index(index) {}
@@ -270,8 +269,8 @@ public:
 class TIndexedCurrencyCardProperty : public TIndexedCardProperty<TCurrencyCardProperty> {
   QX_DECLARE_CLASS(TIndexedCurrencyCardProperty, TCurrencyCardProperty)
 public:
-  TIndexedCurrencyCardProperty(int index, TCustomMemoryCard *card, int address, const TResourceString *caption,
-                               bool readOnly);
+  TIndexedCurrencyCardProperty(int index, TCustomMemoryCard *card, int address,
+                               const TResourceString *caption, bool readOnly);
   Currency GetValue() const override;
   // The value times 10, further decimals cut off.
   void SetValue(Currency value) override;
@@ -408,25 +407,27 @@ public:
   }
   TSchulthessMFDateProperty *CreditDateProperty() const { return FieldAs<TSchulthessMFDateProperty>(92); }
   // The balance; writing it writes its backup at 128.
-  TSchulthessMFValueCardProperty *CardValueProperty() const { return FieldAs<TSchulthessMFValueCardProperty>(96); }
+  TSchulthessMFValueCardProperty *CardValueProperty() const {
+    return FieldAs<TSchulthessMFValueCardProperty>(96);
+  }
 
 protected:
   TCardLayoutDef KindLayout() const override { return Layout(); }
 };
 
 // A Mifare kind that differs from the others only by type, name, chip and layout.
-#define QX_SCHULTHESS_MF_KIND(cls, parent, type, chip, layout)                                              \
-  class cls : public parent {                                                                               \
-    QX_DECLARE_NORDIVCARD(cls, parent)                                                                      \
-  public:                                                                                                   \
-    using parent::parent;                                                                                   \
-    static QString GetCardName();                                                                           \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                     \
-    void GetCardData(TNordivCardData &data) const override;                                                 \
-                                                                                                            \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_SCHULTHESS_MF_KIND(cls, parent, type, chip, layout)                                               \
+  class cls : public parent {                                                                                \
+    QX_DECLARE_NORDIVCARD(cls, parent)                                                                       \
+  public:                                                                                                    \
+    using parent::parent;                                                                                    \
+    static QString GetCardName();                                                                            \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                      \
+    void GetCardData(TNordivCardData &data) const override;                                                  \
+                                                                                                             \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 TCardLayoutDef SchulthessMFVorlanLayout();

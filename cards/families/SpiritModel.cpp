@@ -3,8 +3,9 @@
 namespace {
 
 void RaiseInvalidContainer(const QString &cls, const QString &owner, const char *required) {
-  throw EInvalidContainer(Format("Owner of a %0:s object is not compatible with %1:s, use a %2:s object instead.",
-                                 {cls, owner, required}));
+  throw EInvalidContainer(
+      Format("Owner of a %0:s object is not compatible with %1:s, use a %2:s object instead.",
+             {cls, owner, required}));
 }
 
 // Lines first..last, value n with the text Get(firstText + n - first).
@@ -80,7 +81,9 @@ void TSimpleValue::Init() {
   GetDefinition();
 }
 
-QString TSimpleValue::GetText() const { return QString::number(m_Value); }
+QString TSimpleValue::GetText() const {
+  return QString::number(m_Value);
+}
 
 void TSimpleValue::SetValue(uint8_t value) {
   if (value == m_Value)
@@ -96,7 +99,9 @@ void TSimpleValue::MarkModified() {
     m_Program->SetModified(true);
 }
 
-void TSimpleValue::CreateDefinition(TDefinition &definition) const { definition.Plain = 1; }
+void TSimpleValue::CreateDefinition(TDefinition &definition) const {
+  definition.Plain = 1;
+}
 
 void TSimpleValue::AssignTo(TQXPersistentBase *Dest) const {
   auto *dest = dynamic_cast<TSimpleValue *>(Dest);
@@ -121,7 +126,9 @@ TSpiritSimpleValue::TSpiritSimpleValue(TSpiritWashProgram *program) : TSimpleVal
     RaiseInvalidContainer(QStringLiteral("TSpiritSimpleValue"), QStringLiteral("nil"), "TSpiritWashProgram");
 }
 
-void TSpiritSimpleValue::CreateDefinition(TDefinition &definition) const { definition.Plain = 0; }
+void TSpiritSimpleValue::CreateDefinition(TDefinition &definition) const {
+  definition.Plain = 0;
+}
 
 void TSpiritExtendedValue::CreateDefinition(TDefinition &definition) const {
   definition.Plain = 0;
@@ -182,7 +189,9 @@ void TSpiritDisplayText::CreateOptions(QStringList &options) const {
 }
 
 namespace {
-void AddYesNo(QStringList &options) { AddTexts(options, {{0, "Get(9535)"}, {1, "Get(9536)"}}); }
+void AddYesNo(QStringList &options) {
+  AddTexts(options, {{0, "Get(9535)"}, {1, "Get(9536)"}});
+}
 } // namespace
 
 void TSpiritEntrancePoint::CreateDefinition(TDefinition &definition) const {
@@ -190,14 +199,18 @@ void TSpiritEntrancePoint::CreateDefinition(TDefinition &definition) const {
   definition.Caption = QStringLiteral("Get(9201)");
 }
 
-void TSpiritEntrancePoint::CreateOptions(QStringList &options) const { AddYesNo(options); }
+void TSpiritEntrancePoint::CreateOptions(QStringList &options) const {
+  AddYesNo(options);
+}
 
 void TSpiritMultipleModule::CreateDefinition(TDefinition &definition) const {
   TSpiritExtendedValue::CreateDefinition(definition);
   definition.Caption = QStringLiteral("Get(9203)");
 }
 
-void TSpiritMultipleModule::CreateOptions(QStringList &options) const { AddYesNo(options); }
+void TSpiritMultipleModule::CreateOptions(QStringList &options) const {
+  AddYesNo(options);
+}
 
 void TSpiritCondition::CreateDefinition(TDefinition &definition) const {
   TSpiritExtendedValue::CreateDefinition(definition);
@@ -205,7 +218,8 @@ void TSpiritCondition::CreateDefinition(TDefinition &definition) const {
 }
 
 void TSpiritCondition::CreateOptions(QStringList &options) const {
-  AddTexts(options, {{0, "Get(5154)"}, {8, "Get(5162)"}, {12, "Get(5166)"}, {13, "Get(5167)"}, {14, "Get(5168)"}});
+  AddTexts(options,
+           {{0, "Get(5154)"}, {8, "Get(5162)"}, {12, "Get(5166)"}, {13, "Get(5167)"}, {14, "Get(5168)"}});
 }
 
 // --- liquid detergent
@@ -281,7 +295,8 @@ void TSpiritLDFunction::CreateOptions(QStringList &options) const {
 
 // --- modules
 
-TSpiritModule::TSpiritModule(TSpiritWashProgram *program) : TSpiritModule(program, {0, 0, DependencyCount, {}, {}}) {}
+TSpiritModule::TSpiritModule(TSpiritWashProgram *program)
+    : TSpiritModule(program, {0, 0, DependencyCount, {}, {}}) {}
 
 TSpiritModule::TSpiritModule(TSpiritWashProgram *program, const TKindSetup &setup)
     : m_Program(program), m_Setup(setup), m_Kind(setup.Kind), m_ParameterCount(setup.Parameters),
@@ -354,26 +369,59 @@ struct TParameterSpec {
   bool Rebuilt;
 };
 
-template <int First, int Last, int FirstText>
-void GetRange(QStringList &options, uint8_t) {
+template <int First, int Last, int FirstText> void GetRange(QStringList &options, uint8_t) {
   AddGetRange(options, First, Last, FirstText);
 }
 
 void TemperatureCodes(QStringList &options, uint8_t generation) {
   if (generation == 2)
-    AddTexts(options, {{0, "NoHeat"}, {1, "Temp10"}, {2, "Temp20"}, {3, "Temp26"}, {4, "Temp30"}, {5, "Temp40"},
-                       {6, "Temp45"}, {7, "Temp50"}, {8, "Temp60"}, {9, "Temp65"}, {10, "Temp70"}, {11, "Temp75"},
-                       {12, "Temp80"}, {13, "Temp87"}, {14, "Temp95"}, {17, "Temp43"}, {18, "Temp64"},
+    AddTexts(options, {{0, "NoHeat"},
+                       {1, "Temp10"},
+                       {2, "Temp20"},
+                       {3, "Temp26"},
+                       {4, "Temp30"},
+                       {5, "Temp40"},
+                       {6, "Temp45"},
+                       {7, "Temp50"},
+                       {8, "Temp60"},
+                       {9, "Temp65"},
+                       {10, "Temp70"},
+                       {11, "Temp75"},
+                       {12, "Temp80"},
+                       {13, "Temp87"},
+                       {14, "Temp95"},
+                       {17, "Temp43"},
+                       {18, "Temp64"},
                        {19, "Temp55"}});
   else
-    AddTexts(options, {{0, "NoHeat"}, {1, "Temp10"}, {2, "Temp20"}, {3, "Temp26"}, {4, "Temp30"}, {5, "Temp32"},
-                       {6, "Temp40"}, {7, "Temp50"}, {8, "Temp55"}, {9, "Temp60"}, {10, "Temp70"}, {11, "Temp75"},
-                       {12, "Temp80"}, {13, "Temp87"}, {14, "Temp95"}});
+    AddTexts(options, {{0, "NoHeat"},
+                       {1, "Temp10"},
+                       {2, "Temp20"},
+                       {3, "Temp26"},
+                       {4, "Temp30"},
+                       {5, "Temp32"},
+                       {6, "Temp40"},
+                       {7, "Temp50"},
+                       {8, "Temp55"},
+                       {9, "Temp60"},
+                       {10, "Temp70"},
+                       {11, "Temp75"},
+                       {12, "Temp80"},
+                       {13, "Temp87"},
+                       {14, "Temp95"}});
 }
 
 void WashRhythm(QStringList &options, uint8_t) {
-  AddTexts(options, {{0, "NoWash"}, {1, "W26rpm"}, {2, "W32rpm"}, {3, "W34rpm"}, {4, "W35rpm"}, {5, "W40rpm"},
-                     {6, "W50rpm"}, {7, "W51rpm"}, {8, "W52rpm"}, {9, "W53rpm"}});
+  AddTexts(options, {{0, "NoWash"},
+                     {1, "W26rpm"},
+                     {2, "W32rpm"},
+                     {3, "W34rpm"},
+                     {4, "W35rpm"},
+                     {5, "W40rpm"},
+                     {6, "W50rpm"},
+                     {7, "W51rpm"},
+                     {8, "W52rpm"},
+                     {9, "W53rpm"}});
 }
 
 void Minutes(QStringList &options, uint8_t) {
@@ -381,9 +429,15 @@ void Minutes(QStringList &options, uint8_t) {
     options << Format("%0:d=%0:d min", {n});
 }
 
-void Kind4Time(QStringList &options, uint8_t) { AddTenthMinutes(options, QStringLiteral("Get(5108)"), 255); }
-void Kind5Time(QStringList &options, uint8_t) { AddTenthMinutes(options, QStringLiteral("Get(5129)"), 150); }
-void Reversing(QStringList &options, uint8_t) { AddTenthMinutes(options, QStringLiteral("No Revers."), 150); }
+void Kind4Time(QStringList &options, uint8_t) {
+  AddTenthMinutes(options, QStringLiteral("Get(5108)"), 255);
+}
+void Kind5Time(QStringList &options, uint8_t) {
+  AddTenthMinutes(options, QStringLiteral("Get(5129)"), 150);
+}
+void Reversing(QStringList &options, uint8_t) {
+  AddTenthMinutes(options, QStringLiteral("No Revers."), 150);
+}
 
 void SprayTime(QStringList &options, uint8_t) {
   AddTexts(options, {{0, "Off"}, {3, "3 sec"}, {8, "8 sec"}, {15, "15 sec"}, {30, "30 sec"}});
@@ -396,7 +450,12 @@ void Spin(QStringList &options, uint8_t) {
 }
 
 void WaitTime(QStringList &options, uint8_t) {
-  AddTexts(options, {{0, "Off"}, {6, "6 sec"}, {20, "20 sec"}, {30, "30 sec"}, {60, "60 sec"}, {120, "120 sec"},
+  AddTexts(options, {{0, "Off"},
+                     {6, "6 sec"},
+                     {20, "20 sec"},
+                     {30, "30 sec"},
+                     {60, "60 sec"},
+                     {120, "120 sec"},
                      {160, "160 sec"}});
 }
 
@@ -510,17 +569,23 @@ void TSpiritModule::AssignTo(TQXPersistentBase *Dest) const {
 TSpiritModule00::TSpiritModule00(TSpiritWashProgram *program) : TSpiritModule(program, {0, 2, 0, {}, {}}) {}
 TSpiritModule02::TSpiritModule02(TSpiritWashProgram *program)
     : TSpiritModule02(program, {2, 4, 6, {9, 10, 11}, {12, 13, 15}, true}) {}
-TSpiritModule03::TSpiritModule03(TSpiritWashProgram *program) : TSpiritModule(program, {3, 0, 2, {8, 9}, {}}) {}
-TSpiritModule04::TSpiritModule04(TSpiritWashProgram *program) : TSpiritModule(program, {4, 2, 3, {3, 6, 7}, {}}) {}
-TSpiritModule05::TSpiritModule05(TSpiritWashProgram *program) : TSpiritModule(program, {5, 4, 2, {9}, {14}}) {}
+TSpiritModule03::TSpiritModule03(TSpiritWashProgram *program)
+    : TSpiritModule(program, {3, 0, 2, {8, 9}, {}}) {}
+TSpiritModule04::TSpiritModule04(TSpiritWashProgram *program)
+    : TSpiritModule(program, {4, 2, 3, {3, 6, 7}, {}}) {}
+TSpiritModule05::TSpiritModule05(TSpiritWashProgram *program)
+    : TSpiritModule(program, {5, 4, 2, {9}, {14}}) {}
 TSpiritModule06::TSpiritModule06(TSpiritWashProgram *program) : TSpiritModule(program, {6, 3, 1, {4}, {}}) {}
-TSpiritModule07::TSpiritModule07(TSpiritWashProgram *program) : TSpiritModule(program, {7, 0, 0, {}, {}, false, 14, true}) {}
-TSpiritModule08::TSpiritModule08(TSpiritWashProgram *program) : TSpiritModule(program, {8, 2, 1, {5}, {}, false, 0, false, 9}) {}
+TSpiritModule07::TSpiritModule07(TSpiritWashProgram *program)
+    : TSpiritModule(program, {7, 0, 0, {}, {}, false, 14, true}) {}
+TSpiritModule08::TSpiritModule08(TSpiritWashProgram *program)
+    : TSpiritModule(program, {8, 2, 1, {5}, {}, false, 0, false, 9}) {}
 TSpiritModule09::TSpiritModule09(TSpiritWashProgram *program) : TSpiritModule(program, {9, 1, 0, {}, {}}) {}
 TSpiritModule10::TSpiritModule10(TSpiritWashProgram *program)
     : TSpiritModule02(program, {10, 4, 6, {9, 10, 11}, {12, 13, 15}, true}) {}
 TSpiritModule01::TSpiritModule01(TSpiritWashProgram *program)
-    : TSpiritModule(program, {1, 3, 0, {}, {}, true}), m_Detergent(QXCreate<TSpiritLiquidDetergent>(program)) {}
+    : TSpiritModule(program, {1, 3, 0, {}, {}, true}),
+      m_Detergent(QXCreate<TSpiritLiquidDetergent>(program)) {}
 
 QByteArray TSpiritModule01::EncodeRecord() const {
   QByteArray record = TSpiritModule::EncodeRecord();
@@ -583,18 +648,30 @@ void TSpiritModule01::AssignTo(TQXPersistentBase *Dest) const {
 
 std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TSpiritWashProgram *program) {
   switch (kind) {
-  case 0: return QXCreate<TSpiritModule00>(program);
-  case 1: return QXCreate<TSpiritModule01>(program);
-  case 2: return QXCreate<TSpiritModule02>(program);
-  case 3: return QXCreate<TSpiritModule03>(program);
-  case 4: return QXCreate<TSpiritModule04>(program);
-  case 5: return QXCreate<TSpiritModule05>(program);
-  case 6: return QXCreate<TSpiritModule06>(program);
-  case 7: return QXCreate<TSpiritModule07>(program);
-  case 8: return QXCreate<TSpiritModule08>(program);
-  case 9: return QXCreate<TSpiritModule09>(program);
-  case 10: return QXCreate<TSpiritModule10>(program);
-  default: return nullptr;
+  case 0:
+    return QXCreate<TSpiritModule00>(program);
+  case 1:
+    return QXCreate<TSpiritModule01>(program);
+  case 2:
+    return QXCreate<TSpiritModule02>(program);
+  case 3:
+    return QXCreate<TSpiritModule03>(program);
+  case 4:
+    return QXCreate<TSpiritModule04>(program);
+  case 5:
+    return QXCreate<TSpiritModule05>(program);
+  case 6:
+    return QXCreate<TSpiritModule06>(program);
+  case 7:
+    return QXCreate<TSpiritModule07>(program);
+  case 8:
+    return QXCreate<TSpiritModule08>(program);
+  case 9:
+    return QXCreate<TSpiritModule09>(program);
+  case 10:
+    return QXCreate<TSpiritModule10>(program);
+  default:
+    return nullptr;
   }
 }
 
@@ -606,7 +683,8 @@ TSpiritTemperature::TSpiritTemperature(TSpiritWashProgram *program) : TSpiritExt
 }
 
 QString TSpiritTemperature::Key() const {
-  return Format("%0:s.%1:d.%2:d", {ClassName(), Program()->MachineGeneration(), Program()->BaseProgram() ? 1 : 0});
+  return Format("%0:s.%1:d.%2:d",
+                {ClassName(), Program()->MachineGeneration(), Program()->BaseProgram() ? 1 : 0});
 }
 
 void TSpiritTemperature::CreateDefinition(TDefinition &definition) const {
@@ -617,22 +695,26 @@ void TSpiritTemperature::CreateDefinition(TDefinition &definition) const {
 void TSpiritTemperature::FillTemperatureList(QStringList &list) const {
   const bool withBase = Program()->BaseProgram() != 0;
   if (Program()->MachineGeneration() == 2) {
-    list << QStringLiteral("0=NoHeat;0;10") << QStringLiteral("1=Temp10;10;10") << QStringLiteral("2=Temp20;20;20")
-         << QStringLiteral("3=Temp26;26;20") << QStringLiteral("4=Temp30;30;30") << QStringLiteral("5=Temp40;40;40")
-         << QStringLiteral("6=Temp45;45;40") << QStringLiteral("7=Temp50;50;50") << QStringLiteral("8=Temp60;60;60")
-         << QStringLiteral("9=Temp65;65;60") << QStringLiteral("10=Temp70;70;70")
-         << QStringLiteral("11=Temp75;75;70") << QStringLiteral("12=Temp80;80;80")
-         << QStringLiteral("13=Temp87;87;95") << QStringLiteral("14=Temp95;95;95") << QStringLiteral("6=Temp43;43;40")
+    list << QStringLiteral("0=NoHeat;0;10") << QStringLiteral("1=Temp10;10;10")
+         << QStringLiteral("2=Temp20;20;20") << QStringLiteral("3=Temp26;26;20")
+         << QStringLiteral("4=Temp30;30;30") << QStringLiteral("5=Temp40;40;40")
+         << QStringLiteral("6=Temp45;45;40") << QStringLiteral("7=Temp50;50;50")
+         << QStringLiteral("8=Temp60;60;60") << QStringLiteral("9=Temp65;65;60")
+         << QStringLiteral("10=Temp70;70;70") << QStringLiteral("11=Temp75;75;70")
+         << QStringLiteral("12=Temp80;80;80") << QStringLiteral("13=Temp87;87;95")
+         << QStringLiteral("14=Temp95;95;95") << QStringLiteral("6=Temp43;43;40")
          << QStringLiteral("9=Temp64;64;60") << QStringLiteral("7=Temp55;55;60");
     if (withBase)
       list << QStringLiteral("20=40°/60°/95°;253") << QStringLiteral("21=43°/64°/95°;252");
   } else {
-    list << QStringLiteral("0=NoHeat;0;10") << QStringLiteral("1=Temp10;10;10") << QStringLiteral("2=Temp20;20;20")
-         << QStringLiteral("3=Temp26;26;30") << QStringLiteral("4=Temp30;30;30") << QStringLiteral("5=Temp32;32;30")
-         << QStringLiteral("6=Temp40;40;40") << QStringLiteral("7=Temp50;50;50") << QStringLiteral("8=Temp55;55;60")
-         << QStringLiteral("9=Temp60;60;60") << QStringLiteral("10=Temp70;70;70")
-         << QStringLiteral("11=Temp75;75;75") << QStringLiteral("12=Temp80;80;80")
-         << QStringLiteral("13=Temp87;87;95") << QStringLiteral("14=Temp95;95;95");
+    list << QStringLiteral("0=NoHeat;0;10") << QStringLiteral("1=Temp10;10;10")
+         << QStringLiteral("2=Temp20;20;20") << QStringLiteral("3=Temp26;26;30")
+         << QStringLiteral("4=Temp30;30;30") << QStringLiteral("5=Temp32;32;30")
+         << QStringLiteral("6=Temp40;40;40") << QStringLiteral("7=Temp50;50;50")
+         << QStringLiteral("8=Temp55;55;60") << QStringLiteral("9=Temp60;60;60")
+         << QStringLiteral("10=Temp70;70;70") << QStringLiteral("11=Temp75;75;75")
+         << QStringLiteral("12=Temp80;80;80") << QStringLiteral("13=Temp87;87;95")
+         << QStringLiteral("14=Temp95;95;95");
     if (withBase)
       list << QStringLiteral("15=40°/60°/95°;255") << QStringLiteral("16=60°/95°;254");
   }
@@ -675,7 +757,9 @@ int TSpiritTemperature::NominalTemperature() {
   else if (generation == 2 && Value() == 16)
     code = 252;
   else
-    code = GetOptions().isEmpty() ? 0 : GetOptions().first().section(QLatin1Char('='), 1).section(QLatin1Char(';'), 1, 1).toInt();
+    code = GetOptions().isEmpty()
+               ? 0
+               : GetOptions().first().section(QLatin1Char('='), 1).section(QLatin1Char(';'), 1, 1).toInt();
   SelectByCode(code);
   return code;
 }
@@ -683,7 +767,8 @@ int TSpiritTemperature::NominalTemperature() {
 void TSpiritTemperature::SelectByCode(int code) {
   for (const QString &line : GetOptions()) {
     const QString text = line.section(QLatin1Char('='), 1);
-    if (text.section(QLatin1Char(';'), 1, 1).toInt() == code && !text.section(QLatin1Char(';'), 1, 1).isEmpty()) {
+    if (text.section(QLatin1Char(';'), 1, 1).toInt() == code &&
+        !text.section(QLatin1Char(';'), 1, 1).isEmpty()) {
       TSpiritExtendedValue::SetValue(uint8_t(line.section(QLatin1Char('='), 0, 0).toInt()));
       return;
     }
@@ -714,9 +799,14 @@ bool TSpiritTemperature::IsMultiTemperature() const {
 
 int TSpiritTemperature::VariantCount() const {
   switch (Value()) {
-  case 15: case 20: case 21: return 3;
-  case 16: return 2;
-  default: return 1;
+  case 15:
+  case 20:
+  case 21:
+    return 3;
+  case 16:
+    return 2;
+  default:
+    return 1;
   }
 }
 
@@ -814,7 +904,9 @@ uint8_t MachineGenerationCode(uint8_t generation) {
   return generation < std::size(Codes) ? Codes[generation] : 0xFF;
 }
 
-uint8_t MachineGenerationFromCode(uint8_t code) { return code <= 0x02 ? uint8_t(code + 1) : 0; }
+uint8_t MachineGenerationFromCode(uint8_t code) {
+  return code <= 0x02 ? uint8_t(code + 1) : 0;
+}
 
 TSpiritModule &TWashModuleList::Add(std::unique_ptr<TSpiritModule> module) {
   m_Items.push_back(std::move(module));

@@ -203,13 +203,13 @@ private:
 
 // --- fixed values of a module
 
-#define QX_MODULE_VALUE(cls)                                                                         \
-  class cls : public TSpiritExtendedValue {                                                          \
-    QX_DECLARE_CLASS(cls, TSpiritExtendedValue)                                                      \
-  public:                                                                                            \
-    using TSpiritExtendedValue::TSpiritExtendedValue;                                                \
-    void CreateDefinition(TDefinition &definition) const override;                                   \
-    void CreateOptions(QStringList &options) const override;                                         \
+#define QX_MODULE_VALUE(cls)                                                                                 \
+  class cls : public TSpiritExtendedValue {                                                                  \
+    QX_DECLARE_CLASS(cls, TSpiritExtendedValue)                                                              \
+  public:                                                                                                    \
+    using TSpiritExtendedValue::TSpiritExtendedValue;                                                        \
+    void CreateDefinition(TDefinition &definition) const override;                                           \
+    void CreateOptions(QStringList &options) const override;                                                 \
   };
 QX_MODULE_VALUE(TSpiritDisplayText)
 QX_MODULE_VALUE(TSpiritEntrancePoint)
@@ -239,14 +239,14 @@ protected:
   void Init() override;
 };
 
-#define QX_LD_VALUE(cls, first, last, line, unit, caption, minimum)                                  \
-  class cls : public TLDValue {                                                                      \
-    QX_DECLARE_CLASS(cls, TLDValue)                                                                  \
-  public:                                                                                            \
-    using TLDValue::TLDValue;                                                                        \
-                                                                                                     \
-  protected:                                                                                         \
-    TRange Range() const override { return {first, last, line, unit, caption, minimum}; }            \
+#define QX_LD_VALUE(cls, first, last, line, unit, caption, minimum)                                          \
+  class cls : public TLDValue {                                                                              \
+    QX_DECLARE_CLASS(cls, TLDValue)                                                                          \
+  public:                                                                                                    \
+    using TLDValue::TLDValue;                                                                                \
+                                                                                                             \
+  protected:                                                                                                 \
+    TRange Range() const override { return {first, last, line, unit, caption, minimum}; }                    \
   };
 QX_LD_VALUE(TLDDosageQuantityA, 0, 250, "%0:d=%0:d %1:s", "Get(5190)", "Get(5191)", 0)
 QX_LD_VALUE(TLDDosageQuantityB, 0, 250, "%0:d=%0:d %1:s", "Get(5190)", "Get(5192)", 0)
@@ -375,11 +375,11 @@ private:
   std::unique_ptr<TSpiritCondition> m_Condition;
 };
 
-#define QX_SPIRIT_MODULE(cls, parent)                                                                \
-  class cls : public parent {                                                                        \
-    QX_DECLARE_CLASS(cls, parent)                                                                    \
-  public:                                                                                            \
-    explicit cls(TSpiritWashProgram *program);                                                       \
+#define QX_SPIRIT_MODULE(cls, parent)                                                                        \
+  class cls : public parent {                                                                                \
+    QX_DECLARE_CLASS(cls, parent)                                                                            \
+  public:                                                                                                    \
+    explicit cls(TSpiritWashProgram *program);                                                               \
   };
 QX_SPIRIT_MODULE(TSpiritModule00, TSpiritModule)
 QX_SPIRIT_MODULE(TSpiritModule03, TSpiritModule)

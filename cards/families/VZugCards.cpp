@@ -11,8 +11,9 @@ namespace {
 
 constexpr const char *Unit = "VZugCards";
 
-QX_RESOURCESTRING(SWashKitchenNumberHint, Unit,
-                  "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
+QX_RESOURCESTRING(
+    SWashKitchenNumberHint, Unit,
+    "Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.");
 
 QX_RESOURCESTRING(SLoadCount, Unit, "Anzahl Ladungen");
 QX_RESOURCESTRING(SWashKitchenNumber, Unit, "Waschküchennummer");
@@ -72,7 +73,8 @@ QX_RESOURCESTRING(SFamilyVZugMF, Unit, "V-ZUG MF");
 QX_RESOURCESTRING(SDateHint, Unit, "Datum");
 QX_RESOURCESTRING(SDateTimeHint, Unit, "Datum und Uhrzeit");
 QX_RESOURCESTRING(SBalanceHint, Unit, "Kartenguthaben in Währungseinheiten.");
-QX_RESOURCESTRING(SSerialNumberHint, Unit, "Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes.");
+QX_RESOURCESTRING(SSerialNumberHint, Unit,
+                  "Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes.");
 
 QX_RESOURCESTRING(SCreditDate, Unit, "Kreditdatum");
 QX_RESOURCESTRING(STransaction, Unit, "Transaktion");
@@ -92,7 +94,8 @@ TCustomMemoryCardProperty *CreateWashKitchenNumber(TCustomNordivCard *card, cons
 }
 
 // The limits of a wash-kitchen number field are those of its class.
-constexpr TCardFieldDef WashKitchenNumberField(int address, const TResourceString &caption, int64_t defaultValue) {
+constexpr TCardFieldDef WashKitchenNumberField(int address, const TResourceString &caption,
+                                               int64_t defaultValue) {
   return CustomField(address, &CreateWashKitchenNumber, caption, 1000, 19999, defaultValue);
 }
 
@@ -123,21 +126,22 @@ constexpr TCardFieldDef AdminCardFields[] = {
 
 // There is no P-10; the word at 78 carries no field.
 constexpr TCardFieldDef ParameterCardFields[] = {
-    WordField(60, SP01, 1000, 19999, 1050),  WordField(62, SP02, 1, 500, 60),
-    WordField(64, SP03, 10, 1000, 90),       WordField(66, SP04, 1, 600, 180),
-    WordField(68, SP05, 1, 500, 60),         WordField(70, SP06, 10, 1000, 120),
-    WordField(72, SP07, 1, 600, 180),        WordField(74, SP08, 1000, 9000, 2000),
-    WordField(76, SP09, 1000, 19999, 1001),  WordField(80, SP11, 10, 3600, 300),
-    WordField(82, SP12, 10, 3600, 300),      WordField(84, SP13, 0, 1000, 200),
-    WordField(86, SP14, 0, 1000, 200),       WordField(88, SP15, 1, 10, 2),
-    WordField(90, SP16, 1, 10, 2),           ParameterLanguageField(92, SP17, 1),
+    WordField(60, SP01, 1000, 19999, 1050), WordField(62, SP02, 1, 500, 60),
+    WordField(64, SP03, 10, 1000, 90),      WordField(66, SP04, 1, 600, 180),
+    WordField(68, SP05, 1, 500, 60),        WordField(70, SP06, 10, 1000, 120),
+    WordField(72, SP07, 1, 600, 180),       WordField(74, SP08, 1000, 9000, 2000),
+    WordField(76, SP09, 1000, 19999, 1001), WordField(80, SP11, 10, 3600, 300),
+    WordField(82, SP12, 10, 3600, 300),     WordField(84, SP13, 0, 1000, 200),
+    WordField(86, SP14, 0, 1000, 200),      WordField(88, SP15, 1, 10, 2),
+    WordField(90, SP16, 1, 10, 2),          ParameterLanguageField(92, SP17, 1),
     WordField(94, SP18, 0, 1, 0),
 };
 
 // The cash-init card shared with the other families, with its own caption of
 // the V-ZUG user word and its own wash-kitchen number.
 constexpr TCardFieldDef CashInitUser4 = WordField(74, SUser4, 0x04AA, 0x04AA, 0x04AA).Also(0);
-constexpr TCardFieldDef CashInitWashKitchenNumber = WashKitchenNumberField(82, SWashKitchenNumber, 65535).Also(0, 65535);
+constexpr TCardFieldDef CashInitWashKitchenNumber =
+    WashKitchenNumberField(82, SWashKitchenNumber, 65535).Also(0, 65535);
 
 constexpr TCardFieldDef CollectorCardFields[] = {
     WordField(12, SCardSystem, 0, 65535, 0),
@@ -153,8 +157,9 @@ constexpr TCardFieldDef ServiceCard2Fields[] = {
 };
 
 TCustomMemoryCardProperty *CreateMFByte(TCustomNordivCard *card, const TCardFieldDef &field) {
-  return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, std::vector<uint8_t>{}, true, false,
-                                               RangeChecked<uint8_t>(field.Default), RangeChecked<uint8_t>(field.Min),
+  return CreateCardProperty<TByteCardProperty>(card, field.Address, field.Caption, std::vector<uint8_t>{},
+                                               true, false, RangeChecked<uint8_t>(field.Default),
+                                               RangeChecked<uint8_t>(field.Min),
                                                RangeChecked<uint8_t>(field.Max));
 }
 
@@ -164,8 +169,7 @@ TCustomMemoryCardProperty *CreateFixed(TCustomNordivCard *card, const TCardField
   return CreateCardProperty<P>(card, field.Address, field.Caption);
 }
 
-template <class P>
-constexpr TCardFieldDef FixedField(int address, const TResourceString &caption) {
+template <class P> constexpr TCardFieldDef FixedField(int address, const TResourceString &caption) {
   return CustomField(address, &CreateFixed<P>, caption, 0, 0, 0);
 }
 
@@ -210,30 +214,47 @@ TVZugWashKitchenNumberCardProperty::TVZugWashKitchenNumberCardProperty(TCustomMe
                                                                        const TResourceString *caption,
                                                                        std::vector<uint16_t> extraValues,
                                                                        uint16_t defaultValue)
-    : TWordCardProperty(card, address, caption, std::move(extraValues), true, false, defaultValue, 1000, 19999) {}
+    : TWordCardProperty(card, address, caption, std::move(extraValues), true, false, defaultValue, 1000,
+                        19999) {}
 
-QString TVZugWashKitchenNumberCardProperty::GetHint() const { return SWashKitchenNumberHint.Load(); }
+QString TVZugWashKitchenNumberCardProperty::GetHint() const {
+  return SWashKitchenNumberHint.Load();
+}
 
 TVZugMFDateProperty::TVZugMFDateProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
-    : TMFDateCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0), TDateTime(65535)) {}
+    : TMFDateCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0),
+                          TDateTime(65535)) {}
 
-QString TVZugMFDateProperty::GetHint() const { return SDateHint.Load(); }
+QString TVZugMFDateProperty::GetHint() const {
+  return SDateHint.Load();
+}
 
-TVZugMFDateTimeProperty::TVZugMFDateTimeProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+TVZugMFDateTimeProperty::TVZugMFDateTimeProperty(TCustomMemoryCard *card, int address,
+                                                 const TResourceString *caption)
     : TMFDateTimeCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0),
                               TDateTime(65535)) {}
 
-QString TVZugMFDateTimeProperty::GetHint() const { return SDateTimeHint.Load(); }
+QString TVZugMFDateTimeProperty::GetHint() const {
+  return SDateTimeHint.Load();
+}
 
-Currency TVZugMFValueCardProperty::GetMax() const { return Currency::FromCents(65000); }
-Currency TVZugMFValueCardProperty::GetMin() const { return Currency(); }
-QString TVZugMFValueCardProperty::GetHint() const { return SBalanceHint.Load(); }
+Currency TVZugMFValueCardProperty::GetMax() const {
+  return Currency::FromCents(65000);
+}
+Currency TVZugMFValueCardProperty::GetMin() const {
+  return Currency();
+}
+QString TVZugMFValueCardProperty::GetHint() const {
+  return SBalanceHint.Load();
+}
 
 TVZugMFDeviceSerialNumber::TVZugMFDeviceSerialNumber(TCustomMemoryCard *card, int address,
                                                      const TResourceString *caption)
     : TCardinalCardProperty(card, address, caption, {0xFFFFFFFFu}, true, false, 1000u, 1000u, 19999u) {}
 
-QString TVZugMFDeviceSerialNumber::GetHint() const { return SSerialNumberHint.Load(); }
+QString TVZugMFDeviceSerialNumber::GetHint() const {
+  return SSerialNumberHint.Load();
+}
 
 // --- base
 
@@ -294,16 +315,36 @@ bool TVZugValueCard::SetCardValue(Currency value) {
 
 // --- kinds
 
-TCardLayoutDef TVZugValueCard::Layout() { return {ValueCardFields, {}}; }
-TCardLayoutDef TVZugCollectorCard::Layout() { return {CollectorCardFields, {}}; }
-TCardLayoutDef TVZugServiceCard2::Layout() { return {ServiceCard2Fields, {}}; }
-TCardLayoutDef VZugMFValueLayout() { return {MFValueCardFields, {}}; }
-TCardLayoutDef VZugMFVorlanLayout() { return {MFVorlanCardFields, {}}; }
-TCardLayoutDef VZugMFAdminLayout() { return {MFAdminCardFields, {}}; }
-TCardLayoutDef VZugMFHardwareTestLayout() { return {MFHardwareTestCardFields, {}}; }
-TCardLayoutDef VZugVorlanLayout() { return {VorlanCardFields, {}}; }
-TCardLayoutDef VZugParameterLayout() { return {ParameterCardFields, {}}; }
-TCardLayoutDef VZugAdminLayout() { return {AdminCardFields, {}}; }
+TCardLayoutDef TVZugValueCard::Layout() {
+  return {ValueCardFields, {}};
+}
+TCardLayoutDef TVZugCollectorCard::Layout() {
+  return {CollectorCardFields, {}};
+}
+TCardLayoutDef TVZugServiceCard2::Layout() {
+  return {ServiceCard2Fields, {}};
+}
+TCardLayoutDef VZugMFValueLayout() {
+  return {MFValueCardFields, {}};
+}
+TCardLayoutDef VZugMFVorlanLayout() {
+  return {MFVorlanCardFields, {}};
+}
+TCardLayoutDef VZugMFAdminLayout() {
+  return {MFAdminCardFields, {}};
+}
+TCardLayoutDef VZugMFHardwareTestLayout() {
+  return {MFHardwareTestCardFields, {}};
+}
+TCardLayoutDef VZugVorlanLayout() {
+  return {VorlanCardFields, {}};
+}
+TCardLayoutDef VZugParameterLayout() {
+  return {ParameterCardFields, {}};
+}
+TCardLayoutDef VZugAdminLayout() {
+  return {AdminCardFields, {}};
+}
 TCardLayoutDef VZugCashInitLayout() {
   static const std::vector<TCardFieldDef> fields = [] {
     std::vector<TCardFieldDef> list(CashInitCardLayout().Fields.begin(), CashInitCardLayout().Fields.end());
@@ -318,25 +359,57 @@ TCardLayoutDef VZugCashInitLayout() {
   return {fields, {}};
 }
 
-QString TVZugValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TVZugVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TVZugParameterCard::GetCardName() { return SParameterCardName.Load(); }
-QString TVZugAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TVZugCashInitCard::GetCardName() { return SCashInitCardName.Load(); }
-QString TVZugCollectorCard::GetCardName() { return SCollectorCardName.Load(); }
-QString TVZugServiceCard2::GetCardName() { return SServiceCard2Name.Load(); }
-QString TVZugMFValueCard::GetCardName() { return SValueCardName.Load(); }
-QString TVZugMFVorlanCard::GetCardName() { return SVorlanCardName.Load(); }
-QString TVZugMFCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TVZugMFServiceCard::GetCardName() { return SServiceCardName.Load(); }
-QString TVZugMFAdminCard::GetCardName() { return SAdminCardName.Load(); }
-QString TVZugMFHardwareTestCard::GetCardName() { return SHardwareTestCardName.Load(); }
-QString TVZugCounterCard::GetCardName() { return SCounterCardName.Load(); }
-QString TVZugServiceCard::GetCardName() { return SServiceCardName.Load(); }
+QString TVZugValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TVZugVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TVZugParameterCard::GetCardName() {
+  return SParameterCardName.Load();
+}
+QString TVZugAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TVZugCashInitCard::GetCardName() {
+  return SCashInitCardName.Load();
+}
+QString TVZugCollectorCard::GetCardName() {
+  return SCollectorCardName.Load();
+}
+QString TVZugServiceCard2::GetCardName() {
+  return SServiceCard2Name.Load();
+}
+QString TVZugMFValueCard::GetCardName() {
+  return SValueCardName.Load();
+}
+QString TVZugMFVorlanCard::GetCardName() {
+  return SVorlanCardName.Load();
+}
+QString TVZugMFCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TVZugMFServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
+QString TVZugMFAdminCard::GetCardName() {
+  return SAdminCardName.Load();
+}
+QString TVZugMFHardwareTestCard::GetCardName() {
+  return SHardwareTestCardName.Load();
+}
+QString TVZugCounterCard::GetCardName() {
+  return SCounterCardName.Load();
+}
+QString TVZugServiceCard::GetCardName() {
+  return SServiceCardName.Load();
+}
 
 // --- collector and service test program card
 
-int TVZugCollectorCard::GetWorkSpaceCount() const { return MemorySize() > ReserveAreaStart ? 3 : 2; }
+int TVZugCollectorCard::GetWorkSpaceCount() const {
+  return MemorySize() > ReserveAreaStart ? 3 : 2;
+}
 
 TVZugCollectorCard::TExtent TVZugCollectorCard::AreaExtent(int index, uint16_t pointer, int memorySize) {
   const int64_t dataEnd = 2 * int64_t(pointer) + 2; // the byte after the last data word

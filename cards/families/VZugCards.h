@@ -32,7 +32,6 @@ public:
 protected:
   // The kind's own fields; none for the kinds of the header alone.
   virtual TCardLayoutDef KindLayout() const { return {}; }
-
 };
 
 // The value card: its balance is a plain word in hundredths, kept six times.
@@ -67,16 +66,16 @@ TCardLayoutDef VZugAdminLayout();
 TCardLayoutDef VZugCashInitLayout();
 
 // A kind that differs from the others only by type, name and layout table.
-#define QX_VZUG_KIND(cls, type, layout)                                                                     \
-  class cls : public TVZugCard {                                                                            \
-    QX_DECLARE_NORDIVCARD(cls, TVZugCard)                                                                   \
-  public:                                                                                                   \
-    using TVZugCard::TVZugCard;                                                                             \
-    static QString GetCardName();                                                                           \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-                                                                                                            \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_VZUG_KIND(cls, type, layout)                                                                      \
+  class cls : public TVZugCard {                                                                             \
+    QX_DECLARE_NORDIVCARD(cls, TVZugCard)                                                                    \
+  public:                                                                                                    \
+    using TVZugCard::TVZugCard;                                                                              \
+    static QString GetCardName();                                                                            \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+                                                                                                             \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 QX_VZUG_KIND(TVZugVorlanCard, qxVorlanCard, VZugVorlanLayout())
@@ -196,19 +195,19 @@ TCardLayoutDef VZugMFAdminLayout();
 TCardLayoutDef VZugMFHardwareTestLayout();
 
 // A Mifare kind on one chip type.
-#define QX_VZUG_MF_KIND(cls, type, chip, layout)                                                            \
-  class cls : public TVZugMFCard {                                                                          \
-    QX_DECLARE_NORDIVCARD(cls, TVZugMFCard)                                                                 \
-  public:                                                                                                   \
-    using TVZugMFCard::TVZugMFCard;                                                                         \
-    static QString GetCardName();                                                                           \
-    static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }                    \
-    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                     \
-    static TQXCardType CardType() { return TQXCardType::type; }                                             \
-    void GetCardData(TNordivCardData &data) const override { FillCardData(data, TSmartCardType::chip); }    \
-                                                                                                            \
-  protected:                                                                                                \
-    TCardLayoutDef KindLayout() const override { return layout; }                                           \
+#define QX_VZUG_MF_KIND(cls, type, chip, layout)                                                             \
+  class cls : public TVZugMFCard {                                                                           \
+    QX_DECLARE_NORDIVCARD(cls, TVZugMFCard)                                                                  \
+  public:                                                                                                    \
+    using TVZugMFCard::TVZugMFCard;                                                                          \
+    static QString GetCardName();                                                                            \
+    static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }                     \
+    static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::chip}; }                      \
+    static TQXCardType CardType() { return TQXCardType::type; }                                              \
+    void GetCardData(TNordivCardData &data) const override { FillCardData(data, TSmartCardType::chip); }     \
+                                                                                                             \
+  protected:                                                                                                 \
+    TCardLayoutDef KindLayout() const override { return layout; }                                            \
   };
 
 QX_VZUG_MF_KIND(TVZugMFValueCard, qxValueCard, SCT_CL_MIFARE_1K, VZugMFValueLayout())
@@ -228,7 +227,9 @@ public:
   static TSmartCardTypes DefaultSmartCardTypes() { return SupportedSmartCardTypes(); }
   static TSmartCardTypes SupportedSmartCardTypes() { return {TSmartCardType::SCT_CL_MIFARE_4K}; }
   static TQXCardType CardType() { return TQXCardType::qxServiceCard2; }
-  void GetCardData(TNordivCardData &data) const override { FillCardData(data, TSmartCardType::SCT_CL_MIFARE_4K); }
+  void GetCardData(TNordivCardData &data) const override {
+    FillCardData(data, TSmartCardType::SCT_CL_MIFARE_4K);
+  }
 
   static constexpr int FirstTestBlock = 124;
   static constexpr int LastTestBlock = 243;

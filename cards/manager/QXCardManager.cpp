@@ -18,7 +18,8 @@ QX_RESOURCESTRING(SInsertCard, "QXCardManager", "Karte in den Kartenleser einfü
 QX_RESOURCESTRING(SRemoveCard, "QXCardManager", "Karte aus dem Kartenleser entfernen und mit OK bestätigen.");
 QX_RESOURCESTRING(SCardClassNotDefined, "QXCardManager", "Kartenklasse wurde nicht angegeben!");
 QX_RESOURCESTRING(SCardClassNotPermitted, "QXCardManager", "Kartenklasse \"%s\" ist nicht erlaubt!");
-QX_RESOURCESTRING(SChipTypeNotDefined, "QXCardManager", "Kartentyp \"%s\" ist nicht vollständig implementiert!");
+QX_RESOURCESTRING(SChipTypeNotDefined, "QXCardManager",
+                  "Kartentyp \"%s\" ist nicht vollständig implementiert!");
 QX_RESOURCESTRING(SChipTypeNotPermitted, "QXCardManager",
                   "Kartentyp \"%0:s\" ist für die Kartenklasse \"%1:s\" nicht zulässig!");
 QX_RESOURCESTRING(SPSCNotFactory, "QXCardManager", "PSC entspricht nicht der Werkseinstellung!");
@@ -27,13 +28,15 @@ QX_RESOURCESTRING(SUserNotFactory, "QXCardManager", "User entspricht nicht der W
 QX_RESOURCESTRING(SErrorReadCard, "QXCardManager", "Fehler beim Lesen der Karte!");
 QX_RESOURCESTRING(SProtectionNotFactory, "QXCardManager",
                   "Protection Memory entspricht nicht der Werkseinstellung!");
-QX_RESOURCESTRING(SMainMemoryNotFactory, "QXCardManager", "Main Memory entspricht nicht der Werkseinstellung (%d)!");
+QX_RESOURCESTRING(SMainMemoryNotFactory, "QXCardManager",
+                  "Main Memory entspricht nicht der Werkseinstellung (%d)!");
 QX_RESOURCESTRING(SErrorWriteCard, "QXCardManager", "Fehler beim Schreiben der Karte!");
 QX_RESOURCESTRING(SErrorChangePSC, "QXCardManager", "Fehler beim Ändern des PSC!");
 QX_RESOURCESTRING(SAskFormat, "QXCardManager", "Soll die Karte als \"%s\" formatiert werden?");
 QX_RESOURCESTRING(SAskCancelFormat, "QXCardManager",
                   "Die Karte wird unwiederruflich überschrieben. Soll der Vorgang abgebrochen werden?");
-QX_RESOURCESTRING(SCardFormatted, "QXCardManager", "Die Karte wurde formatiert und kann jetzt verwendet werden!");
+QX_RESOURCESTRING(SCardFormatted, "QXCardManager",
+                  "Die Karte wurde formatiert und kann jetzt verwendet werden!");
 QX_RESOURCESTRING(SFormatError, "QXCardManager", "Fehler beim Formatieren der Karte: %s");
 QX_RESOURCESTRING(SAskErase, "QXCardManager", "Soll der ausgewählte Bereich überschrieben werden?");
 QX_RESOURCESTRING(SAreaErased, "QXCardManager", "Kartenbereich wurde gelöscht!");
@@ -69,7 +72,9 @@ bool HoldsCardData(TCustomMemoryCard &Card) {
   return false;
 }
 
-void ProcessMessagesEvery100() { QXApplication()->ProcessMessagesEvery(100, -1); }
+void ProcessMessagesEvery100() {
+  QXApplication()->ProcessMessagesEvery(100, -1);
+}
 
 bool Confirmed(const QString &Prompt) {
   const std::shared_ptr<IQXDialogService> dialogs = DialogService();
@@ -96,7 +101,8 @@ TQXCardClass TQXCardClass::FromRegistration(const TCardClassRegistration &Regist
   std::unique_ptr<TCustomSmartCard> card = Registration.CardClass->Create();
   auto *memoryCard = dynamic_cast<TCustomMemoryCard *>(card.get());
   if (!memoryCard || !Registration.NordivClass)
-    throw EQXCardClassNotPermitted(Format(SCardClassNotPermitted.Load(), {Registration.CardClass->ClassName()}));
+    throw EQXCardClassNotPermitted(
+        Format(SCardClassNotPermitted.Load(), {Registration.CardClass->ClassName()}));
   return {*Registration.CardClass, memoryCard->MemoryCardClass(), *Registration.NordivClass};
 }
 
@@ -159,16 +165,19 @@ void TQXCardList::BuildMenu(TCardEditMenuItem &Item, int GroupIndex,
     const TQXCardListItem &entry = *m_Items[size_t(i)];
     if (entry.Hidden() || !entry.CardClass().TakesAnyOf(ChipTypes))
       continue;
-    auto family = std::find_if(Item.Items.begin(), Item.Items.end(),
-                               [&](const TCardEditMenuItem &sub) { return sub.Caption == entry.FamilyName(); });
+    auto family = std::find_if(Item.Items.begin(), Item.Items.end(), [&](const TCardEditMenuItem &sub) {
+      return sub.Caption == entry.FamilyName();
+    });
     if (family == Item.Items.end()) {
       Item.Items.push_back({entry.FamilyName(), 0, {}, {}});
       family = Item.Items.end() - 1;
     }
     const TQXCardClass &cls = entry.CardClass();
     family->Items.push_back({Format(SMenuEntry.Load(), {cls.GetCardName(), int(CardTypeCode(cls.CardType())),
-                                                         int(CardUserCode(cls.CardUser()))}),
-                             i, OnClick, {}});
+                                                        int(CardUserCode(cls.CardUser()))}),
+                             i,
+                             OnClick,
+                             {}});
   }
 }
 
@@ -202,7 +211,8 @@ class TQXCardManager::TBusyMessage {
 public:
   TBusyMessage(TQXCardManager &Manager, const QString &Text) {
     if (const std::shared_ptr<IQXDialogService> dialogs = DialogService())
-      m_Shown = dialogs->ShowModeless(Text, mtInformation, {mbCancel}, [&Manager](TModalResult) { Manager.Abort(); });
+      m_Shown = dialogs->ShowModeless(Text, mtInformation, {mbCancel},
+                                      [&Manager](TModalResult) { Manager.Abort(); });
   }
   ~TBusyMessage() {
     if (m_Shown)
@@ -264,7 +274,8 @@ void TQXCardManager::RegisterKnownCards(const QString &FamilyName, const std::ve
   RegisterCards(*m_KnownCards, QStringLiteral("RegisterKnownCards"), FamilyName, Classes);
 }
 
-void TQXCardManager::RegisterAllowedCards(const QString &FamilyName, const std::vector<TQXCardClass> &Classes) {
+void TQXCardManager::RegisterAllowedCards(const QString &FamilyName,
+                                          const std::vector<TQXCardClass> &Classes) {
   RegisterCards(*m_AllowedCards, QStringLiteral("RegisterAllowedCards"), FamilyName, Classes);
 }
 
@@ -288,8 +299,9 @@ bool TQXCardManager::IsAllowedCard(const TQXCardClass &CardClass) const {
 
 bool TQXCardManager::Initialize(const std::vector<TQXCardClass> &Classes, bool IncludeNoReader,
                                 quint8 PreferredCapabilities, quint8 RequiredCapabilities,
-                                TProgressEvent AOnProgress, TNotifyEvent AOnCardRemoved, TNotifyEvent AOnCardActive,
-                                TNotifyEvent AOnCardInserted, TNotifyEvent AOnCardReaderChange) {
+                                TProgressEvent AOnProgress, TNotifyEvent AOnCardRemoved,
+                                TNotifyEvent AOnCardActive, TNotifyEvent AOnCardInserted,
+                                TNotifyEvent AOnCardReaderChange) {
   RegisterAllowedCards(QString(), Classes);
   OnProgress = std::move(AOnProgress);
   OnCardRemoved = std::move(AOnCardRemoved);
@@ -327,7 +339,9 @@ void TQXCardManager::HookReader(TCardReader &Facade) {
   Facade.OnCardActive = [this](TObject *) { DoCardActive(); };
   Facade.OnCardRemoved = [this](TObject *) { DoCardRemoved(); };
   Facade.OnCardReaderChange = [this](TObject *) { DoCardReaderChange(); };
-  Facade.OnProgress = [this](TObject *, int Total, int Done, bool &Continue) { Continue = DoProgress(Total, Done); };
+  Facade.OnProgress = [this](TObject *, int Total, int Done, bool &Continue) {
+    Continue = DoProgress(Total, Done);
+  };
   m_HookedReader = &Facade;
   Facade.LoadSelection();
 }
@@ -349,14 +363,18 @@ TSmartCardType TQXCardManager::ChipType() {
   return reader ? reader->GetSmartCardType() : TSmartCardType::SCT_UNKNOWN;
 }
 
-TQXCardType TQXCardManager::CardType() { return CardTypeFromCode(CardTypeCode()); }
+TQXCardType TQXCardManager::CardType() {
+  return CardTypeFromCode(CardTypeCode());
+}
 
 quint16 TQXCardManager::CardTypeCode() {
   TCardReader *reader = m_Initialized ? Reader() : nullptr;
   return reader ? reader->GetCardTypeCode() : ::CardTypeCode(TQXCardType::qxUnknown);
 }
 
-TQXCardUser TQXCardManager::CardUser() { return CardUserFromCode(CardUserCode()); }
+TQXCardUser TQXCardManager::CardUser() {
+  return CardUserFromCode(CardUserCode());
+}
 
 quint16 TQXCardManager::CardUserCode() {
   TCardReader *reader = m_Initialized ? Reader() : nullptr;
@@ -499,7 +517,9 @@ bool TQXCardManager::DoProgress(int TotalParts, int PartsComplete) {
 
 // --- card access
 
-TQXCardClass TQXCardManager::CardClass() { return m_SelectedClass ? m_SelectedClass : DetectCardClass(); }
+TQXCardClass TQXCardManager::CardClass() {
+  return m_SelectedClass ? m_SelectedClass : DetectCardClass();
+}
 
 TQXCardClass TQXCardManager::DetectCardClass() {
   m_SelectedClass = {};
@@ -512,13 +532,16 @@ TQXCardClass TQXCardManager::DetectCardClass() {
   TQXCardClass found;
   for (int i = 0; i < m_KnownCards->Count() && !found; ++i) {
     const TQXCardClass &cls = m_KnownCards->Items(i)->CardClass();
-    if (::CardTypeCode(cls.CardType()) == typeCode && ::CardUserCode(cls.CardUser()) == userCode && cls.Takes(chip))
+    if (::CardTypeCode(cls.CardType()) == typeCode && ::CardUserCode(cls.CardUser()) == userCode &&
+        cls.Takes(chip))
       found = cls;
   }
   for (int i = 0; i < m_KnownCards->Count() && !found; ++i) {
     const TQXCardClass &cls = m_KnownCards->Items(i)->CardClass();
-    const bool typeFits = cls.CardType() == TQXCardType::qxUnknown || ::CardTypeCode(cls.CardType()) == typeCode;
-    const bool userFits = cls.CardUser() == TQXCardUser::uUnknown || ::CardUserCode(cls.CardUser()) == userCode;
+    const bool typeFits =
+        cls.CardType() == TQXCardType::qxUnknown || ::CardTypeCode(cls.CardType()) == typeCode;
+    const bool userFits =
+        cls.CardUser() == TQXCardUser::uUnknown || ::CardUserCode(cls.CardUser()) == userCode;
     if (typeFits && userFits && cls.Takes(chip))
       found = cls;
   }
@@ -718,11 +741,17 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
       result = 1;
       for (int k = 0; k < mifare->GetKeyCount() && result != 0; ++k) {
         switch (mifare->GetKeySelector()) {
-        case 0: result = reader->VerifyKey(2, block, KeyBytes(mifare->GetKeyA(k))); break;
+        case 0:
+          result = reader->VerifyKey(2, block, KeyBytes(mifare->GetKeyA(k)));
+          break;
         case 2:
         case 3:
-        case 5: result = reader->VerifyKey(3, block, KeyBytes(mifare->GetKeyB(k))); break;
-        default: result = 10; break;
+        case 5:
+          result = reader->VerifyKey(3, block, KeyBytes(mifare->GetKeyB(k)));
+          break;
+        default:
+          result = 10;
+          break;
         }
       }
       if (result != 0)
@@ -826,8 +855,8 @@ void TQXCardManager::FormatCard(const TQXCardClass &CardClass) {
 }
 
 void TQXCardManager::FormatMenuClick(const TCardEditMenuItem &Item) {
-  if (Ask(Format(SAskFormat.Load(), {WithoutAccelerator(Item.Caption)}), mtConfirmation, {mbYes, mbNo, mbCancel},
-          mbYes) != mrYes)
+  if (Ask(Format(SAskFormat.Load(), {WithoutAccelerator(Item.Caption)}), mtConfirmation,
+          {mbYes, mbNo, mbCancel}, mbYes) != mrYes)
     return;
   if (Ask(SAskCancelFormat.Load(), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes) != mrNo)
     return;
@@ -861,7 +890,8 @@ void TQXCardManager::BuildFormatMenu(TCardEditMenuItem &Item, int GroupIndex,
   m_KnownCards->BuildMenu(Item, GroupIndex, OnClick, ChipTypes);
 }
 
-void TQXCardManager::BuildEraseMenu(TCardEditMenuItem &Item, std::function<void(const TCardEditMenuItem &)> OnClick) {
+void TQXCardManager::BuildEraseMenu(TCardEditMenuItem &Item,
+                                    std::function<void(const TCardEditMenuItem &)> OnClick) {
   TCustomMemoryCard *card = Card();
   if (!card)
     return;
@@ -923,7 +953,9 @@ void RegisterCardClasses(const std::vector<TCardClassRegistration> &Registration
 
 // --- the card codes
 
-void ForgetRememberedCardUser() { g_RememberedCardUser.reset(); }
+void ForgetRememberedCardUser() {
+  g_RememberedCardUser.reset();
+}
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 // --- exceptions of the card manager
-#define QX_CARD_MANAGER_EXCEPTION(name)                                                                     \
-  class name : public EQXException {                                                                        \
-  public:                                                                                                   \
-    using EQXException::EQXException;                                                                       \
+#define QX_CARD_MANAGER_EXCEPTION(name)                                                                      \
+  class name : public EQXException {                                                                         \
+  public:                                                                                                    \
+    using EQXException::EQXException;                                                                        \
   };
 QX_CARD_MANAGER_EXCEPTION(EQXCardClassNotDefined)
 QX_CARD_MANAGER_EXCEPTION(EQXCardClassNotPermitted)
@@ -37,7 +37,7 @@ QX_CARD_MANAGER_EXCEPTION(EQXPSCNotPresented)
 #undef QX_CARD_MANAGER_EXCEPTION
 
 // Result bytes of the manager's own.
-inline constexpr quint8 CardManagerAborted = 18;     // the operator (or a progress handler) stopped
+inline constexpr quint8 CardManagerAborted = 18;      // the operator (or a progress handler) stopped
 inline constexpr quint8 CardManagerCardChanged = 250; // card pulled or replaced, or the program closing
 
 // A card class as the manager holds it: the card class with its memory-card
@@ -48,8 +48,7 @@ public:
   TQXCardClass(const TSmartCardClass &Card, const TMemoryCardClass &Memory, const TNordivCardClass &Nordiv)
       : m_Card(&Card), m_Memory(&Memory), m_Nordiv(&Nordiv) {}
 
-  template <class C>
-  static TQXCardClass Of() {
+  template <class C> static TQXCardClass Of() {
     return {TSmartCardClass::Of<C>(), TMemoryCardClass::Of<C>(), TNordivCardClass::Of<C>()};
   }
   // The class of a family's registration (its memory-card class functions
@@ -152,10 +151,10 @@ public:
 
   // Registers the classes, stores the handlers, chooses and activates a
   // reader; whether the reader is available and active.
-  bool Initialize(const std::vector<TQXCardClass> &Classes, bool IncludeNoReader, quint8 PreferredCapabilities,
-                  quint8 RequiredCapabilities, TProgressEvent OnProgress = {}, TNotifyEvent OnCardRemoved = {},
-                  TNotifyEvent OnCardActive = {}, TNotifyEvent OnCardInserted = {},
-                  TNotifyEvent OnCardReaderChange = {});
+  bool Initialize(const std::vector<TQXCardClass> &Classes, bool IncludeNoReader,
+                  quint8 PreferredCapabilities, quint8 RequiredCapabilities, TProgressEvent OnProgress = {},
+                  TNotifyEvent OnCardRemoved = {}, TNotifyEvent OnCardActive = {},
+                  TNotifyEvent OnCardInserted = {}, TNotifyEvent OnCardReaderChange = {});
 
   // --- reader access (neutral answers until initialised)
   // The facade; the first call hooks its events and restores the stored choice.
@@ -206,8 +205,10 @@ public:
   virtual void EraseWorkSpaceClick(const TCardEditMenuItem &Item);
   // An empty set takes the present chip type; without a handler FormatMenuClick.
   virtual void BuildFormatMenu(TCardEditMenuItem &Item, int GroupIndex,
-                               std::function<void(const TCardEditMenuItem &)> OnClick, TSmartCardTypes ChipTypes);
-  virtual void BuildEraseMenu(TCardEditMenuItem &Item, std::function<void(const TCardEditMenuItem &)> OnClick);
+                               std::function<void(const TCardEditMenuItem &)> OnClick,
+                               TSmartCardTypes ChipTypes);
+  virtual void BuildEraseMenu(TCardEditMenuItem &Item,
+                              std::function<void(const TCardEditMenuItem &)> OnClick);
 
   // Ask the operator until a card is present (or absent); false on Cancel
   // or when the program is closing; false before Initialize.

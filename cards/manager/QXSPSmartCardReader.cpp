@@ -5,7 +5,8 @@
 #include "library/settings/QXSettings.h"
 
 QX_RESOURCESTRING(SReaderCaption, "QXSPSmartCardReader", "Kartenleser");
-QX_RESOURCESTRING(SReaderHint, "QXSPSmartCardReader", "Der gewählte Kartenleser wird in der Applikation verwendet.");
+QX_RESOURCESTRING(SReaderHint, "QXSPSmartCardReader",
+                  "Der gewählte Kartenleser wird in der Applikation verwendet.");
 
 namespace {
 
@@ -20,7 +21,9 @@ TCardReader *ManagerReader() {
 TQXSPSmartCardReader::TQXSPSmartCardReader(TCustomQXSettings *AOwner)
     : TAbstractQXSPSmartCardReader(AOwner, QStringLiteral("SmartCardReader"), SReaderCaption, SReaderHint) {}
 
-bool TQXSPSmartCardReader::Changed() const { return State().Contains(sChanged) && Enabled(); }
+bool TQXSPSmartCardReader::Changed() const {
+  return State().Contains(sChanged) && Enabled();
+}
 
 QString TQXSPSmartCardReader::Text() const {
   TCardReader *facade = ManagerReader();
@@ -68,9 +71,8 @@ void TQXSPSmartCardReader::SelectChoice(const TSelectChoice &Callback) {
 void RegisterQXSPSmartCardReader() {
   const QString unit = QStringLiteral("QXCardManager");
   TraceUnitInitializationEnter(ComponentLogger(), unit);
-  SetSmartCardReaderPropertyClass(
-      [](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
-        return QXSettingsCreate<TQXSPSmartCardReader>(AOwner);
-      });
+  SetSmartCardReaderPropertyClass([](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
+    return QXSettingsCreate<TQXSPSmartCardReader>(AOwner);
+  });
   TraceUnitInitializationExit(ComponentLogger(), unit);
 }

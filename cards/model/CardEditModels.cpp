@@ -5,7 +5,9 @@
 
 #include <bit>
 
-int TCardEditColumnOptions::Count() const { return std::popcount(m_Bits); }
+int TCardEditColumnOptions::Count() const {
+  return std::popcount(m_Bits);
+}
 
 TCardEditControl::~TCardEditControl() {
   if (m_Card)
@@ -91,7 +93,9 @@ void TCardEditGrid::SetEditText(int col, int row, const QString &text) {
 }
 
 // The row objects are the card's properties: they go with the card.
-void TCardEditGrid::CardDetached() { std::fill(m_Objects.begin(), m_Objects.end(), nullptr); }
+void TCardEditGrid::CardDetached() {
+  std::fill(m_Objects.begin(), m_Objects.end(), nullptr);
+}
 
 void TCardEditGrid::PropertyRemoved(const TCustomSmartCardProperty *property) {
   for (TCustomCardEditSmartCardProperty *&object : m_Objects)

@@ -10,7 +10,8 @@
 
 namespace {
 
-QX_RESOURCESTRING(SInvalidCardStream, "CardFiles", "Ungültiger Kartenstream (%s), Operation wird abgebrochen.");
+QX_RESOURCESTRING(SInvalidCardStream, "CardFiles",
+                  "Ungültiger Kartenstream (%s), Operation wird abgebrochen.");
 QX_RESOURCESTRING(SFilterCardStream, "CardFiles", "Kartendateien (*.qxcdf)");
 QX_RESOURCESTRING(SFilterEncipheredCardStream, "CardFiles", "Verschlüsselte Kartendateien (*.qxscdf)");
 QX_RESOURCESTRING(SFilterRawImage, "CardFiles", "Binärdatien (*.bin)");
@@ -42,7 +43,9 @@ const TFileFormat *FindFormat(int index) {
   return nullptr;
 }
 
-ESmartCardError InvalidStream(const QString &text) { return ESmartCardError(Format(SInvalidCardStream.Load(), {text})); }
+ESmartCardError InvalidStream(const QString &text) {
+  return ESmartCardError(Format(SInvalidCardStream.Load(), {text}));
+}
 
 // The stream must still hold `count` bytes.
 void Require(QIODevice &stream, int64_t count) {
@@ -68,12 +71,14 @@ TSmartCardType ReadChipType(QIODevice &stream, TSmartCardTypes supported) {
   return SmartCardTypeFromOrdinal(ordinal);
 }
 
-int ProtectionLength(TSmartCardType type) { return HasProtectionMemoryChip(type) ? 4 : 0; }
+int ProtectionLength(TSmartCardType type) {
+  return HasProtectionMemoryChip(type) ? 4 : 0;
+}
 
 QString ListingHeader(int width) {
   const int bits = 8 * width;
-  return QStringList{SListingLocation.Load(), SListingVendorLocation.Load(), Format(SListingDecimal.Load(), {bits}),
-                     Format(SListingHexadecimal.Load(), {bits})}
+  return QStringList{SListingLocation.Load(), SListingVendorLocation.Load(),
+                     Format(SListingDecimal.Load(), {bits}), Format(SListingHexadecimal.Load(), {bits})}
       .join(u';');
 }
 
@@ -89,13 +94,21 @@ QString FileFormatMask(int index) {
   return format ? QString::fromLatin1(format->Mask) : QString();
 }
 
-QByteArray EncipherCardStream(const QByteArray &body) { return RijndaelEncode(CardStreamKey, body); }
+QByteArray EncipherCardStream(const QByteArray &body) {
+  return RijndaelEncode(CardStreamKey, body);
+}
 
-QByteArray DecipherCardStream(const QByteArray &cipher) { return RijndaelDecode(CardStreamKey, cipher); }
+QByteArray DecipherCardStream(const QByteArray &cipher) {
+  return RijndaelDecode(CardStreamKey, cipher);
+}
 
-QByteArray StreamDigest(const QByteArray &body) { return SHA256Digest(body); }
+QByteArray StreamDigest(const QByteArray &body) {
+  return SHA256Digest(body);
+}
 
-int StreamDigestSize() { return SHA256DigestSize; }
+int StreamDigestSize() {
+  return SHA256DigestSize;
+}
 
 TMemoryCardBody ReadMemoryCardBody(QIODevice &stream, TSmartCardTypes supported) {
   TMemoryCardBody body;
@@ -159,9 +172,16 @@ QByteArray MemoryCardListing(TSmartCardType type, const QByteArray &image, int w
 
 bool SaveMemoryCardFormat(const TCustomMemoryCard &card, QIODevice &stream, int formatIndex) {
   switch (formatIndex) {
-  case cffRawImage: WriteStreamBytes(stream, card.Image()); return true;
-  case cffWordListing: WriteStreamBytes(stream, MemoryCardListing(card.GetSmartCardType(), card.Image(), 2)); return true;
-  case cffByteListing: WriteStreamBytes(stream, MemoryCardListing(card.GetSmartCardType(), card.Image(), 1)); return true;
-  default: return false;
+  case cffRawImage:
+    WriteStreamBytes(stream, card.Image());
+    return true;
+  case cffWordListing:
+    WriteStreamBytes(stream, MemoryCardListing(card.GetSmartCardType(), card.Image(), 2));
+    return true;
+  case cffByteListing:
+    WriteStreamBytes(stream, MemoryCardListing(card.GetSmartCardType(), card.Image(), 1));
+    return true;
+  default:
+    return false;
   }
 }

@@ -27,7 +27,9 @@ QByteArray ReadStreamBytes(QIODevice &stream, int64_t count) {
   return bytes;
 }
 
-uint8_t ReadStreamByte(QIODevice &stream) { return uint8_t(ReadStreamBytes(stream, 1)[0]); }
+uint8_t ReadStreamByte(QIODevice &stream) {
+  return uint8_t(ReadStreamBytes(stream, 1)[0]);
+}
 
 uint32_t ReadStreamUInt32(QIODevice &stream) {
   return qFromLittleEndian<uint32_t>(ReadStreamBytes(stream, 4).constData());
@@ -38,7 +40,9 @@ void WriteStreamBytes(QIODevice &stream, const QByteArray &bytes) {
     throw ESmartCardError(SWriteError.Load());
 }
 
-void WriteStreamByte(QIODevice &stream, uint8_t value) { WriteStreamBytes(stream, QByteArray(1, char(value))); }
+void WriteStreamByte(QIODevice &stream, uint8_t value) {
+  WriteStreamBytes(stream, QByteArray(1, char(value)));
+}
 
 void WriteStreamUInt32(QIODevice &stream, uint32_t value) {
   char bytes[4];

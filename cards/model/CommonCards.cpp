@@ -26,20 +26,26 @@ constexpr int IDNumberAddress = 88; // sector 1, block 1, byte 8
 
 void TMasterCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
-  m_TargetCardType = CreateCardProperty<TQXCardTypeCardProperty>(this, &STargetCardType, TargetCardTypeAddress);
-  m_TargetCardUser = CreateCardProperty<TQXCardUserCardProperty>(this, &STargetCardUser, TargetCardUserAddress);
-  m_MasterText = CreateCardProperty<TStringCardProperty>(this, MasterTextAddress, &SMasterText, MasterTextLength, true,
-                                                         false, QString());
+  m_TargetCardType =
+      CreateCardProperty<TQXCardTypeCardProperty>(this, &STargetCardType, TargetCardTypeAddress);
+  m_TargetCardUser =
+      CreateCardProperty<TQXCardUserCardProperty>(this, &STargetCardUser, TargetCardUserAddress);
+  m_MasterText = CreateCardProperty<TStringCardProperty>(this, MasterTextAddress, &SMasterText,
+                                                         MasterTextLength, true, false, QString());
 }
 
-QString TNordivCard::GetCardName() { return SNordivCardName.Load(); }
+QString TNordivCard::GetCardName() {
+  return SNordivCardName.Load();
+}
 
-QString TMFIDCard::GetCardName() { return SMFIDCardName.Load(); }
+QString TMFIDCard::GetCardName() {
+  return SMFIDCardName.Load();
+}
 
 void TMFIDCard::CreateProperties() {
   TCommonMFCard::CreateProperties();
-  m_IDNumber = CreateCardProperty<TCardinalCardProperty>(this, IDNumberAddress, &SIDNumber, std::vector<uint32_t>{},
-                                                         false, false, 0u, 0u, 0xFFFFFFFFu);
+  m_IDNumber = CreateCardProperty<TCardinalCardProperty>(
+      this, IDNumberAddress, &SIDNumber, std::vector<uint32_t>{}, false, false, 0u, 0u, 0xFFFFFFFFu);
 }
 
 void TMFIDCard::GetCardData(TNordivCardData &data) const {
@@ -48,7 +54,9 @@ void TMFIDCard::GetCardData(TNordivCardData &data) const {
   data.BlankName = SMFIDCardBlank.Load();
 }
 
-QString TNordivMFCard::GetCardName() { return SNordivMFCardName.Load(); }
+QString TNordivMFCard::GetCardName() {
+  return SNordivMFCardName.Load();
+}
 
 void TNordivMFCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
   TCommonMFCard::InitWorkSpace(index, area);

@@ -14,7 +14,8 @@ namespace {
 QX_RESOURCESTRING(SWorkSpaceCaption, "MemoryCard", "%0:s (%1:d-%2:d)");
 QX_RESOURCESTRING(SWorkSpaceEraseCaption, "MemoryCard", "%0:s (%1:d-%2:d) löschen mit %3:d");
 QX_RESOURCESTRING(SMifareWorkSpaceName, "MemoryCard", "Sektor %d / Block %d");
-QX_RESOURCESTRING(SChipTypeNotImplemented, "MemoryCard", "Kartentyp \"%s\" ist nicht vollständig implementiert!");
+QX_RESOURCESTRING(SChipTypeNotImplemented, "MemoryCard",
+                  "Kartentyp \"%s\" ist nicht vollständig implementiert!");
 
 constexpr int RawBytesSize = 8;
 constexpr int Int56Size = 7;
@@ -24,7 +25,6 @@ constexpr int64_t Int56Limit = int64_t(1) << 56;
 constexpr int SLEBlankFirst = 40;
 constexpr int SLEBlankLast = 91;
 constexpr int I2CBlankLast = 61;
-
 
 } // namespace
 
@@ -111,7 +111,8 @@ void TCustomMemoryCard::PrepareFormat() {
   const TSmartCardType type = GetSmartCardType();
   // The SLE blank region lies beyond the 32 bytes of an SLE 4404.
   const bool sle = HasSLEHeader() && MemorySize() > SLEBlankLast;
-  const bool i2c = Ord(type) >= Ord(TSmartCardType::SCT_I2C_1K) && Ord(type) <= Ord(TSmartCardType::SCT_I2CX_1024K);
+  const bool i2c =
+      Ord(type) >= Ord(TSmartCardType::SCT_I2C_1K) && Ord(type) <= Ord(TSmartCardType::SCT_I2CX_1024K);
   if (sle)
     WriteImageBytes(SLEBlankFirst, QByteArray(SLEBlankLast - SLEBlankFirst + 1, '\0'));
   else if (i2c || IsNordivChip())
@@ -145,7 +146,9 @@ void TCustomMemoryCard::SetProtected(int address, bool flag) {
   byte = flag ? uint8_t(byte | bit) : uint8_t(byte & ~bit);
 }
 
-QString TCustomMemoryCard::ProtectionText() const { return BytesToBitText(m_ProtectionMemory); }
+QString TCustomMemoryCard::ProtectionText() const {
+  return BytesToBitText(m_ProtectionMemory);
+}
 
 void TCustomMemoryCard::SetChipID(const QString &value) {
   if (value != m_ChipID)
@@ -156,9 +159,12 @@ TCardPSC TCustomMemoryCard::GetPSC() const {
   const TMemoryCardClass &cls = MemoryCardClass();
   switch (cls.PSCKind()) {
   case 1:
-  case 2: return DeriveCardPSC(m_Image, cls.PSCKind());
-  case 3: return cls.GetFixedPSC();
-  default: return FactoryPSC;
+  case 2:
+    return DeriveCardPSC(m_Image, cls.PSCKind());
+  case 3:
+    return cls.GetFixedPSC();
+  default:
+    return FactoryPSC;
   }
 }
 
@@ -268,7 +274,8 @@ int64_t TCustomMemoryCard::ReadInt56(int address, bool relative) const {
 }
 
 void TCustomMemoryCard::WriteInt56(int address, int64_t value, bool relative) {
-  WriteNumber(Effective(address, relative), Int56Size, uint64_t(CheckRange<int64_t>(value, 0, Int56Limit - 1)));
+  WriteNumber(Effective(address, relative), Int56Size,
+              uint64_t(CheckRange<int64_t>(value, 0, Int56Limit - 1)));
 }
 
 QByteArray TCustomMemoryCard::ReadRawBytes(int address, bool relative) const {
@@ -319,7 +326,9 @@ void TCustomMemoryCard::WriteSwappedString(int address, const QByteArray &text, 
 
 // --- areas
 
-int TCustomMemoryCard::AreaUnit() const { return IsMifare() ? int(MifareBlockSize) : ChipPageSize(GetSmartCardType()); }
+int TCustomMemoryCard::AreaUnit() const {
+  return IsMifare() ? int(MifareBlockSize) : ChipPageSize(GetSmartCardType());
+}
 
 int TCustomMemoryCard::WorkSpaceOfAddress(int address) const {
   const int unit = AreaUnit();
@@ -352,7 +361,8 @@ void TCustomMemoryCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
   memoryArea.SetLength(AreaUnit());
   if (IsMifare()) {
     const uint32_t sector = MifareSectorOfBlock(uint32_t(index));
-    area.SetName(Format(SMifareWorkSpaceName.Load(), {sector, uint32_t(index) - MifareFirstBlockOfSector(sector)}));
+    area.SetName(
+        Format(SMifareWorkSpaceName.Load(), {sector, uint32_t(index) - MifareFirstBlockOfSector(sector)}));
     area.SetWritable(index != 0);
   }
 }
@@ -383,7 +393,8 @@ bool TCustomMemoryCard::PropertiesFitMemory() {
   TCustomSmartCardPropertyCollection *properties = Properties();
   for (int i = 0; i < properties->Count(); ++i) {
     const auto *property = dynamic_cast<const TCustomMemoryCardProperty *>(properties->Items(i));
-    if (property && property->GetAvailable() && property->EffectiveAddress() + property->GetSize() > MemorySize())
+    if (property && property->GetAvailable() &&
+        property->EffectiveAddress() + property->GetSize() > MemorySize())
       return false;
   }
   return true;
@@ -457,15 +468,25 @@ TCustomSmartCard *RequireMemoryCard(TCustomSmartCard *card) {
 TMCCardEditByteSmartCardProperty::TMCCardEditByteSmartCardProperty(TCustomSmartCard *card, int address)
     : TCardEditByteSmartCardProperty(RequireMemoryCard(card), address) {}
 
-int TMCCardEditByteSmartCardProperty::GetAddress() const { return CellImageAddress(*this); }
+int TMCCardEditByteSmartCardProperty::GetAddress() const {
+  return CellImageAddress(*this);
+}
 
-bool TMCCardEditByteSmartCardProperty::GetReadOnly() const { return CellProtected(*this); }
+bool TMCCardEditByteSmartCardProperty::GetReadOnly() const {
+  return CellProtected(*this);
+}
 
-QByteArray TMCCardEditByteSmartCardProperty::GetData() const { return CellCard(*this).ImageCopy(GetAddress(), 1); }
+QByteArray TMCCardEditByteSmartCardProperty::GetData() const {
+  return CellCard(*this).ImageCopy(GetAddress(), 1);
+}
 
-void TMCCardEditByteSmartCardProperty::SetData(const QByteArray &data) { SetCellData(*this, data); }
+void TMCCardEditByteSmartCardProperty::SetData(const QByteArray &data) {
+  SetCellData(*this, data);
+}
 
-uint8_t TMCCardEditByteSmartCardProperty::GetValue() const { return CellCard(*this).ReadByte(Address(), true); }
+uint8_t TMCCardEditByteSmartCardProperty::GetValue() const {
+  return CellCard(*this).ReadByte(Address(), true);
+}
 
 void TMCCardEditByteSmartCardProperty::SetValue(uint8_t value) {
   if (!GetReadOnly() && value != GetValue())
@@ -475,15 +496,25 @@ void TMCCardEditByteSmartCardProperty::SetValue(uint8_t value) {
 TMCCardEditWordSmartCardProperty::TMCCardEditWordSmartCardProperty(TCustomSmartCard *card, int address)
     : TCardEditWordSmartCardProperty(RequireMemoryCard(card), address) {}
 
-int TMCCardEditWordSmartCardProperty::GetAddress() const { return CellImageAddress(*this); }
+int TMCCardEditWordSmartCardProperty::GetAddress() const {
+  return CellImageAddress(*this);
+}
 
-bool TMCCardEditWordSmartCardProperty::GetReadOnly() const { return CellProtected(*this); }
+bool TMCCardEditWordSmartCardProperty::GetReadOnly() const {
+  return CellProtected(*this);
+}
 
-QByteArray TMCCardEditWordSmartCardProperty::GetData() const { return CellCard(*this).ImageCopy(GetAddress(), 2); }
+QByteArray TMCCardEditWordSmartCardProperty::GetData() const {
+  return CellCard(*this).ImageCopy(GetAddress(), 2);
+}
 
-void TMCCardEditWordSmartCardProperty::SetData(const QByteArray &data) { SetCellData(*this, data); }
+void TMCCardEditWordSmartCardProperty::SetData(const QByteArray &data) {
+  SetCellData(*this, data);
+}
 
-uint16_t TMCCardEditWordSmartCardProperty::GetValue() const { return CellCard(*this).ReadWord(Address(), true); }
+uint16_t TMCCardEditWordSmartCardProperty::GetValue() const {
+  return CellCard(*this).ReadWord(Address(), true);
+}
 
 void TMCCardEditWordSmartCardProperty::SetValue(uint16_t value) {
   if (!GetReadOnly() && value != GetValue())
@@ -492,12 +523,19 @@ void TMCCardEditWordSmartCardProperty::SetValue(uint16_t value) {
 
 // --- card streams and files
 
-void TCustomMemoryCard::ReadData(QIODevice &stream) { LoadMemoryCardBody(*this, stream); }
+void TCustomMemoryCard::ReadData(QIODevice &stream) {
+  LoadMemoryCardBody(*this, stream);
+}
 
-void TCustomMemoryCard::WriteData(QIODevice &stream) const { WriteMemoryCardBody(stream, MemoryCardBody(*this)); }
+void TCustomMemoryCard::WriteData(QIODevice &stream) const {
+  WriteMemoryCardBody(stream, MemoryCardBody(*this));
+}
 
-QString TCustomMemoryCard::LocationLabel(int address) const { return ::LocationLabel(GetSmartCardType(), address); }
+QString TCustomMemoryCard::LocationLabel(int address) const {
+  return ::LocationLabel(GetSmartCardType(), address);
+}
 
 bool TCustomMemoryCard::SaveFormatToStream(QIODevice &stream, int formatIndex) const {
-  return TSmartCard::SaveFormatToStream(stream, formatIndex) || SaveMemoryCardFormat(*this, stream, formatIndex);
+  return TSmartCard::SaveFormatToStream(stream, formatIndex) ||
+         SaveMemoryCardFormat(*this, stream, formatIndex);
 }

@@ -35,8 +35,7 @@ public:
   int PSCKind() const { return m_PSCKind(); }
   TCardPSC GetFixedPSC() const { return m_GetFixedPSC(); }
 
-  template <class C>
-  static const TMemoryCardClass &Of() {
+  template <class C> static const TMemoryCardClass &Of() {
     static const TMemoryCardClass cls(&C::SupportedSmartCardTypes, &C::PSCKind, &C::GetFixedPSC);
     return cls;
   }
@@ -51,11 +50,13 @@ private:
 };
 
 // Declares a concrete memory card class: its descriptor and its class functions.
-#define QX_DECLARE_MEMORYCARD(cls, parent)                                                                  \
-  QX_DECLARE_SMARTCARD(cls, parent)                                                                         \
-public:                                                                                                     \
-  const TMemoryCardClass &MemoryCardClass() const override { return TMemoryCardClass::Of<cls>(); }          \
-                                                                                                            \
+#define QX_DECLARE_MEMORYCARD(cls, parent)                                                                   \
+  QX_DECLARE_SMARTCARD(cls, parent)                                                                          \
+public:                                                                                                      \
+  const TMemoryCardClass &MemoryCardClass() const override {                                                 \
+    return TMemoryCardClass::Of<cls>();                                                                      \
+  }                                                                                                          \
+                                                                                                             \
 private:
 
 // An area of a memory card: a page of a memory chip, a block of a Mifare card.
@@ -123,8 +124,8 @@ class TCustomMemoryCardProperty : public TSmartCardProperty {
   QX_DECLARE_CLASS(TCustomMemoryCardProperty, TSmartCardProperty)
 public:
   // A relative address counts from the end of an SLE chip's 32-byte header.
-  TCustomMemoryCardProperty(TCustomMemoryCard *card, bool readOnly, bool relative, const TResourceString *caption,
-                            int address);
+  TCustomMemoryCardProperty(TCustomMemoryCard *card, bool readOnly, bool relative,
+                            const TResourceString *caption, int address);
   // Leaves its relation and every backup group.
   ~TCustomMemoryCardProperty() override;
 
@@ -198,8 +199,7 @@ protected:
   // mode, unless `honourUpdateMode` is false) or a value that is not allowed
   // is dropped silently and only the backups follow; otherwise `write` stores
   // the value through a writer.
-  template <class Write>
-  void StoreValue(bool allowed, Write write, bool honourUpdateMode = true) {
+  template <class Write> void StoreValue(bool allowed, Write write, bool honourUpdateMode = true) {
     if (RefusesValue(allowed, honourUpdateMode))
       UpdateBackups();
     else
@@ -211,8 +211,7 @@ protected:
 
 private:
   bool RefusesValue(bool allowed, bool honourUpdateMode) const;
-  template <class T, class Read, class Write>
-  void WriteIfChanged(const T &value, Read read, Write write);
+  template <class T, class Read, class Write> void WriteIfChanged(const T &value, Read read, Write write);
 
   TCustomMemoryCard *m_MemoryCard;
   int m_Address;

@@ -68,7 +68,9 @@ const TLanguageCardProperty::TTable CashInitCardLanguages{{
 const QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
 
 // The card's number base for cell texts: 1 hexadecimal, 2 bits, else decimal.
-uint8_t TextFormat(const TCustomMemoryCardProperty &property) { return property.MemoryCard()->GetGridOption2(); }
+uint8_t TextFormat(const TCustomMemoryCardProperty &property) {
+  return property.MemoryCard()->GetGridOption2();
+}
 
 // A whole number as the operator types it: decimal, or hexadecimal after "$"
 // or "0x", with an optional sign.
@@ -89,7 +91,8 @@ std::optional<int64_t> ParseInteger(const QString &text) {
 // The allowed values: "low..high", each extra value below the range put in
 // front and each above it appended; without a range the low value alone.
 template <class T, class ToText>
-QString ValuesText(const T &low, const T &high, bool isRange, const std::vector<T> &extraValues, ToText toText) {
+QString ValuesText(const T &low, const T &high, bool isRange, const std::vector<T> &extraValues,
+                   ToText toText) {
   if (!isRange)
     return Format(SSingleValue.Load(), {toText(low)});
   QString text = Format(SRangeValues.Load(), {toText(low), toText(high)});
@@ -101,19 +104,16 @@ QString ValuesText(const T &low, const T &high, bool isRange, const std::vector<
   return text;
 }
 
-template <class T>
-bool Contains(const std::vector<T> &values, const T &value) {
+template <class T> bool Contains(const std::vector<T> &values, const T &value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-template <class T>
-T ExtraValue(const std::vector<T> &values, int index) {
+template <class T> T ExtraValue(const std::vector<T> &values, int index) {
   return index >= 0 && index < int(values.size()) ? values[size_t(index)] : T();
 }
 
 // Runs a parse-and-store step of SetText; what fails leaves the value.
-template <class Step>
-void Swallowing(Step step) {
+template <class Step> void Swallowing(Step step) {
   try {
     step();
   } catch (const Exception &) {
@@ -181,8 +181,7 @@ int64_t DayNumber(TDateTime value) {
   return int64_t(std::trunc(value.Value));
 }
 
-template <class Traits>
-const TResourceString &NumberHint() {
+template <class Traits> const TResourceString &NumberHint() {
   if constexpr (Traits::BitCount == 64)
     return SUInt64Hint;
   else if constexpr (std::is_signed_v<typename Traits::TValue>)
@@ -202,19 +201,19 @@ const TResourceString &NumberHint() {
 // --- numbers
 
 template <class Traits>
-TNumberCardProperty<Traits>::TNumberCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                                                 std::vector<TValue> extraValues, bool relative, bool readOnly,
-                                                 TValue defaultValue, TValue min, TValue max)
-    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address),
-      m_Limits{defaultValue, min, max, std::move(extraValues)} {}
+TNumberCardProperty<Traits>::TNumberCardProperty(TCustomMemoryCard *card, int address,
+                                                 const TResourceString *caption,
+                                                 std::vector<TValue> extraValues, bool relative,
+                                                 bool readOnly, TValue defaultValue, TValue min, TValue max)
+    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address), m_Limits{
+                                                                                 defaultValue, min, max,
+                                                                                 std::move(extraValues)} {}
 
-template <class Traits>
-typename Traits::TValue TNumberCardProperty<Traits>::GetExtraValue(int index) const {
+template <class Traits> typename Traits::TValue TNumberCardProperty<Traits>::GetExtraValue(int index) const {
   return ExtraValue(m_Limits.ExtraValues, index);
 }
 
-template <class Traits>
-typename Traits::TValue TNumberCardProperty<Traits>::GetValue() const {
+template <class Traits> typename Traits::TValue TNumberCardProperty<Traits>::GetValue() const {
   const int address = EffectiveAddress();
   if constexpr (Traits::BitCount == 64)
     return LittleEndianNumber(ReadRawBytesValue(address));
@@ -230,8 +229,7 @@ typename Traits::TValue TNumberCardProperty<Traits>::GetValue() const {
     return ReadCardinalValue(address);
 }
 
-template <class Traits>
-void TNumberCardProperty<Traits>::SetValue(TValue value) {
+template <class Traits> void TNumberCardProperty<Traits>::SetValue(TValue value) {
   StoreValue(IsAllowed(value), [&] {
     const int address = EffectiveAddress();
     if constexpr (Traits::BitCount == 64)
@@ -249,43 +247,40 @@ void TNumberCardProperty<Traits>::SetValue(TValue value) {
   });
 }
 
-template <class Traits>
-bool TNumberCardProperty<Traits>::IsAllowed(TValue value) const {
+template <class Traits> bool TNumberCardProperty<Traits>::IsAllowed(TValue value) const {
   return (GetMin() <= value && value <= GetMax()) || Contains(m_Limits.ExtraValues, value);
 }
 
-template <class Traits>
-bool TNumberCardProperty<Traits>::IsValid() const {
+template <class Traits> bool TNumberCardProperty<Traits>::IsValid() const {
   return IsAllowed(GetValue()) && IsValidByRelation();
 }
 
-template <class Traits>
-QString TNumberCardProperty<Traits>::GetText() const {
+template <class Traits> QString TNumberCardProperty<Traits>::GetText() const {
   const TValue value = GetValue();
   // 64 bits show the high half, then the low half.
   const uint32_t high = uint32_t(uint64_t(value) >> 32);
   const uint32_t low = uint32_t(value);
   const int bits = std::min(Traits::BitCount, 32);
   switch (TextFormat(*this)) {
-  case 1: return (bits < Traits::BitCount ? Format("%.8x", {high}) : QString()) + Format("%.*x", {bits / 4, low});
-  case 2: return (bits < Traits::BitCount ? IntToBitText(high, 32) : QString()) + IntToBitText(low, bits);
-  default: return QString::number(value);
+  case 1:
+    return (bits < Traits::BitCount ? Format("%.8x", {high}) : QString()) + Format("%.*x", {bits / 4, low});
+  case 2:
+    return (bits < Traits::BitCount ? IntToBitText(high, 32) : QString()) + IntToBitText(low, bits);
+  default:
+    return QString::number(value);
   }
 }
 
-template <class Traits>
-QString TNumberCardProperty<Traits>::GetHint() const {
+template <class Traits> QString TNumberCardProperty<Traits>::GetHint() const {
   return Format(NumberHint<Traits>().Load(), {int64_t(GetMin()), int64_t(GetMax())});
 }
 
-template <class Traits>
-QString TNumberCardProperty<Traits>::GetValuesText() const {
+template <class Traits> QString TNumberCardProperty<Traits>::GetValuesText() const {
   return ValuesText(GetMin(), GetMax(), GetMin() < GetMax(), m_Limits.ExtraValues,
                     [](TValue value) { return QString::number(value); });
 }
 
-template <class Traits>
-void TNumberCardProperty<Traits>::SetText(const QString &text) {
+template <class Traits> void TNumberCardProperty<Traits>::SetText(const QString &text) {
   Swallowing([&] {
     const int64_t value = ParseInteger(text).value_or(GetValue());
     if (value >= Traits::Low && value <= Traits::HighValue)
@@ -293,20 +288,17 @@ void TNumberCardProperty<Traits>::SetText(const QString &text) {
   });
 }
 
-template <class Traits>
-void TNumberCardProperty<Traits>::Increment() {
+template <class Traits> void TNumberCardProperty<Traits>::Increment() {
   const TValue value = GetValue();
   SetValue(value < GetMax() ? TValue(value + 1) : GetMin());
 }
 
-template <class Traits>
-void TNumberCardProperty<Traits>::Decrement() {
+template <class Traits> void TNumberCardProperty<Traits>::Decrement() {
   const TValue value = GetValue();
   SetValue(value > GetMin() ? TValue(value - 1) : GetMax());
 }
 
-template <class Traits>
-void TNumberCardProperty<Traits>::AssignTo(TQXPersistentBase *Dest) const {
+template <class Traits> void TNumberCardProperty<Traits>::AssignTo(TQXPersistentBase *Dest) const {
   TCustomMemoryCardProperty::AssignTo(Dest);
   if (auto *dest = dynamic_cast<TNumberCardProperty *>(Dest)) {
     dest->m_Limits = m_Limits;
@@ -350,17 +342,24 @@ void TUInt64CardProperty::Decrement() {
 
 // --- money
 
-TCurrencyCardProperty::TCurrencyCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
+TCurrencyCardProperty::TCurrencyCardProperty(TCustomMemoryCard *card, int address,
+                                             const TResourceString *caption,
                                              std::vector<Currency> extraValues, bool relative, bool readOnly,
                                              int decimals, Currency defaultValue, Currency min, Currency max)
-    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address), m_Decimals(decimals),
-      m_Limits{defaultValue, min, max, std::move(extraValues)} {}
+    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address),
+      m_Decimals(decimals), m_Limits{defaultValue, min, max, std::move(extraValues)} {}
 
-Currency TCurrencyCardProperty::GetExtraValue(int index) const { return ExtraValue(m_Limits.ExtraValues, index); }
+Currency TCurrencyCardProperty::GetExtraValue(int index) const {
+  return ExtraValue(m_Limits.ExtraValues, index);
+}
 
-bool TCurrencyCardProperty::HoldsInteger() const { return MemoryCard()->IsMifare(); }
+bool TCurrencyCardProperty::HoldsInteger() const {
+  return MemoryCard()->IsMifare();
+}
 
-int TCurrencyCardProperty::GetSize() const { return HoldsInteger() ? 4 : 2; }
+int TCurrencyCardProperty::GetSize() const {
+  return HoldsInteger() ? 4 : 2;
+}
 
 std::optional<int64_t> TCurrencyCardProperty::RawValueOf(Currency value) const {
   int64_t raw = 0;
@@ -391,10 +390,13 @@ void TCurrencyCardProperty::SetValue(Currency value) {
 }
 
 bool TCurrencyCardProperty::IsAllowed(Currency value) const {
-  return RawValueOf(value) && ((GetMin() <= value && value <= GetMax()) || Contains(m_Limits.ExtraValues, value));
+  return RawValueOf(value) &&
+         ((GetMin() <= value && value <= GetMax()) || Contains(m_Limits.ExtraValues, value));
 }
 
-bool TCurrencyCardProperty::IsValid() const { return IsAllowed(GetValue()) && IsValidByRelation(); }
+bool TCurrencyCardProperty::IsValid() const {
+  return IsAllowed(GetValue()) && IsValidByRelation();
+}
 
 QString TCurrencyCardProperty::GetText() const {
   const Currency value = GetValue();
@@ -407,7 +409,9 @@ QString TCurrencyCardProperty::GetText() const {
   return IntToBitText(uint32_t(raw), GetSize() * 8);
 }
 
-QString TCurrencyCardProperty::GetHint() const { return Format(SCurrencyHint.Load(), {GetMin(), GetMax()}); }
+QString TCurrencyCardProperty::GetHint() const {
+  return Format(SCurrencyHint.Load(), {GetMin(), GetMax()});
+}
 
 QString TCurrencyCardProperty::GetValuesText() const {
   return ValuesText(GetMin(), GetMax(), GetMin() < GetMax(), m_Limits.ExtraValues, AmountText);
@@ -451,8 +455,8 @@ TCustomDateTimeCardProperty::TCustomDateTimeCardProperty(TKind kind, TCustomMemo
                                                          std::vector<TDateTime> extraValues, bool relative,
                                                          bool readOnly, TDateTime defaultValue, TDateTime min,
                                                          TDateTime max)
-    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address), m_Kind(kind),
-      m_Limits{defaultValue, min, max, std::move(extraValues)} {}
+    : TCustomMemoryCardProperty(card, readOnly, relative, caption, address),
+      m_Kind(kind), m_Limits{defaultValue, min, max, std::move(extraValues)} {}
 
 TDateTime TCustomDateTimeCardProperty::GetExtraValue(int index) const {
   return ExtraValue(m_Limits.ExtraValues, index);
@@ -462,18 +466,25 @@ bool TCustomDateTimeCardProperty::IsAllowed(TDateTime value) const {
   return (GetMin() <= value && value <= GetMax()) || Contains(m_Limits.ExtraValues, value);
 }
 
-bool TCustomDateTimeCardProperty::IsValid() const { return IsAllowed(GetValue()) && IsValidByRelation(); }
+bool TCustomDateTimeCardProperty::IsValid() const {
+  return IsAllowed(GetValue()) && IsValidByRelation();
+}
 
 QString TCustomDateTimeCardProperty::ValueText(TDateTime value) const {
   switch (m_Kind) {
-  case TKind::Date: return DateToStr(value);
-  case TKind::Time: return TimeToStr(value);
-  default: return DateTimeToStr(value);
+  case TKind::Date:
+    return DateToStr(value);
+  case TKind::Time:
+    return TimeToStr(value);
+  default:
+    return DateTimeToStr(value);
   }
 }
 
 QString TCustomDateTimeCardProperty::GetHint() const {
-  const TResourceString &hint = m_Kind == TKind::Date ? SDateHint : m_Kind == TKind::Time ? STimeHint : SDateTimeHint;
+  const TResourceString &hint = m_Kind == TKind::Date   ? SDateHint
+                                : m_Kind == TKind::Time ? STimeHint
+                                                        : SDateTimeHint;
   return Format(hint.Load(), {ValueText(GetMin()), ValueText(GetMax())});
 }
 
@@ -514,16 +525,18 @@ void TCustomDateTimeCardProperty::AssignTo(TQXPersistentBase *Dest) const {
   }
 }
 
-TDateTime TAbstractDateCardProperty::ReadDayNumber() const { return TDateTime(ReadWordValue(EffectiveAddress())); }
+TDateTime TAbstractDateCardProperty::ReadDayNumber() const {
+  return TDateTime(ReadWordValue(EffectiveAddress()));
+}
 
 void TAbstractDateCardProperty::StoreDayNumber(TDateTime value) {
   StoreValue(
-      IsAllowed(value),
-      [&] { WriteWordValue(EffectiveAddress(), RangeChecked<uint16_t>(DayNumber(value))); },
+      IsAllowed(value), [&] { WriteWordValue(EffectiveAddress(), RangeChecked<uint16_t>(DayNumber(value))); },
       false);
 }
 
-TYearDateCardProperty::TYearDateCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption)
+TYearDateCardProperty::TYearDateCardProperty(TCustomMemoryCard *card, int address,
+                                             const TResourceString *caption)
     : TAbstractDateCardProperty(card, address, caption, {}, true, false, TDateTime(0), TDateTime(0),
                                 TDateTime(65535)) {}
 
@@ -547,7 +560,8 @@ void TYearDateCardProperty::SetValue(TDateTime value) {
 // --- texts
 
 TStringCardProperty::TStringCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                                         int length, bool relative, bool readOnly, const QString &defaultValue)
+                                         int length, bool relative, bool readOnly,
+                                         const QString &defaultValue)
     : TCustomMemoryCardProperty(card, readOnly, relative, caption, address), m_Length(std::max(length, 0)),
       m_Default(defaultValue) {}
 
@@ -564,15 +578,22 @@ void TStringCardProperty::SetValue(const QString &value) {
 
 QString TStringCardProperty::GetText() const {
   switch (TextFormat(*this)) {
-  case 1: return StrToHex(GetData());
-  case 2: return BytesToBitText(GetData());
-  default: return GetValue();
+  case 1:
+    return StrToHex(GetData());
+  case 2:
+    return BytesToBitText(GetData());
+  default:
+    return GetValue();
   }
 }
 
-QString TStringCardProperty::GetHint() const { return SStringHint.Load(); }
+QString TStringCardProperty::GetHint() const {
+  return SStringHint.Load();
+}
 
-QString TStringCardProperty::GetValuesText() const { return Format(STextValues.Load(), {m_Length}); }
+QString TStringCardProperty::GetValuesText() const {
+  return Format(STextValues.Load(), {m_Length});
+}
 
 void TStringCardProperty::SetText(const QString &text) {
   Swallowing([&] { SetValue(text); });
@@ -598,8 +619,8 @@ QUuid TGUIDCardProperty::GetValue() const {
   uint8_t d4[8];
   for (int k = 0; k < 8; ++k)
     d4[k] = ReadByteValue(address + 8 + k);
-  return QUuid(ReadCardinalValue(address), ReadWordValue(address + 4), ReadWordValue(address + 6), d4[0], d4[1],
-               d4[2], d4[3], d4[4], d4[5], d4[6], d4[7]);
+  return QUuid(ReadCardinalValue(address), ReadWordValue(address + 4), ReadWordValue(address + 6), d4[0],
+               d4[1], d4[2], d4[3], d4[4], d4[5], d4[6], d4[7]);
 }
 
 void TGUIDCardProperty::SetValue(const QUuid &value) {
@@ -615,11 +636,17 @@ void TGUIDCardProperty::SetValue(const QUuid &value) {
   });
 }
 
-QString TGUIDCardProperty::GetText() const { return GetValue().toString(QUuid::WithBraces).toUpper(); }
+QString TGUIDCardProperty::GetText() const {
+  return GetValue().toString(QUuid::WithBraces).toUpper();
+}
 
-QString TGUIDCardProperty::GetHint() const { return SGUIDHint.Load(); }
+QString TGUIDCardProperty::GetHint() const {
+  return SGUIDHint.Load();
+}
 
-QString TGUIDCardProperty::GetValuesText() const { return SGUIDValues.Load(); }
+QString TGUIDCardProperty::GetValuesText() const {
+  return SGUIDValues.Load();
+}
 
 void TGUIDCardProperty::SetText(const QString &text) {
   static const QRegularExpression pattern(
@@ -658,9 +685,13 @@ void TLanguageCardProperty::SetValue(uint8_t index) {
   });
 }
 
-QString TLanguageCardProperty::GetText() const { return (*m_Table)[GetValue()].Text->Load(); }
+QString TLanguageCardProperty::GetText() const {
+  return (*m_Table)[GetValue()].Text->Load();
+}
 
-QString TLanguageCardProperty::GetCellText() const { return (*m_Table)[GetValue()].CellText->Load(); }
+QString TLanguageCardProperty::GetCellText() const {
+  return (*m_Table)[GetValue()].CellText->Load();
+}
 
 QString TLanguageCardProperty::GetValuesText() const {
   QStringList texts;
@@ -690,9 +721,11 @@ void TLanguageCardProperty::AssignTo(TQXPersistentBase *Dest) const {
 TParameterCardLanguageProperty::TParameterCardLanguageProperty(TCustomMemoryCard *card, int address,
                                                                const TResourceString *caption, bool relative,
                                                                bool readOnly, uint8_t defaultIndex)
-    : TLanguageCardProperty(ParameterCardLanguages, card, address, caption, relative, readOnly, defaultIndex) {}
+    : TLanguageCardProperty(ParameterCardLanguages, card, address, caption, relative, readOnly,
+                            defaultIndex) {}
 
 TCashInitCardLanguageProperty::TCashInitCardLanguageProperty(TCustomMemoryCard *card, int address,
                                                              const TResourceString *caption, bool relative,
                                                              bool readOnly, uint8_t defaultIndex)
-    : TLanguageCardProperty(CashInitCardLanguages, card, address, caption, relative, readOnly, defaultIndex) {}
+    : TLanguageCardProperty(CashInitCardLanguages, card, address, caption, relative, readOnly, defaultIndex) {
+}

@@ -28,8 +28,7 @@
 
 // The limits of a value: Default, Min, Max and the extra values that are
 // allowed although they lie outside Min..Max.
-template <class T>
-struct TCardValueLimits {
+template <class T> struct TCardValueLimits {
   T Default;
   T Min;
   T Max;
@@ -37,8 +36,7 @@ struct TCardValueLimits {
 };
 
 // What distinguishes the number classes: value type and width.
-template <class T, int Bits, int64_t High = std::numeric_limits<T>::max()>
-struct TCardNumberTraits {
+template <class T, int Bits, int64_t High = std::numeric_limits<T>::max()> struct TCardNumberTraits {
   using TValue = T;
   static constexpr int BitCount = Bits;
   static constexpr int64_t Low = std::numeric_limits<T>::min();
@@ -53,14 +51,13 @@ using TIntegerCardTraits = TCardNumberTraits<int32_t, 32>;
 using TUInt64CardTraits = TCardNumberTraits<int64_t, 64>;
 
 // A number with Default, Min, Max and extra allowed values outside Min..Max.
-template <class Traits>
-class TNumberCardProperty : public TCustomMemoryCardProperty {
+template <class Traits> class TNumberCardProperty : public TCustomMemoryCardProperty {
 public:
   using TValue = typename Traits::TValue;
 
   TNumberCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                      std::vector<TValue> extraValues, bool relative, bool readOnly, TValue defaultValue, TValue min,
-                      TValue max);
+                      std::vector<TValue> extraValues, bool relative, bool readOnly, TValue defaultValue,
+                      TValue min, TValue max);
 
   virtual TValue GetDefault() const { return m_Limits.Default; }
   // 0 outside the list.
@@ -238,9 +235,10 @@ public:
 protected:
   enum class TKind { DateTime, Date, Time };
 
-  TCustomDateTimeCardProperty(TKind kind, TCustomMemoryCard *card, int address, const TResourceString *caption,
-                              std::vector<TDateTime> extraValues, bool relative, bool readOnly,
-                              TDateTime defaultValue, TDateTime min, TDateTime max);
+  TCustomDateTimeCardProperty(TKind kind, TCustomMemoryCard *card, int address,
+                              const TResourceString *caption, std::vector<TDateTime> extraValues,
+                              bool relative, bool readOnly, TDateTime defaultValue, TDateTime min,
+                              TDateTime max);
   QString ValueText(TDateTime value) const;
   void AssignTo(TQXPersistentBase *Dest) const override;
 
@@ -254,8 +252,8 @@ class TDateTimeCardProperty : public TCustomDateTimeCardProperty {
   QX_DECLARE_CLASS(TDateTimeCardProperty, TCustomMemoryCardProperty)
 public:
   TDateTimeCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                        std::vector<TDateTime> extraValues, bool relative, bool readOnly, TDateTime defaultValue,
-                        TDateTime min, TDateTime max)
+                        std::vector<TDateTime> extraValues, bool relative, bool readOnly,
+                        TDateTime defaultValue, TDateTime min, TDateTime max)
       : TCustomDateTimeCardProperty(TKind::DateTime, card, address, caption, std::move(extraValues), relative,
                                     readOnly, defaultValue, min, max) {}
 };
@@ -265,10 +263,10 @@ class TAbstractDateCardProperty : public TCustomDateTimeCardProperty {
   QX_DECLARE_CLASS(TAbstractDateCardProperty, TCustomMemoryCardProperty)
 public:
   TAbstractDateCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                            std::vector<TDateTime> extraValues, bool relative, bool readOnly, TDateTime defaultValue,
-                            TDateTime min, TDateTime max)
-      : TCustomDateTimeCardProperty(TKind::Date, card, address, caption, std::move(extraValues), relative, readOnly,
-                                    defaultValue, min, max) {}
+                            std::vector<TDateTime> extraValues, bool relative, bool readOnly,
+                            TDateTime defaultValue, TDateTime min, TDateTime max)
+      : TCustomDateTimeCardProperty(TKind::Date, card, address, caption, std::move(extraValues), relative,
+                                    readOnly, defaultValue, min, max) {}
 
 protected:
   // The day number (days since 30.12.1899) as a word at the property's place.
@@ -283,10 +281,10 @@ class TAbstractTimeCardProperty : public TCustomDateTimeCardProperty {
   QX_DECLARE_CLASS(TAbstractTimeCardProperty, TCustomMemoryCardProperty)
 public:
   TAbstractTimeCardProperty(TCustomMemoryCard *card, int address, const TResourceString *caption,
-                            std::vector<TDateTime> extraValues, bool relative, bool readOnly, TDateTime defaultValue,
-                            TDateTime min, TDateTime max)
-      : TCustomDateTimeCardProperty(TKind::Time, card, address, caption, std::move(extraValues), relative, readOnly,
-                                    defaultValue, min, max) {}
+                            std::vector<TDateTime> extraValues, bool relative, bool readOnly,
+                            TDateTime defaultValue, TDateTime min, TDateTime max)
+      : TCustomDateTimeCardProperty(TKind::Time, card, address, caption, std::move(extraValues), relative,
+                                    readOnly, defaultValue, min, max) {}
 };
 
 // A date as a word day number.
@@ -421,8 +419,8 @@ public:
   void Decrement() override {}
 
 protected:
-  TLanguageCardProperty(const TTable &table, TCustomMemoryCard *card, int address, const TResourceString *caption,
-                        bool relative, bool readOnly, uint8_t defaultIndex);
+  TLanguageCardProperty(const TTable &table, TCustomMemoryCard *card, int address,
+                        const TResourceString *caption, bool relative, bool readOnly, uint8_t defaultIndex);
   // Also copies the default index.
   void AssignTo(TQXPersistentBase *Dest) const override;
 

@@ -40,16 +40,20 @@ void TMemoryCardPropertyRelation::RemoveMember(const TCustomMemoryCardProperty *
 }
 
 bool TMemoryCardPropertyRelation::IsEmpty() const {
-  return std::all_of(m_Members.begin(), m_Members.end(), [](const auto *member) { return member == nullptr; });
+  return std::all_of(m_Members.begin(), m_Members.end(),
+                     [](const auto *member) { return member == nullptr; });
 }
 
-void TMemoryCardPropertyRelation::SetMemberCount(int count) { m_Members.resize(size_t(std::max(count, 0)), nullptr); }
+void TMemoryCardPropertyRelation::SetMemberCount(int count) {
+  m_Members.resize(size_t(std::max(count, 0)), nullptr);
+}
 
 // --- the property base
 
 TCustomMemoryCardProperty::TCustomMemoryCardProperty(TCustomMemoryCard *card, bool readOnly, bool relative,
                                                      const TResourceString *caption, int address)
-    : TSmartCardProperty(card, caption, readOnly), m_MemoryCard(card), m_Address(address), m_Relative(relative) {}
+    : TSmartCardProperty(card, caption, readOnly), m_MemoryCard(card), m_Address(address),
+      m_Relative(relative) {}
 
 // A partner that outlives the property must not copy into it later.
 TCustomMemoryCardProperty::~TCustomMemoryCardProperty() {
@@ -62,7 +66,8 @@ TCustomMemoryCardProperty::~TCustomMemoryCardProperty() {
 }
 
 int TCustomMemoryCardProperty::EffectiveAddress() const {
-  return m_Relative && m_MemoryCard->HasSLEHeader() ? m_Address + TCustomMemoryCard::SLEHeaderSize : m_Address;
+  return m_Relative && m_MemoryCard->HasSLEHeader() ? m_Address + TCustomMemoryCard::SLEHeaderSize
+                                                    : m_Address;
 }
 
 QString TCustomMemoryCardProperty::GetLocationText() const {
@@ -85,7 +90,9 @@ bool TCustomMemoryCardProperty::GetReadOnly() const {
   return false;
 }
 
-QByteArray TCustomMemoryCardProperty::GetData() const { return ReadStringValue(EffectiveAddress(), GetSize()); }
+QByteArray TCustomMemoryCardProperty::GetData() const {
+  return ReadStringValue(EffectiveAddress(), GetSize());
+}
 
 void TCustomMemoryCardProperty::SetData(const QByteArray &data) {
   if (data == GetData())
@@ -94,7 +101,9 @@ void TCustomMemoryCardProperty::SetData(const QByteArray &data) {
   SetModified(true);
 }
 
-bool TCustomMemoryCardProperty::IsValidByRelation() const { return !m_Relation || m_Relation->IsValid(); }
+bool TCustomMemoryCardProperty::IsValidByRelation() const {
+  return !m_Relation || m_Relation->IsValid();
+}
 
 bool TCustomMemoryCardProperty::MayWrite() const {
   return (!GetReadOnly() || m_MemoryCard->Updating()) && GetAvailable();
@@ -106,19 +115,33 @@ bool TCustomMemoryCardProperty::RefusesValue(bool allowed, bool honourUpdateMode
 
 // --- readers and writers
 
-uint32_t TCustomMemoryCardProperty::ReadInt24Value(int address) const { return m_MemoryCard->ReadInt24(address); }
-uint8_t TCustomMemoryCardProperty::ReadByteValue(int address) const { return m_MemoryCard->ReadByte(address); }
-uint32_t TCustomMemoryCardProperty::ReadCardinalValue(int address) const { return m_MemoryCard->ReadCardinal(address); }
-int32_t TCustomMemoryCardProperty::ReadIntegerValue(int address) const { return m_MemoryCard->ReadInteger(address); }
+uint32_t TCustomMemoryCardProperty::ReadInt24Value(int address) const {
+  return m_MemoryCard->ReadInt24(address);
+}
+uint8_t TCustomMemoryCardProperty::ReadByteValue(int address) const {
+  return m_MemoryCard->ReadByte(address);
+}
+uint32_t TCustomMemoryCardProperty::ReadCardinalValue(int address) const {
+  return m_MemoryCard->ReadCardinal(address);
+}
+int32_t TCustomMemoryCardProperty::ReadIntegerValue(int address) const {
+  return m_MemoryCard->ReadInteger(address);
+}
 QByteArray TCustomMemoryCardProperty::ReadStringValue(int address, int length) const {
   return m_MemoryCard->ReadString(address, length);
 }
 QByteArray TCustomMemoryCardProperty::ReadSwappedStringValue(int address, int length) const {
   return m_MemoryCard->ReadSwappedString(address, length);
 }
-int64_t TCustomMemoryCardProperty::ReadInt56Value(int address) const { return m_MemoryCard->ReadInt56(address); }
-QByteArray TCustomMemoryCardProperty::ReadRawBytesValue(int address) const { return m_MemoryCard->ReadRawBytes(address); }
-uint16_t TCustomMemoryCardProperty::ReadWordValue(int address) const { return m_MemoryCard->ReadWord(address); }
+int64_t TCustomMemoryCardProperty::ReadInt56Value(int address) const {
+  return m_MemoryCard->ReadInt56(address);
+}
+QByteArray TCustomMemoryCardProperty::ReadRawBytesValue(int address) const {
+  return m_MemoryCard->ReadRawBytes(address);
+}
+uint16_t TCustomMemoryCardProperty::ReadWordValue(int address) const {
+  return m_MemoryCard->ReadWord(address);
+}
 
 template <class T, class Read, class Write>
 void TCustomMemoryCardProperty::WriteIfChanged(const T &value, Read read, Write write) {
@@ -128,53 +151,63 @@ void TCustomMemoryCardProperty::WriteIfChanged(const T &value, Read read, Write 
 }
 
 void TCustomMemoryCardProperty::WriteInt24Value(int address, uint32_t value) {
-  WriteIfChanged(value, [&] { return ReadInt24Value(address); }, [&] { m_MemoryCard->WriteInt24(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadInt24Value(address); }, [&] { m_MemoryCard->WriteInt24(address, value); });
 }
 
 void TCustomMemoryCardProperty::WriteByteValue(int address, uint8_t value) {
-  WriteIfChanged(value, [&] { return ReadByteValue(address); }, [&] { m_MemoryCard->WriteByte(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadByteValue(address); }, [&] { m_MemoryCard->WriteByte(address, value); });
 }
 
 void TCustomMemoryCardProperty::WriteCardinalValue(int address, uint32_t value) {
-  WriteIfChanged(value, [&] { return ReadCardinalValue(address); },
-                 [&] { m_MemoryCard->WriteCardinal(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadCardinalValue(address); },
+      [&] { m_MemoryCard->WriteCardinal(address, value); });
 }
 
 void TCustomMemoryCardProperty::WriteIntegerValue(int address, int32_t value) {
-  WriteIfChanged(value, [&] { return ReadIntegerValue(address); },
-                 [&] { m_MemoryCard->WriteInteger(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadIntegerValue(address); }, [&] { m_MemoryCard->WriteInteger(address, value); });
 }
 
 // The text is compared in the width it is written in, so that padding alone
 // never counts as a change.
 void TCustomMemoryCardProperty::WriteStringValue(int address, const QByteArray &text) {
   const QByteArray padded = text.left(GetSize()).leftJustified(GetSize(), '\0');
-  WriteIfChanged(padded, [&] { return ReadStringValue(address, GetSize()); },
-                 [&] { m_MemoryCard->WriteString(address, padded); });
+  WriteIfChanged(
+      padded, [&] { return ReadStringValue(address, GetSize()); },
+      [&] { m_MemoryCard->WriteString(address, padded); });
 }
 
 void TCustomMemoryCardProperty::WriteSwappedStringValue(int address, const QByteArray &text) {
   const QByteArray padded = text.left(GetSize()).leftJustified(GetSize(), '\0');
-  WriteIfChanged(padded, [&] { return ReadSwappedStringValue(address, GetSize()); },
-                 [&] { m_MemoryCard->WriteSwappedString(address, padded, GetSize()); });
+  WriteIfChanged(
+      padded, [&] { return ReadSwappedStringValue(address, GetSize()); },
+      [&] { m_MemoryCard->WriteSwappedString(address, padded, GetSize()); });
 }
 
 void TCustomMemoryCardProperty::WriteInt56Value(int address, int64_t value) {
-  WriteIfChanged(value, [&] { return ReadInt56Value(address); }, [&] { m_MemoryCard->WriteInt56(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadInt56Value(address); }, [&] { m_MemoryCard->WriteInt56(address, value); });
 }
 
 void TCustomMemoryCardProperty::WriteRawBytesValue(int address, const QByteArray &bytes) {
-  WriteIfChanged(bytes, [&] { return ReadRawBytesValue(address); },
-                 [&] { m_MemoryCard->WriteRawBytes(address, bytes); });
+  WriteIfChanged(
+      bytes, [&] { return ReadRawBytesValue(address); },
+      [&] { m_MemoryCard->WriteRawBytes(address, bytes); });
 }
 
 void TCustomMemoryCardProperty::WriteWordValue(int address, uint16_t value) {
-  WriteIfChanged(value, [&] { return ReadWordValue(address); }, [&] { m_MemoryCard->WriteWord(address, value); });
+  WriteIfChanged(
+      value, [&] { return ReadWordValue(address); }, [&] { m_MemoryCard->WriteWord(address, value); });
 }
 
 // --- backup groups
 
-bool TCustomMemoryCardProperty::IsCopyingBackup() { return CopyingBackup; }
+bool TCustomMemoryCardProperty::IsCopyingBackup() {
+  return CopyingBackup;
+}
 
 TBackupMemoryCardPropertyCollection *TCustomMemoryCardProperty::BackupGroup() {
   if (!m_BackupGroup)

@@ -18,12 +18,29 @@ constexpr int LastLayoutBlock = 8;
 // The access-condition row the vendor's layout gives a block.
 uint8_t LayoutKeySelector(int block) {
   switch (block) {
-  case 1: case 2: case 5: case 60: case 61: case 62: case 64: case 65: case 66: return 2;
-  case 3: case 63: case 67: return 5;
-  case 4: return 1;
-  case 6: case 8: return 3;
-  case 7: return 6;
-  default: return 0;
+  case 1:
+  case 2:
+  case 5:
+  case 60:
+  case 61:
+  case 62:
+  case 64:
+  case 65:
+  case 66:
+    return 2;
+  case 3:
+  case 63:
+  case 67:
+    return 5;
+  case 4:
+    return 1;
+  case 6:
+  case 8:
+    return 3;
+  case 7:
+    return 6;
+  default:
+    return 0;
   }
 }
 
@@ -31,9 +48,13 @@ uint8_t LayoutKeySelector(int block) {
 
 // --- areas
 
-TMifareKey TMifareWorkSpace::GetKeyA(int index) const { return Key(index, MifareKeyTypeA); }
+TMifareKey TMifareWorkSpace::GetKeyA(int index) const {
+  return Key(index, MifareKeyTypeA);
+}
 
-TMifareKey TMifareWorkSpace::GetKeyB(int index) const { return Key(index, MifareKeyTypeB); }
+TMifareKey TMifareWorkSpace::GetKeyB(int index) const {
+  return Key(index, MifareKeyTypeB);
+}
 
 TMifareKey TMifareWorkSpace::Key(int index, uint8_t keyType) const {
   if (index < 0 || index >= GetKeyCount())
@@ -104,8 +125,9 @@ void TCustomNordivMFCard::BeforeWrite() {
 
 void TCustomNordivMFCard::CreateProperties() {
   TCustomNordivCard::CreateProperties();
-  m_Version = CreateCardProperty<TByteCardProperty>(this, VersionAddress, &SVersionCaption, std::vector<uint8_t>{},
-                                                    false, true, uint8_t(1), uint8_t(0), uint8_t(1));
+  m_Version =
+      CreateCardProperty<TByteCardProperty>(this, VersionAddress, &SVersionCaption, std::vector<uint8_t>{},
+                                            false, true, uint8_t(1), uint8_t(0), uint8_t(1));
 }
 
 void TCustomNordivMFCard::SetSmartCardType(TSmartCardType value) {
@@ -125,7 +147,8 @@ TCardEditSmartCardPropertyCollection *TCustomNordivMFCard::GetViewProperties() {
 }
 
 void TCustomNordivMFCard::AddProperty(TCustomSmartCardProperty *property) {
-  if (!dynamic_cast<TMifareNativeDataCardProperty *>(property) && !dynamic_cast<TMifareAccessConditions *>(property)) {
+  if (!dynamic_cast<TMifareNativeDataCardProperty *>(property) &&
+      !dynamic_cast<TMifareAccessConditions *>(property)) {
     TCustomNordivCard::AddProperty(property);
     return;
   }

@@ -59,11 +59,11 @@ public:
 
   // The key of a block of a card of the class: its key routine's answer.
   // ERangeError for a block outside 0..255; EQXCardError for a class without one.
-  static TMifareKey GetMifareKey(const TNordivCardClass &cls, const QString &chipID, int block, uint8_t keyType,
-                                 uint8_t cardType, uint8_t keyIndex);
+  static TMifareKey GetMifareKey(const TNordivCardClass &cls, const QString &chipID, int block,
+                                 uint8_t keyType, uint8_t cardType, uint8_t keyIndex);
   // The same; the argument after the key type is not used.
-  static TMifareKey GetMifareKeyEx(const TNordivCardClass &cls, const QString &chipID, int block, uint8_t keyType,
-                                   uint8_t unused, uint8_t cardType, uint8_t keyIndex);
+  static TMifareKey GetMifareKeyEx(const TNordivCardClass &cls, const QString &chipID, int block,
+                                   uint8_t keyType, uint8_t unused, uint8_t cardType, uint8_t keyIndex);
   // The key of a block of this card (its chip ID and class card type).
   TMifareKey BlockKey(int block, uint8_t keyType, uint8_t keyIndex) const;
 

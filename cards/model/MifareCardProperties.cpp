@@ -46,7 +46,9 @@ void TMifareValueBlockCardProperty::SetValue(Currency value) {
   WriteIntegerValue(EffectiveAddress() + CopyOffset, raw);
 }
 
-QString TMifareValueBlockCardProperty::GetHint() const { return SValueBlockHint.Load(); }
+QString TMifareValueBlockCardProperty::GetHint() const {
+  return SValueBlockHint.Load();
+}
 
 // --- date with time
 

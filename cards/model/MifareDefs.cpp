@@ -5,16 +5,28 @@ namespace {
 constexpr int ConditionSlots = 4; // data blocks (or groups) 0..2 and the trailer
 constexpr int TrailerSlot = 3;
 
-uint8_t AccessByte(const QByteArray &bytes, int index) { return index < bytes.size() ? uint8_t(bytes[index]) : 0; }
+uint8_t AccessByte(const QByteArray &bytes, int index) {
+  return index < bytes.size() ? uint8_t(bytes[index]) : 0;
+}
 
-bool Bit(uint8_t value, int bit) { return (value >> bit) & 1; }
+bool Bit(uint8_t value, int bit) {
+  return (value >> bit) & 1;
+}
 
 // C1, C2 and C3 of a row.
-bool C1(uint8_t row) { return Bit(row, 1); }
-bool C2(uint8_t row) { return Bit(row, 0); }
-bool C3(uint8_t row) { return Bit(row, 2); }
+bool C1(uint8_t row) {
+  return Bit(row, 1);
+}
+bool C2(uint8_t row) {
+  return Bit(row, 0);
+}
+bool C3(uint8_t row) {
+  return Bit(row, 2);
+}
 
-uint8_t Row(bool c1, bool c2, bool c3) { return uint8_t(c1 << 1 | c2 | c3 << 2); }
+uint8_t Row(bool c1, bool c2, bool c3) {
+  return uint8_t(c1 << 1 | c2 | c3 << 2);
+}
 
 // The row of condition slot 0..3 from the plain bits.
 uint8_t SlotCondition(const QByteArray &accessBytes, int slot) {
@@ -53,9 +65,13 @@ uint8_t MifareDataBlockCondition(const QByteArray &accessBytes, int block, int b
   return SlotCondition(accessBytes, block / blocksPerSlot);
 }
 
-uint8_t MifareTrailerCondition(const QByteArray &accessBytes) { return SlotCondition(accessBytes, TrailerSlot); }
+uint8_t MifareTrailerCondition(const QByteArray &accessBytes) {
+  return SlotCondition(accessBytes, TrailerSlot);
+}
 
-uint8_t MifareUserByte(const QByteArray &accessBytes) { return AccessByte(accessBytes, 3); }
+uint8_t MifareUserByte(const QByteArray &accessBytes) {
+  return AccessByte(accessBytes, 3);
+}
 
 bool MifareAccessBytesValid(const QByteArray &accessBytes) {
   if (accessBytes.size() < 3)
@@ -63,7 +79,9 @@ bool MifareAccessBytesValid(const QByteArray &accessBytes) {
   const uint8_t byte6 = AccessByte(accessBytes, 0);
   const uint8_t byte7 = AccessByte(accessBytes, 1);
   const uint8_t byte8 = AccessByte(accessBytes, 2);
-  const auto complements = [](uint8_t plain, uint8_t inverted) { return ((plain ^ inverted) & 0x0F) == 0x0F; };
+  const auto complements = [](uint8_t plain, uint8_t inverted) {
+    return ((plain ^ inverted) & 0x0F) == 0x0F;
+  };
   return complements(byte7 >> 4, byte6) && complements(byte8, byte6 >> 4) && complements(byte8 >> 4, byte7);
 }
 

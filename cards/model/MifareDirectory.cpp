@@ -42,7 +42,9 @@ void StoreDirect(TCustomMemoryCard &card, int address, const QByteArray &bytes) 
 TMifareNativeSectorCardProperty::TMifareNativeSectorCardProperty(TCustomNordivMFCard *card, uint8_t sector)
     : m_Card(card), m_Sector(sector) {}
 
-int TMifareNativeSectorCardProperty::BlockCount() const { return int(MifareBlocksInSector(m_Sector)); }
+int TMifareNativeSectorCardProperty::BlockCount() const {
+  return int(MifareBlocksInSector(m_Sector));
+}
 
 TMifareSectorTrailer *TMifareNativeSectorCardProperty::Trailer() const {
   return m_Blocks.empty() ? nullptr : dynamic_cast<TMifareSectorTrailer *>(m_Blocks.back());
@@ -55,8 +57,8 @@ void TMifareNativeSectorCardProperty::Init() {
 
 void TMifareNativeSectorCardProperty::CreateBlocks() {
   const int count = BlockCount();
-  const QByteArray access =
-      m_Card->ImageCopy(int(MifareAddress(m_Sector, uint32_t(count - 1), AccessBytesOffset)), MifareAccessBytesSize);
+  const QByteArray access = m_Card->ImageCopy(
+      int(MifareAddress(m_Sector, uint32_t(count - 1), AccessBytesOffset)), MifareAccessBytesSize);
   for (int block = 0; block < count - 1; ++block) {
     const uint8_t row = MifareDataBlockCondition(access, block, count);
     if (row == MifareValueRowIncrement || row == MifareValueRowDecrement)
@@ -70,12 +72,15 @@ void TMifareNativeSectorCardProperty::CreateBlocks() {
 // --- blocks
 
 TMifareNativeDataCardProperty::TMifareNativeDataCardProperty(TMifareNativeSectorCardProperty *sector,
-                                                             const TResourceString *caption, int blockInSector)
-    : TStringCardProperty(sector->Card(), int(MifareAddress(sector->Sector(), uint32_t(blockInSector), 0)), caption,
-                          int(MifareBlockSize), false, false, QString()),
+                                                             const TResourceString *caption,
+                                                             int blockInSector)
+    : TStringCardProperty(sector->Card(), int(MifareAddress(sector->Sector(), uint32_t(blockInSector), 0)),
+                          caption, int(MifareBlockSize), false, false, QString()),
       m_Sector(sector) {}
 
-int TMifareNativeDataCardProperty::BlockInSector() const { return int(MifareBlockInSector(uint32_t(Address()))); }
+int TMifareNativeDataCardProperty::BlockInSector() const {
+  return int(MifareBlockInSector(uint32_t(Address())));
+}
 
 QString TMifareNativeDataCardProperty::GetCaption() const {
   if (Caption() && Caption()->IsAssigned())
@@ -98,9 +103,13 @@ QByteArray TMifareNativeDataCardProperty::BlockBytes() const {
   return ReadStringValue(EffectiveAddress(), int(MifareBlockSize));
 }
 
-uint8_t TMifareNativeValueBlock::GetBlockAddress() const { return ReadByteValue(EffectiveAddress() + 12); }
+uint8_t TMifareNativeValueBlock::GetBlockAddress() const {
+  return ReadByteValue(EffectiveAddress() + 12);
+}
 
-int32_t TMifareNativeValueBlock::GetBlockValue() const { return ReadIntegerValue(EffectiveAddress()); }
+int32_t TMifareNativeValueBlock::GetBlockValue() const {
+  return ReadIntegerValue(EffectiveAddress());
+}
 
 void TMifareNativeValueBlock::SetBlockAddress(uint8_t value) {
   const int address = EffectiveAddress() + 12;
@@ -120,9 +129,11 @@ TMifareManufacturerBlock::TMifareManufacturerBlock(TMifareNativeSectorCardProper
 
 // --- trailers
 
-TMifareAccessConditions::TMifareAccessConditions(TMifareSectorTrailer *trailer, const TResourceString *caption)
+TMifareAccessConditions::TMifareAccessConditions(TMifareSectorTrailer *trailer,
+                                                 const TResourceString *caption)
     : TStringCardProperty(trailer->MemoryCard(), trailer->EffectiveAddress() + AccessBytesOffset, caption,
-                          MifareAccessBytesSize, false, false, CardTextFromBytes(MifareTransportAccessBytes())),
+                          MifareAccessBytesSize, false, false,
+                          CardTextFromBytes(MifareTransportAccessBytes())),
       m_Trailer(trailer) {}
 
 uint8_t TMifareAccessConditions::GetDataBlockCondition(int block) const {
@@ -149,7 +160,8 @@ void TMifareAccessConditions::WriteStringValue(int address, const QByteArray &te
   UpdateBackups();
 }
 
-TMifareSectorTrailer::TMifareSectorTrailer(TMifareNativeSectorCardProperty *sector, const TResourceString *caption)
+TMifareSectorTrailer::TMifareSectorTrailer(TMifareNativeSectorCardProperty *sector,
+                                           const TResourceString *caption)
     : TMifareNativeDataCardProperty(sector, caption, sector->BlockCount() - 1) {}
 
 void TMifareSectorTrailer::Init() {
@@ -162,7 +174,8 @@ bool TMifareSectorTrailer::AcceptsBlock(const QByteArray &block) const {
 }
 
 QString TMifareSectorTrailer::GetCellText() const {
-  return Format(STrailerText.Load(), {StrToHex(GetKeyA()), StrToHex(GetKeyB()), m_AccessConditions->GetCellText()});
+  return Format(STrailerText.Load(),
+                {StrToHex(GetKeyA()), StrToHex(GetKeyB()), m_AccessConditions->GetCellText()});
 }
 
 // --- application directory

@@ -14,18 +14,22 @@ QX_RESOURCESTRING(SCardNumberCaption, "NordivCard", "Kartennummer");
 QX_RESOURCESTRING(SFormattingDateCaption, "NordivCard", "Formatierdatum");
 QX_RESOURCESTRING(SFormattingTerminalCaption, "NordivCard", "Formatiergerät");
 QX_RESOURCESTRING(SCardUserCaption, "NordivCard", "User");
-QX_RESOURCESTRING(SCardTypeHintVolatile, "NordivCard",
-                  "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr "
-                  "verändert werden. Kann unter Umständen durch statische Ladungen gelöscht oder verändert werden.");
-QX_RESOURCESTRING(SCardTypeHint, "NordivCard",
-                  "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr "
-                  "verändert werden.");
-QX_RESOURCESTRING(SCardUserHint, "NordivCard",
-                  "User zur Einschränkung der Verwendung der Karte, wird beim Formatieren gesetzt und kann nicht mehr "
-                  "verändert werden.");
-QX_RESOURCESTRING(SFormattingDateHintFixed, "NordivCard",
-                  "Formatierdatum (Jahr und Kalenderwoche), wird beim Formatieren gesetzt und kann nicht mehr "
-                  "verändert werden.");
+QX_RESOURCESTRING(
+    SCardTypeHintVolatile, "NordivCard",
+    "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr "
+    "verändert werden. Kann unter Umständen durch statische Ladungen gelöscht oder verändert werden.");
+QX_RESOURCESTRING(
+    SCardTypeHint, "NordivCard",
+    "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr "
+    "verändert werden.");
+QX_RESOURCESTRING(
+    SCardUserHint, "NordivCard",
+    "User zur Einschränkung der Verwendung der Karte, wird beim Formatieren gesetzt und kann nicht mehr "
+    "verändert werden.");
+QX_RESOURCESTRING(
+    SFormattingDateHintFixed, "NordivCard",
+    "Formatierdatum (Jahr und Kalenderwoche), wird beim Formatieren gesetzt und kann nicht mehr "
+    "verändert werden.");
 QX_RESOURCESTRING(SFormattingDateHint, "NordivCard", "Formatierdatum (Jahr und Kalenderwoche)");
 QX_RESOURCESTRING(SFormattingTerminalHint, "NordivCard", "Formatierstation");
 QX_RESOURCESTRING(SRange, "NordivCard", "%0:s..%1:s");
@@ -44,7 +48,9 @@ uint16_t WordOfText(const QString &text, uint16_t fallback) {
   return uint16_t(value);
 }
 
-QString RangeText(const QString &min, const QString &max) { return Format(SRange.Load(), {min, max}); }
+QString RangeText(const QString &min, const QString &max) {
+  return Format(SRange.Load(), {min, max});
+}
 
 // The length of a Mifare serial number by the cascade tags in block 0.
 int SerialNumberLength(const QByteArray &block0) {
@@ -68,29 +74,44 @@ int HeaderFieldAddress(TSmartCardType chip, TQXHeaderField field) {
   using F = TQXHeaderField;
   if (IsMifareChip(chip)) {
     switch (field) {
-    case F::CardType: return int(MifareAddress(1, 0, 0));
+    case F::CardType:
+      return int(MifareAddress(1, 0, 0));
     case F::CardNumberLow:
-    case F::CardNumberHigh: return 0;
-    default: return -1;
+    case F::CardNumberHigh:
+      return 0;
+    default:
+      return -1;
     }
   }
   if (HasSLEHeaderChip(chip)) {
     switch (field) {
-    case F::CardType: return 12;
-    case F::CardNumberLow: return 10;
-    case F::CardNumberHigh: return 8;
-    case F::FormattingDate: return 4;
-    case F::FormattingTerminal: return -1;
-    case F::CardUser: return 14;
+    case F::CardType:
+      return 12;
+    case F::CardNumberLow:
+      return 10;
+    case F::CardNumberHigh:
+      return 8;
+    case F::FormattingDate:
+      return 4;
+    case F::FormattingTerminal:
+      return -1;
+    case F::CardUser:
+      return 14;
     }
   }
   switch (field) {
-  case F::CardType: return 0;
-  case F::CardNumberLow: return 2;
-  case F::CardNumberHigh: return 4;
-  case F::FormattingDate: return 6;
-  case F::FormattingTerminal: return 8;
-  case F::CardUser: return 16;
+  case F::CardType:
+    return 0;
+  case F::CardNumberLow:
+    return 2;
+  case F::CardNumberHigh:
+    return 4;
+  case F::FormattingDate:
+    return 6;
+  case F::FormattingTerminal:
+    return 8;
+  case F::CardUser:
+    return 16;
   }
   return -1;
 }
@@ -99,7 +120,8 @@ int HeaderFieldAddress(TSmartCardType chip, TQXHeaderField field) {
 
 TQXHeaderCardProperty::TQXHeaderCardProperty(TCustomNordivCard *card, TQXHeaderField field, bool readOnly,
                                              const TResourceString *caption, int address)
-    : TCustomMemoryCardProperty(card, readOnly, address != 0 && address != HeaderStandardAddress, caption, address),
+    : TCustomMemoryCardProperty(card, readOnly, address != 0 && address != HeaderStandardAddress, caption,
+                                address),
       m_Card(card), m_Field(field), m_Standard(address == 0 || address == HeaderStandardAddress) {}
 
 int TQXHeaderCardProperty::EffectiveAddress() const {
@@ -119,12 +141,17 @@ bool TQXHeaderCardProperty::GetAvailable() const {
 
 int TQXHeaderCardProperty::SLEHeaderWordNumber() const {
   switch (m_Field) {
-  case TQXHeaderField::CardType: return 0;
+  case TQXHeaderField::CardType:
+    return 0;
   case TQXHeaderField::CardNumberLow:
-  case TQXHeaderField::CardNumberHigh: return 1;
-  case TQXHeaderField::FormattingDate: return 3;
-  case TQXHeaderField::CardUser: return 8;
-  case TQXHeaderField::FormattingTerminal: break;
+  case TQXHeaderField::CardNumberHigh:
+    return 1;
+  case TQXHeaderField::FormattingDate:
+    return 3;
+  case TQXHeaderField::CardUser:
+    return 8;
+  case TQXHeaderField::FormattingTerminal:
+    break;
   }
   return -1;
 }
@@ -145,9 +172,13 @@ uint16_t TQXCodeCardProperty::DefaultCode() const {
   return ClassTakesAny() ? Normalized(GetRawValue()) : ClassCode();
 }
 
-QString TQXCodeCardProperty::GetText() const { return QString::number(GetRawValue()); }
+QString TQXCodeCardProperty::GetText() const {
+  return QString::number(GetRawValue());
+}
 
-QString TQXCodeCardProperty::GetValuesText() const { return QString::number(DefaultCode()); }
+QString TQXCodeCardProperty::GetValuesText() const {
+  return QString::number(DefaultCode());
+}
 
 void TQXCodeCardProperty::SetDefault() {
   if (!IsValid())
@@ -163,12 +194,15 @@ void TQXCodeCardProperty::SetText(const QString &text) {
 
 void TQXCodeCardProperty::AssignTo(TQXPersistentBase *Dest) const {
   TQXHeaderCardProperty::AssignTo(Dest);
-  if (auto *dest = dynamic_cast<TQXCodeCardProperty *>(Dest); dest && dest->ClassType().InheritsFrom(ClassType()))
+  if (auto *dest = dynamic_cast<TQXCodeCardProperty *>(Dest);
+      dest && dest->ClassType().InheritsFrom(ClassType()))
     dest->SetRawValue(Normalized(GetRawValue()));
 }
 
-TQXCardTypeCardProperty::TQXCardTypeCardProperty(TCustomNordivCard *card, const TResourceString *caption, int address)
-    : TQXCodeCardProperty(card, TQXHeaderField::CardType, true, caption ? caption : &SCardTypeCaption, address) {}
+TQXCardTypeCardProperty::TQXCardTypeCardProperty(TCustomNordivCard *card, const TResourceString *caption,
+                                                 int address)
+    : TQXCodeCardProperty(card, TQXHeaderField::CardType, true, caption ? caption : &SCardTypeCaption,
+                          address) {}
 
 QString TQXCardTypeCardProperty::GetCellText() const {
   return CardTypeName(GetRawValue() == 0 ? TQXCardType::qxUnknown : GetValue());
@@ -179,14 +213,22 @@ QString TQXCardTypeCardProperty::GetHint() const {
   return (card->IsSmallI2C() || card->IsNordivChip() ? SCardTypeHintVolatile : SCardTypeHint).Load();
 }
 
-bool TQXCardTypeCardProperty::IsValid() const { return GetValue() == GetDefault() && IsValidByRelation(); }
+bool TQXCardTypeCardProperty::IsValid() const {
+  return GetValue() == GetDefault() && IsValidByRelation();
+}
 
-uint16_t TQXCardTypeCardProperty::ClassCode() const { return CardTypeCode(NordivCard()->ClassCardType()); }
+uint16_t TQXCardTypeCardProperty::ClassCode() const {
+  return CardTypeCode(NordivCard()->ClassCardType());
+}
 
-bool TQXCardTypeCardProperty::ClassTakesAny() const { return NordivCard()->ClassCardType() == TQXCardType::qxUnknown; }
+bool TQXCardTypeCardProperty::ClassTakesAny() const {
+  return NordivCard()->ClassCardType() == TQXCardType::qxUnknown;
+}
 
-TQXCardUserCardProperty::TQXCardUserCardProperty(TCustomNordivCard *card, const TResourceString *caption, int address)
-    : TQXCodeCardProperty(card, TQXHeaderField::CardUser, true, caption ? caption : &SCardUserCaption, address) {}
+TQXCardUserCardProperty::TQXCardUserCardProperty(TCustomNordivCard *card, const TResourceString *caption,
+                                                 int address)
+    : TQXCodeCardProperty(card, TQXHeaderField::CardUser, true, caption ? caption : &SCardUserCaption,
+                          address) {}
 
 uint16_t TQXCardUserCardProperty::GetRawValue() const {
   return NordivCard()->IsMifare() ? ClassCode() : TQXCodeCardProperty::GetRawValue();
@@ -197,17 +239,25 @@ void TQXCardUserCardProperty::SetRawValue(uint16_t value) {
     TQXCodeCardProperty::SetRawValue(value);
 }
 
-QString TQXCardUserCardProperty::GetCellText() const { return CardUserName(GetValue()); }
+QString TQXCardUserCardProperty::GetCellText() const {
+  return CardUserName(GetValue());
+}
 
-QString TQXCardUserCardProperty::GetHint() const { return SCardUserHint.Load(); }
+QString TQXCardUserCardProperty::GetHint() const {
+  return SCardUserHint.Load();
+}
 
 bool TQXCardUserCardProperty::IsValid() const {
   return GetValue() == GetDefault() || GetDefault() == TQXCardUser::uUnknown;
 }
 
-uint16_t TQXCardUserCardProperty::ClassCode() const { return CardUserCode(NordivCard()->ClassCardUser()); }
+uint16_t TQXCardUserCardProperty::ClassCode() const {
+  return CardUserCode(NordivCard()->ClassCardUser());
+}
 
-bool TQXCardUserCardProperty::ClassTakesAny() const { return NordivCard()->ClassCardUser() == TQXCardUser::uUnknown; }
+bool TQXCardUserCardProperty::ClassTakesAny() const {
+  return NordivCard()->ClassCardUser() == TQXCardUser::uUnknown;
+}
 
 // --- formatting date
 
@@ -218,7 +268,9 @@ uint16_t TQXFormattingDateCardProperty::FormattingDateOf(const QDate &date) {
   return uint16_t(date.year() % 100 * 100 + date.weekNumber());
 }
 
-uint16_t TQXFormattingDateCardProperty::GetDefault() const { return FormattingDateOf(QDate::currentDate()); }
+uint16_t TQXFormattingDateCardProperty::GetDefault() const {
+  return FormattingDateOf(QDate::currentDate());
+}
 
 void TQXFormattingDateCardProperty::SetValue(uint16_t value) {
   if (EffectiveAddress() >= 0)
@@ -252,7 +304,9 @@ void TQXFormattingDateCardProperty::SetDefault() {
     SetValue(GetDefault());
 }
 
-void TQXFormattingDateCardProperty::SetText(const QString &text) { SetValue(WordOfText(text, GetValue())); }
+void TQXFormattingDateCardProperty::SetText(const QString &text) {
+  SetValue(WordOfText(text, GetValue()));
+}
 
 // --- formatting terminal
 
@@ -264,22 +318,30 @@ void TQXFormattingTerminalProperty::SetValue(uint16_t value) {
     WriteWordValue(EffectiveAddress(), value);
 }
 
-QString TQXFormattingTerminalProperty::GetText() const { return QString::number(GetValue()); }
+QString TQXFormattingTerminalProperty::GetText() const {
+  return QString::number(GetValue());
+}
 
 QString TQXFormattingTerminalProperty::GetValuesText() const {
   return RangeText(QStringLiteral("1"), QStringLiteral("9999"));
 }
 
-QString TQXFormattingTerminalProperty::GetHint() const { return SFormattingTerminalHint.Load(); }
+QString TQXFormattingTerminalProperty::GetHint() const {
+  return SFormattingTerminalHint.Load();
+}
 
-bool TQXFormattingTerminalProperty::IsValid() const { return IsAllowed(GetValue()) && IsValidByRelation(); }
+bool TQXFormattingTerminalProperty::IsValid() const {
+  return IsAllowed(GetValue()) && IsValidByRelation();
+}
 
 void TQXFormattingTerminalProperty::SetDefault() {
   if (!IsValid())
     SetValue(GetDefault());
 }
 
-void TQXFormattingTerminalProperty::SetText(const QString &text) { SetValue(WordOfText(text, GetValue())); }
+void TQXFormattingTerminalProperty::SetText(const QString &text) {
+  SetValue(WordOfText(text, GetValue()));
+}
 
 // --- card number
 
@@ -300,24 +362,34 @@ int TQXCardNumberCardProperty::EffectiveAddress() const {
                   HeaderFieldAddress(chip, TQXHeaderField::CardNumberHigh));
 }
 
-int64_t TQXCardNumberCardProperty::GetDefault() const { return NordivCard()->IsMifare() ? 0 : GetMin(); }
+int64_t TQXCardNumberCardProperty::GetDefault() const {
+  return NordivCard()->IsMifare() ? 0 : GetMin();
+}
 
 int64_t TQXCardNumberCardProperty::GetMax() const {
   return NordivCard()->IsMifare() ? (int64_t(1) << 56) - 1 : MaxNumber;
 }
 
-int64_t TQXCardNumberCardProperty::GetMin() const { return NordivCard()->IsMifare() ? 0 : 1; }
+int64_t TQXCardNumberCardProperty::GetMin() const {
+  return NordivCard()->IsMifare() ? 0 : 1;
+}
 
-QByteArray TQXCardNumberCardProperty::Block0() const { return NordivCard()->ImageCopy(0, int(MifareBlockSize)); }
+QByteArray TQXCardNumberCardProperty::Block0() const {
+  return NordivCard()->ImageCopy(0, int(MifareBlockSize));
+}
 
 int64_t TQXCardNumberCardProperty::GetValue() const {
   if (!NordivCard()->IsMifare())
-    return LowPart() % CardNumberLowModulus + int64_t(HighPart() % CardNumberHighModulus) * CardNumberLowModulus;
+    return LowPart() % CardNumberLowModulus +
+           int64_t(HighPart() % CardNumberHighModulus) * CardNumberLowModulus;
   const QByteArray block = Block0();
   switch (SerialNumberLength(block)) {
-  case 4: return LittleEndian(block, 0, 4);
-  case 7: return LittleEndian(block, 1, 3) + (int64_t(uint8_t(block[5])) << 24);
-  default: throw EQXCardError(Format(STenByteUID.Load(), {"TQXCardNumberCardProperty.GetValueEx"}));
+  case 4:
+    return LittleEndian(block, 0, 4);
+  case 7:
+    return LittleEndian(block, 1, 3) + (int64_t(uint8_t(block[5])) << 24);
+  default:
+    throw EQXCardError(Format(STenByteUID.Load(), {"TQXCardNumberCardProperty.GetValueEx"}));
   }
 }
 
@@ -325,9 +397,12 @@ TQXCardNumberEx TQXCardNumberCardProperty::GetValueEx() const {
   if (NordivCard()->IsMifare()) {
     const QByteArray block = Block0();
     switch (SerialNumberLength(block)) {
-    case 10: return {LittleEndian(block, 1, 3), LittleEndian(block, 6, 3), LittleEndian(block, 10, 4)};
-    case 7: return {LittleEndian(block, 1, 3), LittleEndian(block, 5, 3), uint8_t(block[8])};
-    default: break;
+    case 10:
+      return {LittleEndian(block, 1, 3), LittleEndian(block, 6, 3), LittleEndian(block, 10, 4)};
+    case 7:
+      return {LittleEndian(block, 1, 3), LittleEndian(block, 5, 3), uint8_t(block[8])};
+    default:
+      break;
     }
   }
   const uint64_t number = uint64_t(GetValue());
@@ -343,8 +418,10 @@ void TQXCardNumberCardProperty::SetValue(int64_t value) {
   if (!MayWrite() || value == GetValue())
     return;
   const TSmartCardType chip = card->GetSmartCardType();
-  WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberLow), uint16_t(value % CardNumberLowModulus));
-  WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberHigh), uint16_t(value / CardNumberLowModulus));
+  WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberLow),
+                 uint16_t(value % CardNumberLowModulus));
+  WriteWordValue(HeaderFieldAddress(chip, TQXHeaderField::CardNumberHigh),
+                 uint16_t(value / CardNumberLowModulus));
 }
 
 // A 10-byte serial number has no single number: the text shows its bytes.

@@ -54,8 +54,7 @@ public:
   // The key routine of a Mifare kind; null for other kinds.
   TMifareKeyRoutine KeyAlgorithm() const { return m_KeyAlgorithm ? m_KeyAlgorithm() : nullptr; }
 
-  template <class C>
-  static const TNordivCardClass &Of() {
+  template <class C> static const TNordivCardClass &Of() {
     TMifareKeyRoutine (*keyAlgorithm)() = nullptr;
     if constexpr (requires { C::KeyAlgorithm(); })
       keyAlgorithm = &C::KeyAlgorithm;
@@ -72,14 +71,23 @@ private:
   TMifareKeyRoutine (*m_KeyAlgorithm)();
 };
 
-#define QX_DECLARE_NORDIVCARD(cls, parent)                                                                  \
-  QX_DECLARE_MEMORYCARD(cls, parent)                                                                        \
-public:                                                                                                     \
-  const TNordivCardClass &NordivCardClass() const override { return TNordivCardClass::Of<cls>(); }          \
-                                                                                                            \
+#define QX_DECLARE_NORDIVCARD(cls, parent)                                                                   \
+  QX_DECLARE_MEMORYCARD(cls, parent)                                                                         \
+public:                                                                                                      \
+  const TNordivCardClass &NordivCardClass() const override {                                                 \
+    return TNordivCardClass::Of<cls>();                                                                      \
+  }                                                                                                          \
+                                                                                                             \
 private:
 
-enum class TQXHeaderField { CardType, CardNumberLow, CardNumberHigh, FormattingDate, FormattingTerminal, CardUser };
+enum class TQXHeaderField {
+  CardType,
+  CardNumberLow,
+  CardNumberHigh,
+  FormattingDate,
+  FormattingTerminal,
+  CardUser
+};
 
 // The standard address of a header field on a chip; -1 where the chip has none.
 int HeaderFieldAddress(TSmartCardType chip, TQXHeaderField field);
@@ -92,8 +100,8 @@ inline constexpr int HeaderStandardAddress = 0x1FFFF;
 class TQXHeaderCardProperty : public TCustomMemoryCardProperty {
   QX_DECLARE_CLASS(TQXHeaderCardProperty, TCustomMemoryCardProperty)
 public:
-  TQXHeaderCardProperty(TCustomNordivCard *card, TQXHeaderField field, bool readOnly, const TResourceString *caption,
-                        int address = HeaderStandardAddress);
+  TQXHeaderCardProperty(TCustomNordivCard *card, TQXHeaderField field, bool readOnly,
+                        const TResourceString *caption, int address = HeaderStandardAddress);
 
   TCustomNordivCard *NordivCard() const { return m_Card; }
   TQXHeaderField Field() const { return m_Field; }

@@ -163,8 +163,10 @@ constexpr TCodeRow<TQXCardUser> CardUserRows[CardUserCount] = {
     {U::uUser266, 0x10AB, &SuUser266},
 };
 
-template <class TValue, size_t N> const TCodeRow<TValue> &RowOf(const TCodeRow<TValue> (&rows)[N], TValue value) {
-  auto row = std::find_if(std::begin(rows), std::end(rows), [value](const auto &r) { return r.Value == value; });
+template <class TValue, size_t N>
+const TCodeRow<TValue> &RowOf(const TCodeRow<TValue> (&rows)[N], TValue value) {
+  auto row =
+      std::find_if(std::begin(rows), std::end(rows), [value](const auto &r) { return r.Value == value; });
   if (row == std::end(rows))
     throw ERangeError();
   return *row;
@@ -178,14 +180,26 @@ TValue ValueOfCode(const TCodeRow<TValue> (&rows)[N], uint16_t code, TValue none
 
 } // namespace
 
-uint16_t CardTypeCode(TQXCardType type) { return RowOf(CardTypeRows, type).Code; }
+uint16_t CardTypeCode(TQXCardType type) {
+  return RowOf(CardTypeRows, type).Code;
+}
 
-TQXCardType CardTypeFromCode(uint16_t code) { return ValueOfCode(CardTypeRows, code, T::qxUnknown); }
+TQXCardType CardTypeFromCode(uint16_t code) {
+  return ValueOfCode(CardTypeRows, code, T::qxUnknown);
+}
 
-QString CardTypeName(TQXCardType type) { return RowOf(CardTypeRows, type).Name->Load(); }
+QString CardTypeName(TQXCardType type) {
+  return RowOf(CardTypeRows, type).Name->Load();
+}
 
-TQXCardUserRaw CardUserCode(TQXCardUser user) { return RowOf(CardUserRows, user).Code; }
+TQXCardUserRaw CardUserCode(TQXCardUser user) {
+  return RowOf(CardUserRows, user).Code;
+}
 
-TQXCardUser CardUserFromCode(TQXCardUserRaw code) { return ValueOfCode(CardUserRows, code, U::uUnknown); }
+TQXCardUser CardUserFromCode(TQXCardUserRaw code) {
+  return ValueOfCode(CardUserRows, code, U::uUnknown);
+}
 
-QString CardUserName(TQXCardUser user) { return RowOf(CardUserRows, user).Name->Load(); }
+QString CardUserName(TQXCardUser user) {
+  return RowOf(CardUserRows, user).Name->Load();
+}

@@ -15,7 +15,8 @@ namespace {
 
 QX_RESOURCESTRING(SWorkSpaceName, "SmartCard", "Bereich %d");
 QX_RESOURCESTRING(SNotImplemented, "SmartCard", "%0:s nicht vollständig implementiert in %1:s (%2:s)");
-QX_RESOURCESTRING(SInvalidCardStream, "SmartCard", "Ungültiger Kartenstream (%s), Operation wird abgebrochen.");
+QX_RESOURCESTRING(SInvalidCardStream, "SmartCard",
+                  "Ungültiger Kartenstream (%s), Operation wird abgebrochen.");
 QX_RESOURCESTRING(SFileOpenError, "SmartCard", "Datei %s kann nicht geöffnet werden");
 QX_RESOURCESTRING(SFileCreateError, "SmartCard", "Datei %s kann nicht erstellt werden");
 
@@ -112,10 +113,14 @@ TSmartCardWorkSpaceClass TCustomSmartCard::WorkSpaceClass() const {
 
 int TCustomSmartCard::GetWorkSpaceCount() const {
   switch (m_SmartCardType) {
-  case TSmartCardType::SCT_UNKNOWN: return 0;
-  case TSmartCardType::SCT_CL_MIFARE_1K: return 64;
-  case TSmartCardType::SCT_CL_MIFARE_4K: return 256;
-  default: return int(ChipMemorySize(m_SmartCardType) / ChipPageSize(m_SmartCardType));
+  case TSmartCardType::SCT_UNKNOWN:
+    return 0;
+  case TSmartCardType::SCT_CL_MIFARE_1K:
+    return 64;
+  case TSmartCardType::SCT_CL_MIFARE_4K:
+    return 256;
+  default:
+    return int(ChipMemorySize(m_SmartCardType) / ChipPageSize(m_SmartCardType));
   }
 }
 
@@ -173,7 +178,9 @@ void TCustomSmartCard::ReadData(QIODevice &stream) {
   SetSmartCardType(SmartCardTypeFromOrdinal(ordinal));
 }
 
-void TCustomSmartCard::WriteData(QIODevice &stream) const { WriteStreamByte(stream, uint8_t(Ord(m_SmartCardType))); }
+void TCustomSmartCard::WriteData(QIODevice &stream) const {
+  WriteStreamByte(stream, uint8_t(Ord(m_SmartCardType)));
+}
 
 void TCustomSmartCard::LoadFromStream(QIODevice &stream) {
   if (ReadHeader(stream) == TCardStreamHeader::Enciphered)
@@ -209,7 +216,8 @@ void TCustomSmartCard::SaveToFile(const QString &fileName, int formatIndex) cons
   QBuffer buffer(&content);
   buffer.open(QIODevice::WriteOnly);
   if (!SaveFormatToStream(buffer, formatIndex))
-    throw ESmartCardError(Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), QString::number(formatIndex)}));
+    throw ESmartCardError(
+        Format(SNotImplemented.Load(), {"SaveToFile", ClassName(), QString::number(formatIndex)}));
   if (!SaveFileAtomically(fileName, content))
     throw ESmartCardError(Format(SFileCreateError.Load(), {fileName}));
 }
@@ -305,9 +313,12 @@ TCustomCardEditSmartCard::~TCustomCardEditSmartCard() {
 
 TCardEditSmartCardPropertyCollection *TCustomCardEditSmartCard::GetViewProperties() {
   switch (GetViewMode()) {
-  case 0: return ByteProperties();
-  case 1: return WordProperties();
-  default: return dynamic_cast<TCardEditSmartCardPropertyCollection *>(Properties());
+  case 0:
+    return ByteProperties();
+  case 1:
+    return WordProperties();
+  default:
+    return dynamic_cast<TCardEditSmartCardPropertyCollection *>(Properties());
   }
 }
 
@@ -353,7 +364,8 @@ void TCustomCardEditSmartCard::RemoveProperty(TCustomSmartCardProperty *property
     control->PropertyRemoved(property);
 }
 
-TCustomCardEditSmartCardProperty *TCustomCardEditSmartCard::RowProperty(const TCardEditGrid &grid, int row) const {
+TCustomCardEditSmartCardProperty *TCustomCardEditSmartCard::RowProperty(const TCardEditGrid &grid,
+                                                                        int row) const {
   if (row < grid.FixedRows() || row >= grid.RowCount())
     return nullptr;
   return grid.Objects(row);
@@ -412,17 +424,20 @@ void TCustomCardEditSmartCard::WorkSpaceCheckClicked(int index, bool checked) {
     GetWorkSpace(index)->SetReadable(checked);
 }
 
-void TCustomCardEditSmartCard::BuildWorkSpaceMenu(TCardEditMenuItem &item,
-                                                  const std::function<void(const TCardEditMenuItem &)> &handler) {
+void TCustomCardEditSmartCard::BuildWorkSpaceMenu(
+    TCardEditMenuItem &item, const std::function<void(const TCardEditMenuItem &)> &handler) {
   item.Items.clear();
   for (int i = 0; i < GetWorkSpaceCount(); ++i)
     item.Items.push_back({GetWorkSpace(i)->GetEraseCaption(), i, handler, {}});
 }
 
-void TCustomCardEditSmartCard::RefreshGrid(TCardEditGrid &grid) { grid.Refresh(); }
+void TCustomCardEditSmartCard::RefreshGrid(TCardEditGrid &grid) {
+  grid.Refresh();
+}
 
-void TCustomCardEditSmartCard::ShowInGrid(TCardEditGrid &grid, bool setupColumns, TCardEditColumnOptions columnOptions,
-                                          uint8_t textFormat, uint8_t viewMode) {
+void TCustomCardEditSmartCard::ShowInGrid(TCardEditGrid &grid, bool setupColumns,
+                                          TCardEditColumnOptions columnOptions, uint8_t textFormat,
+                                          uint8_t viewMode) {
   m_ColumnOptions = columnOptions;
   m_TextFormat = textFormat;
   m_ViewMode = viewMode;

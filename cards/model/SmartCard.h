@@ -53,8 +53,7 @@ public:
   // The view mode the editing view starts with for this kind.
   uint8_t DefaultViewMode() const { return m_DefaultViewMode(); }
 
-  template <class C>
-  static const TSmartCardClass &Of();
+  template <class C> static const TSmartCardClass &Of();
 
 private:
   TSmartCardClass(const TQXClassInfo &info, TFactory factory, QString (*cardName)(),
@@ -71,11 +70,13 @@ private:
 };
 
 // Declares a concrete card class: its descriptor and its card class.
-#define QX_DECLARE_SMARTCARD(cls, parent)                                                                   \
-  QX_DECLARE_CLASS(cls, parent)                                                                             \
-public:                                                                                                     \
-  const TSmartCardClass &CardClass() const override { return TSmartCardClass::Of<cls>(); }                  \
-                                                                                                            \
+#define QX_DECLARE_SMARTCARD(cls, parent)                                                                    \
+  QX_DECLARE_CLASS(cls, parent)                                                                              \
+public:                                                                                                      \
+  const TSmartCardClass &CardClass() const override {                                                        \
+    return TSmartCardClass::Of<cls>();                                                                       \
+  }                                                                                                          \
+                                                                                                             \
 private:
 
 // What a card stream starts with.
@@ -324,8 +325,7 @@ public:
 
 // --- implementation of the template
 
-template <class C>
-const TSmartCardClass &TSmartCardClass::Of() {
+template <class C> const TSmartCardClass &TSmartCardClass::Of() {
   static_assert(std::is_base_of_v<TCustomSmartCard, C>);
   TFactory factory = nullptr;
   if constexpr (!std::is_abstract_v<C>)

@@ -36,27 +36,13 @@ struct TChipRow {
 
 // Indexed by the ordinal of TSmartCardType.
 constexpr TChipRow ChipRows[SmartCardTypeCount] = {
-    {0, 0, 0, &SSCT_UNKNOWN},
-    {128, 8, 1, &SSCT_I2C_1K},
-    {256, 8, 1, &SSCT_I2C_2K},
-    {512, 16, 1, &SSCT_I2C_4K},
-    {1024, 16, 1, &SSCT_I2C_8K},
-    {2048, 16, 1, &SSCT_I2C_16K},
-    {4096, 32, 2, &SSCT_I2CX_32K},
-    {8192, 32, 2, &SSCT_I2CX_64K},
-    {16384, 64, 2, &SSCT_I2CX_128K},
-    {32768, 64, 2, &SSCT_I2CX_256K},
-    {65536, 128, 2, &SSCT_I2CX_512K},
-    {131072, 256, 2, &SSCT_I2CX_1024K},
-    {32, 32, 1, &SSCT_SLE_4404},
-    {1024, 32, 2, &SSCT_SLE_4418},
-    {1024, 32, 2, &SSCT_SLE_4428},
-    {256, 32, 1, &SSCT_SLE_4432},
-    {256, 32, 1, &SSCT_SLE_4442},
-    {128, 64, 1, &SSCT_MX_1K},
-    {512, 64, 1, &SSCT_MX_4K},
-    {1024, 16, 1, &SSCT_CL_MIFARE_1K},
-    {4096, 16, 1, &SSCT_CL_MIFARE_4K},
+    {0, 0, 0, &SSCT_UNKNOWN},        {128, 8, 1, &SSCT_I2C_1K},         {256, 8, 1, &SSCT_I2C_2K},
+    {512, 16, 1, &SSCT_I2C_4K},      {1024, 16, 1, &SSCT_I2C_8K},       {2048, 16, 1, &SSCT_I2C_16K},
+    {4096, 32, 2, &SSCT_I2CX_32K},   {8192, 32, 2, &SSCT_I2CX_64K},     {16384, 64, 2, &SSCT_I2CX_128K},
+    {32768, 64, 2, &SSCT_I2CX_256K}, {65536, 128, 2, &SSCT_I2CX_512K},  {131072, 256, 2, &SSCT_I2CX_1024K},
+    {32, 32, 1, &SSCT_SLE_4404},     {1024, 32, 2, &SSCT_SLE_4418},     {1024, 32, 2, &SSCT_SLE_4428},
+    {256, 32, 1, &SSCT_SLE_4432},    {256, 32, 1, &SSCT_SLE_4442},      {128, 64, 1, &SSCT_MX_1K},
+    {512, 64, 1, &SSCT_MX_4K},       {1024, 16, 1, &SSCT_CL_MIFARE_1K}, {4096, 16, 1, &SSCT_CL_MIFARE_4K},
 };
 
 const TChipRow &Row(TSmartCardType type) {
@@ -75,10 +61,18 @@ TSmartCardType SmartCardTypeFromOrdinal(int ordinal) {
   return static_cast<TSmartCardType>(ordinal);
 }
 
-uint32_t ChipMemorySize(TSmartCardType type) { return Row(type).MemorySize; }
-uint16_t ChipPageSize(TSmartCardType type) { return Row(type).PageSize; }
-uint8_t ChipAddressLength(TSmartCardType type) { return Row(type).AddressLength; }
-QString ChipTypeName(TSmartCardType type) { return Row(type).Name->Load(); }
+uint32_t ChipMemorySize(TSmartCardType type) {
+  return Row(type).MemorySize;
+}
+uint16_t ChipPageSize(TSmartCardType type) {
+  return Row(type).PageSize;
+}
+uint8_t ChipAddressLength(TSmartCardType type) {
+  return Row(type).AddressLength;
+}
+QString ChipTypeName(TSmartCardType type) {
+  return Row(type).Name->Load();
+}
 
 bool IsSmallI2CChip(TSmartCardType type) {
   return InRange(type, TSmartCardType::SCT_I2C_1K, TSmartCardType::SCT_I2C_16K);
@@ -102,7 +96,9 @@ bool IsMifareChip(TSmartCardType type) {
   return InRange(type, TSmartCardType::SCT_CL_MIFARE_1K, TSmartCardType::SCT_CL_MIFARE_4K);
 }
 
-bool ChipTypeSetsIntersect(TSmartCardTypes a, TSmartCardTypes b) { return !(a * b).IsEmpty(); }
+bool ChipTypeSetsIntersect(TSmartCardTypes a, TSmartCardTypes b) {
+  return !(a * b).IsEmpty();
+}
 
 QByteArray ProtectionFlagsToText(const TProtectionFlags &flags) {
   QByteArray text(int(flags.size() / 8), '\0');

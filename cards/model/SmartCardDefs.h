@@ -36,7 +36,9 @@ enum class TSmartCardType : uint8_t {
 
 inline constexpr int SmartCardTypeCount = 21;
 
-constexpr int Ord(TSmartCardType type) { return static_cast<int>(type); }
+constexpr int Ord(TSmartCardType type) {
+  return static_cast<int>(type);
+}
 
 // The chip type of a stored ordinal; ERangeError beyond SCT_CL_MIFARE_4K.
 TSmartCardType SmartCardTypeFromOrdinal(int ordinal);
@@ -47,13 +49,13 @@ uint8_t ChipAddressLength(TSmartCardType type);
 QString ChipTypeName(TSmartCardType type);
 
 // Chip families (ranges of the ordinal).
-bool IsSmallI2CChip(TSmartCardType type);       // SCT_I2C_1K .. SCT_I2C_16K
-bool IsLargeI2CChip(TSmartCardType type);       // SCT_I2CX_32K .. SCT_I2CX_1024K
-bool HasSLEHeaderChip(TSmartCardType type);     // SCT_SLE_4404 .. SCT_SLE_4442
+bool IsSmallI2CChip(TSmartCardType type);          // SCT_I2C_1K .. SCT_I2C_16K
+bool IsLargeI2CChip(TSmartCardType type);          // SCT_I2CX_32K .. SCT_I2CX_1024K
+bool HasSLEHeaderChip(TSmartCardType type);        // SCT_SLE_4404 .. SCT_SLE_4442
 bool HasProtectionMemoryChip(TSmartCardType type); // SCT_SLE_4418 .. SCT_SLE_4442
-bool HasPSCChip(TSmartCardType type);           // SCT_SLE_4428, SCT_SLE_4442
-bool IsNordivChip(TSmartCardType type);         // SCT_MX_1K, SCT_MX_4K
-bool IsMifareChip(TSmartCardType type);         // SCT_CL_MIFARE_1K, SCT_CL_MIFARE_4K
+bool HasPSCChip(TSmartCardType type);              // SCT_SLE_4428, SCT_SLE_4442
+bool IsNordivChip(TSmartCardType type);            // SCT_MX_1K, SCT_MX_4K
+bool IsMifareChip(TSmartCardType type);            // SCT_CL_MIFARE_1K, SCT_CL_MIFARE_4K
 
 // A set of chip types.
 class TSmartCardTypes {
@@ -82,7 +84,9 @@ public:
     return *this;
   }
   constexpr TSmartCardTypes operator+(TSmartCardTypes other) const { return FromBits(m_bits | other.m_bits); }
-  constexpr TSmartCardTypes operator-(TSmartCardTypes other) const { return FromBits(m_bits & ~other.m_bits); }
+  constexpr TSmartCardTypes operator-(TSmartCardTypes other) const {
+    return FromBits(m_bits & ~other.m_bits);
+  }
   constexpr TSmartCardTypes operator*(TSmartCardTypes other) const { return FromBits(m_bits & other.m_bits); }
   constexpr bool operator==(const TSmartCardTypes &) const = default;
 

@@ -8,8 +8,10 @@
 
 namespace {
 
-QX_RESOURCESTRING(SByteCellHint, "SmartCardProperty", "Byte-Kartenplatz, Werte von %0:d bis %1:d sind möglich.");
-QX_RESOURCESTRING(SWordCellHint, "SmartCardProperty", "Word-Kartenplatz, Werte von %0:d bis %1:d sind möglich.");
+QX_RESOURCESTRING(SByteCellHint, "SmartCardProperty",
+                  "Byte-Kartenplatz, Werte von %0:d bis %1:d sind möglich.");
+QX_RESOURCESTRING(SWordCellHint, "SmartCardProperty",
+                  "Word-Kartenplatz, Werte von %0:d bis %1:d sind möglich.");
 QX_RESOURCESTRING(SCellValues, "SmartCardProperty", "%0:s..%1:s");
 
 constexpr int MifareAddressLimit = 0x20000;
@@ -66,9 +68,13 @@ void TCustomSmartCardProperty::Init() {
     m_Card->AddProperty(this);
 }
 
-QString TCustomSmartCardProperty::GetCaption() const { return m_Caption ? m_Caption->Load() : QString(); }
+QString TCustomSmartCardProperty::GetCaption() const {
+  return m_Caption ? m_Caption->Load() : QString();
+}
 
-QByteArray TCustomSmartCardProperty::GetBlankData() const { return QByteArray(GetSize(), '\0'); }
+QByteArray TCustomSmartCardProperty::GetBlankData() const {
+  return QByteArray(GetSize(), '\0');
+}
 
 void TCustomSmartCardProperty::ValidateOrDefault() {
   if (!IsValid())
@@ -89,14 +95,21 @@ void TCustomSmartCardProperty::Assign(const TQXPersistentBase *Source) {
 // --- edit layer
 
 TCustomCardEditSmartCardProperty::TCustomCardEditSmartCardProperty(TCustomSmartCard *card,
-                                                                   const TResourceString *caption, bool readOnly)
+                                                                   const TResourceString *caption,
+                                                                   bool readOnly)
     : TCustomSmartCardProperty(card, caption, readOnly) {}
 
-QString TCustomCardEditSmartCardProperty::GetAddressText() const { return QString::number(GetAddress()); }
+QString TCustomCardEditSmartCardProperty::GetAddressText() const {
+  return QString::number(GetAddress());
+}
 
-QString TCustomCardEditSmartCardProperty::GetMifareLocationText() const { return MifareLocation(GetAddress()); }
+QString TCustomCardEditSmartCardProperty::GetMifareLocationText() const {
+  return MifareLocation(GetAddress());
+}
 
-QString TCustomCardEditSmartCardProperty::GetWordAddressText() const { return QString::number(GetAddress() / 2); }
+QString TCustomCardEditSmartCardProperty::GetWordAddressText() const {
+  return QString::number(GetAddress() / 2);
+}
 
 void TCustomCardEditSmartCardProperty::ValidateOrDefault() {
   if (GetAvailable())
@@ -105,14 +118,20 @@ void TCustomCardEditSmartCardProperty::ValidateOrDefault() {
 
 std::optional<QString> TCustomCardEditSmartCardProperty::ColumnText(int option, uint8_t viewMode) const {
   switch (option) {
-  case TCardEditColumnOptions::coAddress: return GetAddressText();
-  case TCardEditColumnOptions::coWordAddress: return GetWordAddressText();
-  case TCardEditColumnOptions::coMifareLocation: return GetMifareLocationText();
-  case TCardEditColumnOptions::coLocation: return GetLocationText();
+  case TCardEditColumnOptions::coAddress:
+    return GetAddressText();
+  case TCardEditColumnOptions::coWordAddress:
+    return GetWordAddressText();
+  case TCardEditColumnOptions::coMifareLocation:
+    return GetMifareLocationText();
+  case TCardEditColumnOptions::coLocation:
+    return GetLocationText();
   case TCardEditColumnOptions::coCaption:
     return viewMode == 2 || viewMode == 3 ? std::optional(GetCaption()) : std::nullopt;
-  case TCardEditColumnOptions::coValues: return viewMode == 3 ? std::optional(GetValuesText()) : std::nullopt;
-  default: return QString();
+  case TCardEditColumnOptions::coValues:
+    return viewMode == 3 ? std::optional(GetValuesText()) : std::nullopt;
+  default:
+    return QString();
   }
 }
 
@@ -146,19 +165,27 @@ bool TCustomCardEditSmartCardProperty::FillGridRow(TCardEditGrid &grid, int row,
 
 TCardEditRawSmartCardProperty::TCardEditRawSmartCardProperty(TCustomSmartCard *card, int address, int bits,
                                                              const TResourceString &hint)
-    : TCustomCardEditSmartCardProperty(card, nullptr, false), m_Address(address), m_Bits(bits), m_Hint(&hint) {}
+    : TCustomCardEditSmartCardProperty(card, nullptr, false), m_Address(address), m_Bits(bits),
+      m_Hint(&hint) {}
 
-QString TCardEditRawSmartCardProperty::GetCaption() const { return QString::number(m_Address); }
+QString TCardEditRawSmartCardProperty::GetCaption() const {
+  return QString::number(m_Address);
+}
 
 QString TCardEditRawSmartCardProperty::GetText() const {
   switch (TextFormatOf(GetCard())) {
-  case 1: return Format("%.*x", {m_Bits / 4, RawValue()});
-  case 2: return IntToBitText(RawValue(), m_Bits);
-  default: return QString::number(RawValue());
+  case 1:
+    return Format("%.*x", {m_Bits / 4, RawValue()});
+  case 2:
+    return IntToBitText(RawValue(), m_Bits);
+  default:
+    return QString::number(RawValue());
   }
 }
 
-QString TCardEditRawSmartCardProperty::GetHint() const { return Format(m_Hint->Load(), {0, MaxValue()}); }
+QString TCardEditRawSmartCardProperty::GetHint() const {
+  return Format(m_Hint->Load(), {0, MaxValue()});
+}
 
 QString TCardEditRawSmartCardProperty::GetValuesText() const {
   return Format(SCellValues.Load(), {"0", QString::number(MaxValue())});

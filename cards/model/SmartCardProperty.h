@@ -67,8 +67,7 @@ private:
 };
 
 // Creates a property of a card; the card's lists own it.
-template <class P, class... Args>
-P *CreateCardProperty(Args &&...args) {
+template <class P, class... Args> P *CreateCardProperty(Args &&...args) {
   return QXCreate<P>(std::forward<Args>(args)...).release();
 }
 

@@ -11,7 +11,9 @@ std::unique_ptr<TSmartCardWorkSpace> TSmartCardWorkSpaceClass::Create(TCustomSma
 
 TSmartCardWorkSpace::TSmartCardWorkSpace(TCustomSmartCard *card) : m_Card(card) {}
 
-int TSmartCardWorkSpace::GetIndex() const { return m_Card ? m_Card->IndexOfWorkSpace(this) : -1; }
+int TSmartCardWorkSpace::GetIndex() const {
+  return m_Card ? m_Card->IndexOfWorkSpace(this) : -1;
+}
 
 void TSmartCardWorkSpace::Assign(const TQXPersistentBase *Source) {
   const auto *source = dynamic_cast<const TSmartCardWorkSpace *>(Source);

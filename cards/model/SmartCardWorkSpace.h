@@ -22,8 +22,7 @@ struct TSmartCardWorkSpaceClass {
   // A new, initialised area; EQXException for an abstract area class.
   std::unique_ptr<TSmartCardWorkSpace> Create(TCustomSmartCard *card) const;
 
-  template <class W>
-  static TSmartCardWorkSpaceClass Of() {
+  template <class W> static TSmartCardWorkSpaceClass Of() {
     if constexpr (std::is_abstract_v<W>)
       return {&W::ClassInfo(), nullptr};
     else

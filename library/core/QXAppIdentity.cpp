@@ -34,7 +34,9 @@ TIdentity &Identity() {
   return identity;
 }
 
-QString Cut(const QString &name) { return name.left(MaxNameLength); }
+QString Cut(const QString &name) {
+  return name.left(MaxNameLength);
+}
 
 } // namespace
 
@@ -84,7 +86,9 @@ void SetCompanyName(const QString &Name) {
   id.ForceDefaults = false;
 }
 
-QString GetDeveloperName() { return QStringLiteral("Nordiv AG"); }
+QString GetDeveloperName() {
+  return QStringLiteral("Nordiv AG");
+}
 
 void UseExplicitIdentity() {
   TIdentity &id = Identity();

@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<bool> ProcessTerminating{false};
 
-void SetProcessTerminating() { ProcessTerminating.store(true); }
+void SetProcessTerminating() {
+  ProcessTerminating.store(true);
+}
 
 // The unit's state; its exit procedure sets the process-terminating flag. The
 // dummy lives until the process ends.
@@ -37,9 +39,13 @@ TApplicationUnit &Unit() {
 TCustomQXApplication::TCustomQXApplication(TQXComponent *AOwner)
     : TQXComponent(AOwner), m_LastPumpTick(GetTickCount()) {}
 
-const TQXVersionInfo *TCustomQXApplication::GetVersionInfo() const { return ProgramVersionInfo(); }
+const TQXVersionInfo *TCustomQXApplication::GetVersionInfo() const {
+  return ProgramVersionInfo();
+}
 
-QString TCustomQXApplication::GetVersionText() const { return ::GetVersionText(GetVersionInfo()); }
+QString TCustomQXApplication::GetVersionText() const {
+  return ::GetVersionText(GetVersionInfo());
+}
 
 void TCustomQXApplication::DoEvent(const TNotifyEvent &event) {
   if (event && !IsTerminating())
@@ -68,9 +74,13 @@ bool TCustomQXApplication::PumpEvery(int Interval, int SleepMs) {
 
 // --- TQXDummyApplication
 
-QString TQXDummyApplication::GetExeName() const { return ProgramFileName(); }
+QString TQXDummyApplication::GetExeName() const {
+  return ProgramFileName();
+}
 
-bool TQXDummyApplication::IsTerminating() const { return IsProcessTerminating(); }
+bool TQXDummyApplication::IsTerminating() const {
+  return IsProcessTerminating();
+}
 
 void TQXDummyApplication::Initialize() {
   DoEvent(GetOnBeforeInitialize());
@@ -145,7 +155,9 @@ void TQXTimer::SetOnTimer(TNotifyEvent value) {
   Update();
 }
 
-bool TQXTimer::Active() const { return m_Timer->isActive(); }
+bool TQXTimer::Active() const {
+  return m_Timer->isActive();
+}
 
 void TQXTimer::Restart() {
   Stop();

@@ -70,14 +70,16 @@ quint32 DateTimeToFileDate(TDateTime value) {
   DecodeTime(value, hour, minute, second, millisecond);
   if (year < 1980 || year > 2107)
     return 0;
-  return (quint32(year - 1980) << 25) | (quint32(month) << 21) | (quint32(day) << 16) | (quint32(hour) << 11) |
-         (quint32(minute) << 5) | quint32(second / 2);
+  return (quint32(year - 1980) << 25) | (quint32(month) << 21) | (quint32(day) << 16) |
+         (quint32(hour) << 11) | (quint32(minute) << 5) | quint32(second / 2);
 }
 
 bool TryFileDateToDateTime(quint32 fileDate, TDateTime &value) {
   TDateTime date, time;
-  if (!TryEncodeDate(int(fileDate >> 25) + 1980, int((fileDate >> 21) & 0x0F), int((fileDate >> 16) & 0x1F), date) ||
-      !TryEncodeTime(int((fileDate >> 11) & 0x1F), int((fileDate >> 5) & 0x3F), int(fileDate & 0x1F) * 2, 0, time))
+  if (!TryEncodeDate(int(fileDate >> 25) + 1980, int((fileDate >> 21) & 0x0F), int((fileDate >> 16) & 0x1F),
+                     date) ||
+      !TryEncodeTime(int((fileDate >> 11) & 0x1F), int((fileDate >> 5) & 0x3F), int(fileDate & 0x1F) * 2, 0,
+                     time))
     return false;
   value = TDateTime(date.Value + time.Value);
   return true;
@@ -90,7 +92,9 @@ TCustomBinaryFile::TCustomBinaryFile(TQXComponent *AOwner)
   TMethodTrace trace(*this, "Create");
 }
 
-TCustomBinaryFile::~TCustomBinaryFile() { TMethodTrace trace(*this, "Destroy"); }
+TCustomBinaryFile::~TCustomBinaryFile() {
+  TMethodTrace trace(*this, "Destroy");
+}
 
 void TCustomBinaryFile::SetSourceFile(const QString &value) {
   TMethodTrace trace(*this, "SetSourceFile");
@@ -116,7 +120,9 @@ TDateTime TCustomBinaryFile::FileAge() const {
   return TryFileDateToDateTime(m_FileAge, value) ? value : TDateTime();
 }
 
-void TCustomBinaryFile::SetFileAge(TDateTime value) { m_FileAge = DateTimeToFileDate(value); }
+void TCustomBinaryFile::SetFileAge(TDateTime value) {
+  m_FileAge = DateTimeToFileDate(value);
+}
 
 void TCustomBinaryFile::SetFileSize(qint64 value) {
   if (m_Loading)
@@ -200,7 +206,8 @@ void TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
     written += read;
   }
   if (written < m_FileSize)
-    throw EQXException(Format("Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.", {written, m_FileSize}));
+    throw EQXException(
+        Format("Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.", {written, m_FileSize}));
 }
 
 bool TCustomBinaryFile::SaveToFile(const QString &FileName) {
@@ -208,18 +215,24 @@ bool TCustomBinaryFile::SaveToFile(const QString &FileName) {
   QSaveFile file(FileName);
   // Unbuffered: a write that ends short is seen, not lost in a flush at commit.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EQXException(Format("Die Datei \"%0:s\" kann nicht erstellt werden: %1:s", {FileName, file.errorString()}));
+    throw EQXException(
+        Format("Die Datei \"%0:s\" kann nicht erstellt werden: %1:s", {FileName, file.errorString()}));
   SaveToStream(file);
   if (!file.commit())
-    throw EQXException(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {FileName, file.errorString()}));
+    throw EQXException(
+        Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {FileName, file.errorString()}));
   SetFileDate(FileName, m_RestoreFileAge ? m_FileAge : FileVersionAsFileAge());
   return true;
 }
 
 // --- stored form
 
-void TCustomBinaryFile::ReadCompressed(bool value) { m_Compressed = value; }
-bool TCustomBinaryFile::WriteCompressed() const { return m_Compressed && !m_Data.isEmpty(); }
+void TCustomBinaryFile::ReadCompressed(bool value) {
+  m_Compressed = value;
+}
+bool TCustomBinaryFile::WriteCompressed() const {
+  return m_Compressed && !m_Data.isEmpty();
+}
 
 void TCustomBinaryFile::ReadBinaryData(QIODevice &Stream) {
   m_Streaming = true;
@@ -233,7 +246,9 @@ void TCustomBinaryFile::ReadBinaryData(QIODevice &Stream) {
 }
 
 // The held bytes as they are, as SaveToStream writes them while streaming.
-void TCustomBinaryFile::WriteBinaryData(QIODevice &Stream) const { Stream.write(m_Data); }
+void TCustomBinaryFile::WriteBinaryData(QIODevice &Stream) const {
+  Stream.write(m_Data);
+}
 
 void TCustomBinaryFile::WriteForm(QIODevice &Stream) const {
   TMethodTrace trace(*this, "WriteForm");

@@ -7,7 +7,9 @@
 
 namespace {
 
-uint32_t Mask(int bit) { return uint32_t(1) << CheckRange(bit, 0, 31); }
+uint32_t Mask(int bit) {
+  return uint32_t(1) << CheckRange(bit, 0, 31);
+}
 
 QChar BitCharacter(bool flag, bool useBitChars) {
   return useBitChars ? QChar(char16_t(flag ? 1 : 0)) : BitCharOf(flag);
@@ -26,13 +28,23 @@ int HexDigit(QChar c) {
 
 } // namespace
 
-bool IsBitSet(uint32_t value, int bit) { return (value & Mask(bit)) != 0; }
-uint32_t SetBit(uint32_t value, int bit) { return value | Mask(bit); }
-uint32_t ClearBit(uint32_t value, int bit) { return value & ~Mask(bit); }
+bool IsBitSet(uint32_t value, int bit) {
+  return (value & Mask(bit)) != 0;
+}
+uint32_t SetBit(uint32_t value, int bit) {
+  return value | Mask(bit);
+}
+uint32_t ClearBit(uint32_t value, int bit) {
+  return value & ~Mask(bit);
+}
 
-uint8_t BitValue(int bit, bool flag) { return flag ? uint8_t(1u << CheckRange(bit, 0, 7)) : 0; }
+uint8_t BitValue(int bit, bool flag) {
+  return flag ? uint8_t(1u << CheckRange(bit, 0, 7)) : 0;
+}
 
-QString BitText(bool flag) { return QString(BitCharOf(flag)); }
+QString BitText(bool flag) {
+  return QString(BitCharOf(flag));
+}
 
 QString BytesToBitText(const QByteArray &bytes, bool useBitChars) {
   QString text;
@@ -65,7 +77,9 @@ QString IntToBitText(uint32_t value, int bitCount) {
   return text.trimmed();
 }
 
-QString StrToHex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex().toUpper()); }
+QString StrToHex(const QByteArray &bytes) {
+  return QString::fromLatin1(bytes.toHex().toUpper());
+}
 
 QByteArray HexToStr(const QString &text) {
   QByteArray bytes;

@@ -14,9 +14,13 @@ uint32_t ClearBit(uint32_t value, int bit);
 // 1 shl bit when flag, else 0; bit must be 0 to 7 (ERangeError).
 uint8_t BitValue(int bit, bool flag);
 
-constexpr uint8_t BoolToBit(bool flag) { return flag ? 1 : 0; }
+constexpr uint8_t BoolToBit(bool flag) {
+  return flag ? 1 : 0;
+}
 QString BitText(bool flag); // "1" or "0"
-constexpr QChar BitCharOf(bool flag) { return flag ? QLatin1Char('1') : QLatin1Char('0'); }
+constexpr QChar BitCharOf(bool flag) {
+  return flag ? QLatin1Char('1') : QLatin1Char('0');
+}
 
 // Each byte as 8 characters, bit 0 first: "1"/"0", or with useBitChars the
 // characters with the codes 1 and 0.

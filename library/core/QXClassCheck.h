@@ -11,8 +11,7 @@ QString NotDescendantMessage(const TObject *object, const TQXClassInfo &cls);
 
 // Raises E (Exception unless given) with NotDescendantMessage unless object is of
 // class cls or derived from it.
-template <class E = Exception>
-void CheckInheritsFrom(const TObject *object, const TQXClassInfo &cls) {
+template <class E = Exception> void CheckInheritsFrom(const TObject *object, const TQXClassInfo &cls) {
   if (!object || !object->InheritsFrom(cls))
     throw E(NotDescendantMessage(object, cls));
 }

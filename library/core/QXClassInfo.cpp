@@ -20,7 +20,9 @@ std::unique_ptr<TObject> TQXClassInfo::Create() const {
   return object;
 }
 
-void QXInitialize(TObject &object) { object.RunInit(); }
+void QXInitialize(TObject &object) {
+  object.RunInit();
+}
 
 const TQXClassInfo &TObject::ClassInfo() {
   static const TQXClassInfo info{"TObject", nullptr, QXFactoryFor<TObject>()};
@@ -61,8 +63,8 @@ void TQXClassRegistry::Unregister(const TQXClassInfo &info) {
 
 const TQXClassInfo *TQXClassRegistry::Find(const QString &name) const {
   std::lock_guard lock(m_Mutex);
-  const auto found =
-      std::find_if(m_Classes.begin(), m_Classes.end(), [&](const TQXClassInfo *info) { return SameName(info, name); });
+  const auto found = std::find_if(m_Classes.begin(), m_Classes.end(),
+                                  [&](const TQXClassInfo *info) { return SameName(info, name); });
   return found == m_Classes.end() ? nullptr : *found;
 }
 
@@ -88,6 +90,10 @@ TQXClassRegistry &QXClassRegistry() {
   return *registry;
 }
 
-void RegisterClass(const TQXClassInfo &info) { QXClassRegistry().Register(info); }
+void RegisterClass(const TQXClassInfo &info) {
+  QXClassRegistry().Register(info);
+}
 
-const TQXClassInfo *FindClassByName(const QString &className) { return QXClassRegistry().Find(className); }
+const TQXClassInfo *FindClassByName(const QString &className) {
+  return QXClassRegistry().Find(className);
+}

@@ -44,22 +44,23 @@ struct TQXClassInfo {
 // Runs the second construction step (Init) of a constructed object.
 void QXInitialize(TObject &object);
 
-template <class T>
-TQXClassInfo::TFactory QXFactoryFor() {
+template <class T> TQXClassInfo::TFactory QXFactoryFor() {
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
     return [] { return static_cast<TObject *>(new T()); };
   else
     return {};
 }
 
-#define QX_DECLARE_CLASS(cls, parent)                                                                       \
-public:                                                                                                     \
-  static const TQXClassInfo &ClassInfo() {                                                                  \
-    static const TQXClassInfo info{#cls, &parent::ClassInfo(), QXFactoryFor<cls>()};                        \
-    return info;                                                                                            \
-  }                                                                                                         \
-  const TQXClassInfo &ClassType() const override { return ClassInfo(); }                                    \
-                                                                                                            \
+#define QX_DECLARE_CLASS(cls, parent)                                                                        \
+public:                                                                                                      \
+  static const TQXClassInfo &ClassInfo() {                                                                   \
+    static const TQXClassInfo info{#cls, &parent::ClassInfo(), QXFactoryFor<cls>()};                         \
+    return info;                                                                                             \
+  }                                                                                                          \
+  const TQXClassInfo &ClassType() const override {                                                           \
+    return ClassInfo();                                                                                      \
+  }                                                                                                          \
+                                                                                                             \
 private:
 
 // Root of the class tree.
@@ -90,8 +91,7 @@ private:
 };
 
 // Creates a T with the given constructor arguments and runs its Init.
-template <class T, class... Args>
-std::unique_ptr<T> QXCreate(Args &&...args) {
+template <class T, class... Args> std::unique_ptr<T> QXCreate(Args &&...args) {
   auto object = std::make_unique<T>(std::forward<Args>(args)...);
   QXInitialize(*object);
   return object;
@@ -99,8 +99,7 @@ std::unique_ptr<T> QXCreate(Args &&...args) {
 
 // A new object of `info`'s class as a T; EQXException when the class does
 // not derive from T or cannot be created.
-template <class T>
-std::unique_ptr<T> QXCreateAs(const TQXClassInfo &info);
+template <class T> std::unique_ptr<T> QXCreateAs(const TQXClassInfo &info);
 
 // A set of class descriptors keyed by class name, ignoring case. A registry
 // may accept only classes derived from a given base. Thread-safe.
@@ -138,8 +137,7 @@ const TQXClassInfo *FindClassByName(const QString &className);
 
 [[noreturn]] void QXRaiseNotDerived(const TQXClassInfo &info, const TQXClassInfo &base);
 
-template <class T>
-std::unique_ptr<T> QXCreateAs(const TQXClassInfo &info) {
+template <class T> std::unique_ptr<T> QXCreateAs(const TQXClassInfo &info) {
   if (!info.InheritsFrom(T::ClassInfo()))
     QXRaiseNotDerived(info, T::ClassInfo());
   return std::unique_ptr<T>(static_cast<T *>(info.Create().release()));

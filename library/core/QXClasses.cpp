@@ -19,7 +19,8 @@ class TLifeTrace {
 public:
   // Nothing is built while no sink listens: objects are created in great numbers.
   TLifeTrace(const TQXBase &object, const char *className, TTraceStep step, bool debugLog)
-      : m_Object(object), m_ClassName(className), m_Step(step), m_DebugLog(debugLog), m_Active(LogKitActive()) {
+      : m_Object(object), m_ClassName(className), m_Step(step), m_DebugLog(debugLog),
+        m_Active(LogKitActive()) {
     if (!m_Active)
       return;
     m_Method = QString::fromLatin1(className) +
@@ -68,7 +69,9 @@ TQXDebugLog TQXBase::GetDebugLog() const {
 
 // --- counted objects
 
-int TQXInterfacedObject::AddRef() noexcept { return m_RefCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
+int TQXInterfacedObject::AddRef() noexcept {
+  return m_RefCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
 
 int TQXInterfacedObject::Release() {
   const int count = m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
@@ -114,7 +117,9 @@ void TQXPersistentBase::AssignTo(TQXPersistentBase *Dest) const {
 
 // --- the six base classes
 
-TQXObject::TQXObject() { TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, true); }
+TQXObject::TQXObject() {
+  TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, true);
+}
 
 TQXObject::~TQXObject() {
   TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Destroy, false);
@@ -124,7 +129,9 @@ void QXRaiseListIndexError(int index) {
   throw EListError(Format("Listenindex überschreitet das Maximum (%d)", {index}));
 }
 
-TQXList::TQXList() { TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, false); }
+TQXList::TQXList() {
+  TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, false);
+}
 
 TQXList::~TQXList() {
   TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Destroy, false);
@@ -276,15 +283,16 @@ void TQXThread::Queue(std::function<void()> call) {
 void RegisterQXClasses() {
   for (const TQXClassInfo *info :
        {&TObject::ClassInfo(), &TQXBase::ClassInfo(), &TQXInterfacedObject::ClassInfo(),
-        &TQXPersistentBase::ClassInfo(), &TQXObject::ClassInfo(), &TString::ClassInfo(), &TQXList::ClassInfo(),
-        &TQXInterfacedObjectList::ClassInfo(), &TQXPersistent::ClassInfo(), &TQXComponent::ClassInfo(),
-        &TQXThread::ClassInfo(), &TErrorList::ClassInfo()})
+        &TQXPersistentBase::ClassInfo(), &TQXObject::ClassInfo(), &TString::ClassInfo(),
+        &TQXList::ClassInfo(), &TQXInterfacedObjectList::ClassInfo(), &TQXPersistent::ClassInfo(),
+        &TQXComponent::ClassInfo(), &TQXThread::ClassInfo(), &TErrorList::ClassInfo()})
     RegisterClass(*info);
 }
 
 // --- exceptions
 
-EQXTaggedException::EQXTaggedException(const QString &format, std::initializer_list<TFormatArg> args, qint32 tag)
+EQXTaggedException::EQXTaggedException(const QString &format, std::initializer_list<TFormatArg> args,
+                                       qint32 tag)
     : EQXException(Format(format, args)), m_Tag(tag) {
   SetMessage(Format("%0:s (Tag: %1:d)", {Message(), tag}));
 }

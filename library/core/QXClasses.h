@@ -102,18 +102,14 @@ public:
 };
 
 // An intrusive counted reference to an object or interface.
-template <class T>
-class TQXRef {
+template <class T> class TQXRef {
 public:
   TQXRef() = default;
   TQXRef(std::nullptr_t) {}
   TQXRef(T *object) : m_Object(object) { Acquire(); }
   TQXRef(const TQXRef &other) : m_Object(other.m_Object) { Acquire(); }
   TQXRef(TQXRef &&other) noexcept : m_Object(std::exchange(other.m_Object, nullptr)) {}
-  template <class U>
-  TQXRef(const TQXRef<U> &other) : m_Object(other.get()) {
-    Acquire();
-  }
+  template <class U> TQXRef(const TQXRef<U> &other) : m_Object(other.get()) { Acquire(); }
   ~TQXRef() { reset(); }
 
   TQXRef &operator=(TQXRef other) noexcept {
@@ -218,8 +214,7 @@ enum class TListNotification { lnAdded, lnExtracted, lnDeleted };
 // (objects). Notify sees every item that enters or leaves the list. A list
 // clears itself in its destructor; a derived list whose Notify must see that
 // calls Clear() in its own destructor.
-template <class T>
-class TQXListOf : public TQXInterfacedObject {
+template <class T> class TQXListOf : public TQXInterfacedObject {
 public:
   int Count() const { return static_cast<int>(m_Items.size()); }
   T *Items(int index) const { return m_Items[CheckedIndex(index)]; }
@@ -423,7 +418,9 @@ void RegisterQXClasses();
 // --- error codes and error list
 
 // An error code: 0xC1, the library part, 16 zero bits. 0 is success.
-constexpr quint32 QXErrorCode(quint8 part) { return 0xC1000000u | (quint32(part) << 16); }
+constexpr quint32 QXErrorCode(quint8 part) {
+  return 0xC1000000u | (quint32(part) << 16);
+}
 inline constexpr quint32 QX_ERROR_SUCCESS = 0;
 inline constexpr quint8 QXRTL_PART = 0x01;
 inline constexpr quint8 QXDCL_PART = 0x04;
@@ -460,8 +457,7 @@ struct TQXExceptClass {
   void (*Raise)(const QString &message);
 };
 
-template <class E>
-const TQXExceptClass *ExceptClassOf() {
+template <class E> const TQXExceptClass *ExceptClassOf() {
   static constexpr TQXExceptClass exceptClass{[](const QString &message) { throw E(message); }};
   return &exceptClass;
 }
@@ -500,8 +496,7 @@ void *QXLoadLibrary(const QString &DllName);
 void *QXGetProcAddress(void *library, const QString &DllName, const char *FunctionName);
 
 // Binds Proc to the library function on first use; a bound Proc is left alone.
-template <class F>
-void BindDllFunction(F *&Proc, const QString &DllName, const char *FunctionName) {
+template <class F> void BindDllFunction(F *&Proc, const QString &DllName, const char *FunctionName) {
   if (Proc)
     return;
   Proc = reinterpret_cast<F *>(QXGetProcAddress(QXLoadLibrary(DllName), DllName, FunctionName));

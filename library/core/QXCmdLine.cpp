@@ -23,13 +23,21 @@ const QLatin1Char ValueSeparator(':');
 const QLatin1String HelpSwitch("?");
 const QLatin1String LineBreak("\n");
 
-QString NamePart(const QString &entry) { return entry.section(ValueSeparator, 0, 0); }
+QString NamePart(const QString &entry) {
+  return entry.section(ValueSeparator, 0, 0);
+}
 
-bool HasValue(const QString &entry) { return entry.contains(ValueSeparator); }
+bool HasValue(const QString &entry) {
+  return entry.contains(ValueSeparator);
+}
 
-QString ValuePart(const QString &entry) { return entry.section(ValueSeparator, 1); }
+QString ValuePart(const QString &entry) {
+  return entry.section(ValueSeparator, 1);
+}
 
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -39,23 +47,33 @@ TCustomQXCmdLineParameter::TCustomQXCmdLineParameter(QString Name, TResourceStri
                                                      TResourceString Description)
     : m_Name(std::move(Name)), m_Caption(Caption), m_Description(Description) {}
 
-QString TCustomQXCmdLineParameter::GetCaption() const { return m_Caption.Load(); }
+QString TCustomQXCmdLineParameter::GetCaption() const {
+  return m_Caption.Load();
+}
 
-QString TCustomQXCmdLineParameter::GetDescription() const { return m_Description.Load(); }
+QString TCustomQXCmdLineParameter::GetDescription() const {
+  return m_Description.Load();
+}
 
 QString TCustomQXCmdLineParameter::GetHelpText() const {
   return GetHelpLine() + LineBreak + LineBreak + GetDescription();
 }
 
-QString TCustomQXCmdLineParameter::GetHelpMessage() const { return LineBreak + GetHelpText(); }
+QString TCustomQXCmdLineParameter::GetHelpMessage() const {
+  return LineBreak + GetHelpText();
+}
 
-QString TCustomQXCmdLineParameter::GetName() const { return m_Name; }
+QString TCustomQXCmdLineParameter::GetName() const {
+  return m_Name;
+}
 
 TQXCmdLineSwitch::TQXCmdLineSwitch(QString Name, TQXCmdLineSwitchEvent OnExecute, TResourceString Description,
                                    TResourceString Caption)
     : TCustomQXCmdLineParameter(std::move(Name), Caption, Description), m_OnExecute(std::move(OnExecute)) {}
 
-QString TQXCmdLineSwitch::GetHelpLine() const { return Format("/%0:s = %1:s", {GetName(), GetCaption()}); }
+QString TQXCmdLineSwitch::GetHelpLine() const {
+  return Format("/%0:s = %1:s", {GetName(), GetCaption()});
+}
 
 void TQXCmdLineSwitch::Execute(const QString &Value, bool &Handled) {
   if (m_OnExecute)
@@ -64,11 +82,14 @@ void TQXCmdLineSwitch::Execute(const QString &Value, bool &Handled) {
     Handled = false;
 }
 
-TQXCmdLineSwitchEx::TQXCmdLineSwitchEx(QString Name, TQXCmdLineSwitchEvent OnExecute, TResourceString ValueName,
-                                       TResourceString Description, TResourceString Caption)
+TQXCmdLineSwitchEx::TQXCmdLineSwitchEx(QString Name, TQXCmdLineSwitchEvent OnExecute,
+                                       TResourceString ValueName, TResourceString Description,
+                                       TResourceString Caption)
     : TQXCmdLineSwitch(std::move(Name), std::move(OnExecute), Description, Caption), m_ValueName(ValueName) {}
 
-QString TQXCmdLineSwitchEx::GetValueName() const { return m_ValueName.Load(); }
+QString TQXCmdLineSwitchEx::GetValueName() const {
+  return m_ValueName.Load();
+}
 
 QString TQXCmdLineSwitchEx::GetHelpLine() const {
   return Format("/%0:s:\"%1:s\" = %2:s", {GetName(), GetValueName(), GetCaption()});
@@ -80,7 +101,8 @@ TCmdLineSwitches::TCmdLineSwitches() = default;
 
 TCmdLineSwitches::~TCmdLineSwitches() {
   TQXLogger *log = DefaultLogger();
-  log->SendMsgValue(QStringLiteral("FFileInfo"), m_FileInfo ? QStringLiteral("True") : QStringLiteral("False"));
+  log->SendMsgValue(QStringLiteral("FFileInfo"),
+                    m_FileInfo ? QStringLiteral("True") : QStringLiteral("False"));
   log->SendMsgValue(QStringLiteral("FCmdLineSwitches.Count"), qint64(m_Registered.size()));
   m_FileInfo.reset();
   m_Parsed.clear();
@@ -88,7 +110,9 @@ TCmdLineSwitches::~TCmdLineSwitches() {
     m_Registered.pop_back();
 }
 
-QString TCmdLineSwitches::SwitchChars() { return QStringLiteral("-/"); }
+QString TCmdLineSwitches::SwitchChars() {
+  return QStringLiteral("-/");
+}
 
 bool TCmdLineSwitches::Register(std::unique_ptr<TCustomQXCmdLineParameter> parameter) {
   if (!parameter || Find(parameter->GetName()))
@@ -111,7 +135,8 @@ TCustomQXCmdLineParameter *TCmdLineSwitches::Find(const QString &Name) const {
 }
 
 bool TCmdLineSwitches::HasSwitch(const QString &Name) const {
-  return std::any_of(m_Parsed.begin(), m_Parsed.end(), [&](const QString &entry) { return SameName(entry, Name); });
+  return std::any_of(m_Parsed.begin(), m_Parsed.end(),
+                     [&](const QString &entry) { return SameName(entry, Name); });
 }
 
 bool TCmdLineSwitches::GetSwitchValue(const QString &Name, QString &Value) const {
@@ -235,7 +260,9 @@ void TCmdLineSwitches::ShowGeneralHelp(bool unknownArgument) {
   DisplayHelp(GeneralHelpMessage(), SHelpTitle.Load(), unknownArgument);
 }
 
-void TCmdLineSwitches::ShowHelp() { ShowGeneralHelp(false); }
+void TCmdLineSwitches::ShowHelp() {
+  ShowGeneralHelp(false);
+}
 
 void TCmdLineSwitches::ShowHelp(const QString &Name) {
   if (!Find(Name)) {
@@ -274,8 +301,7 @@ void FinalizeCmdLineSwitches() {
   holder.Manager.reset();
 }
 
-template <class T, class... Args>
-static T *RegisterParameter(Args &&...args) {
+template <class T, class... Args> static T *RegisterParameter(Args &&...args) {
   TCmdLineSwitches *manager = CmdLineSwitches();
   if (!manager)
     return nullptr;
@@ -296,7 +322,8 @@ TQXCmdLineSwitchEx *RegisterCmdLineSwitchEx(const QString &Name, TQXCmdLineSwitc
 }
 
 QString DequoteSwitch(const QString &Argument, const QString &SwitchChars) {
-  QString result = (!Argument.isEmpty() && SwitchChars.contains(Argument.front())) ? Argument.mid(1) : Argument;
+  QString result =
+      (!Argument.isEmpty() && SwitchChars.contains(Argument.front())) ? Argument.mid(1) : Argument;
   result = result.trimmed();
   const QLatin1Char quote('"');
   if (result.size() >= 2 && result.startsWith(quote) && result.endsWith(quote))
@@ -306,11 +333,21 @@ QString DequoteSwitch(const QString &Argument, const QString &SwitchChars) {
 
 QStringList RemoveQtOptions(const QStringList &arguments) {
   static const QStringList withValue = {
-      QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-      QStringLiteral("plugin"),       QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
-      QStringLiteral("qwindowicon"),  QStringLiteral("icon"),               QStringLiteral("qwindowtitle"),
-      QStringLiteral("title"),        QStringLiteral("session"),            QStringLiteral("display"),
-      QStringLiteral("name"),         QStringLiteral("style"),              QStringLiteral("stylesheet"),
+      QStringLiteral("platform"),
+      QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"),
+      QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"),
+      QStringLiteral("geometry"),
+      QStringLiteral("qwindowicon"),
+      QStringLiteral("icon"),
+      QStringLiteral("qwindowtitle"),
+      QStringLiteral("title"),
+      QStringLiteral("session"),
+      QStringLiteral("display"),
+      QStringLiteral("name"),
+      QStringLiteral("style"),
+      QStringLiteral("stylesheet"),
   };
   static const QStringList flags = {
       QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
@@ -341,11 +378,14 @@ QStringList RemoveQtOptions(const QStringList &arguments) {
 void QuitAfterHelp(TQXCmdLineResult result) {
   if (QCoreApplication *app = QCoreApplication::instance()) {
     const int exitCode = CmdLineExitCode(result);
-    QMetaObject::invokeMethod(app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
   }
 }
 
-int CmdLineExitCode(TQXCmdLineResult result) { return result == TQXCmdLineResult::crUnknownArgument ? 2 : 0; }
+int CmdLineExitCode(TQXCmdLineResult result) {
+  return result == TQXCmdLineResult::crUnknownArgument ? 2 : 0;
+}
 
 TQXCmdLineResult ProcessCommandLineAtStart() {
   TCmdLineSwitches *manager = CmdLineSwitches();

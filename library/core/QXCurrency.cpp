@@ -31,9 +31,13 @@ int64_t CheckedAdd(int64_t a, int64_t b) {
 
 } // namespace
 
-Currency Currency::FromUnits(int64_t units) { return Currency(CheckedMul(units, Scale)); }
+Currency Currency::FromUnits(int64_t units) {
+  return Currency(CheckedMul(units, Scale));
+}
 
-Currency Currency::FromCents(int64_t cents) { return Currency(CheckedMul(cents, Scale / 100)); }
+Currency Currency::FromCents(int64_t cents) {
+  return Currency(CheckedMul(cents, Scale / 100));
+}
 
 Currency Currency::FromScaled(int64_t scaled, int decimals) {
   if (decimals <= 4)
@@ -120,7 +124,9 @@ Currency Currency::Parse(const QString &text) {
   return value;
 }
 
-Currency Currency::operator+(Currency other) const { return Currency(CheckedAdd(m_raw, other.m_raw)); }
+Currency Currency::operator+(Currency other) const {
+  return Currency(CheckedAdd(m_raw, other.m_raw));
+}
 
 Currency Currency::operator-(Currency other) const {
   int64_t result = 0;
@@ -135,4 +141,6 @@ Currency Currency::operator-() const {
   return Currency(-m_raw);
 }
 
-Currency Currency::operator*(int64_t factor) const { return Currency(CheckedMul(m_raw, factor)); }
+Currency Currency::operator*(int64_t factor) const {
+  return Currency(CheckedMul(m_raw, factor));
+}

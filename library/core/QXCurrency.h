@@ -12,11 +12,11 @@ public:
 
   constexpr Currency() = default;
   static constexpr Currency FromRaw(int64_t raw) { return Currency(raw); }
-  static Currency FromUnits(int64_t units);        // whole units, range-checked
-  static Currency FromCents(int64_t cents);        // hundredths, range-checked
+  static Currency FromUnits(int64_t units); // whole units, range-checked
+  static Currency FromCents(int64_t cents); // hundredths, range-checked
   // Raw integer on a card: value x 10^decimals, truncated toward zero.
   static Currency FromScaled(int64_t scaled, int decimals);
-  int64_t ToScaled(int decimals) const;            // truncating, range-checked
+  int64_t ToScaled(int decimals) const; // truncating, range-checked
 
   constexpr int64_t Raw() const { return m_raw; }
   int64_t Truncate() const { return m_raw / Scale; }

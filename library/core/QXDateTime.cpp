@@ -29,7 +29,9 @@ void Split(TDateTime value, qint64 &days, qint64 &ms) {
   }
 }
 
-QString Two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString Two(int v) {
+  return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -97,11 +99,17 @@ int DayOfWeek(TDateTime value) {
   return BaseDate.addDays(days).dayOfWeek() % 7 + 1;
 }
 
-TDateTime DateOf(TDateTime value) { return TDateTime(std::trunc(value.Value)); }
+TDateTime DateOf(TDateTime value) {
+  return TDateTime(std::trunc(value.Value));
+}
 
-TDateTime TimeOf(TDateTime value) { return TDateTime(std::fabs(value.Value - std::trunc(value.Value))); }
+TDateTime TimeOf(TDateTime value) {
+  return TDateTime(std::fabs(value.Value - std::trunc(value.Value)));
+}
 
-TDateTime FromQDate(const QDate &value) { return TDateTime(double(BaseDate.daysTo(value))); }
+TDateTime FromQDate(const QDate &value) {
+  return TDateTime(double(BaseDate.daysTo(value)));
+}
 
 TDateTime FromQDateTime(const QDateTime &value) {
   const QTime time = value.time();
@@ -122,11 +130,17 @@ QTime ToQTime(TDateTime value) {
   return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
-QDateTime ToQDateTime(TDateTime value) { return QDateTime(ToQDate(value), ToQTime(value)); }
+QDateTime ToQDateTime(TDateTime value) {
+  return QDateTime(ToQDate(value), ToQTime(value));
+}
 
-TDateTime Now() { return FromQDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+  return FromQDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime Date() { return FromQDate(QDate::currentDate()); }
+TDateTime Date() {
+  return FromQDate(QDate::currentDate());
+}
 
 QString LongMonthName(int month) {
   return month >= 1 && month <= 12 ? QString::fromUtf8(LongMonths[month - 1]) : QString();
@@ -134,8 +148,12 @@ QString LongMonthName(int month) {
 QString ShortMonthName(int month) {
   return month >= 1 && month <= 12 ? QString::fromUtf8(ShortMonths[month - 1]) : QString();
 }
-QString LongDayName(int day) { return day >= 1 && day <= 7 ? QString::fromUtf8(LongDays[day - 1]) : QString(); }
-QString ShortDayName(int day) { return day >= 1 && day <= 7 ? QString::fromUtf8(ShortDays[day - 1]) : QString(); }
+QString LongDayName(int day) {
+  return day >= 1 && day <= 7 ? QString::fromUtf8(LongDays[day - 1]) : QString();
+}
+QString ShortDayName(int day) {
+  return day >= 1 && day <= 7 ? QString::fromUtf8(ShortDays[day - 1]) : QString();
+}
 
 QString FormatDateTime(const QString &format, TDateTime value) {
   int year, month, day, hour, minute, second, ms;
@@ -188,10 +206,18 @@ QString FormatDateTime(const QString &format, TDateTime value) {
         out += count == 1 ? QString::number(minute) : Two(minute);
       } else {
         switch (count) {
-        case 1: out += QString::number(month); break;
-        case 2: out += Two(month); break;
-        case 3: out += ShortMonthName(month); break;
-        default: out += LongMonthName(month); break;
+        case 1:
+          out += QString::number(month);
+          break;
+        case 2:
+          out += Two(month);
+          break;
+        case 3:
+          out += ShortMonthName(month);
+          break;
+        default:
+          out += LongMonthName(month);
+          break;
         }
       }
       i += count;
@@ -201,12 +227,24 @@ QString FormatDateTime(const QString &format, TDateTime value) {
     if (lc == QLatin1Char('d')) {
       const int count = run(lc);
       switch (count) {
-      case 1: out += QString::number(day); break;
-      case 2: out += Two(day); break;
-      case 3: out += ShortDayName(DayOfWeek(value)); break;
-      case 4: out += LongDayName(DayOfWeek(value)); break;
-      case 5: out += FormatDateTime(QStringLiteral("dd.mm.yyyy"), value); break;
-      default: out += FormatDateTime(QStringLiteral("dddd, d. mmmm yyyy"), value); break;
+      case 1:
+        out += QString::number(day);
+        break;
+      case 2:
+        out += Two(day);
+        break;
+      case 3:
+        out += ShortDayName(DayOfWeek(value));
+        break;
+      case 4:
+        out += LongDayName(DayOfWeek(value));
+        break;
+      case 5:
+        out += FormatDateTime(QStringLiteral("dd.mm.yyyy"), value);
+        break;
+      default:
+        out += FormatDateTime(QStringLiteral("dddd, d. mmmm yyyy"), value);
+        break;
       }
       i += count;
       continue;
@@ -261,14 +299,21 @@ QString FormatDateTime(const QString &format, TDateTime value) {
   return out;
 }
 
-QString DateToStr(TDateTime value) { return FormatDateTime(QStringLiteral("dd.mm.yyyy"), value); }
+QString DateToStr(TDateTime value) {
+  return FormatDateTime(QStringLiteral("dd.mm.yyyy"), value);
+}
 
-QString TimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("hh:nn:ss"), value); }
+QString TimeToStr(TDateTime value) {
+  return FormatDateTime(QStringLiteral("hh:nn:ss"), value);
+}
 
-QString DateTimeToStr(TDateTime value) { return FormatDateTime(QStringLiteral("c"), value); }
+QString DateTimeToStr(TDateTime value) {
+  return FormatDateTime(QStringLiteral("c"), value);
+}
 
 bool TryStrToDate(const QString &text, TDateTime &value) {
-  static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})?\\s*$"));
+  static const QRegularExpression pattern(
+      QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})?\\s*$"));
   const auto match = pattern.match(text);
   if (!match.hasMatch())
     return false;
@@ -311,6 +356,12 @@ TDateTime ParseOrThrow(bool (*parse)(const QString &, TDateTime &), const QStrin
 }
 } // namespace
 
-TDateTime StrToDate(const QString &text) { return ParseOrThrow(TryStrToDate, text, "Datum"); }
-TDateTime StrToTime(const QString &text) { return ParseOrThrow(TryStrToTime, text, "Zeit"); }
-TDateTime StrToDateTime(const QString &text) { return ParseOrThrow(TryStrToDateTime, text, "Datum und Zeit"); }
+TDateTime StrToDate(const QString &text) {
+  return ParseOrThrow(TryStrToDate, text, "Datum");
+}
+TDateTime StrToTime(const QString &text) {
+  return ParseOrThrow(TryStrToTime, text, "Zeit");
+}
+TDateTime StrToDateTime(const QString &text) {
+  return ParseOrThrow(TryStrToDateTime, text, "Datum und Zeit");
+}

@@ -21,13 +21,19 @@ QString HourPart(int minutes) {
   return minutes < 0 && minutes / 60 == 0 ? QLatin1Char('-') + hours : hours;
 }
 
-QString TwoDigits(int value) { return PadString(QString::number(value), 2, paRightAligned, QStringLiteral("0")); }
+QString TwoDigits(int value) {
+  return PadString(QString::number(value), 2, paRightAligned, QStringLiteral("0"));
+}
 
 } // namespace
 
-TDateTime StartOfYear(TDateTime date) { return EncodeDate(YearOf(date), 1, 1); }
+TDateTime StartOfYear(TDateTime date) {
+  return EncodeDate(YearOf(date), 1, 1);
+}
 
-TDateTime EndOfYear(TDateTime date) { return EncodeDate(YearOf(date), 12, 31); }
+TDateTime EndOfYear(TDateTime date) {
+  return EncodeDate(YearOf(date), 12, 31);
+}
 
 TDateTime StartOfQuarter(TDateTime date) {
   int year = 0, month = 0, day = 0;
@@ -35,11 +41,17 @@ TDateTime StartOfQuarter(TDateTime date) {
   return EncodeDate(year, (month - 1) / 3 * 3 + 1, 1);
 }
 
-int DayOfYear(TDateTime date) { return ToQDate(date).dayOfYear(); }
+int DayOfYear(TDateTime date) {
+  return ToQDate(date).dayOfYear();
+}
 
-int WeekOfYear(TDateTime date) { return ToQDate(date).weekNumber(); }
+int WeekOfYear(TDateTime date) {
+  return ToQDate(date).weekNumber();
+}
 
-int CardYearToYear(uint8_t cardYear) { return (cardYear & 0x7F) + (cardYear <= 80 ? 2000 : 1900); }
+int CardYearToYear(uint8_t cardYear) {
+  return (cardYear & 0x7F) + (cardYear <= 80 ? 2000 : 1900);
+}
 
 QString MinutesToTimeText(int minutes) {
   return HourPart(minutes) + QLatin1Char(':') + TwoDigits(std::abs(minutes % 60));
@@ -51,7 +63,8 @@ QString MinutesToDecimalText(int minutes) {
 }
 
 int DateTimeToMinutes(TDateTime date) {
-  if (!std::isfinite(date.Value) || std::fabs(date.Value) > double(std::numeric_limits<int>::max()) / 1440.0 + 1)
+  if (!std::isfinite(date.Value) ||
+      std::fabs(date.Value) > double(std::numeric_limits<int>::max()) / 1440.0 + 1)
     return 0;
   int hour = 0, minute = 0, second = 0, millisecond = 0;
   DecodeTime(date, hour, minute, second, millisecond);

@@ -6,7 +6,7 @@
 #include <QFile>
 
 bool IsDevelopmentFolder(const QString &programFolder) {
-  for (QDir dir(programFolder);; ) {
+  for (QDir dir(programFolder);;) {
     if (dir.exists(QStringLiteral("CMakeCache.txt")))
       return true;
     if (!dir.cdUp())
@@ -14,7 +14,9 @@ bool IsDevelopmentFolder(const QString &programFolder) {
   }
 }
 
-bool IsDevelopmentEnvironmentRunning() { return IsDevelopmentFolder(GetSpecialFolder(sfProgram)); }
+bool IsDevelopmentEnvironmentRunning() {
+  return IsDevelopmentFolder(GetSpecialFolder(sfProgram));
+}
 
 qint64 TracerPidOf(const QByteArray &status) {
   static const QByteArray Key = QByteArrayLiteral("TracerPid:");

@@ -14,7 +14,19 @@
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+enum TMsgDlgBtn {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp
+};
 
 // A set of buttons.
 class TMsgDlgButtons {
@@ -52,7 +64,7 @@ inline constexpr TModalResult mrYesToAll = 10;
 
 // The modal result a button gives (mbHelp: mrNone).
 constexpr TModalResult ModalResultOf(TMsgDlgBtn button) {
-  constexpr TModalResult results[] = {mrYes, mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+  constexpr TModalResult results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
                                       mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
   return results[button];
 }

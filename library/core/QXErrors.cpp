@@ -43,7 +43,9 @@ QX_RESOURCESTRING(SErrorQXDCL, "QXClasses", "Ein unbekannter Fehler ist in QXDCL
 
 } // namespace
 
-TErrorList *ErrorList() { return ErrorListSlot().get(); }
+TErrorList *ErrorList() {
+  return ErrorListSlot().get();
+}
 
 void RegisterErrorText(quint32 code, const TResourceString &text) {
   auto &list = ErrorListSlot();

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::array<const char *, 10> VersionStringNames = {
-    "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
-    "LegalTrademarks",  "OriginalFilename", "ProductName",   "ProductVersion", "Comments",
+    "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments",
 };
 
 // Enter and exit of a getter on the logging kit's default logger.
@@ -24,14 +24,12 @@ private:
   QString m_Name;
 };
 
-template <class Key>
-struct TKeyText {
+template <class Key> struct TKeyText {
   Key Key_;
   const char *Text;
 };
 
-template <class Key, size_t N>
-const char *FindText(const TKeyText<Key> (&table)[N], Key key) {
+template <class Key, size_t N> const char *FindText(const TKeyText<Key> (&table)[N], Key key) {
   for (const auto &entry : table)
     if (entry.Key_ == key)
       return entry.Text;
@@ -56,12 +54,13 @@ constexpr TKeyText<quint32> FileOSTexts[] = {
 };
 
 constexpr TKeyText<quint32> FileTypeTexts[] = {
-    {0, "Unknown"}, {1, "Application"}, {2, "Dynamic Link Library"}, {3, "Device driver - "},
+    {0, "Unknown"}, {1, "Application"},    {2, "Dynamic Link Library"}, {3, "Device driver - "},
     {4, "Font - "}, {5, "Virtual Device"}, {7, "Static Link Library"},
 };
 
-constexpr const char *DriverSubtypeTexts[] = {"Unknown", "Printer", "Keyboard",    "Language", "Display", "Mouse",
-                                              "Network", "System",  "Installable", "Sound",    "Communication"};
+constexpr const char *DriverSubtypeTexts[] = {"Unknown",     "Printer", "Keyboard",     "Language",
+                                              "Display",     "Mouse",   "Network",      "System",
+                                              "Installable", "Sound",   "Communication"};
 constexpr const char *FontSubtypeTexts[] = {"Unknown", "Raster", "Vector", "TrueType"};
 
 constexpr TKeyText<quint32> FileFlagTexts[] = {
@@ -69,8 +68,7 @@ constexpr TKeyText<quint32> FileFlagTexts[] = {
     {0x08, "Privatebuild"}, {0x10, "Infoinferred"}, {0x20, "Spezialversion"},
 };
 
-template <size_t N>
-QString SubtypeText(const char *const (&texts)[N], quint32 subtype) {
+template <size_t N> QString SubtypeText(const char *const (&texts)[N], quint32 subtype) {
   return subtype < N ? QString::fromLatin1(texts[subtype]) : QString();
 }
 
@@ -130,7 +128,8 @@ void TQXFileInfo::LoadVersionInfo() {
   m_Translation = info->Translations.value(0, 0);
   for (const char *name : VersionStringNames) {
     const QString key = QString::fromLatin1(name);
-    if (const std::optional<QString> value = info->QueryString(TQXVersionInfo::StringSubBlock(m_Translation, key)))
+    if (const std::optional<QString> value =
+            info->QueryString(TQXVersionInfo::StringSubBlock(m_Translation, key)))
       m_Strings.insert(key, *value);
   }
 }

@@ -25,8 +25,12 @@ public:
   quint32 StrucVersion() const { return Number("GetStrucVersion", &TQXFixedFileInfo::StrucVersion); }
   quint32 FileVersionMS() const { return Number("GetFileVersionMS", &TQXFixedFileInfo::FileVersionMS); }
   quint32 FileVersionLS() const { return Number("GetFileVersionLS", &TQXFixedFileInfo::FileVersionLS); }
-  quint32 ProductVersionMS() const { return Number("GetProductVersionMS", &TQXFixedFileInfo::ProductVersionMS); }
-  quint32 ProductVersionLS() const { return Number("GetProductVersionLS", &TQXFixedFileInfo::ProductVersionLS); }
+  quint32 ProductVersionMS() const {
+    return Number("GetProductVersionMS", &TQXFixedFileInfo::ProductVersionMS);
+  }
+  quint32 ProductVersionLS() const {
+    return Number("GetProductVersionLS", &TQXFixedFileInfo::ProductVersionLS);
+  }
   quint32 FileFlagsMask() const { return Number("GetFileFlagsMask", &TQXFixedFileInfo::FileFlagsMask); }
   quint32 FileFlags() const { return Number("GetFileFlags", &TQXFixedFileInfo::FileFlags); }
   quint32 FileOS() const { return Number("GetFileOS", &TQXFixedFileInfo::FileOS); }

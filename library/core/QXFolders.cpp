@@ -73,12 +73,22 @@ QString GetSpecialFolder(TQXSpecialFolder kind, TQXSpecialFolderFlags flags) {
   return WithSlash(path);
 }
 
-QString GetDocumentsFolder() { return GetSpecialFolder(sfDocuments); }
-QString GetWindowsFolder() { return GetSpecialFolder(sfWindows); }
+QString GetDocumentsFolder() {
+  return GetSpecialFolder(sfDocuments);
+}
+QString GetWindowsFolder() {
+  return GetSpecialFolder(sfWindows);
+}
 
-QString GetCommonAppDataFolder(bool create) { return CompanyFolder(sfCommonAppData, create); }
-QString GetRoamingAppDataFolder(bool create) { return CompanyFolder(sfRoamingAppData, create); }
-QString GetLocalAppDataFolder(bool create) { return CompanyFolder(sfLocalAppData, create); }
+QString GetCommonAppDataFolder(bool create) {
+  return CompanyFolder(sfCommonAppData, create);
+}
+QString GetRoamingAppDataFolder(bool create) {
+  return CompanyFolder(sfRoamingAppData, create);
+}
+QString GetLocalAppDataFolder(bool create) {
+  return CompanyFolder(sfLocalAppData, create);
+}
 
 QString GetTempFolder() {
   // $TMPDIR or /tmp, with its links resolved when it exists.

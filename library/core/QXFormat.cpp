@@ -9,7 +9,8 @@
 namespace {
 
 [[noreturn]] void InvalidFormat(const QString &format) {
-  throw EConvertError(QStringLiteral("Format '%1' ungültig oder nicht mit dem Argument vereinbar").arg(format));
+  throw EConvertError(
+      QStringLiteral("Format '%1' ungültig oder nicht mit dem Argument vereinbar").arg(format));
 }
 
 QString GroupThousands(const QString &digits, QChar separator) {
@@ -98,7 +99,8 @@ struct Spec {
 
 } // namespace
 
-QString Format(const QString &format, std::initializer_list<TFormatArg> argList, const TFormatSettings &settings) {
+QString Format(const QString &format, std::initializer_list<TFormatArg> argList,
+               const TFormatSettings &settings) {
   const std::vector<TFormatArg> args(argList);
   QString result;
   int nextArg = 0;

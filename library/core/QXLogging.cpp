@@ -41,7 +41,9 @@ std::vector<std::shared_ptr<TQXLogSink>> SinksSnapshot() {
   return state.Sinks;
 }
 
-quint64 CurrentThreadId() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
+quint64 CurrentThreadId() {
+  return std::hash<std::thread::id>{}(std::this_thread::get_id());
+}
 
 QString KindMarker(TQXLogKind kind) {
   switch (kind) {
@@ -85,7 +87,8 @@ struct TQXFileLogSink::Impl {
   QFile File;
 };
 
-TQXFileLogSink::TQXFileLogSink(const QString &fileName) : m_FileName(fileName), m_Impl(std::make_unique<Impl>()) {
+TQXFileLogSink::TQXFileLogSink(const QString &fileName)
+    : m_FileName(fileName), m_Impl(std::make_unique<Impl>()) {
   QDir().mkpath(QFileInfo(fileName).absolutePath());
   m_Impl->File.setFileName(fileName);
   m_Impl->File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
@@ -93,7 +96,9 @@ TQXFileLogSink::TQXFileLogSink(const QString &fileName) : m_FileName(fileName), 
 
 TQXFileLogSink::~TQXFileLogSink() = default;
 
-bool TQXFileLogSink::IsOpen() const { return m_Impl->File.isOpen(); }
+bool TQXFileLogSink::IsOpen() const {
+  return m_Impl->File.isOpen();
+}
 
 void TQXFileLogSink::Write(const TQXLogEntry &entry) {
   const QByteArray line = (FormatLogEntry(entry) + QLatin1Char('\n')).toUtf8();
@@ -142,7 +147,9 @@ void RemoveLogSink(const std::shared_ptr<TQXLogSink> &sink) {
   state.Active.store(!state.Sinks.empty());
 }
 
-bool LogKitActive() { return State().Active.load(std::memory_order_relaxed); }
+bool LogKitActive() {
+  return State().Active.load(std::memory_order_relaxed);
+}
 
 // --- loggers
 
@@ -162,8 +169,13 @@ void TQXLogger::Deliver(TQXLogKind kind, const QString &text, const QString &val
                         const QString &category) const {
   if (!IsLogging())
     return;
-  const TQXLogEntry entry{QDateTime::currentDateTime(), kind, m_Name,
-                          category.isEmpty() ? Category() : category, text, value, CurrentThreadId()};
+  const TQXLogEntry entry{QDateTime::currentDateTime(),
+                          kind,
+                          m_Name,
+                          category.isEmpty() ? Category() : category,
+                          text,
+                          value,
+                          CurrentThreadId()};
   for (const auto &sink : SinksSnapshot())
     sink->Write(entry);
 }
@@ -192,7 +204,9 @@ void TQXLogger::ExitMethod(const QString &methodName, const QString &category) c
   Deliver(TQXLogKind::ExitMethod, methodName, {}, category);
 }
 
-void TQXLogger::AddSeparator(const QString &category) const { Deliver(TQXLogKind::Separator, {}, {}, category); }
+void TQXLogger::AddSeparator(const QString &category) const {
+  Deliver(TQXLogKind::Separator, {}, {}, category);
+}
 
 void TQXLogger::SendNotAssigned(const QString &name, const QString &category) const {
   SendError(Format("%0:s ist nicht zugewiesen", {name}), category);
@@ -280,8 +294,8 @@ struct TLoggerKind {
 };
 
 const TLoggerKind GeneralKind{"QX_CodeSite", true, &TLogState::General, &TLogState::GeneralPtr, nullptr, 0};
-const TLoggerKind ComponentKind{"QXC_CodeSite", true,        &TLogState::Component, &TLogState::ComponentPtr,
-                                "Nordiv Components", 0x0000FFFF};
+const TLoggerKind ComponentKind{
+    "QXC_CodeSite", true, &TLogState::Component, &TLogState::ComponentPtr, "Nordiv Components", 0x0000FFFF};
 const TLoggerKind DummyKind{"DummyCodeSite", false, &TLogState::Dummy, &TLogState::DummyPtr, nullptr, 0};
 
 // The category and colour that the original sets on every fetch are always
@@ -294,8 +308,8 @@ TQXLogger *FetchLogger(const TLoggerKind &kind) {
     std::lock_guard lock(state.LoggerMutex);
     if (!state.Finalized && !(state.*kind.Owner)) {
       DefaultLogger()->Send(Format("Create %0:s", {kind.Name}));
-      auto logger = std::make_unique<TQXLogger>(QString::fromLatin1(kind.Name),
-                                                kind.EnabledBySwitch && LogSwitchOn());
+      auto logger =
+          std::make_unique<TQXLogger>(QString::fromLatin1(kind.Name), kind.EnabledBySwitch && LogSwitchOn());
       if (kind.Category) {
         logger->SetCategory(QString::fromLatin1(kind.Category));
         logger->SetCategoryColor(kind.CategoryColor);
@@ -322,8 +336,12 @@ void FreeLogger(const TLoggerKind &kind) {
 
 } // namespace
 
-TQXLogger *GeneralLogger() { return FetchLogger(GeneralKind); }
-TQXLogger *ComponentLogger() { return FetchLogger(ComponentKind); }
+TQXLogger *GeneralLogger() {
+  return FetchLogger(GeneralKind);
+}
+TQXLogger *ComponentLogger() {
+  return FetchLogger(ComponentKind);
+}
 
 TQXLogger *DummyLogger() {
   TQXLogger *logger = FetchLogger(DummyKind);

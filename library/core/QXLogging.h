@@ -157,7 +157,8 @@ QString DefaultLogFileName();
 // Start of the logging unit, once the command line is known: the kit's logger
 // and the general and component loggers (also those fetched before) follow the
 // switch "L"; with the switch and no sink installed, opens the trace file
-// `logFileName` (DefaultLogFileName() when empty); then traces the unit's start. Finalisation frees the three loggers; no logger is created after it.
+// `logFileName` (DefaultLogFileName() when empty); then traces the unit's start. Finalisation frees the three
+// loggers; no logger is created after it.
 void InitializeLogging(const QString &logFileName = {});
 void FinalizeLogging();
 

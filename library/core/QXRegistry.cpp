@@ -13,8 +13,7 @@ const QString DefaultUserPrefix = QStringLiteral("\\.DEFAULT");
 const QLatin1Char Backslash('\\');
 
 // Runs a registry operation; the store's own error becomes EQXRegistry.
-template <class F>
-auto Guarded(F &&call) -> decltype(call()) {
+template <class F> auto Guarded(F &&call) -> decltype(call()) {
   try {
     return call();
   } catch (const ERegistryError &error) {
@@ -27,7 +26,9 @@ bool HasDefaultUserPrefix(const QString &path) {
          (path.size() == DefaultUserPrefix.size() || path[DefaultUserPrefix.size()] == Backslash);
 }
 
-QString WithoutLeadingBackslash(const QString &path) { return path.startsWith(Backslash) ? path.mid(1) : path; }
+QString WithoutLeadingBackslash(const QString &path) {
+  return path.startsWith(Backslash) ? path.mid(1) : path;
+}
 
 QByteArray EightBytes(quint64 bits) {
   QByteArray bytes(sizeof bits, Qt::Uninitialized);
@@ -48,7 +49,9 @@ TQXRegKeys BuildCompanyRegKeys(HKEY RootKey) {
   return keys;
 }
 
-QString GetCompanyRegKey(HKEY RootKey) { return BuildCompanyRegKeys(RootKey).first(); }
+QString GetCompanyRegKey(HKEY RootKey) {
+  return BuildCompanyRegKeys(RootKey).first();
+}
 
 TQXRegKeys BuildAppRegKeys(HKEY RootKey) {
   TQXRegKeys keys = BuildCompanyRegKeys(RootKey);
@@ -60,9 +63,13 @@ TQXRegKeys BuildAppRegKeys(HKEY RootKey) {
   return keys;
 }
 
-QString GetAppRegKey(HKEY RootKey) { return BuildAppRegKeys(RootKey).first(); }
+QString GetAppRegKey(HKEY RootKey) {
+  return BuildAppRegKeys(RootKey).first();
+}
 
-QString GetSurfaceRegKey(HKEY RootKey) { return GetAppRegKey(RootKey) + QStringLiteral("\\Surface"); }
+QString GetSurfaceRegKey(HKEY RootKey) {
+  return GetAppRegKey(RootKey) + QStringLiteral("\\Surface");
+}
 
 HKEY GetScopeRootKey(int Scope) {
   switch (Scope) {
@@ -77,11 +84,17 @@ HKEY GetScopeRootKey(int Scope) {
   }
 }
 
-QString GetScopeAppRegKey(int Scope) { return GetAppRegKey(GetScopeRootKey(Scope)); }
+QString GetScopeAppRegKey(int Scope) {
+  return GetAppRegKey(GetScopeRootKey(Scope));
+}
 
-HKEY CrashReportRootKey() { return HKEY_CURRENT_USER; }
+HKEY CrashReportRootKey() {
+  return HKEY_CURRENT_USER;
+}
 
-QString CrashReportRegKey() { return GetCompanyRegKey(HKEY_CURRENT_USER) + QStringLiteral("\\EurekaLog"); }
+QString CrashReportRegKey() {
+  return GetCompanyRegKey(HKEY_CURRENT_USER) + QStringLiteral("\\EurekaLog");
+}
 
 QString CrashReportValueName(int Index) {
   switch (Index) {
@@ -94,11 +107,13 @@ QString CrashReportValueName(int Index) {
   }
 }
 
-QString UpdatesValueName() { return QStringLiteral("Updates"); }
+QString UpdatesValueName() {
+  return QStringLiteral("Updates");
+}
 
 QString RootKeyName(HKEY RootKey) {
-  static const char *const names[] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE",
-                                      "HKEY_USERS",            "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+  static const char *const names[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
+                                      "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
                                       "HKEY_DYN_DATA"};
   const quint32 index = RootKey - HKEY_CLASSES_ROOT;
   if (RootKey >= HKEY_CLASSES_ROOT && index < std::size(names))
@@ -120,7 +135,8 @@ void TQXRegIniFile::SetPath(HKEY RootKey, const QString &Path, bool ReadOnly, bo
   m_CanCreate = CanCreate;
   if (RootKey != GetRootKey() || Path != m_Path) {
     if (RootKey == HKEY_USERS)
-      m_Path = HasDefaultUserPrefix(Path) ? Path : DefaultUserPrefix + Backslash + WithoutLeadingBackslash(Path);
+      m_Path =
+          HasDefaultUserPrefix(Path) ? Path : DefaultUserPrefix + Backslash + WithoutLeadingBackslash(Path);
     else
       m_Path = HasDefaultUserPrefix(Path) ? Path.mid(DefaultUserPrefix.size()) : Path;
     SetRootKey(RootKey);
@@ -135,7 +151,8 @@ void TQXRegIniFile::SetPath(HKEY RootKey, const QString &Path, bool ReadOnly, bo
 
 void TQXRegIniFile::CheckPathOpen() const {
   if (!m_PathOpen)
-    throw EQXRegistry(Format("Der Schlüssel %0:s%1:s kann nicht geöffnet werden.", {RootKeyName(GetRootKey()), m_Path}));
+    throw EQXRegistry(
+        Format("Der Schlüssel %0:s%1:s kann nicht geöffnet werden.", {RootKeyName(GetRootKey()), m_Path}));
 }
 
 QString TQXRegIniFile::ReadString(const QString &Section, const QString &Name, const QString &Default) {
@@ -236,7 +253,8 @@ void TQXRegIniFile::DeleteKey(const QString &Section, const QString &Name) {
   Guarded([&] { TRegIniFile::DeleteKey(Section, Name); });
 }
 
-void TQXRegIniFile::DeleteValueOfOtherType(const QString &Section, const QString &Name, TRegDataType DataType) {
+void TQXRegIniFile::DeleteValueOfOtherType(const QString &Section, const QString &Name,
+                                           TRegDataType DataType) {
   if (!m_PathOpen)
     return;
   Guarded([&] {

@@ -19,4 +19,7 @@ struct TResourceString {
 
 // Declares a named resource string of a unit:
 //   QX_RESOURCESTRING(SCardTypeValue, "QXCardDefs", "Wertkarte");
-#define QX_RESOURCESTRING(name, context, text) inline constexpr TResourceString name{context, text}
+#define QX_RESOURCESTRING(name, context, text)                                                               \
+  inline constexpr TResourceString name {                                                                    \
+    context, text                                                                                            \
+  }

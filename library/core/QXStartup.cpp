@@ -36,7 +36,9 @@ void RunStartupChain() {
 
 } // namespace
 
-TQXProcedure StartupHook() { return Startup().Hook; }
+TQXProcedure StartupHook() {
+  return Startup().Hook;
+}
 
 void SetStartupHook(TQXProcedure hook) {
   TStartupState &state = Startup();

@@ -82,7 +82,9 @@ int DigitSum(int64_t value) {
   return sum;
 }
 
-QString BoolToText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolToText(bool value) {
+  return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 bool StrToBoolean(const QString &text) {
   // A number (with the German decimal comma) counts as False when 0, else True.

@@ -29,4 +29,6 @@ int DigitSum(int64_t value);
 QString BoolToText(bool value); // "True" or "False"
 // "True"/"False" in any case, or a number (0 is False); anything else raises EConvertError.
 bool StrToBoolean(const QString &text);
-constexpr bool IntToBoolean(int64_t value) { return value != 0; }
+constexpr bool IntToBoolean(int64_t value) {
+  return value != 0;
+}

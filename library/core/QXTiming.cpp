@@ -22,7 +22,9 @@ TSystemClock SystemClock;
 std::atomic<TQXClock *> InstalledClock{nullptr};
 std::optional<uint64_t> GlobalStart;
 
-uint64_t Since(uint64_t start) { return GetTickCount() - start; }
+uint64_t Since(uint64_t start) {
+  return GetTickCount() - start;
+}
 
 } // namespace
 
@@ -31,11 +33,17 @@ TQXClock &Clock() {
   return clock ? *clock : SystemClock;
 }
 
-void SetClock(TQXClock *clock) { InstalledClock.store(clock); }
+void SetClock(TQXClock *clock) {
+  InstalledClock.store(clock);
+}
 
-uint64_t GetTickCount() { return Clock().TickCount(); }
+uint64_t GetTickCount() {
+  return Clock().TickCount();
+}
 
-bool TimeElapsed(uint64_t start, uint64_t interval) { return Since(start) > interval; }
+bool TimeElapsed(uint64_t start, uint64_t interval) {
+  return Since(start) > interval;
+}
 
 void WaitMs(uint64_t milliseconds) {
   const uint64_t start = GetTickCount();
@@ -43,7 +51,9 @@ void WaitMs(uint64_t milliseconds) {
     Clock().Sleep(milliseconds - passed + 1);
 }
 
-void StartGlobalTimer() { GlobalStart = GetTickCount(); }
+void StartGlobalTimer() {
+  GlobalStart = GetTickCount();
+}
 
 bool GlobalTimerElapsed(uint64_t interval) {
   if (!GlobalStart)
@@ -54,4 +64,6 @@ bool GlobalTimerElapsed(uint64_t interval) {
   return elapsed;
 }
 
-void ResetGlobalTimer() { GlobalStart.reset(); }
+void ResetGlobalTimer() {
+  GlobalStart.reset();
+}

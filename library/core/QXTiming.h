@@ -8,7 +8,7 @@
 class TQXClock {
 public:
   virtual ~TQXClock() = default;
-  virtual uint64_t TickCount() = 0;         // milliseconds, never going back
+  virtual uint64_t TickCount() = 0;              // milliseconds, never going back
   virtual void Sleep(uint64_t milliseconds) = 0; // blocks the thread, dispatches nothing
 };
 

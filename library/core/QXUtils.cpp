@@ -8,7 +8,9 @@ bool IsNullGUID(const QUuid &guid) {
          std::all_of(bytes.begin(), bytes.end(), [](char b) { return b == '\xFF'; });
 }
 
-QUuid GetNullGUID() { return QUuid(); }
+QUuid GetNullGUID() {
+  return QUuid();
+}
 
 namespace {
 

@@ -47,14 +47,10 @@ TQXVersionInfo MakeProgramVersionInfo() {
   fixed.FileType = 1; // application
   info.Translations.append(ProgramTranslation);
   const std::pair<const char *, const char *> strings[] = {
-      {"CompanyName", QX_VERSION_COMPANY_NAME},
-      {"FileDescription", QX_VERSION_FILE_DESCRIPTION},
-      {"FileVersion", QX_VERSION_FILE_VERSION},
-      {"InternalName", QX_VERSION_INTERNAL_NAME},
-      {"LegalCopyright", QX_VERSION_LEGAL_COPYRIGHT},
-      {"OriginalFilename", QX_VERSION_ORIGINAL_FILENAME},
-      {"ProductName", QX_VERSION_PRODUCT_NAME},
-      {"ProductVersion", QX_VERSION_PRODUCT_VERSION},
+      {"CompanyName", QX_VERSION_COMPANY_NAME},       {"FileDescription", QX_VERSION_FILE_DESCRIPTION},
+      {"FileVersion", QX_VERSION_FILE_VERSION},       {"InternalName", QX_VERSION_INTERNAL_NAME},
+      {"LegalCopyright", QX_VERSION_LEGAL_COPYRIGHT}, {"OriginalFilename", QX_VERSION_ORIGINAL_FILENAME},
+      {"ProductName", QX_VERSION_PRODUCT_NAME},       {"ProductVersion", QX_VERSION_PRODUCT_VERSION},
   };
   for (const auto &[name, value] : strings)
     info.SetString(ProgramTranslation, QString::fromLatin1(name), QString::fromUtf8(value));
@@ -73,7 +69,9 @@ QString ProgramFileName() {
   return fileName;
 }
 
-QString ProgramBaseName() { return QFileInfo(ProgramFileName()).completeBaseName(); }
+QString ProgramBaseName() {
+  return QFileInfo(ProgramFileName()).completeBaseName();
+}
 
 std::optional<TQXVersionInfo> LoadVersionResource(const QString &fileName) {
   const QString path = QFileInfo(fileName).canonicalFilePath();
@@ -91,8 +89,8 @@ QString GetVersionText(const TQXVersionInfo *versionInfo) {
   QString text = Format("%0:s.%1:s.%2:s", args);
 
   static const std::pair<quint32, const char *> flagTexts[] = {
-      {VS_FF_DEBUG, "Debug"},          {VS_FF_INFOINFERRED, "InfoInferred"}, {VS_FF_PATCHED, "Patched"},
-      {VS_FF_PRERELEASE, "RC%3:s"},    {VS_FF_PRIVATEBUILD, "Private"},      {VS_FF_SPECIALBUILD, "Special"},
+      {VS_FF_DEBUG, "Debug"},       {VS_FF_INFOINFERRED, "InfoInferred"}, {VS_FF_PATCHED, "Patched"},
+      {VS_FF_PRERELEASE, "RC%3:s"}, {VS_FF_PRIVATEBUILD, "Private"},      {VS_FF_SPECIALBUILD, "Special"},
   };
   QStringList flags;
   for (const auto &[bit, flagText] : flagTexts)

@@ -25,7 +25,9 @@ int ZLibLevel(TZCompressionLevel level) {
 }
 
 // zlib counts in uInt; larger transfers go through in pieces.
-uInt Piece(qint64 count) { return uInt(std::min<qint64>(count, qint64(1) << 30)); }
+uInt Piece(qint64 count) {
+  return uInt(std::min<qint64>(count, qint64(1) << 30));
+}
 
 } // namespace
 
@@ -39,7 +41,9 @@ TCustomZStream::TCustomZStream(QIODevice *stream, TDirection direction)
 
 TCustomZStream::~TCustomZStream() = default;
 
-bool TCustomZStream::seek(qint64 pos) { return Seek(pos, TSeekOrigin::soBeginning) == pos; }
+bool TCustomZStream::seek(qint64 pos) {
+  return Seek(pos, TSeekOrigin::soBeginning) == pos;
+}
 
 void TCustomZStream::Fail(const QString &message) const {
   if (m_direction == TDirection::Compression)
@@ -47,9 +51,13 @@ void TCustomZStream::Fail(const QString &message) const {
   throw EZDecompressionError(message);
 }
 
-void TCustomZStream::RaiseInvalidOperation() const { Fail(QString::fromLatin1(InvalidOperation)); }
+void TCustomZStream::RaiseInvalidOperation() const {
+  Fail(QString::fromLatin1(InvalidOperation));
+}
 
-void TCustomZStream::RaiseZLibError(int code) const { Fail(QString::fromLatin1(zError(code))); }
+void TCustomZStream::RaiseZLibError(int code) const {
+  Fail(QString::fromLatin1(zError(code)));
+}
 
 int TCustomZStream::Check(int result) const {
   if (result < 0)
@@ -62,7 +70,9 @@ void TCustomZStream::RestoreStreamPosition() {
     RaiseZLibError(Z_ERRNO);
 }
 
-void TCustomZStream::RecordStreamPosition() { m_streamPos = m_stream->pos(); }
+void TCustomZStream::RecordStreamPosition() {
+  m_streamPos = m_stream->pos();
+}
 
 void TCustomZStream::Progress() {
   if (OnProgress)
@@ -140,7 +150,9 @@ void TZCompressionStream::close() {
   QIODevice::close();
 }
 
-qint64 TZCompressionStream::readData(char *, qint64) { RaiseInvalidOperation(); }
+qint64 TZCompressionStream::readData(char *, qint64) {
+  RaiseInvalidOperation();
+}
 
 qint64 TZCompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
   if (Offset != 0 || Origin != TSeekOrigin::soCurrent)
@@ -148,17 +160,22 @@ qint64 TZCompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
   return pos();
 }
 
-qint64 TZCompressionStream::pos() const { return qint64(m_zstream.total_in); }
+qint64 TZCompressionStream::pos() const {
+  return qint64(m_zstream.total_in);
+}
 
 // --- TZDecompressionStream ---
 
-TZDecompressionStream::TZDecompressionStream(QIODevice *Source) : TCustomZStream(Source, TDirection::Decompression) {
+TZDecompressionStream::TZDecompressionStream(QIODevice *Source)
+    : TCustomZStream(Source, TDirection::Decompression) {
   m_zstream.next_in = m_buffer.get();
   m_zstream.avail_in = 0;
   Check(inflateInit(&m_zstream));
 }
 
-TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&m_zstream); }
+TZDecompressionStream::~TZDecompressionStream() {
+  inflateEnd(&m_zstream);
+}
 
 void TZDecompressionStream::FillInput() {
   const qint64 count = m_stream->read(reinterpret_cast<char *>(m_buffer.get()), ZStreamBufferSize);
@@ -208,9 +225,13 @@ void TZDecompressionStream::Skip(qint64 count) {
   }
 }
 
-qint64 TZDecompressionStream::readData(char *data, qint64 maxSize) { return Inflate(data, maxSize); }
+qint64 TZDecompressionStream::readData(char *data, qint64 maxSize) {
+  return Inflate(data, maxSize);
+}
 
-qint64 TZDecompressionStream::writeData(const char *, qint64) { RaiseInvalidOperation(); }
+qint64 TZDecompressionStream::writeData(const char *, qint64) {
+  RaiseInvalidOperation();
+}
 
 qint64 TZDecompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
   if (Origin == TSeekOrigin::soBeginning && Offset == 0) {
@@ -233,6 +254,10 @@ qint64 TZDecompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
   return pos();
 }
 
-qint64 TZDecompressionStream::pos() const { return qint64(m_zstream.total_out); }
+qint64 TZDecompressionStream::pos() const {
+  return qint64(m_zstream.total_out);
+}
 
-bool TZDecompressionStream::atEnd() const { return !isOpen() || m_streamEnd; }
+bool TZDecompressionStream::atEnd() const {
+  return !isOpen() || m_streamEnd;
+}

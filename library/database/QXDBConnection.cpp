@@ -63,16 +63,15 @@ QString BuildConnectionString(int kind, const QString &dataSource, const QString
   switch (kind) {
   case ckFile:
     if (userID.isEmpty() || IsAdminWithoutPassword(userID, password))
-      return Format("Driver=QSQLITE;Data Source=%0:s;Persist Security Info=False",
-                    {Quoted(dataSource)});
+      return Format("Driver=QSQLITE;Data Source=%0:s;Persist Security Info=False", {Quoted(dataSource)});
     return Format("Driver=QSQLITE;Data Source=%0:s;User ID=%1:s;Password=%2:s;"
                   "Persist Security Info=True",
                   {Quoted(dataSource), Quoted(userID), Quoted(password)});
   case ckServerUser:
-    return Format("Driver=QPSQL;Data Source=%0:s;Initial Catalog=%1:s;Application Name=%2:s;"
-                  "User ID=%3:s;Password=%4:s;Persist Security Info=True",
-                  {Quoted(dataSource), Quoted(catalog), Quoted(applicationName), Quoted(userID),
-                   Quoted(password)});
+    return Format(
+        "Driver=QPSQL;Data Source=%0:s;Initial Catalog=%1:s;Application Name=%2:s;"
+        "User ID=%3:s;Password=%4:s;Persist Security Info=True",
+        {Quoted(dataSource), Quoted(catalog), Quoted(applicationName), Quoted(userID), Quoted(password)});
   case ckServerIntegrated:
     return Format("Driver=QPSQL;Data Source=%0:s;Initial Catalog=%1:s;Application Name=%2:s;"
                   "Integrated Security=True;Persist Security Info=False",

@@ -9,9 +9,9 @@
 
 // The kinds of BuildConnectionString.
 enum TConnectionKind {
-  ckFile = 0,             // the embedded database file (SQLite)
-  ckServerUser = 1,       // the server database (PostgreSQL) with user and password
-  ckServerIntegrated = 2  // the server database as the logged-in system user
+  ckFile = 0,            // the embedded database file (SQLite)
+  ckServerUser = 1,      // the server database (PostgreSQL) with user and password
+  ckServerIntegrated = 2 // the server database as the logged-in system user
 };
 
 // The connection string of a kind; empty for an unknown kind. DataSource is the

@@ -2,7 +2,8 @@
 
 #include <QTextStream>
 
-TModalResult DBMessage(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
+TModalResult DBMessage(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,
+                       TMsgDlgBtn defaultButton) {
   if (const std::shared_ptr<IQXDialogService> service = DialogService())
     return service->MessageBox(text, QString(), type, buttons, defaultButton);
   QTextStream(stderr) << text << Qt::endl;

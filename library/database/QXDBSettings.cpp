@@ -87,7 +87,9 @@ QString ScrambleLegacyDBPassword(const QString &password) {
   return QString::fromLatin1(bytes);
 }
 
-QString UnscrambleLegacyDBPassword(const QString &scrambled) { return ScrambleLegacyDBPassword(scrambled); }
+QString UnscrambleLegacyDBPassword(const QString &scrambled) {
+  return ScrambleLegacyDBPassword(scrambled);
+}
 
 TQXSPDBPassword::TQXSPDBPassword(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
                                  QString ADefault)
@@ -101,7 +103,9 @@ bool TQXSPDBPassword::Changed() const {
                      storage->ValueExists(StorePath(), ScrambledPasswordValue));
 }
 
-QString TQXSPDBPassword::DisplayText() const { return QStringLiteral("********"); }
+QString TQXSPDBPassword::DisplayText() const {
+  return QStringLiteral("********");
+}
 
 QString TQXSPDBPassword::InstallerValueText() const {
   const QByteArray stored = EncipherDBPassword(Value());
@@ -168,21 +172,23 @@ TCustomQXSSDatabase::TCustomQXSSDatabase(TCustomQXSettings *AParent, QString ANa
       m_Defaults(std::move(ADefaults)) {}
 
 void TCustomQXSSDatabase::CreateProperties() {
-  m_User = QXSettingsCreate<TQXSPString>(this, QStringLiteral("UserID"), SUserCaption, SUserHint, m_Defaults.User);
+  m_User =
+      QXSettingsCreate<TQXSPString>(this, QStringLiteral("UserID"), SUserCaption, SUserHint, m_Defaults.User);
   m_Password = QXSettingsCreate<TQXSPDBPassword>(this, SPasswordCaption, SPasswordHint, m_Defaults.Password);
-  m_ConnectionTimeout = QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("ConnectionTimeout"),
-                                                       SConnectionTimeoutCaption, SConnectionTimeoutHint,
-                                                       m_Defaults.ConnectionTimeout);
-  m_CommandTimeout = QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("CommandTimeout"), SCommandTimeoutCaption,
-                                                    SCommandTimeoutHint, m_Defaults.CommandTimeout);
-  for (TCustomQXSettingsProperty *property :
-       std::initializer_list<TCustomQXSettingsProperty *>{m_User, m_Password, m_ConnectionTimeout, m_CommandTimeout})
+  m_ConnectionTimeout =
+      QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("ConnectionTimeout"), SConnectionTimeoutCaption,
+                                     SConnectionTimeoutHint, m_Defaults.ConnectionTimeout);
+  m_CommandTimeout =
+      QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("CommandTimeout"), SCommandTimeoutCaption,
+                                     SCommandTimeoutHint, m_Defaults.CommandTimeout);
+  for (TCustomQXSettingsProperty *property : std::initializer_list<TCustomQXSettingsProperty *>{
+           m_User, m_Password, m_ConnectionTimeout, m_CommandTimeout})
     property->SetEnabledAndVisible(false);
 }
 
 void TCustomQXSSDatabase::ShowConnectionProperties() {
-  for (TCustomQXSettingsProperty *property :
-       std::initializer_list<TCustomQXSettingsProperty *>{m_User, m_Password, m_ConnectionTimeout, m_CommandTimeout})
+  for (TCustomQXSettingsProperty *property : std::initializer_list<TCustomQXSettingsProperty *>{
+           m_User, m_Password, m_ConnectionTimeout, m_CommandTimeout})
     property->SetEnabledAndVisible(true);
 }
 
@@ -212,7 +218,8 @@ void TCustomQXSSDatabase::AssignTo(QSqlDatabase &connection) {
   const int commandSeconds = std::max(0, m_CommandTimeout->Value());
   if (connection.driverName() == QLatin1String("QSQLITE")) {
     // A statement waits this long for a lock held by another workstation.
-    SetConnectOption(connection, QStringLiteral("QSQLITE_BUSY_TIMEOUT"), QString::number(commandSeconds * 1000));
+    SetConnectOption(connection, QStringLiteral("QSQLITE_BUSY_TIMEOUT"),
+                     QString::number(commandSeconds * 1000));
   } else {
     SetConnectOption(connection, QStringLiteral("connect_timeout"), QString::number(connectSeconds));
     SetConnectOption(connection, QStringLiteral("options"),
@@ -240,16 +247,21 @@ TCustomQXSSDBFile::TCustomQXSSDBFile(TCustomQXSettings *AParent, QString AName, 
 
 void TCustomQXSSDBFile::CreateProperties() {
   TCustomQXSSDatabase::CreateProperties();
-  m_FileName = QXSettingsCreate<TQXSPDBFileName>(this, SFileNameCaption, SFileNameHint, m_File.DefaultFileName,
-                                                 m_File.MustExist, m_File.Filter, m_File.DefaultExt,
-                                                 m_File.SaveDialog);
+  m_FileName = QXSettingsCreate<TQXSPDBFileName>(this, SFileNameCaption, SFileNameHint,
+                                                 m_File.DefaultFileName, m_File.MustExist, m_File.Filter,
+                                                 m_File.DefaultExt, m_File.SaveDialog);
 }
 
-QString TCustomQXSSDBFile::FileName() const { return m_FileName->Value(); }
-void TCustomQXSSDBFile::SetFileName(const QString &value) { m_FileName->SetValue(value); }
+QString TCustomQXSSDBFile::FileName() const {
+  return m_FileName->Value();
+}
+void TCustomQXSSDBFile::SetFileName(const QString &value) {
+  m_FileName->SetValue(value);
+}
 
 QString TCustomQXSSDBFile::ConnectionString() const {
-  return BuildConnectionString(ckFile, FileName(), _User()->Value(), _Password()->Value(), QString(), QString());
+  return BuildConnectionString(ckFile, FileName(), _User()->Value(), _Password()->Value(), QString(),
+                               QString());
 }
 
 // --- embedded database file
@@ -264,8 +276,9 @@ TQXDBFileOptions WithFileDefaults(TQXDBFileOptions file) {
 }
 } // namespace
 
-TQXSSDBJet::TQXSSDBJet(TCustomQXSettings *AParent, QString AName, TResourceString ACaption, TResourceString AHint,
-                       int AImageIndex, TQXDBFileOptions AFile, bool ACreateOnLoad, QString ADefaultPassword)
+TQXSSDBJet::TQXSSDBJet(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
+                       TResourceString AHint, int AImageIndex, TQXDBFileOptions AFile, bool ACreateOnLoad,
+                       QString ADefaultPassword)
     : TCustomQXSSDBFile(AParent, std::move(AName), ACaption, AHint, AImageIndex,
                         TQXDBSettingsDefaults{QString(), std::move(ADefaultPassword), 15, 30},
                         WithFileDefaults(std::move(AFile))),
@@ -291,19 +304,23 @@ TQXSSDBServer::TQXSSDBServer(TCustomQXSettings *AParent, QString AName, TResourc
 
 void TQXSSDBServer::CreateProperties() {
   m_Host = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Host"), SHostCaption, SHostHint, QString());
-  m_Port = QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("Port"), SPortCaption, SPortHint, DefaultServerPort);
+  m_Port = QXSettingsCreate<TQXSPInteger>(this, QStringLiteral("Port"), SPortCaption, SPortHint,
+                                          DefaultServerPort);
   m_Port->SetMin(1);
   m_Port->SetMax(65535);
-  m_Database = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Database"), SDatabaseCaption, SDatabaseHint,
-                                             QString());
+  m_Database = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Database"), SDatabaseCaption,
+                                             SDatabaseHint, QString());
   TCustomQXSSDatabase::CreateProperties();
   ShowConnectionProperties();
 }
 
-bool TQXSSDBServer::Configured() const { return !m_Database->Value().trimmed().isEmpty(); }
+bool TQXSSDBServer::Configured() const {
+  return !m_Database->Value().trimmed().isEmpty();
+}
 
 QString TQXSSDBServer::ConnectionString() const {
-  const QString host = m_Host->Value().trimmed().isEmpty() ? QStringLiteral("localhost") : m_Host->Value().trimmed();
+  const QString host =
+      m_Host->Value().trimmed().isEmpty() ? QStringLiteral("localhost") : m_Host->Value().trimmed();
   return BuildConnectionString(ckServerUser, host + QLatin1Char(':') + QString::number(m_Port->Value()),
                                _User()->Value(), _Password()->Value(), m_Database->Value().trimmed(),
                                m_ApplicationName);

@@ -47,8 +47,7 @@ class TQXSPDBFileName : public TQXSPFileName {
   QX_DECLARE_CLASS(TQXSPDBFileName, TQXSPFileName)
 public:
   TQXSPDBFileName(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
-                  QString ADefault, bool AMustExist, QString AFilter, QString ADefaultExt,
-                  bool ASaveDialog);
+                  QString ADefault, bool AMustExist, QString AFilter, QString ADefaultExt, bool ASaveDialog);
 
   // The stored name the loads since the last reset to the default refused
   // because its file does not exist (must-exist), while no later pass took

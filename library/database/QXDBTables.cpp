@@ -26,8 +26,7 @@ TBoundRow BindRow(const TSQLTable &table, const TSQLValues &values) {
   for (const TSQLValue &value : values) {
     const TSQLColumn *column = table.Column(value.Column);
     if (!column)
-      throw EQXDatabaseError(
-          Format("Die Tabelle %s hat keine Spalte %s.", {table.Name, value.Column}));
+      throw EQXDatabaseError(Format("Die Tabelle %s hat keine Spalte %s.", {table.Name, value.Column}));
     row.Columns << column->Name;
     row.Values << FitValue(*column, value.Value);
   }
@@ -38,9 +37,8 @@ TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection)
   try {
     ExecSQL(connection, CreateTableSQL(DialectOf(connection), table));
   } catch (const EQXDatabaseError &e) {
-    throw EQXDatabaseError(
-        Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-        e.DatabaseText());
+    throw EQXDatabaseError(Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
+                           e.DatabaseText());
   }
   return {true, {}};
 }
@@ -127,12 +125,11 @@ QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVar
 
 bool TableExists(const QString &tableName, const QSqlDatabase &connection) {
   try {
-    const QString sql =
-        DialectOf(connection) == TSQLDialect::SQLite
-            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
-                             "COLLATE NOCASE")
-            : QStringLiteral("SELECT 1 FROM information_schema.tables "
-                             "WHERE table_schema = current_schema() AND table_name = ?");
+    const QString sql = DialectOf(connection) == TSQLDialect::SQLite
+                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                             "COLLATE NOCASE")
+                            : QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() AND table_name = ?");
     QSqlQuery query = ExecSQL(connection, sql, {tableName});
     return query.next();
   } catch (const Exception &) {
@@ -142,8 +139,7 @@ bool TableExists(const QString &tableName, const QSqlDatabase &connection) {
 
 QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection) {
   const QSqlRecord record =
-      ExecSQL(connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(tableName)}))
-          .record();
+      ExecSQL(connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(tableName)})).record();
   QStringList names;
   for (int i = 0; i < record.count(); ++i)
     names << record.fieldName(i);
@@ -151,8 +147,7 @@ QStringList TableColumns(const QString &tableName, const QSqlDatabase &connectio
 }
 
 bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection) {
-  QSqlQuery query =
-      ExecSQL(connection, Format("SELECT 1 FROM %s LIMIT 1", {QuoteIdentifier(tableName)}));
+  QSqlQuery query = ExecSQL(connection, Format("SELECT 1 FROM %s LIMIT 1", {QuoteIdentifier(tableName)}));
   return !query.next();
 }
 
@@ -167,8 +162,7 @@ void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatab
   ExecSQL(connection, InsertSQL(table.Name, row.Columns), row.Values);
 }
 
-qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values,
-                          const QSqlDatabase &connection) {
+qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection) {
   const TSQLColumn *key = table.KeyColumn();
   if (!key)
     throw EQXDatabaseError(Format("Die Tabelle %s hat keinen Schlüssel.", {table.Name}));

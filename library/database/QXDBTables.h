@@ -43,8 +43,7 @@ private:
 
 // Runs one statement with positionally bound values and answers the executed
 // query; raises EQXDatabaseError when the database refuses it.
-QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql,
-                  const QVariantList &values = {});
+QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
 
 // Whether the connection has a table of that name (as the database resolves
 // names); any error answers false.
@@ -66,5 +65,4 @@ TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &con
 void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection);
 
 // Inserts one row and answers the key the database gave it.
-qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values,
-                          const QSqlDatabase &connection);
+qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection);

@@ -8,7 +8,8 @@ namespace {
 constexpr int MaxKeyFields = 255;
 }
 
-TQXDataLink::TQXDataLink(int RecNo, TQXADOTable *DataSet) : m_DataSet(DataSet), m_RecNo(RecNo), m_IsNew(RecNo == -1) {
+TQXDataLink::TQXDataLink(int RecNo, TQXADOTable *DataSet)
+    : m_DataSet(DataSet), m_RecNo(RecNo), m_IsNew(RecNo == -1) {
   if (!m_DataSet)
     throw EQXDatabaseError(QStringLiteral("DataSet ist nicht initialisiert."));
 }
@@ -28,13 +29,25 @@ bool TQXDataLink::Locate() {
   return m_DataSet->RecNo() == m_RecNo;
 }
 
-void TQXDataLink::UpdateKey() { m_RecNo = m_DataSet->RecNo(); }
+void TQXDataLink::UpdateKey() {
+  m_RecNo = m_DataSet->RecNo();
+}
 
-void TQXDataLink::SetModified() { m_Modified = true; }
-void TQXDataLink::LoadFields() { m_Modified = false; }
-void TQXDataLink::ClearModified() { m_Modified = false; }
-void TQXDataLink::OpenDataSet() { m_DataSet->Open(); }
-void TQXDataLink::CloseDataSet() { m_DataSet->Close(); }
+void TQXDataLink::SetModified() {
+  m_Modified = true;
+}
+void TQXDataLink::LoadFields() {
+  m_Modified = false;
+}
+void TQXDataLink::ClearModified() {
+  m_Modified = false;
+}
+void TQXDataLink::OpenDataSet() {
+  m_DataSet->Open();
+}
+void TQXDataLink::CloseDataSet() {
+  m_DataSet->Close();
+}
 
 bool TQXDataLink::Connected() {
   const bool connected = m_WritingThrough || m_ReadingThrough;

@@ -57,8 +57,7 @@ protected:
   // The setter pattern: an unchanged value of a link that is not connected
   // does nothing; else the cache takes the value, then either the link is
   // marked modified or, connected, the value is written into the row and posted.
-  template <class T>
-  void SetField(T &cached, const T &value, const QString &fieldName) {
+  template <class T> void SetField(T &cached, const T &value, const QString &fieldName) {
     const bool connected = Connected();
     if (cached == value && !connected)
       return;

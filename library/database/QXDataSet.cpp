@@ -93,9 +93,10 @@ bool TQXADOTable::OpenTable(int timeOutMs, bool showError) {
     WaitMs(OpenRetryPauseMs);
   }
   if (!Active() && showError)
-    DBMessage(Format("Fehler beim Öffnen des SQL-DataSets \"%0:s\" auf Verbindung \"%1:s\"!",
-                     {TableName().isEmpty() ? QStringLiteral("?") : TableName(), ConnectionText(m_Connection)}),
-              mtError);
+    DBMessage(
+        Format("Fehler beim Öffnen des SQL-DataSets \"%0:s\" auf Verbindung \"%1:s\"!",
+               {TableName().isEmpty() ? QStringLiteral("?") : TableName(), ConnectionText(m_Connection)}),
+        mtError);
   return Active();
 }
 
@@ -192,7 +193,8 @@ void TQXADOTable::Append() {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return;
-  m_Buffer = ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
+  m_Buffer =
+      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
   for (int i = 0; i < m_Buffer.count(); ++i)
     m_Buffer.setNull(i);
   m_State = dsInsert;

@@ -63,8 +63,7 @@ QString CreateTableSQL(TSQLDialect dialect, const TSQLTable &table) {
     parts << ColumnSQL(dialect, table.Name, column);
   if (!table.PrimaryKey.isEmpty())
     parts << Format("PRIMARY KEY (%s)", {QuotedList(table.PrimaryKey)});
-  return Format("CREATE TABLE %s (%s)",
-                {QuoteIdentifier(table.Name), parts.join(QLatin1String(", "))});
+  return Format("CREATE TABLE %s (%s)", {QuoteIdentifier(table.Name), parts.join(QLatin1String(", "))});
 }
 
 QString AlterTableSQL(const QString &table) {

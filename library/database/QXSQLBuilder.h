@@ -26,5 +26,4 @@ QString AddColumnSQL(TSQLDialect dialect, const QString &table, const TSQLColumn
 
 // INSERT INTO "Name" ("a", "b") VALUES (?, ?) [RETURNING "key"]; DEFAULT VALUES
 // when no column is given.
-QString InsertSQL(const QString &table, const QStringList &columns,
-                  const QString &returning = QString());
+QString InsertSQL(const QString &table, const QStringList &columns, const QString &returning = QString());

@@ -29,7 +29,6 @@ QString QuoteIdentifier(const QString &name) {
 }
 
 bool SameIdentifier(TSQLDialect dialect, const QString &a, const QString &b) {
-  const Qt::CaseSensitivity cs =
-      dialect == TSQLDialect::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  const Qt::CaseSensitivity cs = dialect == TSQLDialect::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
   return a.compare(b, cs) == 0;
 }

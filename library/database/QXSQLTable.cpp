@@ -3,9 +3,8 @@
 #include <algorithm>
 
 const TSQLColumn *TSQLTable::Column(const QString &name) const {
-  auto it = std::find_if(Columns.begin(), Columns.end(), [&](const TSQLColumn &c) {
-    return c.Name.compare(name, Qt::CaseInsensitive) == 0;
-  });
+  auto it = std::find_if(Columns.begin(), Columns.end(),
+                         [&](const TSQLColumn &c) { return c.Name.compare(name, Qt::CaseInsensitive) == 0; });
   return it == Columns.end() ? nullptr : &*it;
 }
 
@@ -22,8 +21,8 @@ QString FitText(const TSQLColumn &column, const QString &text) {
   for (int characters = 0; units < text.size(); ++characters) {
     if (characters == column.Size)
       return text.left(units);
-    const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size() &&
-                      text.at(units + 1).isLowSurrogate();
+    const bool pair =
+        text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
     units += pair ? 2 : 1;
   }
   return text;

@@ -15,7 +15,7 @@ enum class TSQLType {
   Float,      // double precision
   DateTime,
   Boolean,
-  Binary      // bytes; Size is the documented maximum
+  Binary // bytes; Size is the documented maximum
 };
 
 struct TSQLColumn {

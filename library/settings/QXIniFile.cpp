@@ -42,7 +42,9 @@ TIniLine ParseLine(const QString &raw) {
   return line;
 }
 
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // The lines of the file and the line break it uses.
 class TIniContent {
@@ -108,7 +110,8 @@ public:
       text += line.Raw + m_LineBreak;
     QString error;
     if (!SaveFileAtomically(fileName, text.toUtf8(), &error))
-      throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {fileName, error}));
+      throw EQXIniFileError(
+          Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {fileName, error}));
   }
 
 private:
@@ -128,8 +131,8 @@ void CheckName(const QString &name, bool ident) {
   const QString trimmed = name.trimmed();
   if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')) ||
       (!ident && name.contains(QLatin1Char(']'))) ||
-      (ident && (name.contains(QLatin1Char('=')) || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')) ||
-                 trimmed.startsWith(QLatin1Char('[')))))
+      (ident && (name.contains(QLatin1Char('=')) || trimmed.isEmpty() ||
+                 trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('[')))))
     throw EQXIniFileError(Format("Ungültiger Name in einer INI-Datei: \"%s\"", {name}));
 }
 
@@ -147,7 +150,8 @@ void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const
   CheckName(Section, false);
   CheckName(Ident, true);
   if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
-    throw EQXIniFileError(Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
+    throw EQXIniFileError(
+        Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
   TIniContent content(m_FileName);
   std::vector<TIniLine> &lines = content.Lines();
   const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);

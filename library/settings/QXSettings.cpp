@@ -14,7 +14,8 @@ QX_RESOURCESTRING(SDuplicateName, "QXSettings", "Komponente mit der Bezeichnung 
 QX_RESOURCESTRING(SWrongSettingsClass, "QXSettings",
                   "Auf dieser Ebene werden nur Einstellungen der Klasse \"%0:s\" unterstützt! Die zu "
                   "registrierende Klasse ist \"%1:s\".");
-QX_RESOURCESTRING(SNoPropertiesHere, "QXSettings", "Auf dieser Ebene werden keine Eigenschaften unterstützt!");
+QX_RESOURCESTRING(SNoPropertiesHere, "QXSettings",
+                  "Auf dieser Ebene werden keine Eigenschaften unterstützt!");
 QX_RESOURCESTRING(SSettingsCaption, "QXSettings", "Einstellungen");
 QX_RESOURCESTRING(SSettingsHint, "QXSettings", "Programm-Einstellungen");
 QX_RESOURCESTRING(SSDBValueName, "QXSettings", "Nummer");
@@ -42,9 +43,13 @@ public:
 
 } // namespace
 
-bool QXSettingsAskingChildren() { return g_AskingChildren > 0; }
+bool QXSettingsAskingChildren() {
+  return g_AskingChildren > 0;
+}
 
-void SetSettingsEditor(TQXSettingsEditor editor) { SettingsEditor() = std::move(editor); }
+void SetSettingsEditor(TQXSettingsEditor editor) {
+  SettingsEditor() = std::move(editor);
+}
 
 // --- TAbstractQXSettings
 
@@ -69,13 +74,27 @@ bool TAbstractQXSettings::Changed() const {
          (m_SubSettings && m_SubSettings->Changed());
 }
 
-bool TAbstractQXSettings::LoadDefaultsRequest() const { return m_State.Contains(sLoadDefaults); }
-bool TAbstractQXSettings::SaveDefaultsRequest() const { return m_State.Contains(sSaveDefaults); }
-bool TAbstractQXSettings::Loaded() const { return State().Contains(sLoaded); }
-bool TAbstractQXSettings::StoreDefaultValues() const { return m_StoreDefaultValues; }
-void TAbstractQXSettings::SetLoadDefaultsRequest(bool value) { SetStateFlag(sLoadDefaults, value); }
-void TAbstractQXSettings::SetSaveDefaultsRequest(bool value) { SetStateFlag(sSaveDefaults, value); }
-void TAbstractQXSettings::SetStoreDefaultValues(bool value) { m_StoreDefaultValues = value; }
+bool TAbstractQXSettings::LoadDefaultsRequest() const {
+  return m_State.Contains(sLoadDefaults);
+}
+bool TAbstractQXSettings::SaveDefaultsRequest() const {
+  return m_State.Contains(sSaveDefaults);
+}
+bool TAbstractQXSettings::Loaded() const {
+  return State().Contains(sLoaded);
+}
+bool TAbstractQXSettings::StoreDefaultValues() const {
+  return m_StoreDefaultValues;
+}
+void TAbstractQXSettings::SetLoadDefaultsRequest(bool value) {
+  SetStateFlag(sLoadDefaults, value);
+}
+void TAbstractQXSettings::SetSaveDefaultsRequest(bool value) {
+  SetStateFlag(sSaveDefaults, value);
+}
+void TAbstractQXSettings::SetStoreDefaultValues(bool value) {
+  m_StoreDefaultValues = value;
+}
 
 void TAbstractQXSettings::SetStateFlag(TQXSettingsStateFlag flag, bool value) {
   if (value)
@@ -84,37 +103,73 @@ void TAbstractQXSettings::SetStateFlag(TQXSettingsStateFlag flag, bool value) {
     m_State.Exclude(flag);
 }
 
-int TAbstractQXSettings::HelpContext() const { return m_HelpContext; }
-QString TAbstractQXSettings::HelpKeyword() const { return m_HelpKeyword; }
-THelpType TAbstractQXSettings::HelpType() const { return m_HelpType; }
-int TAbstractQXSettings::ImageIndex() const { return m_ImageIndex < 0 ? 0 : m_ImageIndex; }
-void TAbstractQXSettings::SetHelpContext(int value) { m_HelpContext = value; }
-void TAbstractQXSettings::SetHelpKeyword(const QString &value) { m_HelpKeyword = value; }
-void TAbstractQXSettings::SetHelpType(THelpType value) { m_HelpType = value; }
-void TAbstractQXSettings::SetImageIndex(int value) { m_ImageIndex = value; }
-QString TAbstractQXSettings::ItemName() const { return Name(); }
+int TAbstractQXSettings::HelpContext() const {
+  return m_HelpContext;
+}
+QString TAbstractQXSettings::HelpKeyword() const {
+  return m_HelpKeyword;
+}
+THelpType TAbstractQXSettings::HelpType() const {
+  return m_HelpType;
+}
+int TAbstractQXSettings::ImageIndex() const {
+  return m_ImageIndex < 0 ? 0 : m_ImageIndex;
+}
+void TAbstractQXSettings::SetHelpContext(int value) {
+  m_HelpContext = value;
+}
+void TAbstractQXSettings::SetHelpKeyword(const QString &value) {
+  m_HelpKeyword = value;
+}
+void TAbstractQXSettings::SetHelpType(THelpType value) {
+  m_HelpType = value;
+}
+void TAbstractQXSettings::SetImageIndex(int value) {
+  m_ImageIndex = value;
+}
+QString TAbstractQXSettings::ItemName() const {
+  return Name();
+}
 
-bool TAbstractQXSettings::SilentLoad() const { return ErrorOptions() & ErrorOptionBit(eoSilentLoad); }
+bool TAbstractQXSettings::SilentLoad() const {
+  return ErrorOptions() & ErrorOptionBit(eoSilentLoad);
+}
 bool TAbstractQXSettings::SilentLoadDefaults() const {
   return ErrorOptions() & ErrorOptionBit(eoSilentLoadDefaults);
 }
-bool TAbstractQXSettings::SilentSave() const { return ErrorOptions() & ErrorOptionBit(eoSilentSave); }
+bool TAbstractQXSettings::SilentSave() const {
+  return ErrorOptions() & ErrorOptionBit(eoSilentSave);
+}
 bool TAbstractQXSettings::SilentSaveDefaults() const {
   return ErrorOptions() & ErrorOptionBit(eoSilentSaveDefaults);
 }
-void TAbstractQXSettings::SetSilentLoad(bool value) { SetErrorOption(eoSilentLoad, value); }
-void TAbstractQXSettings::SetSilentLoadDefaults(bool value) { SetErrorOption(eoSilentLoadDefaults, value); }
-void TAbstractQXSettings::SetSilentSave(bool value) { SetErrorOption(eoSilentSave, value); }
-void TAbstractQXSettings::SetSilentSaveDefaults(bool value) { SetErrorOption(eoSilentSaveDefaults, value); }
+void TAbstractQXSettings::SetSilentLoad(bool value) {
+  SetErrorOption(eoSilentLoad, value);
+}
+void TAbstractQXSettings::SetSilentLoadDefaults(bool value) {
+  SetErrorOption(eoSilentLoadDefaults, value);
+}
+void TAbstractQXSettings::SetSilentSave(bool value) {
+  SetErrorOption(eoSilentSave, value);
+}
+void TAbstractQXSettings::SetSilentSaveDefaults(bool value) {
+  SetErrorOption(eoSilentSaveDefaults, value);
+}
 
 void TAbstractQXSettings::SetErrorOption(TQXSettingsErrorOption option, bool value) {
   const TQXSettingsErrorOptions bit = ErrorOptionBit(option);
   SetErrorOptions(TQXSettingsErrorOptions(value ? ErrorOptions() | bit : ErrorOptions() & ~bit));
 }
 
-TQXSettingsPropertyCollection *TAbstractQXSettings::Properties() const { return m_Properties.get(); }
-TQXSettingsCollection *TAbstractQXSettings::SubSettings() const { return m_SubSettings.get(); }
-TQXSettingsState TAbstractQXSettings::State() const { return m_State; }
+TQXSettingsPropertyCollection *TAbstractQXSettings::Properties() const {
+  return m_Properties.get();
+}
+TQXSettingsCollection *TAbstractQXSettings::SubSettings() const {
+  return m_SubSettings.get();
+}
+TQXSettingsState TAbstractQXSettings::State() const {
+  return m_State;
+}
 
 TQXSettingsPropertyCollection &TAbstractQXSettings::PropertyList() {
   if (!m_Properties)
@@ -147,7 +202,8 @@ void TAbstractQXSettings::LoadDefaults() {
   if (m_State.Contains(sLoadingDefaults))
     return;
   const auto loading = QXStateFlagScope(m_State, sLoadingDefaults);
-  const auto notification = QXNotificationScope(*this, SilentLoadDefaults() ? nContinue : ErrorNotification());
+  const auto notification =
+      QXNotificationScope(*this, SilentLoadDefaults() ? nContinue : ErrorNotification());
   DoLoadDefaults();
   m_State.Include(sDefaultsLoaded);
 }
@@ -171,7 +227,8 @@ void TAbstractQXSettings::SaveDefaults() {
   if (m_State.Contains(sSavingDefaults))
     return;
   const auto saving = QXStateFlagScope(m_State, sSavingDefaults);
-  const auto notification = QXNotificationScope(*this, SilentSaveDefaults() ? nContinue : ErrorNotification());
+  const auto notification =
+      QXNotificationScope(*this, SilentSaveDefaults() ? nContinue : ErrorNotification());
   DoSaveDefaults();
   m_State.Include(sDefaultsLoaded);
 }
@@ -272,18 +329,34 @@ int TCustomQXSettings::LongestStoredName() const {
   return longest;
 }
 
-bool TCustomQXSettings::StoresEnabled() const { return Enabled(); }
-bool TCustomQXSettings::Enabled() const { return m_Enabled && AnyChildEnabled(); }
-bool TCustomQXSettings::Visible() const { return m_Visible && AnyChildVisible(); }
-bool TCustomQXSettings::EnabledAndVisible() const { return Enabled() && Visible(); }
-void TCustomQXSettings::SetEnabled(bool value) { m_Enabled = value; }
-void TCustomQXSettings::SetVisible(bool value) { m_Visible = value; }
+bool TCustomQXSettings::StoresEnabled() const {
+  return Enabled();
+}
+bool TCustomQXSettings::Enabled() const {
+  return m_Enabled && AnyChildEnabled();
+}
+bool TCustomQXSettings::Visible() const {
+  return m_Visible && AnyChildVisible();
+}
+bool TCustomQXSettings::EnabledAndVisible() const {
+  return Enabled() && Visible();
+}
+void TCustomQXSettings::SetEnabled(bool value) {
+  m_Enabled = value;
+}
+void TCustomQXSettings::SetVisible(bool value) {
+  m_Visible = value;
+}
 void TCustomQXSettings::SetEnabledAndVisible(bool value) {
   SetEnabled(value);
   SetVisible(value);
 }
-bool TCustomQXSettings::Hidden() const { return m_Hidden; }
-void TCustomQXSettings::SetHidden(bool value) { m_Hidden = value; }
+bool TCustomQXSettings::Hidden() const {
+  return m_Hidden;
+}
+void TCustomQXSettings::SetHidden(bool value) {
+  m_Hidden = value;
+}
 
 bool TCustomQXSettings::AnyChildEnabled() const {
   TAskingChildren asking;
@@ -317,7 +390,9 @@ TQXErrorNotification TCustomQXSettings::ErrorNotification() const {
 TQXSettingsErrorOptions TCustomQXSettings::ErrorOptions() const {
   return UpperNode() ? UpperNode()->ErrorOptions() : 0;
 }
-TQXErrorEvent TCustomQXSettings::OnError() const { return UpperNode() ? UpperNode()->OnError() : TQXErrorEvent(); }
+TQXErrorEvent TCustomQXSettings::OnError() const {
+  return UpperNode() ? UpperNode()->OnError() : TQXErrorEvent();
+}
 void TCustomQXSettings::SetErrorNotification(TQXErrorNotification value) {
   if (UpperNode())
     UpperNode()->SetErrorNotification(value);
@@ -363,8 +438,8 @@ void TCustomQXSettings::Assign(const TQXPersistentBase *Source) {
 
 // --- TCustomQXSubSettings
 
-TCustomQXSubSettings::TCustomQXSubSettings(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                                           TResourceString AHint, int AImageIndex)
+TCustomQXSubSettings::TCustomQXSubSettings(TCustomQXSettings *AParent, QString AName,
+                                           TResourceString ACaption, TResourceString AHint, int AImageIndex)
     : TCustomQXSettings(AImageIndex), m_Parent(AParent), m_Name(std::move(AName)), m_Caption(ACaption),
       m_Hint(AHint) {}
 
@@ -379,10 +454,18 @@ void TCustomQXSubSettings::Init() {
     m_Parent->AddSettings(this);
 }
 
-QString TCustomQXSubSettings::DisplayText() const { return QStringLiteral("..."); }
-QString TCustomQXSubSettings::Name() const { return m_Name; }
-QString TCustomQXSubSettings::Caption() const { return m_Caption.Load(); }
-QString TCustomQXSubSettings::Hint() const { return m_Hint.Load(); }
+QString TCustomQXSubSettings::DisplayText() const {
+  return QStringLiteral("...");
+}
+QString TCustomQXSubSettings::Name() const {
+  return m_Name;
+}
+QString TCustomQXSubSettings::Caption() const {
+  return m_Caption.Load();
+}
+QString TCustomQXSubSettings::Hint() const {
+  return m_Hint.Load();
+}
 
 QString TCustomQXSubSettings::StorePath() const {
   const QString parentPath = m_Parent ? m_Parent->StorePath() : QString();
@@ -417,8 +500,12 @@ void TCustomQXSubSettings::Assign(const TQXPersistentBase *Source) {
   TCustomQXSettings::Assign(Source);
 }
 
-void TCustomQXSubSettings::DoLoadDefaults() { TCustomQXSettings::DoLoad(); }
-void TCustomQXSubSettings::DoSaveDefaults() { TCustomQXSettings::DoSave(); }
+void TCustomQXSubSettings::DoLoadDefaults() {
+  TCustomQXSettings::DoLoad();
+}
+void TCustomQXSubSettings::DoSaveDefaults() {
+  TCustomQXSettings::DoSave();
+}
 
 // --- TQXAbstractSettings
 
@@ -432,12 +519,24 @@ TQXAbstractSettings::~TQXAbstractSettings() {
     g_ApplicationSettings = nullptr;
 }
 
-QString TQXAbstractSettings::Name() const { return QStringLiteral("Settings"); }
-QString TQXAbstractSettings::StorePath() const { return QStringLiteral("Settings"); }
-QString TQXAbstractSettings::Caption() const { return SSettingsCaption.Load(); }
-QString TQXAbstractSettings::Hint() const { return SSettingsHint.Load(); }
-QString TQXAbstractSettings::ItemName() const { return QStringLiteral("QXSI") + Name(); }
-int TQXAbstractSettings::ImageIndex() const { return StoredImageIndex() < 0 ? 0 : StoredImageIndex(); }
+QString TQXAbstractSettings::Name() const {
+  return QStringLiteral("Settings");
+}
+QString TQXAbstractSettings::StorePath() const {
+  return QStringLiteral("Settings");
+}
+QString TQXAbstractSettings::Caption() const {
+  return SSettingsCaption.Load();
+}
+QString TQXAbstractSettings::Hint() const {
+  return SSettingsHint.Load();
+}
+QString TQXAbstractSettings::ItemName() const {
+  return QStringLiteral("QXSI") + Name();
+}
+int TQXAbstractSettings::ImageIndex() const {
+  return StoredImageIndex() < 0 ? 0 : StoredImageIndex();
+}
 
 bool TQXAbstractSettings::AnyChildEnabled() const {
   TAskingChildren asking;
@@ -471,8 +570,7 @@ void TQXAbstractSettings::DoSaveDefaults() {
       SubSettings()->Items(i)->SaveDefaults();
 }
 
-template <class T>
-T *TQXAbstractSettings::FirstChild() const {
+template <class T> T *TQXAbstractSettings::FirstChild() const {
   if (SubSettings())
     for (int i = 0; i < SubSettings()->Count(); ++i)
       if (auto *child = dynamic_cast<T *>(SubSettings()->Items(i)))
@@ -480,28 +578,50 @@ T *TQXAbstractSettings::FirstChild() const {
   return nullptr;
 }
 
-TQXSDIniLocal *TQXAbstractSettings::IniLocal() const { return FirstChild<TQXSDIniLocal>(); }
-TQXSDIniUserLocal *TQXAbstractSettings::IniUserLocal() const { return FirstChild<TQXSDIniUserLocal>(); }
-TQXSDIniUserRoaming *TQXAbstractSettings::IniUserRoaming() const { return FirstChild<TQXSDIniUserRoaming>(); }
-TQXSDRegAppDatabases *TQXAbstractSettings::RegAppDatabases() const { return FirstChild<TQXSDRegAppDatabases>(); }
+TQXSDIniLocal *TQXAbstractSettings::IniLocal() const {
+  return FirstChild<TQXSDIniLocal>();
+}
+TQXSDIniUserLocal *TQXAbstractSettings::IniUserLocal() const {
+  return FirstChild<TQXSDIniUserLocal>();
+}
+TQXSDIniUserRoaming *TQXAbstractSettings::IniUserRoaming() const {
+  return FirstChild<TQXSDIniUserRoaming>();
+}
+TQXSDRegAppDatabases *TQXAbstractSettings::RegAppDatabases() const {
+  return FirstChild<TQXSDRegAppDatabases>();
+}
 TQXSDRegAppDefaultUser *TQXAbstractSettings::RegAppDefaultUser() const {
   return FirstChild<TQXSDRegAppDefaultUser>();
 }
-TQXSDRegAppLocal *TQXAbstractSettings::RegAppLocal() const { return FirstChild<TQXSDRegAppLocal>(); }
-TQXSDRegAppUser *TQXAbstractSettings::RegAppUser() const { return FirstChild<TQXSDRegAppUser>(); }
-TQXSDRegDefaultUser *TQXAbstractSettings::RegDefaultUser() const { return FirstChild<TQXSDRegDefaultUser>(); }
-TQXSDRegLocal *TQXAbstractSettings::RegLocal() const { return FirstChild<TQXSDRegLocal>(); }
-TQXSDRegUser *TQXAbstractSettings::RegUser() const { return FirstChild<TQXSDRegUser>(); }
+TQXSDRegAppLocal *TQXAbstractSettings::RegAppLocal() const {
+  return FirstChild<TQXSDRegAppLocal>();
+}
+TQXSDRegAppUser *TQXAbstractSettings::RegAppUser() const {
+  return FirstChild<TQXSDRegAppUser>();
+}
+TQXSDRegDefaultUser *TQXAbstractSettings::RegDefaultUser() const {
+  return FirstChild<TQXSDRegDefaultUser>();
+}
+TQXSDRegLocal *TQXAbstractSettings::RegLocal() const {
+  return FirstChild<TQXSDRegLocal>();
+}
+TQXSDRegUser *TQXAbstractSettings::RegUser() const {
+  return FirstChild<TQXSDRegUser>();
+}
 
 // --- process-wide
 
-TQXAbstractSettings *ApplicationSettings() { return g_ApplicationSettings; }
+TQXAbstractSettings *ApplicationSettings() {
+  return g_ApplicationSettings;
+}
 
 void RegisterQXSettings() {
   RegisterCmdLineSwitchEx(QStringLiteral("SDB"), {}, SSDBValueName, SSDBDescription);
 }
 
-void FinalizeQXSettings() { delete g_ApplicationSettings; }
+void FinalizeQXSettings() {
+  delete g_ApplicationSettings;
+}
 
 const QStringList &TrueBoolStrs() {
   static const QStringList texts{QStringLiteral("True"), QStringLiteral("Ja")};

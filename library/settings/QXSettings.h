@@ -67,9 +67,13 @@ public:
   constexpr void Exclude(TQXSettingsStateFlag flag) { m_Bits = quint16(m_Bits & ~Bit(flag)); }
   constexpr quint16 Bits() const { return m_Bits; }
   // The flags of both.
-  constexpr TQXSettingsState operator+(TQXSettingsState other) const { return FromBits(m_Bits | other.m_Bits); }
+  constexpr TQXSettingsState operator+(TQXSettingsState other) const {
+    return FromBits(m_Bits | other.m_Bits);
+  }
   // The flags in both.
-  constexpr TQXSettingsState operator*(TQXSettingsState other) const { return FromBits(m_Bits & other.m_Bits); }
+  constexpr TQXSettingsState operator*(TQXSettingsState other) const {
+    return FromBits(m_Bits & other.m_Bits);
+  }
   friend constexpr bool operator==(TQXSettingsState, TQXSettingsState) = default;
 
 private:
@@ -112,8 +116,7 @@ public:
 // Creates a node or property, runs its Init (which registers it with its
 // owner, the new owner of the object) and returns it. When registration
 // fails, the object is freed and the error propagates.
-template <class T, class... Args>
-T *QXSettingsCreate(Args &&...args) {
+template <class T, class... Args> T *QXSettingsCreate(Args &&...args) {
   return QXCreate<T>(std::forward<Args>(args)...).release();
 }
 
@@ -164,8 +167,7 @@ private:
 
 // The list operations on items of one type, in registration order; the
 // per-type parts are the Item... functions of QXSettingsCollections.cpp.
-template <class T>
-class TQXSettingsListOf : public TAbstractQXSettingsObjectList {
+template <class T> class TQXSettingsListOf : public TAbstractQXSettingsObjectList {
 public:
   // EQXSettingsException when the item is not a T.
   T *Items(int index) const;
@@ -460,8 +462,7 @@ protected:
   void DoSaveDefaults() override;
 
 private:
-  template <class T>
-  T *FirstChild() const;
+  template <class T> T *FirstChild() const;
 
   TQXErrorNotification m_ErrorNotification = nMessageAbort;
   TQXSettingsErrorOptions m_ErrorOptions = 0;

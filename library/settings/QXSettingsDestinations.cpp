@@ -13,12 +13,14 @@ QX_RESOURCESTRING(SRegAppUserHint, "QXSettingsDestinations",
                   "Einstellungen des aktuellen Benutzers gespeichert in der Registrierungsdatenbank "
                   "(HKEY_CURRENT_USER)");
 QX_RESOURCESTRING(SRegAppDefaultUserCaption, "QXSettingsDestinations", "Neue Benutzer");
-QX_RESOURCESTRING(SRegAppDefaultUserHint, "QXSettingsDestinations",
-                  "Einstellungen für neue Benutzer, welcbe die Applikation zum ersten Mal verwenden, gespeichert "
-                  "in der Registrierungsdatenbank (HKEY_USERS\\.DEFAULT)");
+QX_RESOURCESTRING(
+    SRegAppDefaultUserHint, "QXSettingsDestinations",
+    "Einstellungen für neue Benutzer, welcbe die Applikation zum ersten Mal verwenden, gespeichert "
+    "in der Registrierungsdatenbank (HKEY_USERS\\.DEFAULT)");
 QX_RESOURCESTRING(SRegAppLocalCaption, "QXSettingsDestinations", "Aktueller Computer");
-QX_RESOURCESTRING(SRegAppLocalHint, "QXSettingsDestinations",
-                  "Einstellungen des Computers gespeichert in der Registrierungsdatenbank (HKEY_LOCAL_MACHINE)");
+QX_RESOURCESTRING(
+    SRegAppLocalHint, "QXSettingsDestinations",
+    "Einstellungen des Computers gespeichert in der Registrierungsdatenbank (HKEY_LOCAL_MACHINE)");
 QX_RESOURCESTRING(SRegAppDatabasesCaption, "QXSettingsDestinations", "Datenbanken");
 QX_RESOURCESTRING(SRegAppDatabasesHint, "QXSettingsDestinations",
                   "Einstellungen des Zugriffs auf die Datenbanken für den aktuellen Benutzer");
@@ -35,7 +37,9 @@ QX_RESOURCESTRING(SIniLocalHint, "QXSettingsDestinations",
 const QString LegacyDatabasesPath = QStringLiteral("DataBase");
 const QString DatabasesPath = QStringLiteral("Databases");
 
-QString ShortName() { return GetProductAbbreviation(GetProductRow()); }
+QString ShortName() {
+  return GetProductAbbreviation(GetProductRow());
+}
 
 const QList<HKEY> UserRoots{HKEY_CURRENT_USER, HKEY_USERS, HKEY_LOCAL_MACHINE};
 const QList<HKEY> DefaultUserRoots{HKEY_USERS, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
@@ -44,13 +48,14 @@ const QList<HKEY> LocalRoots{HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_USERS};
 const TQXSDRegistryLayout RegUserLayout{"RegUser", false, UserRoots, false, {}, {}};
 const TQXSDRegistryLayout RegDefaultUserLayout{"RegDefaultUser", false, DefaultUserRoots, false, {}, {}};
 const TQXSDRegistryLayout RegLocalLayout{"RegLocal", false, LocalRoots, true, {}, {}};
-const TQXSDRegistryLayout RegAppUserLayout{"RegUser", true, UserRoots, false, SRegAppUserCaption, SRegAppUserHint};
-const TQXSDRegistryLayout RegAppDefaultUserLayout{"RegDefaultUser", true, DefaultUserRoots, false,
-                                                  SRegAppDefaultUserCaption, SRegAppDefaultUserHint};
-const TQXSDRegistryLayout RegAppLocalLayout{"RegLocal", true, LocalRoots, true, SRegAppLocalCaption,
+const TQXSDRegistryLayout RegAppUserLayout{"RegUser",          true,           UserRoots, false,
+                                           SRegAppUserCaption, SRegAppUserHint};
+const TQXSDRegistryLayout RegAppDefaultUserLayout{
+    "RegDefaultUser", true, DefaultUserRoots, false, SRegAppDefaultUserCaption, SRegAppDefaultUserHint};
+const TQXSDRegistryLayout RegAppLocalLayout{"RegLocal",      true, LocalRoots, true, SRegAppLocalCaption,
                                             SRegAppLocalHint};
-const TQXSDRegistryLayout RegAppDatabasesLayout{"RegDatabases", true, UserRoots, false, SRegAppDatabasesCaption,
-                                                SRegAppDatabasesHint};
+const TQXSDRegistryLayout RegAppDatabasesLayout{
+    "RegDatabases", true, UserRoots, false, SRegAppDatabasesCaption, SRegAppDatabasesHint};
 
 const TQXSDIniFileLayout IniUserRoamingLayout{"IniUserRoaming", SIniUserRoamingCaption, SIniUserRoamingHint,
                                               GetRoamingAppDataFolder, "UserRoaming.ini"};
@@ -63,7 +68,8 @@ const TQXSDIniFileLayout IniLocalLayout{"IniLocal", SIniLocalCaption, SIniLocalH
 class TPositionScope {
 public:
   explicit TPositionScope(TQXSettingsRegistryStorage &store)
-      : m_Store(store), m_Root(store.RootKey()), m_KeyPath(store.KeyPath()), m_ForWrite(store.OpenForWrite()) {}
+      : m_Store(store), m_Root(store.RootKey()), m_KeyPath(store.KeyPath()),
+        m_ForWrite(store.OpenForWrite()) {}
   ~TPositionScope() { m_Store.Reopen(m_Root, m_KeyPath, m_ForWrite); }
   TPositionScope(const TPositionScope &) = delete;
   TPositionScope &operator=(const TPositionScope &) = delete;
@@ -98,9 +104,13 @@ void TAbstractQXSettingsDestination::Init() {
     m_Owner->AddSettings(this);
 }
 
-QString TAbstractQXSettingsDestination::InstallerComponentName(const QString &, bool, bool) const { return Name(); }
+QString TAbstractQXSettingsDestination::InstallerComponentName(const QString &, bool, bool) const {
+  return Name();
+}
 
-QString TAbstractQXSettingsDestination::StorePath() const { return m_Owner ? m_Owner->StorePath() : QString(); }
+QString TAbstractQXSettingsDestination::StorePath() const {
+  return m_Owner ? m_Owner->StorePath() : QString();
+}
 
 // --- TCustomQXSDRegistry
 
@@ -119,7 +129,9 @@ QString TCustomQXSDRegistry::Caption() const {
   return m_Layout.Caption.IsAssigned() ? m_Layout.Caption.Load() : ClassName();
 }
 
-QString TCustomQXSDRegistry::Hint() const { return m_Layout.Hint.Load(); }
+QString TCustomQXSDRegistry::Hint() const {
+  return m_Layout.Hint.Load();
+}
 
 QString TCustomQXSDRegistry::StorePath() const {
   return m_Layout.AppKeys ? TAbstractQXSettingsDestination::StorePath() : QString();
@@ -129,7 +141,9 @@ TQXRegKeys TCustomQXSDRegistry::KeyList(HKEY Root) const {
   return m_Layout.AppKeys ? BuildAppRegKeys(Root) : BuildCompanyRegKeys(Root);
 }
 
-QList<HKEY> TCustomQXSDRegistry::RootList() const { return m_Layout.Roots; }
+QList<HKEY> TCustomQXSDRegistry::RootList() const {
+  return m_Layout.Roots;
+}
 
 void TCustomQXSDRegistry::CreateStore() {
   const HKEY root = RootList().value(0, HKEY_CURRENT_USER);
@@ -223,14 +237,22 @@ TCustomQXSDIniFile::TCustomQXSDIniFile(TQXAbstractSettings *AOwner, const TQXSDI
                                        int AImageIndex)
     : TAbstractQXSettingsDestination(AOwner, AImageIndex), m_Layout(ALayout) {}
 
-QString TCustomQXSDIniFile::Name() const { return QString::fromLatin1(m_Layout.Name); }
-QString TCustomQXSDIniFile::Caption() const { return m_Layout.Caption.Load(); }
-QString TCustomQXSDIniFile::Hint() const { return m_Layout.Hint.Load(); }
+QString TCustomQXSDIniFile::Name() const {
+  return QString::fromLatin1(m_Layout.Name);
+}
+QString TCustomQXSDIniFile::Caption() const {
+  return m_Layout.Caption.Load();
+}
+QString TCustomQXSDIniFile::Hint() const {
+  return m_Layout.Hint.Load();
+}
 QString TCustomQXSDIniFile::FileName() const {
   return m_Layout.Folder(true) + QString::fromLatin1(m_Layout.FileName);
 }
 
-void TCustomQXSDIniFile::CreateStore() { m_Store = QXCreate<TQXSettingsIniFileStorage>(FileName()); }
+void TCustomQXSDIniFile::CreateStore() {
+  m_Store = QXCreate<TQXSettingsIniFileStorage>(FileName());
+}
 
 TQXSDIniUserRoaming::TQXSDIniUserRoaming(TQXAbstractSettings *AOwner, int AImageIndex)
     : TCustomQXSDIniFile(AOwner, IniUserRoamingLayout, AImageIndex) {}

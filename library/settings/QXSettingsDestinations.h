@@ -83,11 +83,11 @@ private:
   std::unique_ptr<TQXSettingsRegistryStorage> m_Store;
 };
 
-#define QX_REGISTRY_DESTINATION(cls)                                                                        \
-  class cls : public TCustomQXSDRegistry {                                                                  \
-    QX_DECLARE_CLASS(cls, TCustomQXSDRegistry)                                                              \
-  public:                                                                                                   \
-    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                        \
+#define QX_REGISTRY_DESTINATION(cls)                                                                         \
+  class cls : public TCustomQXSDRegistry {                                                                   \
+    QX_DECLARE_CLASS(cls, TCustomQXSDRegistry)                                                               \
+  public:                                                                                                    \
+    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                         \
   };
 
 // On the company keys: current user, new users ("\.DEFAULT"), the computer.
@@ -162,11 +162,11 @@ private:
   std::unique_ptr<TQXSettingsIniFileStorage> m_Store;
 };
 
-#define QX_INI_DESTINATION(cls)                                                                             \
-  class cls : public TCustomQXSDIniFile {                                                                   \
-    QX_DECLARE_CLASS(cls, TCustomQXSDIniFile)                                                               \
-  public:                                                                                                   \
-    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                        \
+#define QX_INI_DESTINATION(cls)                                                                              \
+  class cls : public TCustomQXSDIniFile {                                                                    \
+    QX_DECLARE_CLASS(cls, TCustomQXSDIniFile)                                                                \
+  public:                                                                                                    \
+    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                         \
   };
 
 // "UserRoaming.ini", "UserLocal.ini" and "Local.ini" in the roaming, local

@@ -23,7 +23,9 @@ void TQXSettingsPropertyList::CreateProperties() {
                                  : QXSettingsCreate<TQXSettingsPropertyListCount>(this);
 }
 
-int TQXSettingsPropertyList::Count() const { return SubSettings() ? SubSettings()->Count() : 0; }
+int TQXSettingsPropertyList::Count() const {
+  return SubSettings() ? SubSettings()->Count() : 0;
+}
 
 TAbstractQXSettingsPropertyListItem *TQXSettingsPropertyList::Items(int index) const {
   if (!SubSettings())
@@ -118,9 +120,15 @@ int TAbstractQXSettingsPropertyListItem::Index() const {
   return list && list->SubSettings() ? list->SubSettings()->IndexOf(this) : -1;
 }
 
-QString TAbstractQXSettingsPropertyListItem::Name() const { return QString::number(Index()); }
-QString TAbstractQXSettingsPropertyListItem::Caption() const { return Format(SListItemCaption.Load(), {Index()}); }
-QString TAbstractQXSettingsPropertyListItem::Hint() const { return Caption(); }
+QString TAbstractQXSettingsPropertyListItem::Name() const {
+  return QString::number(Index());
+}
+QString TAbstractQXSettingsPropertyListItem::Caption() const {
+  return Format(SListItemCaption.Load(), {Index()});
+}
+QString TAbstractQXSettingsPropertyListItem::Hint() const {
+  return Caption();
+}
 
 TCustomQXSettingsProperty *TAbstractQXSettingsSimplePropertyListItem::Item() const {
   if (!Properties())
@@ -139,7 +147,9 @@ TQXSettingsPropertyList *TQXSettingsPropertyListCount::List() const {
   return static_cast<TQXSettingsPropertyList *>(Owner());
 }
 
-qint32 TQXSettingsPropertyListCount::Value() const { return List() ? List()->Count() : 0; }
+qint32 TQXSettingsPropertyListCount::Value() const {
+  return List() ? List()->Count() : 0;
+}
 
 void TQXSettingsPropertyListCount::SetValue(qint32 value) {
   if (List())

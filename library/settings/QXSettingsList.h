@@ -13,12 +13,12 @@ class TAbstractQXSettingsPropertyListItem;
 class TQXSettingsPropertyListCount;
 
 // Creates (with QXSettingsCreate) an entry of a list.
-using TQXSettingsListItemClass = std::function<TAbstractQXSettingsPropertyListItem *(TQXSettingsPropertyList *)>;
+using TQXSettingsListItemClass =
+    std::function<TAbstractQXSettingsPropertyListItem *(TQXSettingsPropertyList *)>;
 // Creates (with QXSettingsCreate) the count property of a list.
 using TQXSettingsListCountClass = std::function<TQXSettingsPropertyListCount *(TQXSettingsPropertyList *)>;
 
-template <class T>
-TQXSettingsListItemClass QXSettingsListItemClass() {
+template <class T> TQXSettingsListItemClass QXSettingsListItemClass() {
   return [](TQXSettingsPropertyList *list) -> TAbstractQXSettingsPropertyListItem * {
     return QXSettingsCreate<T>(list);
   };

@@ -56,4 +56,6 @@ TQXSettingsNotifier *SettingsNotifier() {
   return slot.get();
 }
 
-void FinalizeSettingsNotifier() { NotifierSlot().reset(); }
+void FinalizeSettingsNotifier() {
+  NotifierSlot().reset();
+}

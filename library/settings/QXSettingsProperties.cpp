@@ -37,8 +37,12 @@ TQXSmartCardReaderPropertyClass &ReaderPropertyClass() {
   return factory;
 }
 
-bool IsSetMember(quint64 bits, qint64 ordinal) { return ordinal >= 0 && ordinal < 64 && (bits >> ordinal) & 1u; }
-quint64 MemberBit(qint64 ordinal) { return ordinal >= 0 && ordinal < 64 ? quint64(1) << ordinal : 0; }
+bool IsSetMember(quint64 bits, qint64 ordinal) {
+  return ordinal >= 0 && ordinal < 64 && (bits >> ordinal) & 1u;
+}
+quint64 MemberBit(qint64 ordinal) {
+  return ordinal >= 0 && ordinal < 64 ? quint64(1) << ordinal : 0;
+}
 
 // The ten bytes of the 80-bit extended value of a double, first byte first.
 QByteArray ExtendedBytes(double value) {
@@ -104,8 +108,12 @@ bool StorageTextToFloat(const QString &text, double &value) {
   return ok;
 }
 
-void SetSettingsPropertyEditor(TQXSettingsPropertyEditor editor) { PropertyEditor() = std::move(editor); }
-const TQXSmartCardReaderPropertyClass &SmartCardReaderPropertyClass() { return ReaderPropertyClass(); }
+void SetSettingsPropertyEditor(TQXSettingsPropertyEditor editor) {
+  PropertyEditor() = std::move(editor);
+}
+const TQXSmartCardReaderPropertyClass &SmartCardReaderPropertyClass() {
+  return ReaderPropertyClass();
+}
 void SetSmartCardReaderPropertyClass(TQXSmartCardReaderPropertyClass value) {
   ReaderPropertyClass() = std::move(value);
 }
@@ -115,7 +123,8 @@ void SetSmartCardReaderPropertyClass(TQXSmartCardReaderPropertyClass value) {
 TCustomQXSettingsProperty::TCustomQXSettingsProperty(TCustomQXSettings *AOwner, QString AName,
                                                      TResourceString ACaption, TResourceString AHint,
                                                      int AImageIndex)
-    : m_Owner(AOwner), m_Name(std::move(AName)), m_Caption(ACaption), m_Hint(AHint), m_ImageIndex(AImageIndex) {}
+    : m_Owner(AOwner), m_Name(std::move(AName)), m_Caption(ACaption), m_Hint(AHint),
+      m_ImageIndex(AImageIndex) {}
 
 TCustomQXSettingsProperty::~TCustomQXSettingsProperty() {
   if (m_Owner)
@@ -135,24 +144,44 @@ TQXErrorNotification TCustomQXSettingsProperty::ErrorNotification() const {
 TQXSettingsErrorOptions TCustomQXSettingsProperty::ErrorOptions() const {
   return m_Owner ? m_Owner->ErrorOptions() : 0;
 }
-bool TCustomQXSettingsProperty::SilentLoad() const { return m_Owner && m_Owner->SilentLoad(); }
-bool TCustomQXSettingsProperty::SilentLoadDefaults() const { return m_Owner && m_Owner->SilentLoadDefaults(); }
-bool TCustomQXSettingsProperty::SilentSave() const { return m_Owner && m_Owner->SilentSave(); }
-bool TCustomQXSettingsProperty::SilentSaveDefaults() const { return m_Owner && m_Owner->SilentSaveDefaults(); }
-TQXErrorEvent TCustomQXSettingsProperty::OnError() const { return m_Owner ? m_Owner->OnError() : TQXErrorEvent(); }
+bool TCustomQXSettingsProperty::SilentLoad() const {
+  return m_Owner && m_Owner->SilentLoad();
+}
+bool TCustomQXSettingsProperty::SilentLoadDefaults() const {
+  return m_Owner && m_Owner->SilentLoadDefaults();
+}
+bool TCustomQXSettingsProperty::SilentSave() const {
+  return m_Owner && m_Owner->SilentSave();
+}
+bool TCustomQXSettingsProperty::SilentSaveDefaults() const {
+  return m_Owner && m_Owner->SilentSaveDefaults();
+}
+TQXErrorEvent TCustomQXSettingsProperty::OnError() const {
+  return m_Owner ? m_Owner->OnError() : TQXErrorEvent();
+}
 void TCustomQXSettingsProperty::SetErrorNotification(TQXErrorNotification value) {
   if (m_Owner)
     m_Owner->SetErrorNotification(value);
 }
 
-bool TCustomQXSettingsProperty::LoadDefaultsRequest() const { return !m_Owner || m_Owner->LoadDefaultsRequest(); }
-bool TCustomQXSettingsProperty::SaveDefaultsRequest() const { return m_Owner && m_Owner->SaveDefaultsRequest(); }
-QString TCustomQXSettingsProperty::StorePath() const { return m_Owner ? m_Owner->StorePath() : QString(); }
+bool TCustomQXSettingsProperty::LoadDefaultsRequest() const {
+  return !m_Owner || m_Owner->LoadDefaultsRequest();
+}
+bool TCustomQXSettingsProperty::SaveDefaultsRequest() const {
+  return m_Owner && m_Owner->SaveDefaultsRequest();
+}
+QString TCustomQXSettingsProperty::StorePath() const {
+  return m_Owner ? m_Owner->StorePath() : QString();
+}
 QString TCustomQXSettingsProperty::ItemName() const {
   return m_Owner ? m_Owner->ItemName() + QLatin1Char('_') + m_Name : m_Name;
 }
-QString TCustomQXSettingsProperty::Caption() const { return m_Caption.Load(); }
-QString TCustomQXSettingsProperty::Hint() const { return m_Hint.Load(); }
+QString TCustomQXSettingsProperty::Caption() const {
+  return m_Caption.Load();
+}
+QString TCustomQXSettingsProperty::Hint() const {
+  return m_Hint.Load();
+}
 
 bool TCustomQXSettingsProperty::StoreDefaultValue() const {
   return m_StoreDefaultValue && (!m_Owner || m_Owner->StoreDefaultValues());
@@ -201,7 +230,9 @@ bool TCustomQXSettingsProperty::Visible() const {
   return m_Visible && !m_Hidden && (QXSettingsAskingChildren() || !m_Owner || m_Owner->Visible());
 }
 
-bool TCustomQXSettingsProperty::EnabledAndVisible() const { return Enabled() && Visible(); }
+bool TCustomQXSettingsProperty::EnabledAndVisible() const {
+  return Enabled() && Visible();
+}
 
 void TCustomQXSettingsProperty::SetEnabledAndVisible(bool value) {
   SetEnabled(value);
@@ -226,8 +257,12 @@ void TCustomQXSettingsProperty::SetEditFrameClass(const TQXClassInfo &AClass) {
       Format(SNotDerived.Load(), {AClass.ClassName(), QString::fromLatin1(EditFrameBaseClass)}));
 }
 
-QString TCustomQXSettingsProperty::ValueName(qint64 Ordinal) const { return QString::number(Ordinal); }
-QString TCustomQXSettingsProperty::ValueDisplayName(qint64 Ordinal) const { return ValueName(Ordinal); }
+QString TCustomQXSettingsProperty::ValueName(qint64 Ordinal) const {
+  return QString::number(Ordinal);
+}
+QString TCustomQXSettingsProperty::ValueDisplayName(qint64 Ordinal) const {
+  return ValueName(Ordinal);
+}
 
 QVariant TCustomQXSettingsProperty::GetPropValue(const QString &PropName) const {
   throw EQXSettingsPropertyError(Format(SPropertyMissing.Load(), {PropName}));
@@ -394,7 +429,9 @@ void TCustomQXSettingsProperty::DoLoad() {
   SetText(RequireStorage(*this).ReadString(StorePath(), m_Name, Text()));
 }
 
-void TCustomQXSettingsProperty::DoSave() { RequireStorage(*this).WriteString(StorePath(), m_Name, Text()); }
+void TCustomQXSettingsProperty::DoSave() {
+  RequireStorage(*this).WriteString(StorePath(), m_Name, Text());
+}
 
 void TCustomQXSettingsProperty::LoadDefault() {
   try {
@@ -430,13 +467,16 @@ void TCustomQXSettingsProperty::Save() {
     m_State.Include(sLoaded);
     m_State.Exclude(sChanged);
   } catch (const Exception &e) {
-    ReportError(this,
-                Format(SSaveError.Load(), {m_Name, MessageText(), StoreNameOf(*this), StorePath(), e.Message()}),
-                ErrorNotification(), ExceptClassOf<EQXSettingsException>(), OnError());
+    ReportError(
+        this,
+        Format(SSaveError.Load(), {m_Name, MessageText(), StoreNameOf(*this), StorePath(), e.Message()}),
+        ErrorNotification(), ExceptClassOf<EQXSettingsException>(), OnError());
   }
 }
 
-void TCustomQXSettingsProperty::ResetToDefault() { LoadDefault(); }
+void TCustomQXSettingsProperty::ResetToDefault() {
+  LoadDefault();
+}
 
 TModalResult TCustomQXSettingsProperty::Edit() {
   const TQXSettingsPropertyEditor &editor = PropertyEditor();
@@ -537,7 +577,9 @@ TQXSPString::TQXSPString(TCustomQXSettings *AOwner, QString AName, TResourceStri
     : TCustomQXSettingsProperty(AOwner, std::move(AName), ACaption, AHint), m_Value(ADefault),
       m_DefaultValue(std::move(ADefault)) {}
 
-void TQXSPString::SetValue(const QString &value) { AssignValue(value); }
+void TQXSPString::SetValue(const QString &value) {
+  AssignValue(value);
+}
 
 void TQXSPString::AssignValue(const QString &value) {
   if (value == m_Value)
@@ -569,8 +611,12 @@ void TQXSPString::Assign(const TQXPersistentBase *Source) {
     SetValue(source->Value());
 }
 
-void TQXSPString::DoLoad() { SetValue(RequireStorage(*this).ReadString(StorePath(), Name(), Value())); }
-void TQXSPString::DoSave() { RequireStorage(*this).WriteString(StorePath(), Name(), Value()); }
+void TQXSPString::DoLoad() {
+  SetValue(RequireStorage(*this).ReadString(StorePath(), Name(), Value()));
+}
+void TQXSPString::DoSave() {
+  RequireStorage(*this).WriteString(StorePath(), Name(), Value());
+}
 
 // --- TQXSPBinaryString
 
@@ -580,14 +626,20 @@ TQXSPBinaryString::TQXSPBinaryString(TCustomQXSettings *AOwner, QString AName, T
   SetHidden(true);
 }
 
-QString TQXSPBinaryString::HexValue() const { return StrToHex(Bytes()); }
-void TQXSPBinaryString::SetHexValue(const QString &value) { SetBytes(HexToStr(value)); }
+QString TQXSPBinaryString::HexValue() const {
+  return StrToHex(Bytes());
+}
+void TQXSPBinaryString::SetHexValue(const QString &value) {
+  SetBytes(HexToStr(value));
+}
 
 void TQXSPBinaryString::DoLoad() {
   SetBytes(RequireStorage(*this).ReadBinaryString(StorePath(), Name(), Bytes()));
 }
 
-void TQXSPBinaryString::DoSave() { RequireStorage(*this).WriteBinaryString(StorePath(), Name(), Bytes()); }
+void TQXSPBinaryString::DoSave() {
+  RequireStorage(*this).WriteBinaryString(StorePath(), Name(), Bytes());
+}
 
 // --- TQXSPFolder
 
@@ -609,7 +661,9 @@ void TQXSPFolder::StorePathValue(const QString &value) {
     QDir().mkpath(path);
 }
 
-void TQXSPFolder::LoadDefault() { StorePathValue(DefaultValue()); }
+void TQXSPFolder::LoadDefault() {
+  StorePathValue(DefaultValue());
+}
 
 // --- TQXSPFileName
 
@@ -627,11 +681,17 @@ void TQXSPFileName::SetValue(const QString &value) {
 
 // --- TQXSPGUID
 
-QString GUIDToRegistryText(const QUuid &guid) { return guid.toString(QUuid::WithBraces).toUpper(); }
+QString GUIDToRegistryText(const QUuid &guid) {
+  return guid.toString(QUuid::WithBraces).toUpper();
+}
 
-TQXSPGUID::TQXSPGUID(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-                     const QUuid &ADefault)
+TQXSPGUID::TQXSPGUID(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
+                     TResourceString AHint, const QUuid &ADefault)
     : TQXSPString(AOwner, std::move(AName), ACaption, AHint, GUIDToRegistryText(ADefault)) {}
 
-QUuid TQXSPGUID::AsGUID() const { return QUuid::fromString(Value()); }
-void TQXSPGUID::SetAsGUID(const QUuid &value) { SetValue(GUIDToRegistryText(value)); }
+QUuid TQXSPGUID::AsGUID() const {
+  return QUuid::fromString(Value());
+}
+void TQXSPGUID::SetAsGUID(const QUuid &value) {
+  SetValue(GUIDToRegistryText(value));
+}

@@ -14,7 +14,17 @@
 #include <QVariant>
 
 // The kind of a property's Value, which decides its text conversions.
-enum class TQXValueKind { vkInteger, vkInt64, vkFloat, vkEnumeration, vkBoolean, vkSet, vkChar, vkString, vkOther };
+enum class TQXValueKind {
+  vkInteger,
+  vkInt64,
+  vkFloat,
+  vkEnumeration,
+  vkBoolean,
+  vkSet,
+  vkChar,
+  vkString,
+  vkOther
+};
 
 class TCustomQXSettingsProperty : public TQXPersistent {
   QX_DECLARE_CLASS(TCustomQXSettingsProperty, TQXPersistent)
@@ -174,7 +184,9 @@ public:
   using TSelectChoice = std::function<bool(const QString &Text)>;
 
   QString DefaultEditFrameClass() const override { return QStringLiteral("TQXSPComboBoxEditFrame"); }
-  TQXValueKind ValueKind() const override { return IsSet() ? TQXValueKind::vkSet : TQXValueKind::vkEnumeration; }
+  TQXValueKind ValueKind() const override {
+    return IsSet() ? TQXValueKind::vkSet : TQXValueKind::vkEnumeration;
+  }
   // One call per value (per element of a set), lowest first.
   virtual void GetChoices(const TGetChoice &callback) const;
   // The first accepted value becomes Value; for a set, all accepted elements.
@@ -340,11 +352,13 @@ protected:
 };
 
 // Creates (with QXSettingsCreate) the reader-choice property of an owner.
-using TQXSmartCardReaderPropertyClass = std::function<TAbstractQXSPSmartCardReader *(TCustomQXSettings *AOwner)>;
+using TQXSmartCardReaderPropertyClass =
+    std::function<TAbstractQXSPSmartCardReader *(TCustomQXSettings *AOwner)>;
 const TQXSmartCardReaderPropertyClass &SmartCardReaderPropertyClass();
 void SetSmartCardReaderPropertyClass(TQXSmartCardReaderPropertyClass value);
 
-using TQXSettingsPropertyEditor = std::function<TModalResult(TCustomQXSettingsProperty *Property, bool Editable)>;
+using TQXSettingsPropertyEditor =
+    std::function<TModalResult(TCustomQXSettingsProperty *Property, bool Editable)>;
 // The single-property editor that a property's Edit opens; installed by the editor's unit.
 void SetSettingsPropertyEditor(TQXSettingsPropertyEditor editor);
 

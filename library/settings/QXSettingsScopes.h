@@ -36,8 +36,7 @@ private:
 }
 
 // Switches the error notification of a node or property until the returned guard ends.
-template <class T>
-[[nodiscard]] auto QXNotificationScope(T &object, TQXErrorNotification notification) {
+template <class T> [[nodiscard]] auto QXNotificationScope(T &object, TQXErrorNotification notification) {
   const TQXErrorNotification saved = object.ErrorNotification();
   object.SetErrorNotification(notification);
   return qScopeGuard([&object, saved] { object.SetErrorNotification(saved); });

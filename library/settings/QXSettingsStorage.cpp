@@ -12,7 +12,9 @@ bool HasHexPrefix(const QString &text) {
   return text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"));
 }
 
-QString LocaleFloatText(double value) { return StorageFloatToText(value).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString LocaleFloatText(double value) {
+  return StorageFloatToText(value).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 template <class Parse>
 TDateTime ReadDateText(TAbstractQXSettingsStorage &storage, const QString &Section, const QString &Ident,
@@ -48,7 +50,8 @@ bool TAbstractQXSettingsStorage::ReadBool(const QString &Section, const QString 
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-TDateTime TAbstractQXSettingsStorage::ReadDate(const QString &Section, const QString &Ident, TDateTime Default) {
+TDateTime TAbstractQXSettingsStorage::ReadDate(const QString &Section, const QString &Ident,
+                                               TDateTime Default) {
   return ReadDateText(*this, Section, Ident, Default, TryStrToDate);
 }
 
@@ -57,7 +60,8 @@ TDateTime TAbstractQXSettingsStorage::ReadDateTime(const QString &Section, const
   return ReadDateText(*this, Section, Ident, Default, TryStrToDateTime);
 }
 
-TDateTime TAbstractQXSettingsStorage::ReadTime(const QString &Section, const QString &Ident, TDateTime Default) {
+TDateTime TAbstractQXSettingsStorage::ReadTime(const QString &Section, const QString &Ident,
+                                               TDateTime Default) {
   return ReadDateText(*this, Section, Ident, Default, TryStrToTime);
 }
 
@@ -96,11 +100,13 @@ void TAbstractQXSettingsStorage::WriteDate(const QString &Section, const QString
   WriteString(Section, Ident, DateToStr(Value));
 }
 
-void TAbstractQXSettingsStorage::WriteDateTime(const QString &Section, const QString &Ident, TDateTime Value) {
+void TAbstractQXSettingsStorage::WriteDateTime(const QString &Section, const QString &Ident,
+                                               TDateTime Value) {
   WriteString(Section, Ident, DateTimeToStr(Value));
 }
 
-void TAbstractQXSettingsStorage::WriteFloat(const QString &Section, const QString &Ident, double Value, bool) {
+void TAbstractQXSettingsStorage::WriteFloat(const QString &Section, const QString &Ident, double Value,
+                                            bool) {
   WriteString(Section, Ident, LocaleFloatText(Value));
 }
 
@@ -108,7 +114,8 @@ void TAbstractQXSettingsStorage::WriteInteger(const QString &Section, const QStr
   WriteString(Section, Ident, QString::number(Value));
 }
 
-void TAbstractQXSettingsStorage::WriteTime(const QString &Section, const QString &Ident, TDateTime Value, bool) {
+void TAbstractQXSettingsStorage::WriteTime(const QString &Section, const QString &Ident, TDateTime Value,
+                                           bool) {
   WriteString(Section, Ident, TimeToStr(Value));
 }
 
@@ -119,7 +126,9 @@ QStringList TAbstractQXSettingsStorage::ReadSectionValues(const QString &Section
   return values;
 }
 
-bool TAbstractQXSettingsStorage::SectionExists(const QString &Section) { return !ReadSection(Section).isEmpty(); }
+bool TAbstractQXSettingsStorage::SectionExists(const QString &Section) {
+  return !ReadSection(Section).isEmpty();
+}
 
 bool TAbstractQXSettingsStorage::ValueExists(const QString &Section, const QString &Ident) {
   return ReadSection(Section).contains(Ident, Qt::CaseInsensitive);
@@ -146,19 +155,25 @@ QStringList TAbstractQXSettingsIniFileStorage::ReadSection(const QString &Sectio
   return m_IniFile->ReadSection(Section);
 }
 
-QStringList TAbstractQXSettingsIniFileStorage::ReadSections() { return m_IniFile->ReadSections(); }
+QStringList TAbstractQXSettingsIniFileStorage::ReadSections() {
+  return m_IniFile->ReadSections();
+}
 
 QStringList TAbstractQXSettingsIniFileStorage::ReadSectionValues(const QString &Section) {
   return m_IniFile->ReadSectionValues(Section);
 }
 
-void TAbstractQXSettingsIniFileStorage::EraseSection(const QString &Section) { m_IniFile->EraseSection(Section); }
+void TAbstractQXSettingsIniFileStorage::EraseSection(const QString &Section) {
+  m_IniFile->EraseSection(Section);
+}
 
 void TAbstractQXSettingsIniFileStorage::DeleteKey(const QString &Section, const QString &Ident) {
   m_IniFile->DeleteKey(Section, Ident);
 }
 
-void TAbstractQXSettingsIniFileStorage::UpdateFile() { m_IniFile->UpdateFile(); }
+void TAbstractQXSettingsIniFileStorage::UpdateFile() {
+  m_IniFile->UpdateFile();
+}
 
 std::unique_ptr<TQXIniFile> TQXSettingsIniFileStorage::CreateIniFile(const QString &FileName) {
   return std::make_unique<TQXIniFile>(FileName);
@@ -180,7 +195,9 @@ void TQXSettingsRegistryStorage::Reopen(HKEY RootKey, const QString &KeyPath, bo
   m_Writer.SetPath(RootKey, KeyPath, false, ForWrite);
 }
 
-QString TQXSettingsRegistryStorage::StoreName() const { return RootKeyName(m_RootKey) + m_KeyPath; }
+QString TQXSettingsRegistryStorage::StoreName() const {
+  return RootKeyName(m_RootKey) + m_KeyPath;
+}
 
 QByteArray TQXSettingsRegistryStorage::ReadBinaryString(const QString &Section, const QString &Ident,
                                                         const QByteArray &Default) {
@@ -236,7 +253,8 @@ void TQXSettingsRegistryStorage::WriteDate(const QString &Section, const QString
   WriteDateValue(Section, Ident, Value.Value, true, QString());
 }
 
-void TQXSettingsRegistryStorage::WriteDateTime(const QString &Section, const QString &Ident, TDateTime Value) {
+void TQXSettingsRegistryStorage::WriteDateTime(const QString &Section, const QString &Ident,
+                                               TDateTime Value) {
   WriteDateValue(Section, Ident, Value.Value, true, QString());
 }
 
@@ -255,13 +273,20 @@ void TQXSettingsRegistryStorage::WriteInteger(const QString &Section, const QStr
   m_Writer.WriteInteger(Section, Ident, Value);
 }
 
-void TQXSettingsRegistryStorage::WriteString(const QString &Section, const QString &Ident, const QString &Value) {
+void TQXSettingsRegistryStorage::WriteString(const QString &Section, const QString &Ident,
+                                             const QString &Value) {
   m_Writer.WriteString(Section, Ident, Value);
 }
 
-QStringList TQXSettingsRegistryStorage::ReadSection(const QString &Section) { return m_Reader.ReadSection(Section); }
-QStringList TQXSettingsRegistryStorage::ReadSections() { return m_Reader.ReadSections(); }
-void TQXSettingsRegistryStorage::EraseSection(const QString &Section) { m_Writer.EraseSection(Section); }
+QStringList TQXSettingsRegistryStorage::ReadSection(const QString &Section) {
+  return m_Reader.ReadSection(Section);
+}
+QStringList TQXSettingsRegistryStorage::ReadSections() {
+  return m_Reader.ReadSections();
+}
+void TQXSettingsRegistryStorage::EraseSection(const QString &Section) {
+  m_Writer.EraseSection(Section);
+}
 void TQXSettingsRegistryStorage::DeleteKey(const QString &Section, const QString &Ident) {
   m_Writer.DeleteKey(Section, Ident);
 }

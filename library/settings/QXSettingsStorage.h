@@ -20,7 +20,8 @@ public:
   // Hexadecimal text decoded into the stream at its position; the byte count (0 for no text).
   virtual qint64 ReadBinaryStream(const QString &Section, const QString &Ident, QIODevice &Stream);
   // "0x" and hexadecimal digits are decoded; any other text is taken as it stands.
-  virtual QByteArray ReadBinaryString(const QString &Section, const QString &Ident, const QByteArray &Default);
+  virtual QByteArray ReadBinaryString(const QString &Section, const QString &Ident,
+                                      const QByteArray &Default);
   virtual bool ReadBool(const QString &Section, const QString &Ident, bool Default);
   virtual TDateTime ReadDate(const QString &Section, const QString &Ident, TDateTime Default);
   virtual TDateTime ReadDateTime(const QString &Section, const QString &Ident, TDateTime Default);
@@ -101,7 +102,8 @@ public:
 
   // The root's name followed by the key path.
   QString StoreName() const override;
-  QByteArray ReadBinaryString(const QString &Section, const QString &Ident, const QByteArray &Default) override;
+  QByteArray ReadBinaryString(const QString &Section, const QString &Ident,
+                              const QByteArray &Default) override;
   qint64 ReadBinaryStream(const QString &Section, const QString &Ident, QIODevice &Stream) override;
   qint32 ReadInteger(const QString &Section, const QString &Ident, qint32 Default) override;
   QString ReadString(const QString &Section, const QString &Ident, const QString &Default) override;

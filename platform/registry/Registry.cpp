@@ -40,7 +40,7 @@ std::optional<qint32> TextToInteger(const QString &text) {
     return std::nullopt;
   const qint64 number = negative ? -magnitude : magnitude;
   if (base == 16 && !negative && number <= 0xFFFFFFFFLL)
-    return qint32(quint32(number));  // hexadecimal texts fill all 32 bits
+    return qint32(quint32(number)); // hexadecimal texts fill all 32 bits
   if (number < INT32_MIN || number > INT32_MAX)
     return std::nullopt;
   return qint32(number);
@@ -176,7 +176,9 @@ const RegistryValue *TRegistry::Value(const QString &name) const {
   return key ? key->Value(name) : nullptr;
 }
 
-bool TRegistry::ValueExists(const QString &name) const { return Value(name) != nullptr; }
+bool TRegistry::ValueExists(const QString &name) const {
+  return Value(name) != nullptr;
+}
 
 TRegDataType TRegistry::GetDataType(const QString &name) const {
   const RegistryValue *value = Value(name);
@@ -227,7 +229,9 @@ qint32 TRegistry::ReadInteger(const QString &name) const {
   return qint32(value->number);
 }
 
-bool TRegistry::ReadBool(const QString &name) const { return ReadInteger(name) != 0; }
+bool TRegistry::ReadBool(const QString &name) const {
+  return ReadInteger(name) != 0;
+}
 
 QByteArray TRegistry::ReadBinaryData(const QString &name) const {
   const RegistryValue *value = Value(name);
@@ -269,7 +273,9 @@ void TRegistry::WriteInteger(const QString &name, qint32 value) {
   WriteValue(RegistryValue::Integer(name, quint32(value)));
 }
 
-void TRegistry::WriteBool(const QString &name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(const QString &name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 
 void TRegistry::WriteBinaryData(const QString &name, const QByteArray &value) {
   WriteValue(RegistryValue::Bytes(name, REG_BINARY, value));
@@ -283,8 +289,8 @@ QString TRegistry::RelativeSection(const QString &section) {
 }
 
 TRegistry::TSectionScope::TSectionScope(TRegistry &registry, const QString &section, bool create)
-    : m_registry(registry), m_open(registry.m_open), m_writable(registry.m_writable),
-      m_isOpen(false), m_path(registry.m_path) {
+    : m_registry(registry), m_open(registry.m_open), m_writable(registry.m_writable), m_isOpen(false),
+      m_path(registry.m_path) {
   m_isOpen = registry.OpenKey(RelativeSection(section), create);
 }
 
@@ -344,7 +350,9 @@ QStringList TRegIniFile::ReadSection(const QString &section) {
   return scope.IsOpen() ? GetValueNames() : QStringList();
 }
 
-QStringList TRegIniFile::ReadSections() { return GetKeyNames(); }
+QStringList TRegIniFile::ReadSections() {
+  return GetKeyNames();
+}
 
 void TRegIniFile::EraseSection(const QString &section) {
   const QString relative = RelativeSection(section);

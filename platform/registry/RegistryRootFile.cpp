@@ -10,8 +10,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -44,7 +44,9 @@ void SetRegistryRootReadOnly(HKEY root, bool readOnly) {
     ReadOnlyRoots().remove(root);
 }
 
-bool IsRegistryRootReadOnly(HKEY root) { return ReadOnlyRoots().contains(root); }
+bool IsRegistryRootReadOnly(HKEY root) {
+  return ReadOnlyRoots().contains(root);
+}
 
 RegistryWarningHandler SetRegistryWarningHandler(RegistryWarningHandler handler) {
   return std::exchange(WarningHandler(), std::move(handler));
@@ -83,8 +85,8 @@ std::unique_ptr<RegistryRootFile> RegistryRootFile::ForRoot(HKEY root) {
   const QString name = KeptRootName(root);
   if (name.isEmpty())
     return nullptr;
-  return std::make_unique<RegistryRootFile>(root, name,
-                                            QDir(RegistryFolder(root)).filePath(name + QStringLiteral(".reg")));
+  return std::make_unique<RegistryRootFile>(
+      root, name, QDir(RegistryFolder(root)).filePath(name + QStringLiteral(".reg")));
 }
 
 RegistryRootFile::RegistryRootFile(HKEY root, QString rootName, QString filePath)
@@ -136,7 +138,7 @@ QString RegistryRootFile::ReadFile(QByteArray &text) {
     return file.errorString();
   if (text.size() > kMaxFileSize)
     return tooLarge;
-  m_stamp = StampOf(st);  // of the very file read, even when it was replaced since
+  m_stamp = StampOf(st); // of the very file read, even when it was replaced since
   return {};
 }
 
@@ -159,7 +161,10 @@ void RegistryRootFile::Load(const std::optional<Stamp> &current) {
   }
   m_problem.clear();
   SetTree(ParseRegistry(text, m_rootName, [this](int line, const QString &reason) {
-    Warn(QStringLiteral("Registrierungsdatei %1, Zeile %2 übersprungen: %3").arg(m_path).arg(line).arg(reason));
+    Warn(QStringLiteral("Registrierungsdatei %1, Zeile %2 übersprungen: %3")
+             .arg(m_path)
+             .arg(line)
+             .arg(reason));
   }));
 }
 
@@ -185,7 +190,7 @@ void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &chan
   try {
     changed = change(*m_tree);
   } catch (...) {
-    m_stamp.reset();  // the content may be half changed: read it again next time
+    m_stamp.reset(); // the content may be half changed: read it again next time
     throw;
   }
   if (changed)
@@ -201,7 +206,7 @@ void RegistryRootFile::Save() {
       !file.commit())
     throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2")
                              .arg(m_path, file.errorString()));
-  m_stamp = CurrentStamp();  // still under the lock: the file is the one just written
+  m_stamp = CurrentStamp(); // still under the lock: the file is the one just written
 }
 
 } // namespace qxreg

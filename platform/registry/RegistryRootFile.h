@@ -70,9 +70,9 @@ private:
   QString m_rootName;
   QString m_path;
   std::unique_ptr<RegistryKey> m_tree;
-  std::optional<Stamp> m_stamp;  // of the file m_tree was read from; nothing forces a reload
+  std::optional<Stamp> m_stamp; // of the file m_tree was read from; nothing forces a reload
   bool m_readable = true;
-  QString m_problem;  // last reported reason the file could not be read
+  QString m_problem; // last reported reason the file could not be read
 };
 
 } // namespace qxreg

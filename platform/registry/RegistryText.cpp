@@ -20,12 +20,23 @@ QString Quoted(const QString &text) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i].unicode();
     switch (unit) {
-    case u'\\': out += QStringLiteral("\\\\"); continue;
-    case u'"': out += QStringLiteral("\\\""); continue;
-    case u'\n': out += QStringLiteral("\\n"); continue;
-    case u'\r': out += QStringLiteral("\\r"); continue;
-    case u'\t': out += QStringLiteral("\\t"); continue;
-    default: break;
+    case u'\\':
+      out += QStringLiteral("\\\\");
+      continue;
+    case u'"':
+      out += QStringLiteral("\\\"");
+      continue;
+    case u'\n':
+      out += QStringLiteral("\\n");
+      continue;
+    case u'\r':
+      out += QStringLiteral("\\r");
+      continue;
+    case u'\t':
+      out += QStringLiteral("\\t");
+      continue;
+    default:
+      break;
     }
     if (unit < 0x20 || unit == 0x7F) {
       out += HexCodeUnit(unit);
@@ -127,11 +138,21 @@ std::optional<QString> Unquoted(QStringView line, qsizetype &pos) {
     if (pos >= line.size())
       return std::nullopt;
     switch (line[pos++].unicode()) {
-    case u'\\': out += QLatin1Char('\\'); break;
-    case u'"': out += QLatin1Char('"'); break;
-    case u'n': out += QLatin1Char('\n'); break;
-    case u'r': out += QLatin1Char('\r'); break;
-    case u't': out += QLatin1Char('\t'); break;
+    case u'\\':
+      out += QLatin1Char('\\');
+      break;
+    case u'"':
+      out += QLatin1Char('"');
+      break;
+    case u'n':
+      out += QLatin1Char('\n');
+      break;
+    case u'r':
+      out += QLatin1Char('\r');
+      break;
+    case u't':
+      out += QLatin1Char('\t');
+      break;
     case u'u': {
       const QStringView digits = line.mid(pos, 4);
       const auto unit = digits.size() == 4 ? HexNumber(digits, 4) : std::nullopt;
@@ -174,7 +195,7 @@ std::optional<RegistryValue> ValueOf(QStringView data) {
       bytes = data.mid(close + 2);
     }
     if (type == REG_SZ || type == REG_DWORD)
-      type.reset();  // written only in their own forms
+      type.reset(); // written only in their own forms
   }
   const auto parsed = type ? HexByteList(bytes) : std::nullopt;
   if (!parsed)

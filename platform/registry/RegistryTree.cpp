@@ -6,9 +6,13 @@ namespace qxreg {
 
 namespace {
 
-QString Folded(const QString &name) { return name.toCaseFolded(); }
+QString Folded(const QString &name) {
+  return name.toCaseFolded();
+}
 
-bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString &a, const QString &b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -66,9 +70,8 @@ int RegistryValue::DataSize() const {
 bool IsValidKeyName(const QString &name) {
   if (name.isEmpty() || name.size() > 255 || name.contains(QLatin1Char('\\')))
     return false;
-  const bool hasControl = std::any_of(name.begin(), name.end(), [](QChar c) {
-    return c.unicode() < 0x20 || c.unicode() == 0x7F;
-  });
+  const bool hasControl = std::any_of(name.begin(), name.end(),
+                                      [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
   return !hasControl && QString::fromUtf8(name.toUtf8()) == name;
 }
 
@@ -105,7 +108,9 @@ bool RegistryKey::Create(const QStringList &path) {
   return created;
 }
 
-bool RegistryKey::RemoveChild(const QString &name) { return m_children.erase(Folded(name)) > 0; }
+bool RegistryKey::RemoveChild(const QString &name) {
+  return m_children.erase(Folded(name)) > 0;
+}
 
 QStringList RegistryKey::ChildNames() const {
   QStringList names;

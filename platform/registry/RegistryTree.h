@@ -15,11 +15,11 @@
 namespace qxreg {
 
 struct RegistryValue {
-  QString name;           // "" is the key's default value
-  quint32 type = REG_SZ;  // REG_SZ, REG_DWORD, REG_BINARY or any other raw type
-  QString text;           // REG_SZ
-  quint32 number = 0;     // REG_DWORD
-  QByteArray bytes;       // REG_BINARY and unknown types
+  QString name;          // "" is the key's default value
+  quint32 type = REG_SZ; // REG_SZ, REG_DWORD, REG_BINARY or any other raw type
+  QString text;          // REG_SZ
+  quint32 number = 0;    // REG_DWORD
+  QByteArray bytes;      // REG_BINARY and unknown types
 
   static RegistryValue String(const QString &name, const QString &text);
   static RegistryValue Integer(const QString &name, quint32 number);
@@ -61,8 +61,8 @@ private:
   std::ptrdiff_t IndexOf(const QString &name) const;
 
   QString m_name;
-  std::map<QString, std::unique_ptr<RegistryKey>> m_children;  // by case-folded name
-  std::vector<RegistryValue> m_values;                          // in order of creation
+  std::map<QString, std::unique_ptr<RegistryKey>> m_children; // by case-folded name
+  std::vector<RegistryValue> m_values;                        // in order of creation
 };
 
 } // namespace qxreg

@@ -4,7 +4,9 @@ namespace syncapi {
 
 namespace {
 
-uint8_t ByteAt(const QByteArray &bytes, qsizetype index) { return static_cast<uint8_t>(bytes.at(index)); }
+uint8_t ByteAt(const QByteArray &bytes, qsizetype index) {
+  return static_cast<uint8_t>(bytes.at(index));
+}
 
 } // namespace
 
@@ -53,7 +55,8 @@ std::optional<ResponseApdu> ResponseApdu::Decode(const QByteArray &bytes) {
   if (bytes.size() < 2)
     return std::nullopt;
   const qsizetype n = bytes.size();
-  return ResponseApdu{bytes.left(n - 2), static_cast<uint16_t>(ByteAt(bytes, n - 2) << 8 | ByteAt(bytes, n - 1))};
+  return ResponseApdu{bytes.left(n - 2),
+                      static_cast<uint16_t>(ByteAt(bytes, n - 2) << 8 | ByteAt(bytes, n - 1))};
 }
 
 } // namespace syncapi

@@ -12,8 +12,8 @@ struct CommandApdu {
   uint8_t Ins = 0;
   uint8_t P1 = 0;
   uint8_t P2 = 0;
-  QByteArray Data;    // at most 255 bytes
-  int Le = -1;        // expected answer length 1..256; -1 when none is expected
+  QByteArray Data; // at most 255 bytes
+  int Le = -1;     // expected answer length 1..256; -1 when none is expected
 
   QByteArray Encode() const;
   // Parses cases 1 to 4 of a short APDU; nothing for malformed bytes.
@@ -32,9 +32,9 @@ struct ResponseApdu {
 // Status words used by the storage-card commands.
 namespace Sw {
 constexpr uint16_t Success = 0x9000;
-constexpr uint16_t VerificationFailed = 0x6300;   // Mifare key or old PSC rejected
-constexpr uint16_t WrongPsc = 0x63C0;             // low nibble: attempts left
-constexpr uint16_t NoAcknowledge = 0x6400;        // the memory chip did not answer
+constexpr uint16_t VerificationFailed = 0x6300; // Mifare key or old PSC rejected
+constexpr uint16_t WrongPsc = 0x63C0;           // low nibble: attempts left
+constexpr uint16_t NoAcknowledge = 0x6400;      // the memory chip did not answer
 constexpr uint16_t WrongLength = 0x6700;
 constexpr uint16_t SecurityNotSatisfied = 0x6982; // no PSC presented, no key authenticated, access bits
 constexpr uint16_t PscBlocked = 0x6983;

@@ -59,7 +59,9 @@ constexpr std::array<I2CCardType, 11> I2CTypes{{
 
 } // namespace
 
-const StorageCommandTable &DefaultStorageCommands() { return Commands; }
+const StorageCommandTable &DefaultStorageCommands() {
+  return Commands;
+}
 
 CommandApdu BuildCommand(const CommandTemplate &command, uint32_t address, const QByteArray &data, int le) {
   CommandApdu apdu{command.Cla, command.Ins, command.P1, command.P2, data, le};
@@ -112,11 +114,13 @@ uint32_t StatusFromWord(const StorageCommandTable &table, uint16_t sw) {
   return rule == table.StatusWords.end() ? SyncStatus::GeneralError : rule->Status;
 }
 
-const std::array<I2CCardType, 11> &I2CCardTypes() { return I2CTypes; }
+const std::array<I2CCardType, 11> &I2CCardTypes() {
+  return I2CTypes;
+}
 
 const I2CCardType *FindI2CCardType(uint8_t code) {
-  const auto type = std::find_if(I2CTypes.begin(), I2CTypes.end(),
-                                 [code](const I2CCardType &t) { return t.Code == code; });
+  const auto type =
+      std::find_if(I2CTypes.begin(), I2CTypes.end(), [code](const I2CCardType &t) { return t.Code == code; });
   return type == I2CTypes.end() ? nullptr : &*type;
 }
 

@@ -19,10 +19,14 @@ constexpr uint32_t MaxBlock = 0xFFFF;
 constexpr uint32_t MaxShortData = 255; // Lc of a short APDU
 constexpr uint32_t MaxShortLe = 256;
 
-bool FitsIn(uint32_t address, uint64_t length, uint32_t size) { return address <= size && length <= size - address; }
+bool FitsIn(uint32_t address, uint64_t length, uint32_t size) {
+  return address <= size && length <= size - address;
+}
 
 // What one command may move, whatever the table says: a short APDU's limits.
-uint32_t ReadLimit(const CommandTemplate &command) { return std::clamp<uint32_t>(command.MaxData, 1, MaxShortLe); }
+uint32_t ReadLimit(const CommandTemplate &command) {
+  return std::clamp<uint32_t>(command.MaxData, 1, MaxShortLe);
+}
 uint32_t WriteLimit(const CommandTemplate &command) {
   const uint32_t addressBytes = command.Address == AddressField::Data3 ? 3 : 0;
   return std::clamp<uint32_t>(command.MaxData, 1, MaxShortData - addressBytes);
@@ -55,8 +59,8 @@ uint32_t SyncCardApi::ReadChunked(const CommandTemplate &command, uint32_t addre
   for (uint32_t done = 0; done < length;) {
     const uint32_t count = std::min(length - done, ReadLimit(command));
     QByteArray chunk;
-    const uint32_t status =
-        Exchange(BuildCommand(command, address + done, {}, static_cast<int>(count)), &chunk, static_cast<int>(count));
+    const uint32_t status = Exchange(BuildCommand(command, address + done, {}, static_cast<int>(count)),
+                                     &chunk, static_cast<int>(count));
     if (status != SyncStatus::Success)
       return status;
     result.append(chunk);
@@ -71,8 +75,7 @@ uint32_t SyncCardApi::WriteChunked(const CommandTemplate &command, uint32_t addr
   const auto length = static_cast<uint32_t>(data.size());
   for (uint32_t done = 0; done < length;) {
     const uint32_t position = address + done;
-    const uint32_t count =
-        std::min({length - done, page - position % page, WriteLimit(command)});
+    const uint32_t count = std::min({length - done, page - position % page, WriteLimit(command)});
     const uint32_t status = Exchange(BuildCommand(command, position, data.mid(done, count), -1));
     if (status != SyncStatus::Success)
       return status;

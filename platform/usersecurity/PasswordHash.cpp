@@ -23,8 +23,8 @@ QString HashPassword(const QString &password, TPasswordCost cost) {
   InitSodium();
   const QByteArray utf8 = password.toUtf8();
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(hash, utf8.constData(), size_t(utf8.size()), cost.OpsLimit,
-                            cost.MemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+  if (crypto_pwhash_str_alg(hash, utf8.constData(), size_t(utf8.size()), cost.OpsLimit, cost.MemLimit,
+                            crypto_pwhash_ALG_ARGON2ID13) != 0)
     throw EUserSecurityError(QStringLiteral("Das Kennwort kann nicht verschlüsselt werden."));
   return QString::fromLatin1(hash);
 }

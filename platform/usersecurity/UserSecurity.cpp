@@ -8,8 +8,7 @@
 namespace {
 
 QString Quoted(const QString &name) {
-  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-         QLatin1Char('"');
+  return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 // Runs one statement with positionally bound values.
@@ -27,23 +26,25 @@ QSqlQuery Exec(const QSqlDatabase &connection, const QString &sql, const QVarian
 }
 
 // Today as a date number: days since 30.12.1899.
-double Today() { return double(QDate(1899, 12, 30).daysTo(QDate::currentDate())); }
+double Today() {
+  return double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+}
 
 } // namespace
 
 TUserSecurity::TUserSecurity(QSqlDatabase connection, QString appKey, TUserSecurityTables tables,
                              TPasswordCost cost)
-    : m_connection(std::move(connection)), m_appKey(std::move(appKey)),
-      m_tables(std::move(tables)), m_cost(cost) {}
+    : m_connection(std::move(connection)), m_appKey(std::move(appKey)), m_tables(std::move(tables)),
+      m_cost(cost) {}
 
 TUserSecurity::TUserRow TUserSecurity::FindUser(const QString &userName) const {
-  QSqlQuery query = Exec(
-      m_connection,
-      QStringLiteral("SELECT u.\"USER_ID\", u.\"USER_PWD\", i.\"USER_ACTIVE\", i.\"USER_IS_ADMIN\" "
-                     "FROM %1 u LEFT JOIN %2 i ON i.\"USER_ID\" = u.\"USER_ID\" AND i.\"APP_ID\" = "
-                     "(SELECT \"APP_ID\" FROM %3 WHERE \"APP_KEY\" = ?) WHERE u.\"USER_NAME\" = ?")
-          .arg(Quoted(m_tables.Users), Quoted(m_tables.UserInfo), Quoted(m_tables.AppInfo)),
-      {m_appKey, userName});
+  QSqlQuery query =
+      Exec(m_connection,
+           QStringLiteral("SELECT u.\"USER_ID\", u.\"USER_PWD\", i.\"USER_ACTIVE\", i.\"USER_IS_ADMIN\" "
+                          "FROM %1 u LEFT JOIN %2 i ON i.\"USER_ID\" = u.\"USER_ID\" AND i.\"APP_ID\" = "
+                          "(SELECT \"APP_ID\" FROM %3 WHERE \"APP_KEY\" = ?) WHERE u.\"USER_NAME\" = ?")
+               .arg(Quoted(m_tables.Users), Quoted(m_tables.UserInfo), Quoted(m_tables.AppInfo)),
+           {m_appKey, userName});
   TUserRow row;
   if (!query.next())
     return row;
@@ -56,8 +57,8 @@ TUserSecurity::TUserRow TUserSecurity::FindUser(const QString &userName) const {
 }
 
 double TUserSecurity::AppID() {
-  const QString select = QStringLiteral("SELECT \"APP_ID\" FROM %1 WHERE \"APP_KEY\" = ?")
-                             .arg(Quoted(m_tables.AppInfo));
+  const QString select =
+      QStringLiteral("SELECT \"APP_ID\" FROM %1 WHERE \"APP_KEY\" = ?").arg(Quoted(m_tables.AppInfo));
   if (QSqlQuery query = Exec(m_connection, select, {m_appKey}); query.next())
     return query.value(0).toDouble();
   Exec(m_connection,
@@ -70,15 +71,18 @@ double TUserSecurity::AppID() {
   return query.value(0).toDouble();
 }
 
-bool TUserSecurity::UserExists(const QString &userName) const { return FindUser(userName).Found; }
+bool TUserSecurity::UserExists(const QString &userName) const {
+  return FindUser(userName).Found;
+}
 
-void TUserSecurity::AddUser(const QString &userName, const QString &realName,
-                            const QString &password, bool administrator) {
+void TUserSecurity::AddUser(const QString &userName, const QString &realName, const QString &password,
+                            bool administrator) {
   if (UserExists(userName))
     throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert bereits.").arg(userName));
   const double appID = AppID();
-  QSqlQuery next = Exec(m_connection, QStringLiteral("SELECT COALESCE(MAX(\"USER_ID\"), 0) + 1 FROM %1")
-                                          .arg(Quoted(m_tables.Users)));
+  QSqlQuery next =
+      Exec(m_connection,
+           QStringLiteral("SELECT COALESCE(MAX(\"USER_ID\"), 0) + 1 FROM %1").arg(Quoted(m_tables.Users)));
   next.next();
   const double userID = next.value(0).toDouble();
   Exec(m_connection,

@@ -28,8 +28,7 @@ public:
   // Adds an active user with the next free number, the password as its hash
   // and today as the date of the last password change. Raises
   // EUserSecurityError when the name is taken or the database refuses.
-  void AddUser(const QString &userName, const QString &realName, const QString &password,
-               bool administrator);
+  void AddUser(const QString &userName, const QString &realName, const QString &password, bool administrator);
   // Raises EUserSecurityError for an unknown user.
   void SetPassword(const QString &userName, const QString &password);
 

@@ -11,8 +11,12 @@ using enum TSmartCardType;
 constexpr TSmartCardType FirstI2C = SCT_I2C_1K;
 constexpr TSmartCardType LastI2C = SCT_I2CX_1024K;
 
-TSmartCardType Next(TSmartCardType type) { return static_cast<TSmartCardType>(Ord(type) + 1); }
-TSmartCardType Previous(TSmartCardType type) { return static_cast<TSmartCardType>(Ord(type) - 1); }
+TSmartCardType Next(TSmartCardType type) {
+  return static_cast<TSmartCardType>(Ord(type) + 1);
+}
+TSmartCardType Previous(TSmartCardType type) {
+  return static_cast<TSmartCardType>(Ord(type) - 1);
+}
 
 // The type after `type` is addressed differently (the largest type counts as such).
 bool NextAddressedDifferently(TSmartCardType type) {

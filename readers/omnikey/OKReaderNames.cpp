@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
-bool IsOmnikeyReaderName(const QString &name) { return name.contains(QLatin1String("OMNIKEY"), Qt::CaseInsensitive); }
+bool IsOmnikeyReaderName(const QString &name) {
+  return name.contains(QLatin1String("OMNIKEY"), Qt::CaseInsensitive);
+}
 
 bool IsContactlessReaderName(const QString &name) {
   static const QRegularExpression contactless(QStringLiteral("-CL|\\b\\d+CL\\b"));

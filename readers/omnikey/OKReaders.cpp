@@ -54,9 +54,13 @@ const QByteArray TOKCardReader::AtrMifare4K = QByteArray::fromHex("3B8F8001804F0
 
 // --- TOKSettings
 
-QString TOKSettings::GetText() const { return Format("ID: %0:d\r\n", {m_ReaderNumber}); }
+QString TOKSettings::GetText() const {
+  return Format("ID: %0:d\r\n", {m_ReaderNumber});
+}
 
-void TOKSettings::LoadFromStream(QIODevice &Stream) { m_ReaderNumber = qint32(ReadStreamUInt32(Stream)); }
+void TOKSettings::LoadFromStream(QIODevice &Stream) {
+  m_ReaderNumber = qint32(ReadStreamUInt32(Stream));
+}
 
 bool TOKSettings::Equals(const TCardReaderSettings *Other) const {
   const TQXDebugLog log = GetDebugLog();
@@ -86,7 +90,8 @@ void TOKSettings::AssignTo(TQXPersistentBase *Dest) const {
     reader->PCSCReader().SetUseReaderNum(m_ReaderNumber);
     if (active)
       reader->Activate();
-    log.SendMsgValue(QStringLiteral("TOKCardReader.PCSCReader.UseReaderNum"), reader->PCSCReader().UseReaderNum());
+    log.SendMsgValue(QStringLiteral("TOKCardReader.PCSCReader.UseReaderNum"),
+                     reader->PCSCReader().UseReaderNum());
   } else {
     TCardReaderSettings::AssignTo(Dest);
   }
@@ -153,7 +158,8 @@ void TOKCardReader::ClearPIN() {
 void TOKCardReader::AssignTo(TQXPersistentBase *Dest) const {
   if (auto *settings = dynamic_cast<TOKSettings *>(Dest)) {
     settings->SetReaderNumber(m_Connector->UseReaderNum());
-    GetDebugLog().SendMsgValue(QStringLiteral("TOKCardReader.PCSCReader.UseReaderNum"), m_Connector->UseReaderNum());
+    GetDebugLog().SendMsgValue(QStringLiteral("TOKCardReader.PCSCReader.UseReaderNum"),
+                               m_Connector->UseReaderNum());
   } else {
     TCustomQXCardReader::AssignTo(Dest);
   }
@@ -170,7 +176,8 @@ QString TOKCardReader::GetName() {
 quint8 TOKCardReader::GetCapabilities() {
   if (m_Connector->UseReaderNum() < 0)
     return 0;
-  return IsContactlessReaderName(m_Connector->SelectedReader()) ? CapabilitiesContactless : CapabilitiesContact;
+  return IsContactlessReaderName(m_Connector->SelectedReader()) ? CapabilitiesContactless
+                                                                : CapabilitiesContact;
 }
 
 void TOKCardReader::GetInfo(TCardReaderInfo &Info) {
@@ -187,7 +194,9 @@ TCardReaderSettings *TOKCardReader::GetReaderSettings() {
   return m_Settings.get();
 }
 
-bool TOKCardReader::GetActive() { return m_Connector->Opened(); }
+bool TOKCardReader::GetActive() {
+  return m_Connector->Opened();
+}
 
 void TOKCardReader::SetActive(bool Value) {
   ForgetCardApi();
@@ -199,7 +208,9 @@ void TOKCardReader::SetActive(bool Value) {
   }
 }
 
-bool TOKCardReader::IsAvailable() { return m_Connector->UseReaderNum() >= 0; }
+bool TOKCardReader::IsAvailable() {
+  return m_Connector->UseReaderNum() >= 0;
+}
 
 bool TOKCardReader::AutoSearch() {
   GetDebugLog().EnterMethod(QStringLiteral("AutoSearch"));
@@ -540,15 +551,17 @@ quint8 TOKCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &
     mode = MifareAuthKeyB;
     break;
   default:
-    throw EOKCardReaderError(
-        Format(SNotImplemented.Load(), {QStringLiteral("TOKCardReader.VerifyKey(") + QChar(KeyKind) + QChar(')')}));
+    throw EOKCardReaderError(Format(
+        SNotImplemented.Load(), {QStringLiteral("TOKCardReader.VerifyKey(") + QChar(KeyKind) + QChar(')')}));
   }
   if (Run([&](SyncCardApi &api) { return api.SCardCLMifareStdAuthent(Block, mode, 0, 0, key); }) != 0)
     return SetResult(OKResult::PINFailed);
   return SetResult(OKResult::Success);
 }
 
-bool TOKCardReader::CheckResult(int Code, bool ShowError) { return OKCheckResult(static_cast<uint32_t>(Code), ShowError); }
+bool TOKCardReader::CheckResult(int Code, bool ShowError) {
+  return OKCheckResult(static_cast<uint32_t>(Code), ShowError);
+}
 
 uint8_t OKI2CCardCode(TSmartCardType Type) {
   using enum TSmartCardType;

@@ -26,16 +26,16 @@ public:
 // Result codes of TOKCardReader.
 namespace OKResult {
 inline constexpr quint8 Success = 0;
-inline constexpr quint8 NotSLE4442 = 2;       // ChangePINBytes on another card
-inline constexpr quint8 UIDFailed = 3;        // GetUID failed, a card is present
-inline constexpr quint8 UIDNoCard = 4;        // GetUID failed, no card
+inline constexpr quint8 NotSLE4442 = 2; // ChangePINBytes on another card
+inline constexpr quint8 UIDFailed = 3;  // GetUID failed, a card is present
+inline constexpr quint8 UIDNoCard = 4;  // GetUID failed, no card
 inline constexpr quint8 ErrorCounterFailed = 5;
-inline constexpr quint8 ReadFailed = 6;       // also: the reader was busy
+inline constexpr quint8 ReadFailed = 6; // also: the reader was busy
 inline constexpr quint8 WriteFailed = 7;
 inline constexpr quint8 ReadProtectionFailed = 8;
 inline constexpr quint8 WriteProtectionFailed = 9;
 inline constexpr quint8 OpenFailed = 11;
-inline constexpr quint8 PINFailed = 12;       // PIN presentation, PIN change or key
+inline constexpr quint8 PINFailed = 12; // PIN presentation, PIN change or key
 } // namespace OKResult
 
 // Statuses of the reader's own (besides those of the synchronous-card operations).
@@ -168,7 +168,7 @@ private:
   std::unique_ptr<syncapi::ICardChannel> m_Channel;
   std::unique_ptr<syncapi::SyncCardApi> m_Api;
   uint32_t m_Status = 0;
-  QByteArray m_PIN;          // the PIN presented last
+  QByteArray m_PIN;           // the PIN presented last
   bool m_PINVerified = false; // this card's PIN was presented successfully
   bool m_Inserted = false;
   bool m_Removed = true;

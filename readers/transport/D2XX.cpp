@@ -8,8 +8,8 @@ using namespace ftdi;
 
 namespace {
 
-constexpr uint32_t BaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600, 115200, 230400,
-                                  460800, 921600};
+constexpr uint32_t BaudRates[] = {300,   600,   1200,  2400,   4800,   9600,   14400,
+                                  19200, 38400, 57600, 115200, 230400, 460800, 921600};
 constexpr uint16_t FlowControls[] = {0, 0x100, 0x200, 0x400};
 // The modem lines in the order their changes are reported.
 constexpr struct {
@@ -28,7 +28,9 @@ TCustomD2XX::~TCustomD2XX() {
   GetDebugLog().Send(QStringLiteral("Call inherited destroy"));
 }
 
-uint32_t TCustomD2XX::BaudrateValue(TFTBaudrate value) { return BaudRates[static_cast<int>(value)]; }
+uint32_t TCustomD2XX::BaudrateValue(TFTBaudrate value) {
+  return BaudRates[static_cast<int>(value)];
+}
 
 int TCustomD2XX::GetDeviceCount() {
   const bool wasOpen = m_Open;
@@ -40,7 +42,8 @@ int TCustomD2XX::GetDeviceCount() {
   uint32_t count = 0;
   const FT_STATUS status = m_Api->CreateDeviceInfoList(count);
   if (status != FT_OK) {
-    LogStatus(status, QStringLiteral("DeviceInfoList konnte nicht erstellt werden"), "TCustomD2XX.GetDeviceCount");
+    LogStatus(status, QStringLiteral("DeviceInfoList konnte nicht erstellt werden"),
+              "TCustomD2XX.GetDeviceCount");
   } else if (count > 0) {
     std::vector<TDeviceInfo> list;
     // The driver's list has no registry behind it here: a failed listing lists nothing.
@@ -48,11 +51,11 @@ int TCustomD2XX::GetDeviceCount() {
       for (TDeviceInfo &info : list) {
         info.SerialNumber.truncate(16);
         info.Description.truncate(64);
-        GetDebugLog().SendMsgValue(QStringLiteral("FDeviceInfo"),
-                                   Format("Flags=%d Type=%d ID=%.8x LocId=%.8x SerialNumber=%s Description=%s",
-                                          {info.Flags, info.Type, info.ID, info.LocId,
-                                           QString::fromLatin1(info.SerialNumber),
-                                           QString::fromLatin1(info.Description)}));
+        GetDebugLog().SendMsgValue(
+            QStringLiteral("FDeviceInfo"),
+            Format("Flags=%d Type=%d ID=%.8x LocId=%.8x SerialNumber=%s Description=%s",
+                   {info.Flags, info.Type, info.ID, info.LocId, QString::fromLatin1(info.SerialNumber),
+                    QString::fromLatin1(info.Description)}));
       }
       m_DeviceList = std::move(list);
     }
@@ -66,7 +69,9 @@ TDeviceInfo TCustomD2XX::GetDeviceInfo(int Index) const {
   return Index >= 0 && Index < static_cast<int>(m_DeviceList.size()) ? m_DeviceList[Index] : TDeviceInfo();
 }
 
-bool TCustomD2XX::GetActive() const { return m_Open && m_Thread && !m_Thread->Terminated(); }
+bool TCustomD2XX::GetActive() const {
+  return m_Open && m_Thread && !m_Thread->Terminated();
+}
 
 void TCustomD2XX::ReOpenPort(bool Open) {
   if (m_Open)
@@ -80,7 +85,8 @@ QString TCustomD2XX::DeviceText(const char *what) const {
   case TFTOpenMethod::omDeviceIndex:
     return Format(QStringLiteral("Gerät %0:d ") + QString::fromUtf8(what), {m_DeviceIndex});
   case TFTOpenMethod::omDeviceSerial:
-    return Format(QStringLiteral("Gerät %0:s ") + QString::fromUtf8(what), {QString::fromLatin1(m_DeviceSerial)});
+    return Format(QStringLiteral("Gerät %0:s ") + QString::fromUtf8(what),
+                  {QString::fromLatin1(m_DeviceSerial)});
   case TFTOpenMethod::omDeviceDescription:
     return Format(QStringLiteral("Gerät %0:s ") + QString::fromUtf8(what),
                   {QString::fromLatin1(m_DeviceDescription)});
@@ -94,12 +100,18 @@ void TCustomD2XX::OpenDevice() {
   FT_HANDLE handle = 0;
   FT_STATUS status;
   switch (m_DeviceOpenMethod) {
-  case TFTOpenMethod::omDeviceIndex: status = m_Api->Open(m_DeviceIndex, handle); break;
-  case TFTOpenMethod::omDeviceSerial: status = m_Api->OpenEx(TOpenBy::SerialNumber, m_DeviceSerial, 0, handle); break;
+  case TFTOpenMethod::omDeviceIndex:
+    status = m_Api->Open(m_DeviceIndex, handle);
+    break;
+  case TFTOpenMethod::omDeviceSerial:
+    status = m_Api->OpenEx(TOpenBy::SerialNumber, m_DeviceSerial, 0, handle);
+    break;
   case TFTOpenMethod::omDeviceDescription:
     status = m_Api->OpenEx(TOpenBy::Description, m_DeviceDescription, 0, handle);
     break;
-  default: status = m_Api->OpenEx(TOpenBy::Location, {}, m_DeviceLocation, handle); break;
+  default:
+    status = m_Api->OpenEx(TOpenBy::Location, {}, m_DeviceLocation, handle);
+    break;
   }
   if (status != FT_OK) {
     LogStatus(status, DeviceText("konnte nicht geöffnet werden!"), "TCustomD2XX.ReOpenPort");
@@ -108,11 +120,11 @@ void TCustomD2XX::OpenDevice() {
   // The fields the open method did not name come from the device list.
   for (int i = 0; i < static_cast<int>(m_DeviceList.size()); ++i) {
     const TDeviceInfo &info = m_DeviceList[i];
-    const bool match = m_DeviceOpenMethod == TFTOpenMethod::omDeviceIndex ? i == m_DeviceIndex
-                       : m_DeviceOpenMethod == TFTOpenMethod::omDeviceSerial ? info.SerialNumber == m_DeviceSerial
-                       : m_DeviceOpenMethod == TFTOpenMethod::omDeviceDescription
-                           ? info.Description == m_DeviceDescription
-                           : info.LocId == m_DeviceLocation;
+    const bool match =
+        m_DeviceOpenMethod == TFTOpenMethod::omDeviceIndex         ? i == m_DeviceIndex
+        : m_DeviceOpenMethod == TFTOpenMethod::omDeviceSerial      ? info.SerialNumber == m_DeviceSerial
+        : m_DeviceOpenMethod == TFTOpenMethod::omDeviceDescription ? info.Description == m_DeviceDescription
+                                                                   : info.LocId == m_DeviceLocation;
     if (!match)
       continue;
     m_DeviceIndex = i;
@@ -171,13 +183,13 @@ void TCustomD2XX::SetDeviceOpenMethod(TFTOpenMethod Value) {
   ReOpenPort(m_Open);
 }
 
-#define QX_D2XX_DEVICE_SETTER(Name, Type, Member, Method)                                                         \
-  void TCustomD2XX::Set##Name(Type Value) {                                                                      \
-    if (Value == Member)                                                                                         \
-      return;                                                                                                    \
-    Member = Value;                                                                                              \
-    m_DeviceOpenMethod = TFTOpenMethod::Method;                                                                  \
-    ReOpenPort(m_Open);                                                                                          \
+#define QX_D2XX_DEVICE_SETTER(Name, Type, Member, Method)                                                    \
+  void TCustomD2XX::Set##Name(Type Value) {                                                                  \
+    if (Value == Member)                                                                                     \
+      return;                                                                                                \
+    Member = Value;                                                                                          \
+    m_DeviceOpenMethod = TFTOpenMethod::Method;                                                              \
+    ReOpenPort(m_Open);                                                                                      \
   }
 QX_D2XX_DEVICE_SETTER(DeviceIndex, int, m_DeviceIndex, omDeviceIndex)
 QX_D2XX_DEVICE_SETTER(DeviceSerial, const QByteArray &, m_DeviceSerial, omDeviceSerial)
@@ -185,10 +197,10 @@ QX_D2XX_DEVICE_SETTER(DeviceDescription, const QByteArray &, m_DeviceDescription
 QX_D2XX_DEVICE_SETTER(DeviceLocation, uint32_t, m_DeviceLocation, omDeviceLocation)
 #undef QX_D2XX_DEVICE_SETTER
 
-#define QX_D2XX_LINE_SETTER(Name, Type, Member, Apply)                                                            \
-  void TCustomD2XX::Set##Name(Type Value) {                                                                      \
-    Member = Value;                                                                                              \
-    Apply();                                                                                                     \
+#define QX_D2XX_LINE_SETTER(Name, Type, Member, Apply)                                                       \
+  void TCustomD2XX::Set##Name(Type Value) {                                                                  \
+    Member = Value;                                                                                          \
+    Apply();                                                                                                 \
   }
 QX_D2XX_LINE_SETTER(Baudrate, TFTBaudrate, m_Baudrate, ApplyBaudrate)
 QX_D2XX_LINE_SETTER(Parity, TFTParity, m_Parity, ApplyDataCharacteristics)
@@ -281,7 +293,9 @@ TD2XXEventThread::TD2XXEventThread(TCustomD2XX &owner, std::shared_ptr<IFtdiApi>
     : TQXThread(true), m_Owner(owner), m_Api(std::move(api)), m_Handle(handle), m_Assembler(assembler),
       m_ReadMessages(readMessages), m_RaiseRxData(mode == TRxModes::rxNormal) {}
 
-TD2XXEventThread::~TD2XXEventThread() { Shutdown(); }
+TD2XXEventThread::~TD2XXEventThread() {
+  Shutdown();
+}
 
 void TD2XXEventThread::Shutdown() {
   Terminate();
@@ -294,7 +308,8 @@ void TD2XXEventThread::Execute() {
   auto lastFailure = std::chrono::steady_clock::time_point();
   while (!Terminated() && !m_HandOver.Stopping()) {
     bool signalled = false;
-    const FT_STATUS waited = m_Api->WaitForEvent(m_Handle, FT_EVENT_RXCHAR | FT_EVENT_MODEM_STATUS, PassMs, signalled);
+    const FT_STATUS waited =
+        m_Api->WaitForEvent(m_Handle, FT_EVENT_RXCHAR | FT_EVENT_MODEM_STATUS, PassMs, signalled);
     if (Terminated() || m_HandOver.Stopping())
       break;
     uint32_t rx = 0, tx = 0, events = 0;
@@ -331,7 +346,8 @@ void TD2XXEventThread::Execute() {
 void TD2XXEventThread::ReadMessages() {
   uint32_t count = 0;
   QByteArray data;
-  if (m_Api->GetQueueStatus(m_Handle, count) != FT_OK || count == 0 || m_Api->Read(m_Handle, data, count) != FT_OK)
+  if (m_Api->GetQueueStatus(m_Handle, count) != FT_OK || count == 0 ||
+      m_Api->Read(m_Handle, data, count) != FT_OK)
     return;
   for (const char byte : data)
     if (m_Assembler.Add(byte))

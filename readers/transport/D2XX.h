@@ -20,7 +20,22 @@
 #include <vector>
 
 enum class TFTOpenMethod { omDeviceIndex, omDeviceSerial, omDeviceDescription, omDeviceLocation };
-enum class TFTBaudrate { b300, b600, b1200, b2400, b4800, b9600, b14400, b19200, b38400, b57600, b115200, b230400, b460800, b921600 };
+enum class TFTBaudrate {
+  b300,
+  b600,
+  b1200,
+  b2400,
+  b4800,
+  b9600,
+  b14400,
+  b19200,
+  b38400,
+  b57600,
+  b115200,
+  b230400,
+  b460800,
+  b921600
+};
 enum class TFTParity { pNone, pOdd, pEven, pMark, pSpace };
 enum class TFTDataBits { d7bit, d8bit };
 enum class TFTStopBits { s1bit, s15bit, s2bit };
@@ -57,7 +72,9 @@ public:
   void ReOpenPort(bool Open);
 
   // The location when set, else the index.
-  uint32_t Device() const { return m_DeviceLocation != 0 ? m_DeviceLocation : static_cast<uint32_t>(m_DeviceIndex); }
+  uint32_t Device() const {
+    return m_DeviceLocation != 0 ? m_DeviceLocation : static_cast<uint32_t>(m_DeviceIndex);
+  }
   // Up to 16 selects the index, a larger value the location.
   void SetDevice(uint32_t Value);
   TFTOpenMethod DeviceOpenMethod() const { return m_DeviceOpenMethod; }

@@ -57,13 +57,15 @@ public:
   virtual FT_STATUS OpenEx(TOpenBy by, const QByteArray &text, uint32_t location, FT_HANDLE &handle) = 0;
   virtual FT_STATUS Close(FT_HANDLE handle) = 0;
   virtual FT_STATUS SetBaudRate(FT_HANDLE handle, uint32_t baudrate) = 0;
-  virtual FT_STATUS SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity) = 0;
+  virtual FT_STATUS SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
+                                           uint8_t parity) = 0;
   virtual FT_STATUS SetFlowControl(FT_HANDLE handle, uint16_t flowControl, uint8_t xon, uint8_t xoff) = 0;
   virtual FT_STATUS SetDtr(FT_HANDLE handle, bool state) = 0;
   virtual FT_STATUS SetRts(FT_HANDLE handle, bool state) = 0;
   virtual FT_STATUS Purge(FT_HANDLE handle, uint32_t mask) = 0;
   virtual FT_STATUS GetQueueStatus(FT_HANDLE handle, uint32_t &rxBytes) = 0;
-  virtual FT_STATUS GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes, uint32_t &eventStatus) = 0;
+  virtual FT_STATUS GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes,
+                              uint32_t &eventStatus) = 0;
   // The modem status byte: CTS, DSR, RI and DCD in bits 4 to 7.
   virtual FT_STATUS GetModemStatus(FT_HANDLE handle, uint32_t &modemStatus) = 0;
   virtual FT_STATUS Read(FT_HANDLE handle, QByteArray &data, uint32_t count) = 0;

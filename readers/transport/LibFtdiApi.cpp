@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <map>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace ftdi {
 
@@ -25,7 +25,7 @@ struct TDevice {
   std::mutex Mutex;
   ftdi_context *Context = nullptr;
   QByteArray Received;
-  int Modem = -1; // the modem lines last seen
+  int Modem = -1;       // the modem lines last seen
   uint32_t Pending = 0; // events not yet reported by GetStatus
 };
 
@@ -55,7 +55,8 @@ public:
         libusb_device_descriptor descriptor{};
         libusb_get_device_descriptor(node->dev, &descriptor);
         char description[65] = {}, serial[17] = {};
-        ftdi_usb_get_strings(context, node->dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
+        ftdi_usb_get_strings(context, node->dev, nullptr, 0, description, sizeof description, serial,
+                             sizeof serial);
         TDeviceInfo info;
         info.Type = 5;
         info.ID = uint32_t(descriptor.idVendor) << 16 | descriptor.idProduct;
@@ -112,10 +113,12 @@ public:
   FT_STATUS SetBaudRate(FT_HANDLE handle, uint32_t baudrate) override {
     return With(handle, [&](TDevice &d) { return ftdi_set_baudrate(d.Context, static_cast<int>(baudrate)); });
   }
-  FT_STATUS SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity) override {
+  FT_STATUS SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
+                                   uint8_t parity) override {
     return With(handle, [&](TDevice &d) {
       return ftdi_set_line_property(d.Context, static_cast<ftdi_bits_type>(wordLength),
-                                    static_cast<ftdi_stopbits_type>(stopBits), static_cast<ftdi_parity_type>(parity));
+                                    static_cast<ftdi_stopbits_type>(stopBits),
+                                    static_cast<ftdi_parity_type>(parity));
     });
   }
   FT_STATUS SetFlowControl(FT_HANDLE handle, uint16_t flowControl, uint8_t xon, uint8_t xoff) override {
@@ -149,7 +152,8 @@ public:
       return result;
     });
   }
-  FT_STATUS GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes, uint32_t &eventStatus) override {
+  FT_STATUS GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes,
+                      uint32_t &eventStatus) override {
     return With(handle, [&](TDevice &d) {
       const int result = Poll(d);
       rxBytes = static_cast<uint32_t>(d.Received.size());
@@ -260,8 +264,7 @@ private:
     return count < 0 ? count : 0;
   }
 
-  template <class F>
-  FT_STATUS With(FT_HANDLE handle, F call) {
+  template <class F> FT_STATUS With(FT_HANDLE handle, F call) {
     std::shared_ptr<TDevice> device;
     {
       std::lock_guard lock(m_ListMutex);

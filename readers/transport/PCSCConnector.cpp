@@ -26,13 +26,18 @@ QString AttributeText(const QByteArray &value) {
 }
 
 bool ServiceLost(LONG result) {
-  return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED || result == SCARD_E_INVALID_HANDLE;
+  return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED ||
+         result == SCARD_E_INVALID_HANDLE;
 }
 
 // The card-event counter that pcsc-lite keeps in the high word of a reader state.
-DWORD EventCount(DWORD state) { return (state >> 16) & 0xFFFF; }
+DWORD EventCount(DWORD state) {
+  return (state >> 16) & 0xFFFF;
+}
 
-bool Entered(DWORD oldState, DWORD newState, DWORD flag) { return (newState & flag) && !(oldState & flag); }
+bool Entered(DWORD oldState, DWORD newState, DWORD flag) {
+  return (newState & flag) && !(oldState & flag);
+}
 
 } // namespace
 
@@ -218,8 +223,9 @@ void TCustomPCSCConnector::GetCardAttributes() {
   read(SCARD_ATTR_VENDOR_IFD_SERIAL_NO, "SCARD_ATTR_VENDOR_IFD_SERIAL_NO", value);
   m_AttrVendorSerial = AttributeText(value);
   if (read(SCARD_ATTR_CURRENT_PROTOCOL_TYPE, "SCARD_ATTR_CURRENT_PROTOCOL_TYPE", value) && value.size() >= 4)
-    m_AttrProtocol = static_cast<int>(static_cast<uint8_t>(value[0]) | static_cast<uint8_t>(value[1]) << 8 |
-                                      static_cast<uint8_t>(value[2]) << 16 | static_cast<uint8_t>(value[3]) << 24);
+    m_AttrProtocol =
+        static_cast<int>(static_cast<uint8_t>(value[0]) | static_cast<uint8_t>(value[1]) << 8 |
+                         static_cast<uint8_t>(value[2]) << 16 | static_cast<uint8_t>(value[3]) << 24);
   else
     m_AttrProtocol = static_cast<int>(m_ConnectProtocol);
   m_AttrICCType.clear();
@@ -236,9 +242,13 @@ void TCustomPCSCConnector::ClearCardAttributes() {
   m_AttrProtocol = 0;
 }
 
-void TCustomPCSCConnector::GetReaderAttributes() { GetDebugLog().Send(QStringLiteral("GetReaderAttributes")); }
+void TCustomPCSCConnector::GetReaderAttributes() {
+  GetDebugLog().Send(QStringLiteral("GetReaderAttributes"));
+}
 
-void TCustomPCSCConnector::ClearReaderAttributes() { GetDebugLog().Send(QStringLiteral("ClearReaderAttributes")); }
+void TCustomPCSCConnector::ClearReaderAttributes() {
+  GetDebugLog().Send(QStringLiteral("ClearReaderAttributes"));
+}
 
 void TCustomPCSCConnector::StatusChanged(LONG Result, DWORD State) {
   if (Result != SCARD_S_SUCCESS)
@@ -264,7 +274,8 @@ void TCustomPCSCConnector::ProcessReaderState(DWORD OldState, DWORD NewState) {
     OldState |= SCARD_STATE_PRESENT;
   if (Entered(OldState, NewState, SCARD_STATE_MUTE))
     DoEvent(m_OnCardInvalid);
-  if (Entered(OldState, NewState, SCARD_STATE_PRESENT) && !(NewState & (SCARD_STATE_MUTE | SCARD_STATE_IGNORE)))
+  if (Entered(OldState, NewState, SCARD_STATE_PRESENT) &&
+      !(NewState & (SCARD_STATE_MUTE | SCARD_STATE_IGNORE)))
     CardInserted();
   if ((OldState & SCARD_STATE_PRESENT) && !(NewState & SCARD_STATE_PRESENT))
     CardRemoved();

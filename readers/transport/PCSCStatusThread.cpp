@@ -7,7 +7,8 @@ namespace {
 
 // pcscd went away (stopped or restarted): the context is dead.
 bool ServiceLost(LONG result) {
-  return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED || result == SCARD_E_INVALID_HANDLE;
+  return result == SCARD_E_NO_SERVICE || result == SCARD_E_SERVICE_STOPPED ||
+         result == SCARD_E_INVALID_HANDLE;
 }
 
 } // namespace
@@ -15,7 +16,9 @@ bool ServiceLost(LONG result) {
 TPCSCStatusThread::TPCSCStatusThread(std::shared_ptr<pcsc::IPcscApi> api, QString reader, TReport report)
     : TQXThread(true), m_Api(std::move(api)), m_Reader(std::move(reader)), m_Report(std::move(report)) {}
 
-TPCSCStatusThread::~TPCSCStatusThread() { Shutdown(); }
+TPCSCStatusThread::~TPCSCStatusThread() {
+  Shutdown();
+}
 
 void TPCSCStatusThread::Shutdown() {
   Terminate();

@@ -6,7 +6,9 @@ namespace pcsc {
 
 namespace {
 
-QByteArray ReaderName(const QString &reader) { return reader.toUtf8(); }
+QByteArray ReaderName(const QString &reader) {
+  return reader.toUtf8();
+}
 
 } // namespace
 
@@ -14,9 +16,13 @@ LONG PcscLiteApi::EstablishContext(SCARDCONTEXT &context) {
   return SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context);
 }
 
-LONG PcscLiteApi::ReleaseContext(SCARDCONTEXT context) { return SCardReleaseContext(context); }
+LONG PcscLiteApi::ReleaseContext(SCARDCONTEXT context) {
+  return SCardReleaseContext(context);
+}
 
-LONG PcscLiteApi::IsValidContext(SCARDCONTEXT context) { return SCardIsValidContext(context); }
+LONG PcscLiteApi::IsValidContext(SCARDCONTEXT context) {
+  return SCardIsValidContext(context);
+}
 
 LONG PcscLiteApi::ListReaders(SCARDCONTEXT context, QStringList &readers) {
   readers.clear();
@@ -35,8 +41,8 @@ LONG PcscLiteApi::ListReaders(SCARDCONTEXT context, QStringList &readers) {
   return SCARD_S_SUCCESS;
 }
 
-LONG PcscLiteApi::GetStatusChange(SCARDCONTEXT context, DWORD timeout, const QString &reader, DWORD currentState,
-                                  DWORD &eventState) {
+LONG PcscLiteApi::GetStatusChange(SCARDCONTEXT context, DWORD timeout, const QString &reader,
+                                  DWORD currentState, DWORD &eventState) {
   const QByteArray name = ReaderName(reader);
   SCARD_READERSTATE state{};
   state.szReader = name.constData();
@@ -46,15 +52,19 @@ LONG PcscLiteApi::GetStatusChange(SCARDCONTEXT context, DWORD timeout, const QSt
   return result;
 }
 
-LONG PcscLiteApi::Cancel(SCARDCONTEXT context) { return SCardCancel(context); }
+LONG PcscLiteApi::Cancel(SCARDCONTEXT context) {
+  return SCardCancel(context);
+}
 
-LONG PcscLiteApi::Connect(SCARDCONTEXT context, const QString &reader, DWORD shareMode, DWORD preferredProtocols,
-                          SCARDHANDLE &card, DWORD &activeProtocol) {
+LONG PcscLiteApi::Connect(SCARDCONTEXT context, const QString &reader, DWORD shareMode,
+                          DWORD preferredProtocols, SCARDHANDLE &card, DWORD &activeProtocol) {
   return SCardConnect(context, ReaderName(reader).constData(), shareMode, preferredProtocols, &card,
                       &activeProtocol);
 }
 
-LONG PcscLiteApi::Disconnect(SCARDHANDLE card, DWORD disposition) { return SCardDisconnect(card, disposition); }
+LONG PcscLiteApi::Disconnect(SCARDHANDLE card, DWORD disposition) {
+  return SCardDisconnect(card, disposition);
+}
 
 LONG PcscLiteApi::Status(SCARDHANDLE card, DWORD &state, DWORD &protocol, QByteArray &atr) {
   atr.clear();
@@ -69,7 +79,8 @@ LONG PcscLiteApi::Status(SCARDHANDLE card, DWORD &state, DWORD &protocol, QByteA
 LONG PcscLiteApi::GetAttrib(SCARDHANDLE card, DWORD attribute, qsizetype maxLength, QByteArray &value) {
   value = QByteArray(maxLength, '\0');
   DWORD length = static_cast<DWORD>(maxLength);
-  const LONG result = SCardGetAttrib(card, attribute, reinterpret_cast<unsigned char *>(value.data()), &length);
+  const LONG result =
+      SCardGetAttrib(card, attribute, reinterpret_cast<unsigned char *>(value.data()), &length);
   if (result != SCARD_S_SUCCESS || length > static_cast<DWORD>(maxLength)) {
     value.clear();
     return result != SCARD_S_SUCCESS ? result : SCARD_E_INSUFFICIENT_BUFFER;

@@ -15,23 +15,35 @@
 
 namespace {
 
-constexpr int BaudRates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200,
-                             128000, 256000};
+constexpr int BaudRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                             19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
 speed_t SpeedConstant(int baudrate) {
   switch (baudrate) {
-  case 110: return B110;
-  case 300: return B300;
-  case 600: return B600;
-  case 1200: return B1200;
-  case 2400: return B2400;
-  case 4800: return B4800;
-  case 9600: return B9600;
-  case 19200: return B19200;
-  case 38400: return B38400;
-  case 57600: return B57600;
-  case 115200: return B115200;
-  default: return B0;
+  case 110:
+    return B110;
+  case 300:
+    return B300;
+  case 600:
+    return B600;
+  case 1200:
+    return B1200;
+  case 2400:
+    return B2400;
+  case 4800:
+    return B4800;
+  case 9600:
+    return B9600;
+  case 19200:
+    return B19200;
+  case 38400:
+    return B38400;
+  case 57600:
+    return B57600;
+  case 115200:
+    return B115200;
+  default:
+    return B0;
   }
 }
 
@@ -67,9 +79,13 @@ bool TCustomSerial::IsValidBaudrate(int value) {
   return std::find(std::begin(BaudRates), std::end(BaudRates), value) != std::end(BaudRates);
 }
 
-bool TCustomSerial::GetActive() const { return m_Open && m_Thread && !m_Thread->Terminated(); }
+bool TCustomSerial::GetActive() const {
+  return m_Open && m_Thread && !m_Thread->Terminated();
+}
 
-void TCustomSerial::SetActive(bool Value) { ReopenPort(Value); }
+void TCustomSerial::SetActive(bool Value) {
+  ReopenPort(Value);
+}
 
 void TCustomSerial::SetPort(int Value) {
   if (Value == m_Port)
@@ -92,12 +108,12 @@ void TCustomSerial::SetBaudrate(int Value) {
   ReopenPort(m_Open);
 }
 
-#define QX_SERIAL_SETTER(Name, Type, Member)                                                                     \
-  void TCustomSerial::Set##Name(Type Value) {                                                                    \
-    if (Value == Member)                                                                                         \
-      return;                                                                                                    \
-    Member = Value;                                                                                              \
-    ApplySettings();                                                                                             \
+#define QX_SERIAL_SETTER(Name, Type, Member)                                                                 \
+  void TCustomSerial::Set##Name(Type Value) {                                                                \
+    if (Value == Member)                                                                                     \
+      return;                                                                                                \
+    Member = Value;                                                                                          \
+    ApplySettings();                                                                                         \
   }
 QX_SERIAL_SETTER(Parity, eParity, m_Parity)
 QX_SERIAL_SETTER(DataBits, eDataBits, m_DataBits)
@@ -171,11 +187,20 @@ void TCustomSerial::ApplySettings() {
   tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
   tio.c_cflag |= m_DataBits == d7bit ? CS7 : CS8;
   switch (m_Parity) {
-  case paNone: break;
-  case paOdd: tio.c_cflag |= PARENB | PARODD; break;
-  case paEven: tio.c_cflag |= PARENB; break;
-  case paMark: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
-  case paSpace: tio.c_cflag |= PARENB | CMSPAR; break;
+  case paNone:
+    break;
+  case paOdd:
+    tio.c_cflag |= PARENB | PARODD;
+    break;
+  case paEven:
+    tio.c_cflag |= PARENB;
+    break;
+  case paMark:
+    tio.c_cflag |= PARENB | CMSPAR | PARODD;
+    break;
+  case paSpace:
+    tio.c_cflag |= PARENB | CMSPAR;
+    break;
   }
   if (m_CheckParity && m_Parity != paNone)
     tio.c_iflag |= INPCK;
@@ -184,13 +209,18 @@ void TCustomSerial::ApplySettings() {
     tio.c_cflag |= CSTOPB;
   tio.c_iflag &= ~(IXON | IXOFF | IXANY);
   switch (m_FlowMode) {
-  case fcNone: break;
-  case fcRTS_CTS: tio.c_cflag |= CRTSCTS; break;
+  case fcNone:
+    break;
+  case fcRTS_CTS:
+    tio.c_cflag |= CRTSCTS;
+    break;
   case fcDTR_DSR:
     // termios has no DTR/DSR handshake: the line runs without flow control.
     LogError(0, QStringLiteral("DTR/DSR flow control is not supported"), QStringLiteral("ApplySettings"));
     break;
-  case fcXON_XOF: tio.c_iflag |= IXON | IXOFF; break;
+  case fcXON_XOF:
+    tio.c_iflag |= IXON | IXOFF;
+    break;
   }
   tio.c_cc[VSTART] = 17;
   tio.c_cc[VSTOP] = 19;
@@ -355,7 +385,8 @@ void TCustomSerial::WriteBytes(const QByteArray &data, uint64_t timeoutMs, const
       return;
     }
     if (!WaitReady(m_Handle, POLLOUT, deadline)) {
-      LogError(0, QString::fromLatin1(Clock().TickCount() >= deadline ? timeoutText : failText), QStringLiteral("Write"));
+      LogError(0, QString::fromLatin1(Clock().TickCount() >= deadline ? timeoutText : failText),
+               QStringLiteral("Write"));
       return;
     }
   }
@@ -369,7 +400,8 @@ void TCustomSerial::WriteChar(uint8_t Byte) {
 void TCustomSerial::WriteString(const QByteArray &Text) {
   const uint64_t perByte = 20000 / static_cast<uint64_t>(m_Baudrate);
   const uint64_t timeout = std::max<uint64_t>(static_cast<uint64_t>(Text.size()) * perByte, 500);
-  WriteBytes(Text, timeout, "Cannot write data", "Timeout while writting data", "Cannot write data asynchronous");
+  WriteBytes(Text, timeout, "Cannot write data", "Timeout while writting data",
+             "Cannot write data asynchronous");
 }
 
 int TCustomSerial::ReadChar(uint8_t &Byte) {
@@ -404,15 +436,24 @@ int TCustomSerial::ReadString(QByteArray &Text) {
 
 void TCustomSerial::Purge(int queue, const char *name) {
   if (m_Handle >= 0 && tcflush(m_Handle, queue) != 0)
-    LogError(errno, QStringLiteral("Cannot purge comm (%1)").arg(QLatin1String(name)), QStringLiteral("Purge"));
+    LogError(errno, QStringLiteral("Cannot purge comm (%1)").arg(QLatin1String(name)),
+             QStringLiteral("Purge"));
 }
 
 // Writes and reads finish before the calls return, so aborting a transfer is
 // the same as clearing its queue.
-void TCustomSerial::PurgeTxAbort() { Purge(TCOFLUSH, "PURGE_TXABORT"); }
-void TCustomSerial::PurgeRxAbort() { Purge(TCIFLUSH, "PURGE_RXABORT"); }
-void TCustomSerial::PurgeTxClear() { Purge(TCOFLUSH, "PURGE_TXCLEAR"); }
-void TCustomSerial::PurgeRxClear() { Purge(TCIFLUSH, "PURGE_RXCLEAR"); }
+void TCustomSerial::PurgeTxAbort() {
+  Purge(TCOFLUSH, "PURGE_TXABORT");
+}
+void TCustomSerial::PurgeRxAbort() {
+  Purge(TCIFLUSH, "PURGE_RXABORT");
+}
+void TCustomSerial::PurgeTxClear() {
+  Purge(TCOFLUSH, "PURGE_TXCLEAR");
+}
+void TCustomSerial::PurgeRxClear() {
+  Purge(TCIFLUSH, "PURGE_RXCLEAR");
+}
 
 void TCustomSerial::SendBreak(int Milliseconds) {
   if (m_Handle < 0)

@@ -24,8 +24,8 @@ void TEventThread::Shutdown() {
   Terminate();
   m_HandOver.Stop();
   const uint64_t one = 1;
-  if (m_Wake >= 0)
-    [[maybe_unused]] const ssize_t written = ::write(m_Wake, &one, sizeof one);
+  if (m_Wake >= 0) [[maybe_unused]]
+    const ssize_t written = ::write(m_Wake, &one, sizeof one);
   WaitFor();
 }
 

@@ -48,7 +48,7 @@ private:
   TDispatch m_Dispatch;
   TMessage m_Message;
   TMainThreadHandOver m_HandOver;
-  int m_Lines = -1;     // modem lines at the last pass, -1 when the line has none
+  int m_Lines = -1; // modem lines at the last pass, -1 when the line has none
   int m_OutQueue = 0;
   int m_Breaks = -1;
   int m_LastInQueue = 0; // bytes waiting after the last received-data event

@@ -50,13 +50,17 @@ TSysfsSerialPortList::TSysfsSerialPortList(const QString &sysRoot, const QString
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch() || !QFileInfo::exists(ttyDir.filePath(name + QStringLiteral("/device"))))
       continue;
-    const int kind = match.captured(1) == QStringLiteral("S") ? 0 : match.captured(1) == QStringLiteral("USB") ? 1 : 2;
+    const int kind = match.captured(1) == QStringLiteral("S")     ? 0
+                     : match.captured(1) == QStringLiteral("USB") ? 1
+                                                                  : 2;
     found.push_back({kind, match.captured(2).toInt(), name});
   }
-  std::sort(found.begin(), found.end(),
-            [](const Found &a, const Found &b) { return std::tie(a.Kind, a.Number) < std::tie(b.Kind, b.Number); });
+  std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+    return std::tie(a.Kind, a.Number) < std::tie(b.Kind, b.Number);
+  });
   for (const Found &f : found)
-    m_Entries.push_back({devRoot + QLatin1Char('/') + f.Name, UsbInfo(ttyDir.filePath(f.Name + QStringLiteral("/device")))});
+    m_Entries.push_back(
+        {devRoot + QLatin1Char('/') + f.Name, UsbInfo(ttyDir.filePath(f.Name + QStringLiteral("/device")))});
 }
 
 QString TSysfsSerialPortList::DeviceName(int port) const {

@@ -56,7 +56,7 @@ struct TChipCode {
 };
 
 const TChipCode ChipCodes[] = {
-    {1, SCT_MX_1K},   {4, SCT_MX_4K},    {42, SCT_SLE_4442},
+    {1, SCT_MX_1K},    {4, SCT_MX_4K},     {42, SCT_SLE_4442},
     {102, SCT_I2C_2K}, {116, SCT_I2C_16K}, {156, SCT_I2CX_256K},
 };
 

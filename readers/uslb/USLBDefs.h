@@ -11,7 +11,7 @@
 
 // Result codes set by the host side (the terminal's own codes are 1 to 99).
 inline constexpr quint8 USLB_OK = 0;
-inline constexpr quint8 USLB_BAD_CHECKSUM_SENT = 90;  // the terminal saw a bad checksum
+inline constexpr quint8 USLB_BAD_CHECKSUM_SENT = 90; // the terminal saw a bad checksum
 inline constexpr quint8 USLB_EEP_ERROR = 98;
 inline constexpr quint8 USLB_UNKNOWN_COMMAND = 99;
 inline constexpr quint8 USLB_OPEN_FAILED = 241;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr quint8 CmdReset = 1;
@@ -59,12 +58,24 @@ IUSLBChannel &TUSLBProtocol::Channel() {
   return *m_Channels[m_Interface];
 }
 
-bool TUSLBProtocol::IsOpen() { return Channel().IsOpen(); }
-void TUSLBProtocol::SetOpen(bool value) { Channel().SetOpen(value); }
-int TUSLBProtocol::RxWaiting() { return Channel().RxWaiting(); }
-int TUSLBProtocol::TxWaiting() { return Channel().TxWaiting(); }
-bool TUSLBProtocol::ReadChar(quint8 &value) { return Channel().ReadChar(value); }
-void TUSLBProtocol::Write(const QByteArray &bytes) { Channel().Write(bytes); }
+bool TUSLBProtocol::IsOpen() {
+  return Channel().IsOpen();
+}
+void TUSLBProtocol::SetOpen(bool value) {
+  Channel().SetOpen(value);
+}
+int TUSLBProtocol::RxWaiting() {
+  return Channel().RxWaiting();
+}
+int TUSLBProtocol::TxWaiting() {
+  return Channel().TxWaiting();
+}
+bool TUSLBProtocol::ReadChar(quint8 &value) {
+  return Channel().ReadChar(value);
+}
+void TUSLBProtocol::Write(const QByteArray &bytes) {
+  Channel().Write(bytes);
+}
 void TUSLBProtocol::LogError(int code, const QString &message, const QString &context) {
   Channel().LogError(code, message, context);
 }
@@ -409,9 +420,13 @@ bool TUSLBProtocol::DoProgress(int TotalParts, int PartsComplete) {
   return OnProgress ? OnProgress(TotalParts, PartsComplete) : true;
 }
 
-void TUSLBProtocol::ProcessMessages() { QXApplication()->ProcessMessages(); }
+void TUSLBProtocol::ProcessMessages() {
+  QXApplication()->ProcessMessages();
+}
 
-bool TUSLBProtocol::Terminating() { return QXApplication()->IsTerminating(); }
+bool TUSLBProtocol::Terminating() {
+  return QXApplication()->IsTerminating();
+}
 
 quint8 TUSLBProtocol::ReadData(int Address, int Count, QByteArray &Data) {
   Data.clear();

@@ -4,8 +4,8 @@
 // their checksum, the commands, the connection (open, reset, configuration,
 // close), card-event frames and long reads and writes split into frames.
 // Commands poll the channel and read the time through the installed clock.
-#include "readers/uslb/USLBDefs.h"
 #include "readers/uslb/USLBChannel.h"
+#include "readers/uslb/USLBDefs.h"
 
 #include <array>
 #include <functional>

@@ -21,8 +21,7 @@ void Load(TCustomSmartCard &card, QByteArray bytes) {
 }
 
 // A card with a patterned image, a chip ID and one area marked loaded.
-template <class C>
-std::unique_ptr<C> StartCard(TSmartCardType type) {
+template <class C> std::unique_ptr<C> StartCard(TSmartCardType type) {
   auto card = QXCreate<C>(type);
   QByteArray image(card->MemorySize(), '\0');
   for (int i = 0; i < image.size(); ++i)
@@ -33,8 +32,7 @@ std::unique_ptr<C> StartCard(TSmartCardType type) {
   return card;
 }
 
-template <class C>
-QString CheckOn(TSmartCardType type, const QByteArray &bytes) {
+template <class C> QString CheckOn(TSmartCardType type, const QByteArray &bytes) {
   auto card = StartCard<C>(type);
   const QByteArray before = Saved(*card);
   try {

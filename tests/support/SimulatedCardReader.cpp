@@ -72,7 +72,9 @@ namespace {
 
 constexpr qsizetype SimBlockSize = 16;
 
-int SectorOfBlock(int Block) { return Block < 128 ? Block / 4 : 32 + (Block - 128) / 16; }
+int SectorOfBlock(int Block) {
+  return Block < 128 ? Block / 4 : 32 + (Block - 128) / 16;
+}
 
 // Key kind 0: the transport key; 1: key A of the application directory.
 QByteArray DefaultKey(quint8 KeyKind) {
@@ -299,16 +301,16 @@ quint8 TCustomSimulatedCardReader::GetUID(QByteArray &CardUID) {
 }
 
 quint8 TCustomSimulatedCardReader::MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) {
-  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(KeyKind).arg(Block), true, [&]() -> quint8 {
-    return Authenticate(Block, DefaultKey(KeyKind), false);
-  });
+  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(KeyKind).arg(Block), true,
+                 [&]() -> quint8 { return Authenticate(Block, DefaultKey(KeyKind), false); });
 }
 
 quint8 TCustomSimulatedCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) {
   return Command(
       QStringLiteral("VerifyKey %1 %2 %3").arg(KeyKind).arg(Block).arg(QString::fromLatin1(Key.toHex())),
       true, [&]() -> quint8 {
-        return KeyKind < 2 ? Authenticate(Block, DefaultKey(KeyKind), false) : Authenticate(Block, Key, KeyKind == 3);
+        return KeyKind < 2 ? Authenticate(Block, DefaultKey(KeyKind), false)
+                           : Authenticate(Block, Key, KeyKind == 3);
       });
 }
 

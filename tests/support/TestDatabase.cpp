@@ -10,9 +10,13 @@ namespace qxtest {
 
 namespace {
 
-QString NewName() { return QUuid::createUuid().toString(QUuid::Id128); }
+QString NewName() {
+  return QUuid::createUuid().toString(QUuid::Id128);
+}
 
-QString Env(const char *name) { return qEnvironmentVariable(name); }
+QString Env(const char *name) {
+  return qEnvironmentVariable(name);
+}
 
 void ConfigureServer(QSqlDatabase &db, const QString &databaseName) {
   db.setHostName(Env("QX_TEST_PGHOST"));
@@ -25,8 +29,7 @@ void ConfigureServer(QSqlDatabase &db, const QString &databaseName) {
 
 QString TestDatabase::Unavailable(TestDriver driver) {
   if (driver == TestDriver::PostgreSQL &&
-      (Env("QX_TEST_PGHOST").isEmpty() || Env("QX_TEST_PGPORT").isEmpty() ||
-       Env("QX_TEST_PGUSER").isEmpty()))
+      (Env("QX_TEST_PGHOST").isEmpty() || Env("QX_TEST_PGPORT").isEmpty() || Env("QX_TEST_PGUSER").isEmpty()))
     return QStringLiteral("no PostgreSQL test cluster: QX_TEST_PGHOST, QX_TEST_PGPORT and "
                           "QX_TEST_PGUSER are not set (scripts/test starts one)");
   return QString();
@@ -42,8 +45,7 @@ TestDatabase::TestDatabase(TestDriver driver)
     QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_adminConnectionName);
     ConfigureServer(admin, QStringLiteral("postgres"));
     QSqlQuery query(admin);
-    if (!admin.open() ||
-        !query.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(m_databaseName))) {
+    if (!admin.open() || !query.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(m_databaseName))) {
       m_error = QStringLiteral("cannot create the test database: ") + admin.lastError().text() +
                 query.lastError().text();
       return;
@@ -74,9 +76,8 @@ bool TestDatabase::Open() {
   const bool sqlite = m_driver == TestDriver::SQLite;
   QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
                         ? QSqlDatabase::database(m_connectionName, false)
-                        : QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE")
-                                                           : QStringLiteral("QPSQL"),
-                                                    m_connectionName);
+                        : QSqlDatabase::addDatabase(
+                              sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), m_connectionName);
   if (sqlite)
     db.setDatabaseName(m_databaseName);
   else
@@ -120,7 +121,9 @@ QVariantList DatabaseTest::Row(const QString &sql, const QVariantList &values) {
   return row;
 }
 
-void DatabaseTest::TearDown() { m_database.reset(); }
+void DatabaseTest::TearDown() {
+  m_database.reset();
+}
 
 void PrintTo(TestDriver driver, std::ostream *out) {
   *out << (driver == TestDriver::SQLite ? "SQLite" : "PostgreSQL");

@@ -65,8 +65,7 @@ std::string DriverTestName(const ::testing::TestParamInfo<TestDriver> &info);
 
 } // namespace qxtest
 
-#define QX_INSTANTIATE_DATABASE_TEST(Suite)                                                       \
-  INSTANTIATE_TEST_SUITE_P(Databases, Suite,                                                      \
-                           ::testing::Values(qxtest::TestDriver::SQLite,                          \
-                                             qxtest::TestDriver::PostgreSQL),                     \
+#define QX_INSTANTIATE_DATABASE_TEST(Suite)                                                                  \
+  INSTANTIATE_TEST_SUITE_P(Databases, Suite,                                                                 \
+                           ::testing::Values(qxtest::TestDriver::SQLite, qxtest::TestDriver::PostgreSQL),    \
                            qxtest::DriverTestName)

@@ -78,7 +78,8 @@ QByteArray TUSLBTerminal::Answer(const QByteArray &frame) {
   return CardAnswer(sub, param, frame, payload);
 }
 
-QByteArray TUSLBTerminal::CardAnswer(quint8 sub, quint8 param, const QByteArray &frame, const QByteArray &payload) {
+QByteArray TUSLBTerminal::CardAnswer(quint8 sub, quint8 param, const QByteArray &frame,
+                                     const QByteArray &payload) {
   const QByteArray badAddress = USLBAnswerFrame(100, USLB_ERROR_ANSWER, 8);
   switch (sub) {
   case 15: {

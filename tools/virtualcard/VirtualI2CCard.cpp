@@ -15,12 +15,15 @@ const syncapi::I2CCardType &TypeOf(uint8_t cardCode) {
 
 // One address byte plus three block bits in the device address, or two address
 // bytes plus one block bit.
-uint32_t AddressLimit(uint8_t addressLength) { return addressLength == 1 ? 0x800 : 0x20000; }
+uint32_t AddressLimit(uint8_t addressLength) {
+  return addressLength == 1 ? 0x800 : 0x20000;
+}
 
 } // namespace
 
 VirtualI2CCard::VirtualI2CCard(uint8_t cardCode, const syncapi::StorageCommandTable &commands)
-    : VirtualCard(commands), m_type(TypeOf(cardCode)), m_memory(static_cast<qsizetype>(m_type.MemorySize), '\xFF') {}
+    : VirtualCard(commands), m_type(TypeOf(cardCode)),
+      m_memory(static_cast<qsizetype>(m_type.MemorySize), '\xFF') {}
 
 uint16_t VirtualI2CCard::CheckTransfer(const std::optional<uint32_t> &address) const {
   if (m_addressLength == 0)

@@ -33,14 +33,14 @@ struct TrailerRights {
   uint8_t WriteKeyA, ReadAccess, WriteAccess, ReadKeyB, WriteKeyB;
 };
 constexpr std::array<TrailerRights, 8> TrailerBlockRights{{
-    {A, A, Never, A, A},               // 000
-    {A, A, A, A, A},                   // 001 transport configuration
-    {Never, A, Never, A, Never},       // 010
-    {B, AB, B, Never, B},              // 011
-    {B, AB, Never, Never, B},          // 100
-    {Never, AB, B, Never, Never},      // 101
-    {Never, AB, Never, Never, Never},  // 110
-    {Never, AB, Never, Never, Never}   // 111
+    {A, A, Never, A, A},              // 000
+    {A, A, A, A, A},                  // 001 transport configuration
+    {Never, A, Never, A, Never},      // 010
+    {B, AB, B, Never, B},             // 011
+    {B, AB, Never, Never, B},         // 100
+    {Never, AB, B, Never, Never},     // 101
+    {Never, AB, Never, Never, Never}, // 110
+    {Never, AB, Never, Never, Never}  // 111
 }};
 
 constexpr int SmallSectors = 32; // sectors 0..31 have 4 blocks, 32..39 have 16
@@ -51,7 +51,9 @@ constexpr int AccessOffset = 6;
 constexpr int KeyBOffset = 10;
 const QByteArray TransportTrailer = QByteArray::fromHex("FFFFFFFFFFFFFF078069FFFFFFFFFFFF");
 
-uint8_t ByteAt(const QByteArray &bytes, int index) { return static_cast<uint8_t>(bytes.at(index)); }
+uint8_t ByteAt(const QByteArray &bytes, int index) {
+  return static_cast<uint8_t>(bytes.at(index));
+}
 
 bool AccessBitsValid(const QByteArray &trailer) {
   const uint8_t b6 = ByteAt(trailer, 6), b7 = ByteAt(trailer, 7), b8 = ByteAt(trailer, 8);
@@ -66,8 +68,9 @@ int ConditionOf(const QByteArray &trailer, int group) {
 }
 
 int FirstBlockOfSector(int sector) {
-  return sector < SmallSectors ? sector * SmallSectorBlocks
-                               : SmallSectors * SmallSectorBlocks + (sector - SmallSectors) * LargeSectorBlocks;
+  return sector < SmallSectors
+             ? sector * SmallSectorBlocks
+             : SmallSectors * SmallSectorBlocks + (sector - SmallSectors) * LargeSectorBlocks;
 }
 
 int GroupOfBlock(int block) {
@@ -81,7 +84,6 @@ bool IsValueBlock(const QByteArray &block) {
          block.at(13) == block.at(15) && ByteAt(block, 12) == static_cast<uint8_t>(~ByteAt(block, 13));
 }
 
-
 // The bytes of part [from, to) of a trailer are unchanged or the key may write them.
 bool MayChange(const QByteArray &old, const QByteArray &data, int from, int to, uint8_t rights, uint8_t key) {
   return (rights & key) || old.mid(from, to - from) == data.mid(from, to - from);
@@ -89,7 +91,8 @@ bool MayChange(const QByteArray &old, const QByteArray &data, int from, int to, 
 
 } // namespace
 
-VirtualMifareCard::VirtualMifareCard(Model model, const QByteArray &uid, const syncapi::StorageCommandTable &commands)
+VirtualMifareCard::VirtualMifareCard(Model model, const QByteArray &uid,
+                                     const syncapi::StorageCommandTable &commands)
     : VirtualCard(commands), m_uid(uid), m_model(model) {
   const int sectors = model == Model::Classic1K ? 16 : 40;
   m_memory = QByteArray(FirstBlockOfSector(sectors) * BlockSize, '\0');
@@ -153,8 +156,9 @@ ResponseApdu VirtualMifareCard::Process(const CommandApdu &apdu) {
   const bool value = syncapi::IsCommand(commands.ValueOperation, apdu);
   if (!read && !update && !value)
     return Unknown(apdu);
-  const syncapi::CommandTemplate &command = read ? commands.ReadBlock : update ? commands.UpdateBlock
-                                                                              : commands.ValueOperation;
+  const syncapi::CommandTemplate &command = read     ? commands.ReadBlock
+                                            : update ? commands.UpdateBlock
+                                                     : commands.ValueOperation;
   QByteArray data;
   const auto block = syncapi::CommandAddress(command, apdu, data);
   if (!block || *block >= static_cast<uint32_t>(BlockCount()))
@@ -223,7 +227,8 @@ ResponseApdu VirtualMifareCard::Read(int block) const {
     return Status(Sw::SecurityNotSatisfied);
   const QByteArray stored = Block(block);
   if (block != TrailerOfSector(SectorOfBlock(block)))
-    return DataBlockRights[AccessCondition(block)].Read & key ? Answer(stored) : Status(Sw::SecurityNotSatisfied);
+    return DataBlockRights[AccessCondition(block)].Read & key ? Answer(stored)
+                                                              : Status(Sw::SecurityNotSatisfied);
   // Key A never reads back; the rest only where the access bits allow.
   const TrailerRights &rights = TrailerBlockRights[AccessCondition(block)];
   QByteArray visible(BlockSize, '\0');
@@ -278,7 +283,8 @@ ResponseApdu VirtualMifareCard::ValueOperation(int block, const QByteArray &data
     if (data.size() != 2)
       return Status(Sw::WrongLength);
     const int target = ByteAt(data, 1);
-    if (target >= BlockCount() || ActiveKey(target) == None || target == TrailerOfSector(SectorOfBlock(target)))
+    if (target >= BlockCount() || ActiveKey(target) == None ||
+        target == TrailerOfSector(SectorOfBlock(target)))
       return Status(Sw::SecurityNotSatisfied);
     if (!(rights.Decrement & key) || !(DataBlockRights[AccessCondition(target)].Decrement & key))
       return Status(Sw::SecurityNotSatisfied);
@@ -295,7 +301,8 @@ ResponseApdu VirtualMifareCard::ValueOperation(int block, const QByteArray &data
   const int64_t amount = qFromBigEndian<int32_t>(data.constData() + 1);
   const int64_t current = qFromLittleEndian<int32_t>(source.constData());
   const int64_t result = operation == Increment ? current + amount : current - amount;
-  if (amount < 0 || result < std::numeric_limits<int32_t>::min() || result > std::numeric_limits<int32_t>::max())
+  if (amount < 0 || result < std::numeric_limits<int32_t>::min() ||
+      result > std::numeric_limits<int32_t>::max())
     return Status(Sw::WrongData);
   SetBlock(block, ValueBlock(static_cast<int32_t>(result), ByteAt(source, 12)));
   return Status(Sw::Success);

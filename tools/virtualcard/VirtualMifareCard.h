@@ -14,8 +14,9 @@ public:
 
   // A fresh card: four-byte UID, every sector with key A = key B = FF..FF and
   // the transport access bits FF 07 80, data blocks zero.
-  explicit VirtualMifareCard(Model model, const QByteArray &uid = QByteArray::fromHex("A1B2C3D4"),
-                             const syncapi::StorageCommandTable &commands = syncapi::DefaultStorageCommands());
+  explicit VirtualMifareCard(
+      Model model, const QByteArray &uid = QByteArray::fromHex("A1B2C3D4"),
+      const syncapi::StorageCommandTable &commands = syncapi::DefaultStorageCommands());
 
   QByteArray Atr() const override;
   void Reset() override;

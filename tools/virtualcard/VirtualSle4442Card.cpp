@@ -9,17 +9,21 @@ namespace {
 constexpr qsizetype PscLength = 3;
 
 bool FitsIn(uint32_t address, qsizetype length, int size) {
-  return length > 0 && address < static_cast<uint32_t>(size) && length <= size - static_cast<qsizetype>(address);
+  return length > 0 && address < static_cast<uint32_t>(size) &&
+         length <= size - static_cast<qsizetype>(address);
 }
 
 } // namespace
 
 VirtualSle4442Card::VirtualSle4442Card(const QByteArray &psc, const syncapi::StorageCommandTable &commands)
-    : VirtualCard(commands), m_memory(MemorySize, '\xFF'), m_protection(QByteArray::fromHex("F0FFFFFF")), m_psc(psc) {
+    : VirtualCard(commands), m_memory(MemorySize, '\xFF'), m_protection(QByteArray::fromHex("F0FFFFFF")),
+      m_psc(psc) {
   SetMemory(0, QByteArray::fromHex("A2131091"));
 }
 
-QByteArray VirtualSle4442Card::Atr() const { return QByteArray::fromHex("3B04A2131091"); }
+QByteArray VirtualSle4442Card::Atr() const {
+  return QByteArray::fromHex("3B04A2131091");
+}
 
 ResponseApdu VirtualSle4442Card::Process(const CommandApdu &apdu) {
   const syncapi::StorageCommandTable &commands = Commands();
@@ -48,7 +52,8 @@ ResponseApdu VirtualSle4442Card::Process(const CommandApdu &apdu) {
 }
 
 bool VirtualSle4442Card::IsProtected(int address) const {
-  return address < ProtectableBytes && !(static_cast<uint8_t>(m_protection.at(address / 8)) >> (address % 8) & 1);
+  return address < ProtectableBytes &&
+         !(static_cast<uint8_t>(m_protection.at(address / 8)) >> (address % 8) & 1);
 }
 
 ResponseApdu VirtualSle4442Card::ReadMain(uint32_t address, int length) const {

@@ -12,8 +12,9 @@ class VirtualSle4442Card : public VirtualCard {
 public:
   // A fresh chip: header A2 13 10 91 in bytes 0..3 (protected), the rest FF,
   // all three attempts left.
-  explicit VirtualSle4442Card(const QByteArray &psc = QByteArray::fromHex("FFFFFF"),
-                              const syncapi::StorageCommandTable &commands = syncapi::DefaultStorageCommands());
+  explicit VirtualSle4442Card(
+      const QByteArray &psc = QByteArray::fromHex("FFFFFF"),
+      const syncapi::StorageCommandTable &commands = syncapi::DefaultStorageCommands());
 
   QByteArray Atr() const override;
   void Reset() override { m_pscVerified = false; }

@@ -71,8 +71,8 @@ bool VpcdConnection::Send(const QByteArray &payload) {
   message.append(static_cast<char>(payload.size() >> 8)).append(static_cast<char>(payload.size() & 0xFF));
   message.append(payload);
   for (qsizetype sent = 0; sent < message.size();) {
-    const ssize_t n = send(m_socket, message.constData() + sent, static_cast<size_t>(message.size() - sent),
-                           MSG_NOSIGNAL);
+    const ssize_t n =
+        send(m_socket, message.constData() + sent, static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
     if (n <= 0)
       return false;
     sent += n;

@@ -27,7 +27,9 @@ constexpr int LabelMargin = 90;
 TQXAbout *ProcessAbout = nullptr;
 bool AboutShown = false;
 
-bool Terminating() { return QXApplication()->IsTerminating(); }
+bool Terminating() {
+  return QXApplication()->IsTerminating();
+}
 
 QLabel *NewLabel(QWidget *parent, const char *name, const QString &family, int pixelSize, bool bold) {
   auto *label = new QLabel(parent);
@@ -128,7 +130,9 @@ bool TQXAboutForm::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TQXAboutForm::mousePressEvent(QMouseEvent *) { close(); }
+void TQXAboutForm::mousePressEvent(QMouseEvent *) {
+  close();
+}
 
 void TQXAboutForm::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
@@ -142,8 +146,8 @@ void TQXAboutForm::hideEvent(QHideEvent *event) {
 
 void TQXAboutForm::closeEvent(QCloseEvent *event) {
   if (m_About->CountUpdateStatus())
-    ServiceMessageBox(Format("UpdateStatus was called %d times!", {qint64(m_About->TotalParts()) - 1}), QString(),
-                      mtInformation);
+    ServiceMessageBox(Format("UpdateStatus was called %d times!", {qint64(m_About->TotalParts()) - 1}),
+                      QString(), mtInformation);
   bool canClose = true;
   if (m_About->OnCloseQuery)
     m_About->OnCloseQuery(m_About, canClose);
@@ -225,15 +229,18 @@ void TQXAbout::SetAutoClose(quint32 value) {
     m_Timer->Restart();
 }
 
-QKeySequence TQXAbout::ShortCut() const { return m_HelpAction->shortcut(); }
+QKeySequence TQXAbout::ShortCut() const {
+  return m_HelpAction->shortcut();
+}
 
 void TQXAbout::SetShortCut(const QKeySequence &value) {
   if (OwnerForm())
     m_HelpAction->setShortcut(value);
   else
-    ServiceMessageBox(QStringLiteral("Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular "
-                                     "eingefügt werden!"),
-                      QStringLiteral("Fehler"), mtError);
+    ServiceMessageBox(
+        QStringLiteral("Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular "
+                       "eingefügt werden!"),
+        QStringLiteral("Fehler"), mtError);
 }
 
 void TQXAbout::SetStatus(const QString &value) {
@@ -290,9 +297,13 @@ void TQXAbout::ShowFor(quint32 Milliseconds) {
   Show();
 }
 
-bool TQXAbout::IsVisible() const { return m_Form && !Terminating() && m_Form->isVisible(); }
+bool TQXAbout::IsVisible() const {
+  return m_Form && !Terminating() && m_Form->isVisible();
+}
 
-bool TQXAbout::WasShown() const { return AboutShown || IsVisible(); }
+bool TQXAbout::WasShown() const {
+  return AboutShown || IsVisible();
+}
 
 QString TQXAbout::Copyright() {
   if (!m_FileInfo)
@@ -320,8 +331,14 @@ TQXAbout *AboutBox() {
   return ProcessAbout;
 }
 
-TQXAbout *ExistingAboutBox() { return ProcessAbout; }
+TQXAbout *ExistingAboutBox() {
+  return ProcessAbout;
+}
 
-bool AboutBoxWasShown() { return AboutShown; }
+bool AboutBoxWasShown() {
+  return AboutShown;
+}
 
-void FreeAboutBox() { delete ProcessAbout; }
+void FreeAboutBox() {
+  delete ProcessAbout;
+}

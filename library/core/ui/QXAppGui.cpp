@@ -72,7 +72,8 @@ qxdetail::TQXApplicationGuard::TQXApplicationGuard(int argc, char **argv) {
 
 // --- TQXApplication
 
-TQXApplication::TQXApplication(int &argc, char **argv) : TQXApplicationGuard(argc, argv), QApplication(argc, argv) {
+TQXApplication::TQXApplication(int &argc, char **argv)
+    : TQXApplicationGuard(argc, argv), QApplication(argc, argv) {
   TheGuiApplication = this;
   RegisterApplication(this);
   if (!DialogService()) {
@@ -119,18 +120,26 @@ void TQXApplication::ShowException(const QString &message) {
   }
 }
 
-QString TQXApplication::GetExeName() const { return applicationFilePath(); }
+QString TQXApplication::GetExeName() const {
+  return applicationFilePath();
+}
 
-bool TQXApplication::IsTerminating() const { return m_Terminated || IsProcessTerminating(); }
+bool TQXApplication::IsTerminating() const {
+  return m_Terminated || IsProcessTerminating();
+}
 
-QString TQXApplication::GetTitle() const { return m_Title.isEmpty() ? DefaultTitle() : m_Title; }
+QString TQXApplication::GetTitle() const {
+  return m_Title.isEmpty() ? DefaultTitle() : m_Title;
+}
 
 void TQXApplication::SetTitle(const QString &value) {
   m_Title = value;
   setApplicationDisplayName(value);
 }
 
-void TQXApplication::ProcessMessages() { processEvents(); }
+void TQXApplication::ProcessMessages() {
+  processEvents();
+}
 
 void TQXApplication::Terminate() {
   m_Terminated = true;
@@ -182,9 +191,10 @@ void TQXApplication::CheckSingleInstance() {
   case TQXSingleInstance::TResult::HandOverFailed:
     // Two instances would share one database and one card reader.
     m_SingleInstance.reset();
-    ServiceMessageBox(Format("Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.",
-                             {title}),
-                      QString(), mtWarning);
+    ServiceMessageBox(
+        Format("Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.",
+               {title}),
+        QString(), mtWarning);
     TerminateWith(1);
     break;
   }
@@ -193,8 +203,8 @@ void TQXApplication::CheckSingleInstance() {
 }
 
 void TQXApplication::CheckUpdatesOnStart() {
-  if (!IsTerminating() && !IsDevelopmentEnvironmentRunning() && !IsDebuggerAttached() && GetUpdateMode() != 0 &&
-      m_CheckUpdatesAtStart)
+  if (!IsTerminating() && !IsDevelopmentEnvironmentRunning() && !IsDebuggerAttached() &&
+      GetUpdateMode() != 0 && m_CheckUpdatesAtStart)
     CheckForUpdates(0);
 }
 
@@ -285,9 +295,10 @@ void TQXApplication::CheckForUpdates(TQXUpdateMode Mode) {
     return;
   std::shared_ptr<IQXDialogService> dialogs = DialogService();
   if (dialogs)
-    dialogs->ShowModeless(QStringLiteral("Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert "
-                                         "einige Sekunden..."),
-                          mtInformation, {}, nullptr);
+    dialogs->ShowModeless(
+        QStringLiteral("Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert "
+                       "einige Sekunden..."),
+        mtInformation, {}, nullptr);
   const auto closeMessage = qScopeGuard([&dialogs] {
     if (dialogs)
       dialogs->CloseModeless();
@@ -298,11 +309,14 @@ void TQXApplication::CheckForUpdates(TQXUpdateMode Mode) {
 
 // --- functions
 
-TQXApplication *GuiApplication() { return TheGuiApplication; }
+TQXApplication *GuiApplication() {
+  return TheGuiApplication;
+}
 
 QString FindUpdater(const QString &ProgramFolder) {
   const QDir folder(ProgramFolder);
-  for (const QString &candidateFolder : {folder.absolutePath(), QFileInfo(folder.absolutePath()).absolutePath()})
+  for (const QString &candidateFolder :
+       {folder.absolutePath(), QFileInfo(folder.absolutePath()).absolutePath()})
     for (const char *name : {"Update", "Update.exe"}) {
       const QString path = QDir(candidateFolder).filePath(QString::fromLatin1(name));
       if (QFileInfo(path).isFile())

@@ -107,8 +107,7 @@ public:
 
   // Creates a form owned by the application (nothing while terminating); the
   // first one becomes the main form.
-  template <class T>
-  void CreateForm(T *&Reference) {
+  template <class T> void CreateForm(T *&Reference) {
     Reference = nullptr;
     if (IsTerminating())
       return;

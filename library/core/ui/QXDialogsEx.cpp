@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr TMsgDlgBtn AllButtons[] = {mbYes,   mbNo,     mbOK,  mbCancel,  mbAbort,   mbRetry,
-                                     mbIgnore, mbAll,   mbNoToAll, mbYesToAll, mbHelp};
+constexpr TMsgDlgBtn AllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                     mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
 
 const char *ButtonName(TMsgDlgBtn button) {
   static const char *const names[] = {"Yes",    "No",  "OK",      "Cancel",   "Abort", "Retry",
@@ -96,16 +96,16 @@ QString MessageCaption(TMsgDlgType DlgType) {
 }
 
 QString ButtonCaption(TMsgDlgBtn Button) {
-  static const char *const captions[] = {"&Ja",         "&Nein",   "OK",    "Abbrechen",      "&Abbrechen",
-                                         "&Wiederholen", "&Ignorieren", "&Alle", "N&ein für alle", "Ja für a&lle",
-                                         "&Hilfe"};
+  static const char *const captions[] = {
+      "&Ja",   "&Nein",          "OK",           "Abbrechen", "&Abbrechen", "&Wiederholen", "&Ignorieren",
+      "&Alle", "N&ein für alle", "Ja für a&lle", "&Hilfe"};
   return QString::fromUtf8(captions[Button]);
 }
 
 // --- TQXMessageForm
 
-TQXMessageForm::TQXMessageForm(const QString &Msg, TMsgDlgType DlgType, const std::vector<TMsgDlgBtn> &Buttons,
-                               QWidget *parent)
+TQXMessageForm::TQXMessageForm(const QString &Msg, TMsgDlgType DlgType,
+                               const std::vector<TMsgDlgBtn> &Buttons, QWidget *parent)
     : QDialog(parent) {
   setWindowTitle(MessageCaption(DlgType));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -160,7 +160,9 @@ void TQXMessageForm::SetDefaultButton(QPushButton *button) {
     button->setFocus();
 }
 
-void TQXMessageForm::reject() { done(mrCancel); }
+void TQXMessageForm::reject() {
+  done(mrCancel);
+}
 
 void TQXMessageForm::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape && m_EscapeButton) {
@@ -196,8 +198,8 @@ TModalResult MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButton
   return RunModal(CreateMessageDialogEx(Msg, DlgType, Buttons));
 }
 
-TModalResult MessageDlgDefault(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int /*HelpCtx*/,
-                               TMsgDlgBtn DefaultButton) {
+TModalResult MessageDlgDefault(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                               int /*HelpCtx*/, TMsgDlgBtn DefaultButton) {
   TQXMessageForm *form = CreateMessageDialogEx(Msg, DlgType, Buttons);
   form->SetDefaultButton(form->Button(DefaultButton));
   return RunModal(form);
@@ -238,7 +240,9 @@ void CloseMessageDlgModeless() {
     form->CloseWithResult(mrCancel);
 }
 
-TQXMessageForm *ModelessMessageForm() { return Modeless().Form.data(); }
+TQXMessageForm *ModelessMessageForm() {
+  return Modeless().Form.data();
+}
 
 // --- TQXDialogService
 
@@ -259,8 +263,8 @@ bool TQXDialogService::ShowModeless(const QString &text, TMsgDlgType type, TMsgD
   return true;
 }
 
-TModalResult ServiceMessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
-                               TMsgDlgBtn defaultButton) {
+TModalResult ServiceMessageBox(const QString &text, const QString &title, TMsgDlgType type,
+                               TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
   std::shared_ptr<IQXDialogService> service = DialogService();
   if (!service)
     service = std::make_shared<TQXDialogService>();

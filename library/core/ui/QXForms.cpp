@@ -126,12 +126,13 @@ void ComboText(TStateIO &io, QComboBox *combo, const QString &key) {
     combo->setCurrentIndex(index);
 }
 
-bool IsStateName(const QString &name) { return !name.isEmpty() && !name.startsWith(QLatin1String("qt_")); }
+bool IsStateName(const QString &name) {
+  return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
 
 // Runs one part of a save or restore; a failure (a storage that refuses
 // writes, a value of another type) leaves that part out and the rest goes on.
-template <class F>
-void Guarded(F &&part) {
+template <class F> void Guarded(F &&part) {
   try {
     part();
   } catch (...) {
@@ -183,10 +184,11 @@ bool TQXFormState::eventFilter(QObject *watched, QEvent *event) {
     if (m_RegIniFile)
       RestoreState();
     else
-      ServiceMessageBox(Format("Kann Fensterstatus nicht wiederherstellen, keine TQXRegIniFileEx-Komponente auf %s "
-                               "definiert!",
-                               {m_Form->objectName()}),
-                        QString(), mtError);
+      ServiceMessageBox(
+          Format("Kann Fensterstatus nicht wiederherstellen, keine TQXRegIniFileEx-Komponente auf %s "
+                 "definiert!",
+                 {m_Form->objectName()}),
+          QString(), mtError);
   } else if (watched == m_Form && event->type() == QEvent::Close) {
     SaveState();
   }

@@ -28,7 +28,8 @@ quint32 MessageBoxStyle(TMsgDlgType DlgType, quint32 Options) {
 
 std::vector<TMsgDlgBtn> MessageBoxButtons(quint32 Style) {
   static const std::vector<TMsgDlgBtn> sets[] = {
-      {mbOK}, {mbOK, mbCancel}, {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel}, {mbYes, mbNo}, {mbRetry, mbCancel}};
+      {mbOK},        {mbOK, mbCancel},   {mbAbort, mbRetry, mbIgnore}, {mbYes, mbNo, mbCancel},
+      {mbYes, mbNo}, {mbRetry, mbCancel}};
   const quint32 code = Style & MB_TYPEMASK;
   if (code >= std::size(sets))
     return {};

@@ -49,9 +49,13 @@ TQXSingleInstance::TQXSingleInstance(const QString &Name) {
   m_Lock->setStaleLockTime(0);
 }
 
-TQXSingleInstance::~TQXSingleInstance() { Release(); }
+TQXSingleInstance::~TQXSingleInstance() {
+  Release();
+}
 
-bool TQXSingleInstance::Held() const { return m_Lock->isLocked(); }
+bool TQXSingleInstance::Held() const {
+  return m_Lock->isLocked();
+}
 
 TQXSingleInstance::TResult TQXSingleInstance::Acquire(std::function<void()> OnActivate) {
   m_OnActivate = std::move(OnActivate);

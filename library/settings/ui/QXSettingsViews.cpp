@@ -9,8 +9,12 @@ namespace {
 
 constexpr int ObjectRole = Qt::UserRole + 1;
 
-QVariant ObjectData(TObject *object) { return QVariant::fromValue(quintptr(object)); }
-TObject *ObjectFromData(const QVariant &data) { return reinterpret_cast<TObject *>(data.value<quintptr>()); }
+QVariant ObjectData(TObject *object) {
+  return QVariant::fromValue(quintptr(object));
+}
+TObject *ObjectFromData(const QVariant &data) {
+  return reinterpret_cast<TObject *>(data.value<quintptr>());
+}
 
 // Calls add for each visible property, then each visible child of the node.
 template <class AddProperty, class AddNode>
@@ -46,7 +50,9 @@ TObject *SettingsObjectOf(const QTreeWidgetItem *item) {
   return item ? ObjectFromData(item->data(0, ObjectRole)) : nullptr;
 }
 
-TObject *SettingsObjectOf(const QTabBar *tabs, int index) { return ObjectFromData(tabs->tabData(index)); }
+TObject *SettingsObjectOf(const QTabBar *tabs, int index) {
+  return ObjectFromData(tabs->tabData(index));
+}
 
 void AssignSettingsToTree(TAbstractQXSettings *node, QTreeWidget *tree, const TQXImageList &images) {
   tree->clear();
@@ -60,7 +66,8 @@ void AssignSettingsToItem(TAbstractQXSettings *node, QTreeWidgetItem *item, cons
     AddItems(node, item, nullptr, images);
 }
 
-void AssignPropertyToItem(TCustomQXSettingsProperty *property, QTreeWidgetItem *item, const TQXImageList &images) {
+void AssignPropertyToItem(TCustomQXSettingsProperty *property, QTreeWidgetItem *item,
+                          const TQXImageList &images) {
   Describe(item, property, property->Caption(), property->ImageIndex(), images);
 }
 

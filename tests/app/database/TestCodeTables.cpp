@@ -81,8 +81,7 @@ TEST(CodeTables, SetsBecomeInLists) {
   EXPECT_EQ(StatusesToList({}), "");
   EXPECT_EQ(StatusesToList({TCardStatus::csInactive, TCardStatus::csActive}), "0,1");
   EXPECT_EQ(StatusesToList({TCardStatus::csDeleted}), "2");
-  EXPECT_EQ(NodeTypesToList({TCardNodeType::ntUnknown, TCardNodeType::ntGroup,
-                             TCardNodeType::ntValueCard}),
+  EXPECT_EQ(NodeTypesToList({TCardNodeType::ntUnknown, TCardNodeType::ntGroup, TCardNodeType::ntValueCard}),
             "0,1,255");
 }
 

@@ -18,15 +18,14 @@ protected:
     while (query.next()) {
       QVariantList row;
       for (int i = 0; i < 7; ++i)
-        row << (i < 5 && !query.value(i).isNull() ? QVariant(query.value(i).toLongLong())
-                                                  : query.value(i));
+        row << (i < 5 && !query.value(i).isNull() ? QVariant(query.value(i).toLongLong()) : query.value(i));
       rows.push_back(row);
     }
     return rows;
   }
   QVariantList RootGroup(qint64 key, TCardSeries series) {
-    return {key, 0LL, 2LL, 0LL, qint64(SeriesCode(series)), RootGroupDescription(series),
-            RootGroupNotes(series)};
+    return {
+        key, 0LL, 2LL, 0LL, qint64(SeriesCode(series)), RootGroupDescription(series), RootGroupNotes(series)};
   }
   int Count(const char *table) {
     return Row(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))[0].toInt();
@@ -45,11 +44,11 @@ TEST_P(DataBaseRowsOn, ANewDatabaseGetsItsRowsRootGroupsAndSampleCard) {
   EXPECT_EQ(Count("Settings"), 1);
   EXPECT_EQ(Count("OperatorData"), 1);
   EXPECT_EQ(Count("Users") + Count("UserActions") + Count("CardActions"), 0);
-  const QVariantList content = Row(QStringLiteral(
-      "SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'ContentVersion'"));
+  const QVariantList content = Row(
+      QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'ContentVersion'"));
   EXPECT_EQ(content, QVariantList({QStringLiteral("3.0.0.0")}));
-  const QVariantList structure = Row(QStringLiteral(
-      "SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
+  const QVariantList structure = Row(
+      QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
   ASSERT_EQ(structure.size(), 1);
   EXPECT_TRUE(structure[0].isNull());
 }
@@ -99,8 +98,8 @@ TEST_P(DataBaseRowsOn, AnOlderCardsTableGetsRootGroupsAndItsTopLevelRowsMoveUnde
 TEST_P(DataBaseRowsOn, OnlyAMissingSecondRootGroupIsAdded) {
   CreateOrExtendTables(ApplicationTables(), Db());
   const qint64 root1 = AddRootGroup(TCardSeries::srSeries1, Db());
-  const qint64 card = InsertReturningKey(ApplicationTable(TableCards),
-                                         {{"Parent", 0}, {"Type", 1}, {"Status", 0}}, Db());
+  const qint64 card =
+      InsertReturningKey(ApplicationTable(TableCards), {{"Parent", 0}, {"Type", 1}, {"Status", 0}}, Db());
   FillCards(Db());
   const std::vector<QVariantList> cards = CardRows();
   ASSERT_EQ(cards.size(), 3u);

@@ -24,17 +24,16 @@ QStringList TableNames(const std::vector<TSQLTable> &tables) {
 }
 
 TEST(DataBaseTables, TheApplicationTablesInTheirCreationOrder) {
-  EXPECT_EQ(TableNames(ApplicationTables()),
-            QStringList({"DatabaseVersion", "Settings", "OperatorData", "Cards", "CardActions",
-                         "Users", "UserActions"}));
+  EXPECT_EQ(TableNames(ApplicationTables()), QStringList({"DatabaseVersion", "Settings", "OperatorData",
+                                                          "Cards", "CardActions", "Users", "UserActions"}));
   EXPECT_EQ(ColumnNames(ApplicationTable(TableCardActions)),
             QStringList({"PK", "DateStamp", "Type", "User", "Card", "Receipt", "OldData", "Data",
                          "CardStatus", "VorlandUnits", "Notes"}));
   EXPECT_EQ(ColumnNames(ApplicationTable(TableSettings)),
-            QStringList({"CardUnit", "CardValueDescription", "CardDecimals", "VorlanValue0",
-                         "VorlanValue1", "VorlanValue2", "VorlanValue3", "VorlanValue4",
-                         "VorlanValue5", "VorlanValue6", "VorlanValue7", "VorlanValue8",
-                         "VorlanValue9", "Security", "AutoLogoff", "ReceiptCount", "PrintHeader"}));
+            QStringList({"CardUnit", "CardValueDescription", "CardDecimals", "VorlanValue0", "VorlanValue1",
+                         "VorlanValue2", "VorlanValue3", "VorlanValue4", "VorlanValue5", "VorlanValue6",
+                         "VorlanValue7", "VorlanValue8", "VorlanValue9", "Security", "AutoLogoff",
+                         "ReceiptCount", "PrintHeader"}));
   EXPECT_THROW(ApplicationTable(QStringLiteral("Nothing")), EQXDatabaseError);
 }
 
@@ -59,13 +58,12 @@ TEST_P(DataBaseTablesOn, AnOlderCardsTableGainsSeriesAndKeepsItsRows) {
   TSQLTable older = cards;
   older.Columns.erase(older.Columns.begin() + 6); // Series
   ASSERT_EQ(CreateOrExtendTable(older, Db()).Created, true);
-  const qint64 key = InsertReturningKey(
-      older, {{"CardNumber", 1234}, {"Description", QStringLiteral("Alte Karte")}}, Db());
+  const qint64 key =
+      InsertReturningKey(older, {{"CardNumber", 1234}, {"Description", QStringLiteral("Alte Karte")}}, Db());
 
-  EXPECT_EQ(CreateOrExtendTables(ApplicationTables(), Db())[3].AddedColumns,
-            QStringList({"Series"}));
-  const QVariantList row = Row(
-      QStringLiteral("SELECT \"PK\", \"CardNumber\", \"Description\", \"Series\" FROM \"Cards\""));
+  EXPECT_EQ(CreateOrExtendTables(ApplicationTables(), Db())[3].AddedColumns, QStringList({"Series"}));
+  const QVariantList row =
+      Row(QStringLiteral("SELECT \"PK\", \"CardNumber\", \"Description\", \"Series\" FROM \"Cards\""));
   ASSERT_EQ(row.size(), 4);
   EXPECT_EQ(row[0].toLongLong(), key);
   EXPECT_EQ(row[1].toInt(), 1234);
@@ -98,9 +96,9 @@ TEST_P(DataBaseTablesOn, EmptyTablesReceiveTheirDefaultRowsOnce) {
   EXPECT_EQ(settings[15].toInt(), 2);
   EXPECT_TRUE(settings[16].toBool());
 
-  const QVariantList operatorData = Row(
-      QStringLiteral("SELECT \"ZIPCode\", \"CompanyIDDescr\", \"CompanyID\", \"VAT\" "
-                     "FROM \"OperatorData\""));
+  const QVariantList operatorData =
+      Row(QStringLiteral("SELECT \"ZIPCode\", \"CompanyIDDescr\", \"CompanyID\", \"VAT\" "
+                         "FROM \"OperatorData\""));
   ASSERT_EQ(operatorData.size(), 4);
   EXPECT_EQ(operatorData[0].toString(), "9999");
   EXPECT_EQ(operatorData[1].toString(), "MWSt-Nr.");
@@ -122,11 +120,9 @@ TEST_P(DataBaseTablesOn, SecurityTablesHoldHashesAndEnforceTheirKeys) {
   const QString hash = QStringLiteral("$argon2id$v=19$m=262144,t=3,p=1$") + QString(22, 'S') +
                        QLatin1Char('$') + QString(70, 'H');
   const TSQLTable &users = ApplicationTable(QStringLiteral("UCS_USERS"));
-  InsertRow(users, {{"USER_NAME", QStringLiteral("master")}, {"USER_PWD", hash}, {"USER_ID", 1}},
-            Db());
+  InsertRow(users, {{"USER_NAME", QStringLiteral("master")}, {"USER_PWD", hash}, {"USER_ID", 1}}, Db());
   EXPECT_EQ(Row(QStringLiteral("SELECT \"USER_PWD\" FROM \"UCS_USERS\""))[0].toString(), hash);
-  EXPECT_THROW(InsertRow(users, {{"USER_NAME", QStringLiteral("master")}}, Db()),
-               EQXDatabaseError);
+  EXPECT_THROW(InsertRow(users, {{"USER_NAME", QStringLiteral("master")}}, Db()), EQXDatabaseError);
   EXPECT_THROW(InsertRow(ApplicationTable(QStringLiteral("UCS_HISTORY")), {{"USER_ID", 1}}, Db()),
                EQXDatabaseError); // USER_PWD may not be empty
 }

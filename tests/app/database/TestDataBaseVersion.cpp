@@ -25,9 +25,7 @@ protected:
     options.PasswordCost = TPasswordCost::Minimum();
     return Check(options);
   }
-  TCheckDataBaseResult Check(const TCheckDataBaseOptions &options) {
-    return CheckDataBase(Db(), options);
-  }
+  TCheckDataBaseResult Check(const TCheckDataBaseOptions &options) { return CheckDataBase(Db(), options); }
   // A database as a first start leaves it.
   void Existing() {
     ASSERT_TRUE(Check().Ok);
@@ -43,8 +41,7 @@ protected:
     QSqlQuery query = ExecSQL(Db(), QStringLiteral("SELECT \"VersionType\", \"Value\", \"LastChange\" "
                                                    "FROM \"DatabaseVersion\" ORDER BY \"VersionType\""));
     while (query.next())
-      rows << query.value(0).toString() + "=" + query.value(1).toString() + "@" +
-                  query.value(2).toString();
+      rows << query.value(0).toString() + "=" + query.value(1).toString() + "@" + query.value(2).toString();
     return rows;
   }
   QStringList VersionValues() {
@@ -90,13 +87,13 @@ TEST_P(CheckDataBaseOn, AnOlderOrUnmarkedStructureIsReorganisedAfterConfirmation
   const struct {
     const char *Value;
     bool Delete;
-  } cases[] = {{"2009120100", false}, {"0", false}, {nullptr, false}, {"kaputt", false},
-               {nullptr, true}};
+  } cases[] = {{"2009120100", false}, {"0", false}, {nullptr, false}, {"kaputt", false}, {nullptr, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Value ? c.Value : (c.Delete ? "deleted" : "null"));
     Existing();
     if (c.Delete)
-      ExecSQL(Db(), QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
+      ExecSQL(Db(),
+              QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
     else
       SetVersion("StructureVersion", c.Value);
     ExecSQL(Db(), QStringLiteral("DELETE FROM \"Cards\" WHERE \"Type\" = 2"));
@@ -176,7 +173,8 @@ TEST_P(CheckDataBaseOn, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
     if (surface)
       SetVersion("SurfaceVersion", surface);
     else
-      ExecSQL(Db(), QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'SurfaceVersion'"));
+      ExecSQL(Db(),
+              QStringLiteral("DELETE FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'SurfaceVersion'"));
     const TCheckDataBaseResult first = Check();
     EXPECT_FALSE(first.Ok);
     EXPECT_TRUE(first.RestartRequired);
@@ -236,8 +234,8 @@ TEST_P(CheckDataBaseOn, SaveVersionReplacesAllRows) {
   SaveVersion(Db(), QStringLiteral("4.0.0.0"));
   EXPECT_EQ(VersionValues(), Expected(QStringLiteral("4.0.0.0")));
   DeleteVersion(Db());
-  EXPECT_EQ(VersionValues(), QStringList({"ContentVersion=4.0.0.0", "StructureVersion=0",
-                                          "SurfaceVersion=2"}));
+  EXPECT_EQ(VersionValues(),
+            QStringList({"ContentVersion=4.0.0.0", "StructureVersion=0", "SurfaceVersion=2"}));
 }
 
 TEST(DataBaseVersion, AnUnreachableDatabaseIsNamedToTheOperator) {

@@ -37,8 +37,8 @@ protected:
   void CreateProperties() override {
     Jet = QXSettingsCreate<TQXSSDBJet>(this, QStringLiteral("Jet"), TResourceString{}, TResourceString{}, -1,
                                        TQXDBFileOptions{}, false);
-    Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), TResourceString{}, TResourceString{},
-                                             -1, QStringLiteral("Vorlan"));
+    Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), TResourceString{},
+                                             TResourceString{}, -1, QStringLiteral("Vorlan"));
   }
 };
 
@@ -129,7 +129,8 @@ TEST_P(DataModule, TheGateKeepsTheConnectionClosedUntilTheMainWindowLiftsIt) {
 
 TEST_P(DataModule, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
   ASSERT_TRUE(module->CheckDataBase(false, Options()));
-  ExecSQL(module->Data(), R"(UPDATE "DatabaseVersion" SET "Value" = '1' WHERE "VersionType" = 'SurfaceVersion')");
+  ExecSQL(module->Data(),
+          R"(UPDATE "DatabaseVersion" SET "Value" = '1' WHERE "VersionType" = 'SurfaceVersion')");
   EXPECT_FALSE(module->CheckDataBase(false, Options()));
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(Row(R"(SELECT "Value" FROM "DatabaseVersion" WHERE "VersionType" = 'SurfaceVersion')"),
@@ -173,7 +174,8 @@ TEST_P(DataModule, DecliningTheReconnectEndsTheProgram) {
   dialogs->Answers = {mrNo};
   EXPECT_FALSE(module->OpenTable(settingsTable, true));
   ASSERT_EQ(dialogs->Boxes.size(), 2u);
-  EXPECT_EQ(dialogs->Boxes[1].Text, "Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen gehen verloren.");
+  EXPECT_EQ(dialogs->Boxes[1].Text,
+            "Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen gehen verloren.");
   EXPECT_EQ(dialogs->Boxes[1].Type, mtInformation);
   EXPECT_EQ(terminations, 1);
 }

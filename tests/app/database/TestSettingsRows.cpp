@@ -11,7 +11,9 @@ namespace {
 
 using qxtest::DatabaseTest;
 
-Currency Units(int64_t units) { return Currency::FromUnits(units); }
+Currency Units(int64_t units) {
+  return Currency::FromUnits(units);
+}
 
 TEST(GlobalSettings, DefaultsBeforeTheRowsAreLoaded) {
   const TGlobalSettings settings;
@@ -54,14 +56,19 @@ TEST(MoneyColumns, FloatsRoundToTheNearestTenThousandth) {
   const struct {
     double Float;
     int64_t Raw;
-  } cases[] = {{15.3, 153000}, {0.1, 1000}, {-2.5, -25000}, {100, 1000000},
-               {0.00004, 0},   {0.00005, 1}, {double(float(12.35)), 123500}};
+  } cases[] = {{15.3, 153000},
+               {0.1, 1000},
+               {-2.5, -25000},
+               {100, 1000000},
+               {0.00004, 0},
+               {0.00005, 1},
+               {double(float(12.35)), 123500}};
   for (const auto &c : cases)
     EXPECT_EQ(CurrencyFromFloat(c.Float).Raw(), c.Raw) << c.Float;
   for (int64_t raw : {int64_t(153000), int64_t(1000), int64_t(-25000), int64_t(1)})
     EXPECT_EQ(CurrencyFromFloat(CurrencyToFloat(Currency::FromRaw(raw))).Raw(), raw);
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(), 1e300, -1e300})
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300, -1e300})
     EXPECT_THROW(CurrencyFromFloat(bad), ERangeError) << bad;
 }
 
@@ -72,9 +79,7 @@ protected:
     dialogs = qxtest::InstallFakeDialogService();
     CreateOrExtendTables(ApplicationTables(), Db());
   }
-  int Count(const QString &table) {
-    return Row("SELECT COUNT(*) FROM " + QuoteIdentifier(table))[0].toInt();
-  }
+  int Count(const QString &table) { return Row("SELECT COUNT(*) FROM " + QuoteIdentifier(table))[0].toInt(); }
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
 };
 
@@ -128,8 +133,7 @@ TEST_P(SettingsRowsOn, SavedSettingsLoadAgain) {
     EXPECT_EQ(SettingsValues(loaded)[i].Value, SettingsValues(saved)[i].Value)
         << SettingsValues(saved)[i].Column.toStdString();
   for (size_t i = 0; i < OperatorDataValues(saved.Operator()).size(); ++i)
-    EXPECT_EQ(OperatorDataValues(loaded.Operator())[i].Value,
-              OperatorDataValues(saved.Operator())[i].Value)
+    EXPECT_EQ(OperatorDataValues(loaded.Operator())[i].Value, OperatorDataValues(saved.Operator())[i].Value)
         << OperatorDataValues(saved.Operator())[i].Column.toStdString();
   EXPECT_EQ(loaded.PredefinedCardValues().GetValue(9), Currency::FromCents(12350));
 }

@@ -21,7 +21,8 @@ protected:
 
 TEST_P(UCSTablesOn, ANewDatabaseGetsTheTablesAndTheMasterUser) {
   QStringList progress;
-  EXPECT_TRUE(HandleUCSTables(Db(), [&](const QString &text) { progress << text; }, Cheap));
+  EXPECT_TRUE(HandleUCSTables(
+      Db(), [&](const QString &text) { progress << text; }, Cheap));
   ExpectAllTables();
   ASSERT_EQ(progress.size(), 12);
   EXPECT_EQ(progress[0], "Tabelle UCS_AUDIT wird erstellt...");

@@ -15,7 +15,8 @@ protected:
   TQXCardManager *manager = nullptr;
 
   // Starts the manager on a reader with `capabilities`, the families registered in order.
-  void StartManager(const std::vector<std::vector<TCardClassRegistration>> &families, quint8 capabilities = 0) {
+  void StartManager(const std::vector<std::vector<TCardClassRegistration>> &families,
+                    quint8 capabilities = 0) {
     RegisterQXSmartCardReader();
     qxtest::RegisterSimulatedCardReader();
     CardReader()->InstantiateReaders();

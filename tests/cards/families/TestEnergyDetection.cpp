@@ -12,9 +12,7 @@ using S = TSmartCardType;
 
 class EnergyDetection : public FamilyDetection {
 protected:
-  void SetUp() override {
-    StartManager({RegisterEnergyCards()});
-  }
+  void SetUp() override { StartManager({RegisterEnergyCards()}); }
 };
 
 TEST_F(EnergyDetection, EveryKindIsRecognisedOnEveryMemoryChipThatHoldsItsLayout) {

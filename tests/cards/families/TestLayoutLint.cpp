@@ -15,8 +15,7 @@ namespace {
 
 using S = TSmartCardType;
 
-template <class P>
-bool DefaultAllowed(const TCustomMemoryCardProperty *property, bool &known) {
+template <class P> bool DefaultAllowed(const TCustomMemoryCardProperty *property, bool &known) {
   if (const auto *typed = dynamic_cast<const P *>(property)) {
     known = true;
     return typed->IsAllowed(typed->GetDefault());
@@ -26,8 +25,8 @@ bool DefaultAllowed(const TCustomMemoryCardProperty *property, bool &known) {
 
 bool DefaultIsAllowed(const TCustomMemoryCardProperty *property) {
   bool known = false;
-  const bool allowed =
-      DefaultAllowed<TWordCardProperty>(property, known) || DefaultAllowed<TCurrencyCardProperty>(property, known);
+  const bool allowed = DefaultAllowed<TWordCardProperty>(property, known) ||
+                       DefaultAllowed<TCurrencyCardProperty>(property, known);
   return known ? allowed : true;
 }
 
@@ -41,9 +40,9 @@ bool RefusesItsDefaultOnPurpose(const TCustomMemoryCard &card, int address) {
 void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::TEntry> &fields) {
   const S chip = card.GetSmartCardType();
   std::vector<int> owner(size_t(card.MemorySize()), -1);
-  for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow, TQXHeaderField::CardNumberHigh,
-                               TQXHeaderField::FormattingDate, TQXHeaderField::FormattingTerminal,
-                               TQXHeaderField::CardUser}) {
+  for (TQXHeaderField field :
+       {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow, TQXHeaderField::CardNumberHigh,
+        TQXHeaderField::FormattingDate, TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
     const int address = HeaderFieldAddress(chip, field);
     for (int b = address; b >= 0 && b < address + 2; ++b)
       owner[size_t(b)] = -2;
@@ -63,7 +62,7 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
     ASSERT_GE(start, 0);
     ASSERT_LE(end, card.MemorySize());
     if (!property->GetAvailable())
-      continue;  // a group never shown as a whole: its items place themselves around the trailers
+      continue; // a group never shown as a whole: its items place themselves around the trailers
     for (int b = start; b < end; ++b) {
       EXPECT_EQ(owner[size_t(b)], -1) << "byte " << b;
       owner[size_t(b)] = int(i);

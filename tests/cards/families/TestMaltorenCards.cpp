@@ -37,11 +37,13 @@ const TKindCase Kinds[] = {
     {"TMaltorenMFValueCardCustom12", "Maltoren MF", T::qxValueCard, "Maltoren Wertkarte Mifare 1K Custom 12",
      S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFVorlanCard", "Maltoren MF", T::qxVorlanCard, "Maltoren Ladekarte", S::SCT_CL_MIFARE_1K},
-    {"TMaltorenMFCounterCard", "Maltoren MF", T::qxCounterCard, "Maltoren Zählerstandskarte", S::SCT_CL_MIFARE_1K},
+    {"TMaltorenMFCounterCard", "Maltoren MF", T::qxCounterCard, "Maltoren Zählerstandskarte",
+     S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFServiceCard", "Maltoren MF", T::qxServiceCard, "Maltoren Servicekarte", S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFHardwareTestCard", "Maltoren MF", T::qxServiceCard2, "Maltoren Hardwaretestkarte",
      S::SCT_CL_MIFARE_4K},
-    {"TMaltorenMFParameterCard", "Maltoren MF", T::qxParameterCard, "Maltoren Parameterkarte", S::SCT_CL_MIFARE_4K},
+    {"TMaltorenMFParameterCard", "Maltoren MF", T::qxParameterCard, "Maltoren Parameterkarte",
+     S::SCT_CL_MIFARE_4K},
     {"TMaltorenMFAdminCard", "Maltoren MF", T::qxAdminCard, "Maltoren Verwaltungskarte", S::SCT_CL_MIFARE_1K},
     {"TMaltorenMFGlobalAdminCard", "Maltoren MF", T::qxAdminCard99, "Maltoren Generalschlüsselkarte",
      S::SCT_CL_MIFARE_1K},
@@ -72,7 +74,8 @@ TEST(MaltorenCards, RegistersEveryKindInOrderWithItsIdentity) {
           << ChipTypeName(chip).toStdString();
     }
 
-    // The Mifare blanks: the kind's chip, a description of their own, the final flag on the parameter card only.
+    // The Mifare blanks: the kind's chip, a description of their own, the final flag on the parameter card
+    // only.
     TNordivCardData data;
     nordiv.GetCardData(data);
     if (mifare) {
@@ -157,7 +160,8 @@ TEST(MaltorenMFValueCard, LayoutOfTheHeaderBlock) {
   card->FieldAs<TByteCardProperty>(94)->SetValue(200);
   card->FieldAs<TByteCardProperty>(95)->SetValue(6); // beyond the languages
   card->FieldAs<TMaltorenMFDateProperty>(92)->SetValue(TDateTime(0x0102));
-  EXPECT_EQ(card->ImageCopy(80, 16).toHex(), QByteArray("34120000000000000000000002" "01c800"));
+  EXPECT_EQ(card->ImageCopy(80, 16).toHex(), QByteArray("34120000000000000000000002"
+                                                        "01c800"));
   EXPECT_TRUE(card->FieldAt(92)->GetHint().isEmpty());
 }
 
@@ -171,8 +175,8 @@ TEST(MaltorenCards, WashKitchenNumberByKind) {
     bool Plain;     // value, loading (0 and 65535 aside) and administration cards
     bool Parameter; // the parameter card
   };
-  const TCase cases[] = {{0, true, true},       {999, false, false},   {1000, true, true},
-                         {19999, true, true},   {20000, false, false}, {GK, false, true}};
+  const TCase cases[] = {{0, true, true},     {999, false, false},   {1000, true, true},
+                         {19999, true, true}, {20000, false, false}, {GK, false, true}};
   auto value = QXCreate<TMaltorenValueCard>(S::SCT_I2C_2K);
   auto vorlan = QXCreate<TMaltorenVorlanCard>(S::SCT_I2C_2K);
   auto admin = QXCreate<TMaltorenAdminCard>(S::SCT_I2C_2K);
@@ -218,8 +222,8 @@ TEST(MaltorenParameterCard, DefaultsOfANewCard) {
   EXPECT_EQ(card->ReadWord(64), 281);
   // Its default 0 breaks the serial-number rule: a new card waits for the device's number.
   EXPECT_FALSE(card->FieldAt(66)->IsValid());
-  const int parameters[] = {82,  84,  86,  88,  90,  92,  120, 122, 124, 126, 128,
-                            130, 132, 160, 162, 164, 166, 168, 170, 172};
+  const int parameters[] = {82,  84,  86,  88,  90,  92,  120, 122, 124, 126,
+                            128, 130, 132, 160, 162, 164, 166, 168, 170, 172};
   for (int address : parameters) {
     SCOPED_TRACE(address);
     auto *parameter = card->FieldAs<TWordCardProperty>(address);
@@ -240,10 +244,10 @@ TEST(MaltorenParameterCard, AmountDurationRelation) {
     bool Valid;
   };
   const TCase cases[] = {
-      {0, 100, 600, false},        {100, 100, 600, true},  // q = 600
-      {600, 1000, 600, false},     {600, 999, 600, true},  // q = 1000, q = 999
-      {200, 100, 100, false},      {65535, 65535, 65535, true},
-      {100, 65535, 100, true},     {1, 1000, 600, false},  // q = 65535 exactly; q far above
+      {0, 100, 600, false},    {100, 100, 600, true}, // q = 600
+      {600, 1000, 600, false}, {600, 999, 600, true}, // q = 1000, q = 999
+      {200, 100, 100, false},  {65535, 65535, 65535, true},
+      {100, 65535, 100, true}, {1, 1000, 600, false}, // q = 65535 exactly; q far above
   };
   auto card = QXCreate<TMaltorenParameterCard>(S::SCT_I2C_2K);
   for (const TCase &c : cases) {
@@ -253,7 +257,8 @@ TEST(MaltorenParameterCard, AmountDurationRelation) {
     card->FieldAs<TWordCardProperty>(122)->SetValue(c.Amount);
     card->FieldAs<TWordCardProperty>(124)->SetValue(c.Maximum);
     // Through the properties, where the values are in their ranges.
-    if (card->ReadWord(120) == c.Duration && card->ReadWord(122) == c.Amount && card->ReadWord(124) == c.Maximum) {
+    if (card->ReadWord(120) == c.Duration && card->ReadWord(122) == c.Amount &&
+        card->ReadWord(124) == c.Maximum) {
       for (int address : {120, 122, 124})
         EXPECT_EQ(card->FieldAt(address)->IsValid(), c.Valid) << address;
     }
@@ -295,8 +300,9 @@ TEST_F(MaltorenParameterValidation, ALoadThatStaysBrokenIsReported) {
   card->ValidateProperties();
   EXPECT_EQ(card->ReadWord(160), 1);
   ASSERT_EQ(dialogs->Boxes.size(), 1u);
-  EXPECT_EQ(dialogs->Boxes[0].Text, QStringLiteral("Der Wert der Formel \"P-201 * P-202 / P-200\" muss kleiner als "
-                                                   "1000 sein!"));
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            QStringLiteral("Der Wert der Formel \"P-201 * P-202 / P-200\" muss kleiner als "
+                           "1000 sein!"));
   EXPECT_EQ(dialogs->Boxes[0].Type, mtInformation);
   EXPECT_EQ(dialogs->Boxes[0].Buttons, TMsgDlgButtons({mbOK}));
 }
@@ -310,10 +316,10 @@ TEST(MaltorenCards, DeviceSerialNumbers) {
     uint32_t Value;
     bool Allowed;
   };
-  for (const TMemoryCase &c : {TMemoryCase{10120000, false}, TMemoryCase{10121000, true},
-                               TMemoryCase{10122999, true}, TMemoryCase{10123000, false},
-                               TMemoryCase{5321000, true}, TMemoryCase{5421000, false}, TMemoryCase{0, false},
-                               TMemoryCase{4294967295u, false}})
+  for (const TMemoryCase &c :
+       {TMemoryCase{10120000, false}, TMemoryCase{10121000, true}, TMemoryCase{10122999, true},
+        TMemoryCase{10123000, false}, TMemoryCase{5321000, true}, TMemoryCase{5421000, false},
+        TMemoryCase{0, false}, TMemoryCase{4294967295u, false}})
     EXPECT_EQ(memorySerial->IsAllowed(c.Value), c.Allowed) << c.Value;
   memorySerial->SetValue(10121000);
   EXPECT_EQ(parameter->ReadWord(66), 10121000 & 0xFFFF); // the low word first
@@ -321,11 +327,11 @@ TEST(MaltorenCards, DeviceSerialNumbers) {
 
   auto hardware = QXCreate<TMaltorenMFHardwareTestCard>(S::SCT_CL_MIFARE_4K);
   auto *mifareSerial = hardware->FieldAs<TMaltorenMFDeviceSerialNumber>(1984);
-  for (const TMemoryCase &c : {TMemoryCase{3011001001u, true}, TMemoryCase{3021053999u, false}, // 2010: 52 weeks
-                               TMemoryCase{3021553000u, true},                                  // 2015: 53 weeks
-                               TMemoryCase{3031001001u, false}, TMemoryCase{3011054001u, false},
-                               TMemoryCase{3010001001u, false}, TMemoryCase{3011000001u, false},
-                               TMemoryCase{4294967295u, true}, TMemoryCase{0, false}})
+  for (const TMemoryCase &c :
+       {TMemoryCase{3011001001u, true}, TMemoryCase{3021053999u, false}, // 2010: 52 weeks
+        TMemoryCase{3021553000u, true},                                  // 2015: 53 weeks
+        TMemoryCase{3031001001u, false}, TMemoryCase{3011054001u, false}, TMemoryCase{3010001001u, false},
+        TMemoryCase{3011000001u, false}, TMemoryCase{4294967295u, true}, TMemoryCase{0, false}})
     EXPECT_EQ(mifareSerial->IsAllowed(c.Value), c.Allowed) << c.Value;
   mifareSerial->SetValue(3011001001u);
   EXPECT_EQ(hardware->ReadCardinal(1984), 3011001001u);
@@ -358,8 +364,8 @@ TEST(MaltorenServiceCard2, ExtentsFollowThePointer) {
     int DataLength, ReserveStart, ReserveLength;
   };
   const TCase cases[] = {
-      {100, 8192, 1856, 1984, 6208}, {64, 8192, 1152, 1280, 6912},   {0, 8192, 64, 192, 8000},
-      {1, 8192, 64, 192, 8000},      {7281, 8192, 8064, 8192, 0},    {7282, 8192, 64, 192, 8000},
+      {100, 8192, 1856, 1984, 6208}, {64, 8192, 1152, 1280, 6912},  {0, 8192, 64, 192, 8000},
+      {1, 8192, 64, 192, 8000},      {7281, 8192, 8064, 8192, 0},   {7282, 8192, 64, 192, 8000},
       {100, 256, 128, 256, 0},       {0xFFFF, 4224, 64, 192, 4032},
   };
   for (const TCase &c : cases) {
@@ -427,9 +433,9 @@ TEST(MaltorenMFHardwareTestCard, DataSectorsAreReadAndWrittenWithTheHeader) {
     int Block;
     bool Readable, Writable;
   };
-  const TCase cases[] = {{4, true, true},     {9, false, false},   {123, false, false}, {124, true, true},
-                         {127, true, false},  {128, true, true},   {243, true, true},   {244, false, false},
-                         {159, true, false}};
+  const TCase cases[] = {{4, true, true},   {9, false, false},   {123, false, false},
+                         {124, true, true}, {127, true, false},  {128, true, true},
+                         {243, true, true}, {244, false, false}, {159, true, false}};
   for (const TCase &c : cases) {
     TSmartCardWorkSpace *area = card->GetWorkSpace(c.Block);
     EXPECT_EQ(area->Readable(), c.Readable) << c.Block;

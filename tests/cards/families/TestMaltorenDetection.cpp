@@ -71,7 +71,8 @@ TEST_F(MaltorenDetection, MifareKindsByTypeAndChip) {
     const char *ClassName;
   };
   const TCase cases[] = {
-      // The first registered value card of the chip wins; the other 1K variants are chosen only when formatting.
+      // The first registered value card of the chip wins; the other 1K variants are chosen only when
+      // formatting.
       {T::qxValueCard, S::SCT_CL_MIFARE_1K, "TMaltorenMFValueCard"},
       {T::qxValueCard, S::SCT_CL_MIFARE_4K, "TMaltorenMFValueCardCustom11"},
       {T::qxServiceCard2, S::SCT_CL_MIFARE_4K, "TMaltorenMFHardwareTestCard"},

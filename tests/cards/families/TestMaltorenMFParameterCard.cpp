@@ -17,8 +17,7 @@ QByteArray Word(uint16_t value) {
   return QByteArray(bytes, 2);
 }
 
-template <class P>
-P *Parameter(const TMaltorenMFParameterCard &card, const char *caption) {
+template <class P> P *Parameter(const TMaltorenMFParameterCard &card, const char *caption) {
   for (TCustomMemoryCardProperty *parameter : card.Parameters())
     if (parameter->GetCaption() == QString::fromUtf8(caption))
       return dynamic_cast<P *>(parameter);
@@ -35,8 +34,8 @@ TEST(MaltorenMFParameterCard, NewCardCarriesTheIdsAndTheDefaultTimes) {
     int Address;
     uint16_t Id, Value;
   };
-  const TEntry entries[] = {{2560, 1985, 10},   {2564, 1988, 2816}, {2568, 1989, 4352}, {2572, 1990, 5888},
-                            {2576, 2016, 0},    {2580, 2017, 0},    {2584, 2018, 0},    {2588, 2019, 0}};
+  const TEntry entries[] = {{2560, 1985, 10}, {2564, 1988, 2816}, {2568, 1989, 4352}, {2572, 1990, 5888},
+                            {2576, 2016, 0},  {2580, 2017, 0},    {2584, 2018, 0},    {2588, 2019, 0}};
   for (const TEntry &e : entries) {
     EXPECT_EQ(card->ImageCopy(e.Address, 2), Word(e.Id)) << e.Address;
     EXPECT_EQ(card->ImageCopy(e.Address + 2, 2), Word(e.Value)) << e.Address;
@@ -82,10 +81,10 @@ TEST(MaltorenMFParameterCard, TextsLieAfterTheWordTableAroundTheTrailers) {
     const char *Caption;
     int Address;
   };
-  const TPlace places[] = {{"Sorvex Port", 2592},    {"Sorvex Hostname", 2656}, {"Sorvex URI", 2864},
-                           {"SIM PIN", 3056},        {"GPRS APN", 3136},        {"GPRS Provider", 3200},
-                           {"GPRS Dialin", 3264},    {"PPP User", 3344},        {"PPP Passwort", 3408},
-                           {"PPP Authentifizierung", 3472}};
+  const TPlace places[] = {
+      {"Sorvex Port", 2592},  {"Sorvex Hostname", 2656},      {"Sorvex URI", 2864},  {"SIM PIN", 3056},
+      {"GPRS APN", 3136},     {"GPRS Provider", 3200},        {"GPRS Dialin", 3264}, {"PPP User", 3344},
+      {"PPP Passwort", 3408}, {"PPP Authentifizierung", 3472}};
   for (const TPlace &p : places) {
     auto *text = Parameter<TMaltorenMFStringParameter>(*card, p.Caption);
     ASSERT_NE(text, nullptr);
@@ -93,7 +92,8 @@ TEST(MaltorenMFParameterCard, TextsLieAfterTheWordTableAroundTheTrailers) {
   }
   // "SIM PIN" starts on the trailer of sector 35: its bytes begin in the next block.
   Parameter<TMaltorenMFStringParameter>(*card, "SIM PIN")->SetValue(QStringLiteral("1234"));
-  EXPECT_EQ(card->ImageCopy(3072, 5), QByteArray("\x04" "1234"));
+  EXPECT_EQ(card->ImageCopy(3072, 5), QByteArray("\x04"
+                                                 "1234"));
   // "GPRS Dialin" runs over the trailer of sector 36 (3312..3327).
   const QByteArray trailer = card->ImageCopy(3312, 16);
   auto *dialin = Parameter<TMaltorenMFStringParameter>(*card, "GPRS Dialin");
@@ -109,7 +109,8 @@ TEST(MaltorenMFParameterCard, CountedTextIsCutToItsFieldAndReadWithinIt) {
   auto *port = Parameter<TMaltorenMFStringParameter>(*card, "Sorvex Port");
   ASSERT_NE(port, nullptr);
   port->SetValue(QStringLiteral("80"));
-  EXPECT_EQ(card->ImageCopy(2592, 3), QByteArray("\x02" "80"));
+  EXPECT_EQ(card->ImageCopy(2592, 3), QByteArray("\x02"
+                                                 "80"));
   EXPECT_EQ(card->ImageCopy(2595, 61), QByteArray(61, '\0'));
   EXPECT_EQ(port->GetValue(), QStringLiteral("80"));
   EXPECT_EQ(port->GetValuesText(), QStringLiteral("Text (63 Zeichen)"));
@@ -190,7 +191,8 @@ TEST(MaltorenMFParameterCard, ParameterSetsAfterSetDefaults) {
 
 QByteArray Entry(uint8_t type, int location, int length, uint16_t id) {
   QByteArray entry(16, char(0xFF));
-  const char head[] = {0, char(type), char(location >> 8), char(location), char(length >> 8), char(length), 0, 0};
+  const char head[] = {0, char(type), char(location >> 8), char(location), char(length >> 8), char(length),
+                       0, 0};
   entry.replace(0, 8, QByteArray(head, 8));
   entry[10] = char(id >> 8);
   entry[11] = char(id);
@@ -231,7 +233,7 @@ TEST(MaltorenMFParameterCard, AreasOfDirectoryAndParameters) {
     int Block;
     bool Readable, Writable, Modified;
   };
-  const TCase cases[] = {{8, true, true, true},     {11, true, false, false}, {56, true, true, true},
+  const TCase cases[] = {{8, true, true, true},     {11, true, false, false},  {56, true, true, true},
                          {57, false, false, false}, {67, false, false, false}, {68, true, true, false},
                          {124, true, true, false},  {143, true, false, false}, {255, true, false, false}};
   for (const TCase &c : cases) {

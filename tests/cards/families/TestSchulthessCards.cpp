@@ -10,8 +10,7 @@ using S = TSmartCardType;
 using T = TQXCardType;
 using U = TQXCardUser;
 
-template <class C>
-std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
+template <class C> std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
   return QXCreate<C>(chip);
 }
 
@@ -29,32 +28,38 @@ struct TKindCase {
 
 const TKindCase Kinds[] = {
     {"TSchulthessCashInitCard", "Schulthess", T::qxAdminCard11, U::uSchulthess, "Schulthess Cash-Init Card"},
-    {"TSchulthessCollectorCard", "Schulthess", T::qxCollectorCard, U::uSchulthess, "Schulthess Collector Card"},
+    {"TSchulthessCollectorCard", "Schulthess", T::qxCollectorCard, U::uSchulthess,
+     "Schulthess Collector Card"},
     {"TSchulthessValueCard", "Schulthess", T::qxValueCard, U::uSchulthess, "Schulthess Wertkarte"},
     {"TSchulthessVorlanCard", "Schulthess", T::qxVorlanCard, U::uSchulthess, "Schulthess Ladekarte"},
-    {"TSchulthessParameterCard", "Schulthess", T::qxParameterCard, U::uSchulthess, "Schulthess Parameterkarte"},
+    {"TSchulthessParameterCard", "Schulthess", T::qxParameterCard, U::uSchulthess,
+     "Schulthess Parameterkarte"},
     {"TSchulthessAdminCard", "Schulthess", T::qxAdminCard, U::uSchulthess, "Schulthess Verwaltungskarte"},
     {"TSchulthessServiceCard", "Schulthess", T::qxServiceCard, U::uSchulthess, "Schulthess Servicekarte"},
-    {"TSchulthessServiceCard2", "Schulthess", T::qxServiceCard2, U::uSchulthess, "Schulthess Service Testprogramm"},
-    {"TSchulthessCounterCard", "Schulthess", T::qxCounterCard, U::uSchulthess, "Schulthess Zählerstandskarte"},
+    {"TSchulthessServiceCard2", "Schulthess", T::qxServiceCard2, U::uSchulthess,
+     "Schulthess Service Testprogramm"},
+    {"TSchulthessCounterCard", "Schulthess", T::qxCounterCard, U::uSchulthess,
+     "Schulthess Zählerstandskarte"},
     {"TSchulthessProgrammCardWSI", "Schulthess", T::qxProgramCardWSI, U::uSchulthess,
      "Schulthess Programmkarte WSI"},
     {"TSchulthessProgrammCardSpirit", "Schulthess", T::qxProgramCardSpirit, U::uSchulthess,
      "Schulthess Programmkarte Spirit"},
-    {"TSchulthessProgrammCardWI", "Schulthess", T::qxProgramCardWI, U::uSchulthess, "Schulthess Programmkarte WI"},
+    {"TSchulthessProgrammCardWI", "Schulthess", T::qxProgramCardWI, U::uSchulthess,
+     "Schulthess Programmkarte WI"},
     {"TSchulthessProgrammCardUSE", "Schulthess", T::qxProgramCardUSE, U::uSchulthess,
      "Schulthess Programmkarte USE"},
-    {"TSchulthessParameterCard2", "Schulthess", T::qxParameterCard2, U::uSchulthess, "Schulthess Parametrierung"},
+    {"TSchulthessParameterCard2", "Schulthess", T::qxParameterCard2, U::uSchulthess,
+     "Schulthess Parametrierung"},
     {"TSchulthessMFValueCard", "Schulthess MF", T::qxValueCard, U::uSchulthess, "Schulthess Wertkarte",
      S::SCT_CL_MIFARE_1K},
     {"TSchulthessMFVorlanCard", "Schulthess MF", T::qxVorlanCard, U::uSchulthess, "Schulthess Ladekarte",
      S::SCT_CL_MIFARE_1K},
-    {"TSchulthessMFCounterCard", "Schulthess MF", T::qxCounterCard, U::uSchulthess, "Schulthess Zählerstandskarte",
-     S::SCT_CL_MIFARE_1K},
+    {"TSchulthessMFCounterCard", "Schulthess MF", T::qxCounterCard, U::uSchulthess,
+     "Schulthess Zählerstandskarte", S::SCT_CL_MIFARE_1K},
     {"TSchulthessMFServiceCard", "Schulthess MF", T::qxServiceCard, U::uSchulthess, "Schulthess Servicekarte",
      S::SCT_CL_MIFARE_1K},
-    {"TSchulthessMFHardwareTestCard", "Schulthess MF", T::qxServiceCard2, U::uSchulthess, "Schulthess HWT-Karte",
-     S::SCT_CL_MIFARE_4K},
+    {"TSchulthessMFHardwareTestCard", "Schulthess MF", T::qxServiceCard2, U::uSchulthess,
+     "Schulthess HWT-Karte", S::SCT_CL_MIFARE_4K},
     {"TSchulthessMFAdminCard", "Schulthess MF", T::qxAdminCard, U::uSchulthess, "Schulthess Verwaltungskarte",
      S::SCT_CL_MIFARE_1K},
     {"TSchulthessMFDataAdminCard", "Schulthess MF", T::qxAdminCard4, U::uSchulthess,
@@ -172,8 +177,8 @@ TEST(SchulthessCards, WashKitchenNumberRangeByKind) {
     bool ValueCard;
     bool WashKitchenCard;
   };
-  const TCase cases[] = {{0, true, true},       {999, false, true},   {1000, true, true},
-                         {19999, true, true},   {20000, false, true}, {65535, false, true}};
+  const TCase cases[] = {{0, true, true},     {999, false, true},   {1000, true, true},
+                         {19999, true, true}, {20000, false, true}, {65535, false, true}};
   auto value = NewCard<TSchulthessValueCard>();
   auto parameter = NewCard<TSchulthessParameterCard>();
   auto admin = NewCard<TTalveroAdminCard>();
@@ -228,9 +233,9 @@ TEST(SchulthessCashInitCard, DefaultsOfANewCard) {
     int Address;
     uint16_t Value;
   };
-  const TWord words[] = {{64, 252}, {70, 0x01AA}, {72, 0x02AA}, {74, 0x04AA}, {76, 0x05AA}, {80, 0},
-                         {82, 0},   {84, 2000},   {86, 500},    {88, 19000},  {90, 0},      {92, 0},
-                         {96, 0xFFFF}};
+  const TWord words[] = {{64, 252}, {70, 0x01AA}, {72, 0x02AA}, {74, 0x04AA}, {76, 0x05AA},
+                         {80, 0},   {82, 0},      {84, 2000},   {86, 500},    {88, 19000},
+                         {90, 0},   {92, 0},      {96, 0xFFFF}};
   for (const TWord &w : words)
     EXPECT_EQ(card->ReadWord(w.Address), w.Value) << w.Address;
   for (int address = 160; address <= 190; address += 2)
@@ -297,7 +302,8 @@ TEST(SchulthessCollectorCard, AreasOfANewCard) {
     uint8_t Erase;
     int Start, Length;
   };
-  const TArea areas[] = {{"Karten-Header", 0x00, 0, 128}, {"Daten", 0xFF, 128, 384}, {"Reserve", 0xFF, 512, 1536}};
+  const TArea areas[] = {
+      {"Karten-Header", 0x00, 0, 128}, {"Daten", 0xFF, 128, 384}, {"Reserve", 0xFF, 512, 1536}};
   for (int i = 0; i < 3; ++i) {
     auto *area = card->MemoryWorkSpace(i);
     EXPECT_EQ(area->Name(), QString::fromUtf8(areas[i].Name));

@@ -2,8 +2,8 @@
 // memory chip that holds its layout from the codes its header carries, and
 // offers for formatting only the kinds that a chip holds.
 #include "cards/families/SchulthessCards.h"
-#include "tests/cards/families/FamilyDetection.h"
 #include "cards/model/MifareDefs.h"
+#include "tests/cards/families/FamilyDetection.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,7 @@ using S = TSmartCardType;
 
 class SchulthessDetection : public FamilyDetection {
 protected:
-  void SetUp() override {
-    StartManager({RegisterSchulthessCards()});
-  }
+  void SetUp() override { StartManager({RegisterSchulthessCards()}); }
 };
 
 // The Mifare kinds take no memory chip. The cash-init layout ends at byte 191: beyond the 128-byte chips. The
@@ -108,7 +106,8 @@ TEST_F(SchulthessDetection, MifareKindsAreRecognisedOnTheirChipUnderTheSchulthes
       sim->InsertCard(MifareImage(chip, registration.NordivClass->CardType()), chip);
       auto probe = registration.CardClass->Create(chip);
       const bool supported =
-          dynamic_cast<TCustomMemoryCard &>(*probe).MemoryCardClass().SupportedSmartCardTypes().Contains(chip);
+          dynamic_cast<TCustomMemoryCard &>(*probe).MemoryCardClass().SupportedSmartCardTypes().Contains(
+              chip);
       EXPECT_EQ(manager->CardClass().ClassName(),
                 supported ? registration.CardClass->ClassName() : QStringLiteral("TNordivMFCard"));
       sim->RemoveCard();
@@ -137,7 +136,9 @@ TEST_F(SchulthessDetection, MifareValueCardIsReadLoadedAndWrittenBack) {
   card->CardValueProperty()->SetValue(Currency::FromCents(4250));
   ASSERT_TRUE(manager->WriteCard());
 
-  const QByteArray amount = QByteArray::fromHex("9a100000" "65efffff" "9a100000");
+  const QByteArray amount = QByteArray::fromHex("9a100000"
+                                                "65efffff"
+                                                "9a100000");
   EXPECT_EQ(sim->Memory.mid(96, 12), amount);
   EXPECT_EQ(sim->Memory.mid(128, 12), amount);
   EXPECT_EQ(sim->Memory.mid(7 * 16, 16), trailer);

@@ -9,8 +9,7 @@ namespace {
 
 using S = TSmartCardType;
 
-template <class C>
-std::unique_ptr<C> NewCard(S chip) {
+template <class C> std::unique_ptr<C> NewCard(S chip) {
   return QXCreate<C>(chip);
 }
 
@@ -62,9 +61,9 @@ TEST(SchulthessMFValueCard, WashKitchenNumberTakesZeroAndItsRange) {
 TEST(SchulthessMFValueCard, DefaultsOfANewCard) {
   auto card = NewCard<TSchulthessMFValueCard>(S::SCT_CL_MIFARE_1K);
   card->SetDefaults();
-  EXPECT_EQ(card->ReadByte(95), 1);  // "Sprache"
-  EXPECT_EQ(card->ReadByte(94), 0);  // "Transaktion"
-  EXPECT_EQ(card->ReadWord(92), 0);  // "Kreditdatum"
+  EXPECT_EQ(card->ReadByte(95), 1); // "Sprache"
+  EXPECT_EQ(card->ReadByte(94), 0); // "Transaktion"
+  EXPECT_EQ(card->ReadWord(92), 0); // "Kreditdatum"
   EXPECT_TRUE(card->CardValueProperty()->IsValid());
 }
 
@@ -78,14 +77,14 @@ struct TAreaCase {
 };
 
 const TAreaCase AreaCases[] = {
-    {"value", 0, true, false},      {"value", 4, true, true},       {"value", 7, true, false},
-    {"value", 8, true, true},       {"value", 9, false, false},     {"hwt", 123, false, false},
-    {"hwt", 124, true, true},       {"hwt", 127, true, false},      {"hwt", 243, true, true},
-    {"hwt", 244, false, false},     {"data", 9, true, true},        {"data", 11, true, false},
-    {"data", 68, true, true},       {"data", 69, false, false},     {"data", 72, true, false},
-    {"data", 75, false, false},     {"data", 128, true, true},      {"data", 143, true, false},
-    {"data", 184, true, true},      {"data", 185, false, false},    {"data", 192, true, false},
-    {"data", 207, true, false},     {"data", 212, true, false},     {"data", 213, false, false},
+    {"value", 0, true, false},  {"value", 4, true, true},    {"value", 7, true, false},
+    {"value", 8, true, true},   {"value", 9, false, false},  {"hwt", 123, false, false},
+    {"hwt", 124, true, true},   {"hwt", 127, true, false},   {"hwt", 243, true, true},
+    {"hwt", 244, false, false}, {"data", 9, true, true},     {"data", 11, true, false},
+    {"data", 68, true, true},   {"data", 69, false, false},  {"data", 72, true, false},
+    {"data", 75, false, false}, {"data", 128, true, true},   {"data", 143, true, false},
+    {"data", 184, true, true},  {"data", 185, false, false}, {"data", 192, true, false},
+    {"data", 207, true, false}, {"data", 212, true, false},  {"data", 213, false, false},
 };
 
 std::unique_ptr<TCustomNordivMFCard> AreaCard(const QString &kind) {
@@ -144,7 +143,8 @@ TEST_F(SchulthessMFDataAdminCard, PriceItemsSkipByte15AndTheTrailers) {
   TSchulthessUITableData *table = card->PriceTable();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->GetSize(), 864);
-  for (auto [index, address] : {std::pair{0, 2048}, {4, 2060}, {5, 2064}, {74, 2284}, {75, 2304}, {269, 2956}}) {
+  for (auto [index, address] :
+       {std::pair{0, 2048}, {4, 2060}, {5, 2064}, {74, 2284}, {75, 2304}, {269, 2956}}) {
     SCOPED_TRACE(index);
     TSchulthessUITableDataItem *item = table->Items(index);
     EXPECT_EQ(item->EffectiveAddress(), address);
@@ -218,7 +218,10 @@ TEST_F(SchulthessMFDataAdminCard, LogEntriesSkipTheTrailerBlock) {
   EXPECT_EQ(entry->ProgramPointer()->GetMax(), 4);
 
   // Machines write the log; the card keeps it as read.
-  QByteArray bytes = QByteArray::fromHex("0700" "0102030405060708" "02" "1f20212223");
+  QByteArray bytes = QByteArray::fromHex("0700"
+                                         "0102030405060708"
+                                         "02"
+                                         "1f20212223");
   card->WriteImageBytes(3328, bytes);
   EXPECT_EQ(entry->Counter()->GetValue(), 7);
   EXPECT_EQ(entry->CardNumber()->GetValue(), 0x0807060504030201);

@@ -334,7 +334,8 @@ TEST(SpiritTables, MachineVariant) {
 }
 
 TEST(SpiritTables, CodeTables) {
-  const std::pair<int, int> spin[] = {{0, 0}, {1, 12}, {4, 11}, {8, 6}, {10, 5}, {16, 2}, {20, 1}, {21, 0}, {-1, 0}};
+  const std::pair<int, int> spin[] = {{0, 0},  {1, 12}, {4, 11}, {8, 6}, {10, 5},
+                                      {16, 2}, {20, 1}, {21, 0}, {-1, 0}};
   for (auto [index, cls] : spin)
     EXPECT_EQ(SpinIndexToClass(index), cls) << index;
   for (uint8_t generation = 0; generation <= 3; ++generation)

@@ -13,8 +13,7 @@ using S = TSmartCardType;
 using T = TQXCardType;
 using U = TQXCardUser;
 
-template <class C>
-std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
+template <class C> std::unique_ptr<C> NewCard(S chip = S::SCT_I2C_2K) {
   return QXCreate<C>(chip);
 }
 
@@ -75,9 +74,9 @@ TEST(VZugCards, LayoutsFitAndDoNotOverlap) {
       auto *vzug = dynamic_cast<TVZugCard *>(card.get());
       ASSERT_NE(vzug, nullptr);
       std::vector<int> owner(size_t(vzug->MemorySize()), -1);
-      for (TQXHeaderField field : {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow,
-                                   TQXHeaderField::CardNumberHigh, TQXHeaderField::FormattingDate,
-                                   TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
+      for (TQXHeaderField field :
+           {TQXHeaderField::CardType, TQXHeaderField::CardNumberLow, TQXHeaderField::CardNumberHigh,
+            TQXHeaderField::FormattingDate, TQXHeaderField::FormattingTerminal, TQXHeaderField::CardUser}) {
         const int address = HeaderFieldAddress(chip, field);
         for (int b = address; b >= 0 && b < address + 2; ++b)
           owner[size_t(b)] = -2;
@@ -220,8 +219,8 @@ TEST(VZugCards, WashKitchenNumberRangeByKind) {
     bool ValueCard;
     bool CashInit;
   };
-  const TCase cases[] = {{0, true, true},      {999, false, false},  {1000, true, true},
-                         {19999, true, true},  {20000, false, false}, {65535, false, true}};
+  const TCase cases[] = {{0, true, true},     {999, false, false},   {1000, true, true},
+                         {19999, true, true}, {20000, false, false}, {65535, false, true}};
   auto value = NewCard<TVZugValueCard>();
   auto admin = NewCard<TVZugAdminCard>();
   auto cashInit = NewCard<TVZugCashInitCard>();
@@ -248,9 +247,9 @@ TEST(VZugParameterCard, DefaultsOfANewCard) {
     int Address;
     uint16_t Value;
   };
-  const TWord words[] = {{60, 1050}, {62, 60},  {64, 90},  {66, 180}, {68, 60}, {70, 120},
+  const TWord words[] = {{60, 1050}, {62, 60},   {64, 90},   {66, 180},    {68, 60},  {70, 120},
                          {72, 180},  {74, 2000}, {76, 1001}, {78, 0xFFFF}, {80, 300}, {82, 300},
-                         {84, 200},  {86, 200},  {88, 2},   {90, 2},  {92, 0},  {94, 0}};
+                         {84, 200},  {86, 200},  {88, 2},    {90, 2},      {92, 0},   {94, 0}};
   for (const TWord &w : words)
     EXPECT_EQ(card->ReadWord(w.Address), w.Value) << w.Address;
   EXPECT_EQ(card->FieldAt(78), nullptr);
@@ -311,8 +310,10 @@ TEST(VZugCards, SmallLayouts) {
   EXPECT_EQ(vorlan->ReadWord(34), 4321);
   EXPECT_EQ(vorlan->FieldAt(34)->GetCaption(), QStringLiteral("Backup Ladecode"));
 
-  EXPECT_EQ(NewCard<TVZugCounterCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
-  EXPECT_EQ(NewCard<TVZugServiceCard>()->LayoutFields().size(), std::size(TSchulthessCard::HeaderLayout().Fields));
+  EXPECT_EQ(NewCard<TVZugCounterCard>()->LayoutFields().size(),
+            std::size(TSchulthessCard::HeaderLayout().Fields));
+  EXPECT_EQ(NewCard<TVZugServiceCard>()->LayoutFields().size(),
+            std::size(TSchulthessCard::HeaderLayout().Fields));
 }
 
 // --- collector and service test program card
@@ -363,10 +364,11 @@ TEST(VZugCollectorCard, AreasOfANewCard) {
     int Count;
     int DataEnd;
   };
-  const TCase cases[] = {{S::SCT_I2CX_32K, false, 2, 512}, {S::SCT_I2CX_64K, false, 3, 512},
-                         {S::SCT_I2CX_64K, true, 3, 1152}};
+  const TCase cases[] = {
+      {S::SCT_I2CX_32K, false, 2, 512}, {S::SCT_I2CX_64K, false, 3, 512}, {S::SCT_I2CX_64K, true, 3, 1152}};
   for (const TCase &c : cases) {
-    SCOPED_TRACE(testing::Message() << ChipTypeName(c.Chip).toStdString() << (c.ServiceCard2 ? " service" : ""));
+    SCOPED_TRACE(testing::Message() << ChipTypeName(c.Chip).toStdString()
+                                    << (c.ServiceCard2 ? " service" : ""));
     std::unique_ptr<TVZugCollectorCard> card;
     if (c.ServiceCard2)
       card = NewCard<TVZugServiceCard2>(c.Chip);
@@ -515,9 +517,9 @@ TEST(VZugMFHardwareTestCard, TestSectorsAreReadAndWritten) {
     int Block;
     bool Read, Write;
   };
-  const TCase cases[] = {{0, true, false},   {6, true, true},    {9, false, false}, {123, false, false},
-                         {124, true, true},  {127, true, false}, {128, true, true}, {243, true, true},
-                         {244, false, false}};
+  const TCase cases[] = {{0, true, false},    {6, true, true},   {9, false, false},
+                         {123, false, false}, {124, true, true}, {127, true, false},
+                         {128, true, true},   {243, true, true}, {244, false, false}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Block);
     EXPECT_EQ(card->GetWorkSpace(c.Block)->Readable(), c.Read);
@@ -540,8 +542,8 @@ protected:
     sim->UID = QByteArray::fromHex("04a1b2c3");
     uint8_t user = 0;
     TMifareKey key{};
-    MifareKeyRoutine(U::uVZUG)(QString::fromLatin1(sim->UID), 4, MifareKeyTypeA, user,
-                               uint8_t(T::qxUnknown), 0, key);
+    MifareKeyRoutine(U::uVZUG)(QString::fromLatin1(sim->UID), 4, MifareKeyTypeA, user, uint8_t(T::qxUnknown),
+                               0, key);
     sim->SectorKeys[1] = {QByteArray(reinterpret_cast<const char *>(key.data()), 6), {}};
   }
 };
@@ -552,7 +554,7 @@ TEST_F(VZugMFDetection, EveryMifareKindIsRecognised) {
       continue;
     SCOPED_TRACE(registration.CardClass->ClassName().toStdString());
     const S chip = registration.CardClass->ClassName() == "TVZugMFHardwareTestCard" ? S::SCT_CL_MIFARE_4K
-                                                                                      : S::SCT_CL_MIFARE_1K;
+                                                                                    : S::SCT_CL_MIFARE_1K;
     std::unique_ptr<TCustomSmartCard> card = registration.CardClass->Create(chip);
     auto &nordivCard = dynamic_cast<TCustomNordivCard &>(*card);
     {

@@ -94,7 +94,8 @@ const TQXCardClass NordivMFCard = TQXCardClass::Of<TNordivMFCard>();
 
 // A 128-byte I2C image (16 areas of 8 bytes): a valid header with the codes.
 QByteArray I2CImage(quint16 TypeCode, quint16 UserCode) {
-  std::unique_ptr<TCustomSmartCard> card = TSmartCardClass::Of<TTestValueCard>().Create(TSmartCardType::SCT_I2C_1K);
+  std::unique_ptr<TCustomSmartCard> card =
+      TSmartCardClass::Of<TTestValueCard>().Create(TSmartCardType::SCT_I2C_1K);
   card->SetDefaults();
   QByteArray image = static_cast<TCustomMemoryCard &>(*card).Image();
   image[0] = char(TypeCode >> 8);
@@ -107,7 +108,9 @@ QByteArray I2CImage(quint16 TypeCode, quint16 UserCode) {
 }
 
 // A factory-fresh SLE 4442 image (256 bytes of 0xFF).
-QByteArray SLEImage() { return QByteArray(256, char(0xFF)); }
+QByteArray SLEImage() {
+  return QByteArray(256, char(0xFF));
+}
 
 // The factory protection flags of an SLE 4442.
 TProtectionFlags FactoryProtection() {
@@ -324,10 +327,13 @@ TEST_F(Manager, EventsCallTheOwnHandlerThenTheSavedOne) {
   CardReader()->OnCardInserted = [&](TObject *) { order << "saved inserted"; };
   CardReader()->OnCardRemoved = [&](TObject *) { order << "saved removed"; };
   CardReader()->OnCardReaderChange = [&](TObject *) { order << "saved change"; };
-  ASSERT_TRUE(manager->Initialize({}, false, 0, 0, {}, [&](TObject *Sender) {
-    order << "own removed";
-    EXPECT_EQ(Sender, CardReader());
-  }, {}, [&](TObject *) { order << "own inserted"; }, [&](TObject *) { order << "own change"; }));
+  ASSERT_TRUE(manager->Initialize(
+      {}, false, 0, 0, {},
+      [&](TObject *Sender) {
+        order << "own removed";
+        EXPECT_EQ(Sender, CardReader());
+      },
+      {}, [&](TObject *) { order << "own inserted"; }, [&](TObject *) { order << "own change"; }));
   order.clear(); // the choice of reader at start-up
   Insert(I2CImage(1000, 0x01AA));
   sim->RemoveCard();
@@ -381,7 +387,9 @@ TEST_F(Manager, ProgressReachesBothHandlersAndAFalseAnswerAborts) {
   EXPECT_EQ(own, saved);
   // Areas 0-2 read; progress 0..3, then the closing (0, 0).
   EXPECT_EQ(own.back(), std::make_pair(0, 0));
-  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData 8 8").size() + CallsStartingWith(sim->Calls, "ReadData 16 8").size(), 2);
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData 8 8").size() +
+                CallsStartingWith(sim->Calls, "ReadData 16 8").size(),
+            2);
   EXPECT_TRUE(CallsStartingWith(sim->Calls, "ReadData 24 8").isEmpty());
   EXPECT_EQ(g_Brackets.AfterRead, 1);
 }
@@ -509,7 +517,6 @@ TEST_F(Manager, AMifareSectorTrailerIsNeverWritten) {
     EXPECT_TRUE(CallsStartingWith(writes, QStringLiteral("WriteData %1 ").arg(block)).isEmpty()) << block;
 }
 
-
 TEST_F(Manager, WriteCardWritesOnlyModifiedAreas) {
   Init();
   Insert(I2CImage(1000, 0x01AA));
@@ -571,8 +578,8 @@ TEST_F(Manager, ACardReplacedDuringAWriteReceivesNothingOfTheImage) {
 TEST_F(Manager, APSCIsPresentedForAWriteOnlyWhileEveryAttemptRemains) {
   Init();
   sim->Protection = FactoryProtection();
-  for (const auto &[chip, size] : {std::pair{TSmartCardType::SCT_SLE_4442, 256},
-                                   std::pair{TSmartCardType::SCT_SLE_4428, 1024}}) {
+  for (const auto &[chip, size] :
+       {std::pair{TSmartCardType::SCT_SLE_4442, 256}, std::pair{TSmartCardType::SCT_SLE_4428, 1024}}) {
     SCOPED_TRACE(ChipTypeName(chip).toStdString());
     QByteArray image(size, char(0xFF));
     image.replace(12, 4, QByteArray::fromHex("03e801aa")); // a value card: PSC kind 0
@@ -629,7 +636,8 @@ TEST_F(Manager, MifareReadTriesTheKeysInOrder) {
   sim->FailNext("MifareAuthenticateDefault", qxtest::SimNotMifare);
   sim->Calls.clear();
   ASSERT_TRUE(manager->ReadCard(true));
-  const QStringList auth = CallsStartingWith(sim->Calls, "VerifyKey") + CallsStartingWith(sim->Calls, "Mifare");
+  const QStringList auth =
+      CallsStartingWith(sim->Calls, "VerifyKey") + CallsStartingWith(sim->Calls, "Mifare");
   const auto *area = static_cast<TMifareWorkSpace *>(card->GetWorkSpace(0));
   const TMifareKey keyA = area->GetKeyA(0);
   const TMifareKey table = MifareSectorTableKey(0);
@@ -703,23 +711,52 @@ TProtectionFlags WithBit4() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, Formatting,
-    ::testing::Values(
-        TFormatCase{"NoClass", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0'), {}, {},
-                    "Kartenklasse wurde nicht angegeben!"},
-        TFormatCase{"ClassNotAllowed", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0'), {}, UnregisteredCard,
-                    "Kartenklasse \"TTestUnregisteredCard\" ist nicht erlaubt!"},
-        TFormatCase{"MifareChip", TSmartCardType::SCT_CL_MIFARE_1K, QByteArray(1024, '\0'), {}, IDCard,
-                    "Kartentyp \"Mifare Classic 1k\" ist nicht vollständig implementiert!"},
-        TFormatCase{"ChipNotOfTheClass", TSmartCardType::SCT_SLE_4442, SLEImage(), FactoryProtection(), IDCard,
-                    "Kartentyp \"SLE 4442\" ist für die Kartenklasse \"TTestIDCard\" nicht zulässig!"},
-        TFormatCase{"SLE4432", TSmartCardType::SCT_SLE_4432, SLEImage(), {}, ValueCard,
-                    "Kartentyp \"SLE 4432\" ist nicht vollständig implementiert!"},
-        TFormatCase{"TypeCode", TSmartCardType::SCT_I2C_1K, I2CImage(1000, 0).left(32) + QByteArray(96, '\0'), {},
-                    IDCard, "Kartentyp entspricht nicht der Werkseinstellung!"},
-        TFormatCase{"UserCode", TSmartCardType::SCT_I2C_1K, I2CImage(0, 0x01AA).left(32) + QByteArray(96, '\0'),
-                    {}, IDCard, "User entspricht nicht der Werkseinstellung!"},
-        TFormatCase{"MainMemory", TSmartCardType::SCT_I2C_1K, QByteArray(128, '\0').replace(10, 1, "\x05"), {},
-                    IDCard, "Main Memory entspricht nicht der Werkseinstellung (10)!"}),
+    ::testing::Values(TFormatCase{"NoClass",
+                                  TSmartCardType::SCT_I2C_1K,
+                                  QByteArray(128, '\0'),
+                                  {},
+                                  {},
+                                  "Kartenklasse wurde nicht angegeben!"},
+                      TFormatCase{"ClassNotAllowed",
+                                  TSmartCardType::SCT_I2C_1K,
+                                  QByteArray(128, '\0'),
+                                  {},
+                                  UnregisteredCard,
+                                  "Kartenklasse \"TTestUnregisteredCard\" ist nicht erlaubt!"},
+                      TFormatCase{"MifareChip",
+                                  TSmartCardType::SCT_CL_MIFARE_1K,
+                                  QByteArray(1024, '\0'),
+                                  {},
+                                  IDCard,
+                                  "Kartentyp \"Mifare Classic 1k\" ist nicht vollständig implementiert!"},
+                      TFormatCase{
+                          "ChipNotOfTheClass", TSmartCardType::SCT_SLE_4442, SLEImage(), FactoryProtection(),
+                          IDCard,
+                          "Kartentyp \"SLE 4442\" ist für die Kartenklasse \"TTestIDCard\" nicht zulässig!"},
+                      TFormatCase{"SLE4432",
+                                  TSmartCardType::SCT_SLE_4432,
+                                  SLEImage(),
+                                  {},
+                                  ValueCard,
+                                  "Kartentyp \"SLE 4432\" ist nicht vollständig implementiert!"},
+                      TFormatCase{"TypeCode",
+                                  TSmartCardType::SCT_I2C_1K,
+                                  I2CImage(1000, 0).left(32) + QByteArray(96, '\0'),
+                                  {},
+                                  IDCard,
+                                  "Kartentyp entspricht nicht der Werkseinstellung!"},
+                      TFormatCase{"UserCode",
+                                  TSmartCardType::SCT_I2C_1K,
+                                  I2CImage(0, 0x01AA).left(32) + QByteArray(96, '\0'),
+                                  {},
+                                  IDCard,
+                                  "User entspricht nicht der Werkseinstellung!"},
+                      TFormatCase{"MainMemory",
+                                  TSmartCardType::SCT_I2C_1K,
+                                  QByteArray(128, '\0').replace(10, 1, "\x05"),
+                                  {},
+                                  IDCard,
+                                  "Main Memory entspricht nicht der Werkseinstellung (10)!"}),
     [](const ::testing::TestParamInfo<TFormatCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(Manager, FormattingAnSLE4442ChecksProtectionAndMemoryThenWritesAndChangesThePSC) {
@@ -812,7 +849,8 @@ TEST_F(Manager, AClassWhoseLayoutOutgrowsTheChipIsLeftOutOnThatChip) {
     manager->FormatCard(LargeCard);
     FAIL() << "no exception";
   } catch (const EQXSmartCardTypeNotPermitted &e) {
-    EXPECT_EQ(e.Message(), "Kartentyp \"I2C 1K\" ist für die Kartenklasse \"TTestLargeCard\" nicht zulässig!");
+    EXPECT_EQ(e.Message(),
+              "Kartentyp \"I2C 1K\" ist für die Kartenklasse \"TTestLargeCard\" nicht zulässig!");
   }
   EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
 }

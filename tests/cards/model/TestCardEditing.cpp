@@ -15,8 +15,10 @@ TEST_F(CardEditing, RawCellsShowTheirValueInTheCardsTextFormat) {
   auto card = NewTestCard(S::SCT_I2C_1K);
   card->Image[10] = '\x12';
   card->Image[11] = '\x34';
-  TCardEditByteSmartCardProperty *byte = static_cast<TCardEditByteSmartCardProperty *>(card->ByteProperties()->Items(10));
-  TCardEditWordSmartCardProperty *word = static_cast<TCardEditWordSmartCardProperty *>(card->WordProperties()->Items(5));
+  TCardEditByteSmartCardProperty *byte =
+      static_cast<TCardEditByteSmartCardProperty *>(card->ByteProperties()->Items(10));
+  TCardEditWordSmartCardProperty *word =
+      static_cast<TCardEditWordSmartCardProperty *>(card->WordProperties()->Items(5));
   struct Case {
     uint8_t format;
     const char *byteText;
@@ -54,9 +56,9 @@ TEST_F(CardEditing, RawCellsTakeNumbersInTheirRange) {
     int wordValue;
   };
   const Case cases[] = {
-      {"200", 200, 200},   {" 7 ", 7, 7},          {"$FF", 255, 255},    {"0x1a", 26, 26},
-      {"256", -1, 256},    {"-1", -1, -1},         {"65535", -1, 65535}, {"65536", -1, -1},
-      {"zwölf", 99, 999}, // unreadable: the value stays
+      {"200", 200, 200}, {" 7 ", 7, 7},        {"$FF", 255, 255}, {"0x1a", 26, 26},   {"256", -1, 256},
+      {"-1", -1, -1},    {"65535", -1, 65535}, {"65536", -1, -1}, {"zwölf", 99, 999}, // unreadable: the value
+                                                                                      // stays
   };
   for (const Case &c : cases) {
     byte->SetValue(99);
@@ -87,12 +89,9 @@ TEST_F(CardEditing, LocationTextsOfAnAddress) {
     const char *word;
   };
   const Case cases[] = {
-      {0, "000-000-00 | 000", "0"},
-      {53, "000-003-05 | 003", "26"},
-      {2047, "031-003-15 | 127", "1023"},
-      {2048, "032-000-00 | 128", "1024"},
-      {4095, "039-015-15 | 255", "2047"},
-      {0x1FFFF, "535-015-15 | 8191", "65535"},
+      {0, "000-000-00 | 000", "0"},       {53, "000-003-05 | 003", "26"},
+      {2047, "031-003-15 | 127", "1023"}, {2048, "032-000-00 | 128", "1024"},
+      {4095, "039-015-15 | 255", "2047"}, {0x1FFFF, "535-015-15 | 8191", "65535"},
   };
   for (const Case &c : cases) {
     auto *property = CreateCardProperty<TTestProperty>(card.get(), c.address, false, 9);
@@ -135,8 +134,8 @@ protected:
   }
 
   void Show(uint8_t viewMode = 3, bool setupColumns = true) {
-    card->ShowInGrid(grid, setupColumns, {TCardEditColumnOptions::coAddress, TCardEditColumnOptions::coCaption}, 0,
-                     viewMode);
+    card->ShowInGrid(grid, setupColumns,
+                     {TCardEditColumnOptions::coAddress, TCardEditColumnOptions::coCaption}, 0, viewMode);
   }
 
   std::unique_ptr<TTestCard> card;
@@ -203,13 +202,11 @@ TEST_F(CardGrid, ValueCellsAreColouredByTheirProperty) {
   };
   using C = TCardEditCellColour;
   const Case cases[] = {
-      {1, '\x05', false, 4, true, C::Default, "5 Stk."},
-      {1, '\xFF', false, 4, true, C::Red, "255 Stk."},
+      {1, '\x05', false, 4, true, C::Default, "5 Stk."}, {1, '\xFF', false, 4, true, C::Red, "255 Stk."},
       {2, '\x06', false, 4, true, C::Yellow, "6 Stk."}, // read-only
       {2, '\xFF', false, 4, true, C::Red, "255 Stk."},  // red wins
       {1, '\x05', true, 4, false, C::Default, ""},      // the focused cell is the editor's
-      {1, '\x05', false, 3, false, C::Default, ""},
-      {0, '\x05', false, 4, false, C::Default, ""},
+      {1, '\x05', false, 3, false, C::Default, ""},      {0, '\x05', false, 4, false, C::Default, ""},
   };
   for (const Case &c : cases) {
     card->Image[c.row == 2 ? 20 : 0] = c.value;

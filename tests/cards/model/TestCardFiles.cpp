@@ -1,5 +1,5 @@
-#include "cards/model/CardFiles.h"
 #include "TestNordivCards.h"
+#include "cards/model/CardFiles.h"
 #include "cards/model/SmartCardErrors.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
@@ -129,11 +129,11 @@ TEST(CardFiles, LocationLabels) {
     int Address;
     const char *Label;
   } cases[] = {
-      {S::SCT_SLE_4442, 0, ""},    {S::SCT_SLE_4442, 7, ""},   {S::SCT_SLE_4442, 8, "2"},
-      {S::SCT_SLE_4442, 9, "2"},   {S::SCT_SLE_4442, 10, "1"}, {S::SCT_SLE_4442, 12, "0"},
-      {S::SCT_SLE_4442, 15, "8"},  {S::SCT_SLE_4442, 16, ""},  {S::SCT_SLE_4442, 31, ""},
-      {S::SCT_SLE_4442, 32, "0"},  {S::SCT_SLE_4418, 35, "1"}, {S::SCT_SLE_4404, 8, "4"},
-      {S::SCT_I2C_1K, 0, "0"},     {S::SCT_I2C_1K, 9, "4"},    {S::SCT_CL_MIFARE_1K, 1023, "511"},
+      {S::SCT_SLE_4442, 0, ""},   {S::SCT_SLE_4442, 7, ""},   {S::SCT_SLE_4442, 8, "2"},
+      {S::SCT_SLE_4442, 9, "2"},  {S::SCT_SLE_4442, 10, "1"}, {S::SCT_SLE_4442, 12, "0"},
+      {S::SCT_SLE_4442, 15, "8"}, {S::SCT_SLE_4442, 16, ""},  {S::SCT_SLE_4442, 31, ""},
+      {S::SCT_SLE_4442, 32, "0"}, {S::SCT_SLE_4418, 35, "1"}, {S::SCT_SLE_4404, 8, "4"},
+      {S::SCT_I2C_1K, 0, "0"},    {S::SCT_I2C_1K, 9, "4"},    {S::SCT_CL_MIFARE_1K, 1023, "511"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(LocationLabel(c.Type, c.Address), c.Label) << Ord(c.Type) << " " << c.Address;
@@ -150,8 +150,8 @@ TEST(CardFiles, WordAndByteListings) {
   EXPECT_EQ(words[64], "63;63;0;0x0000");
   EXPECT_TRUE(words[65].isEmpty());
 
-  const QStringList bytes = QString::fromLatin1(MemoryCardListing(S::SCT_SLE_4442, QByteArray(256, '\xFE'), 1))
-                                .split("\r\n");
+  const QStringList bytes =
+      QString::fromLatin1(MemoryCardListing(S::SCT_SLE_4442, QByteArray(256, '\xFE'), 1)).split("\r\n");
   ASSERT_EQ(bytes.size(), 1 + 256 + 1);
   EXPECT_EQ(bytes[0], "Kartenplatz;Kartenplatz Nordiv;Dezimalwert (8b);Hexadezimalwert (8b)");
   EXPECT_EQ(bytes[1 + 8], "8;2;254;0xFE");
@@ -344,7 +344,7 @@ TEST(CardFileStreams, ASaveThatEndsShortRaisesAndKeepsTheOldFile) {
   }
   const auto card = PatternCard(S::SCT_I2C_1K);
   {
-    qxtest::TFileSizeLimit limit(64);  // far below the saved card
+    qxtest::TFileSizeLimit limit(64); // far below the saved card
     EXPECT_THROW(card->SaveToFile(fileName, 0), ESmartCardError);
   }
   QFile kept(fileName);

@@ -23,10 +23,9 @@ TEST(CardHeader, FormattingABlankI2CCardWritesTheHeader) {
   EXPECT_EQ(BigWord(*card, 8), 9999);
   EXPECT_EQ(BigWord(*card, 6), TQXFormattingDateCardProperty::FormattingDateOf(QDate::currentDate()));
   EXPECT_EQ(card->CardNumberProperty()->GetValue(), 1);
-  for (TCustomMemoryCardProperty *property :
-       std::initializer_list<TCustomMemoryCardProperty *>{card->CardTypeProperty(), card->CardNumberProperty(),
-                                                          card->FormattingDateProperty(),
-                                                          card->FormattingTerminalProperty(), card->CardUserProperty()})
+  for (TCustomMemoryCardProperty *property : std::initializer_list<TCustomMemoryCardProperty *>{
+           card->CardTypeProperty(), card->CardNumberProperty(), card->FormattingDateProperty(),
+           card->FormattingTerminalProperty(), card->CardUserProperty()})
     EXPECT_TRUE(property->IsValid()) << property->GetCaption().toStdString();
 }
 
@@ -59,8 +58,8 @@ TEST(CardHeader, PlacementPerChipFamily) {
     S Chip;
     int Type, NumberLow, NumberHigh, Date, Terminal, User;
   } cases[] = {
-      {S::SCT_I2C_1K, 0, 2, 4, 6, 8, 16},   {S::SCT_I2CX_64K, 0, 2, 4, 6, 8, 16},
-      {S::SCT_MX_4K, 0, 2, 4, 6, 8, 16},    {S::SCT_SLE_4404, 12, 10, 8, 4, -1, 14},
+      {S::SCT_I2C_1K, 0, 2, 4, 6, 8, 16},      {S::SCT_I2CX_64K, 0, 2, 4, 6, 8, 16},
+      {S::SCT_MX_4K, 0, 2, 4, 6, 8, 16},       {S::SCT_SLE_4404, 12, 10, 8, 4, -1, 14},
       {S::SCT_SLE_4442, 12, 10, 8, 4, -1, 14}, {S::SCT_CL_MIFARE_4K, 64, 0, 0, -1, -1, -1},
   };
   using F = TQXHeaderField;
@@ -167,8 +166,9 @@ TEST(CardHeader, MifareSerialNumbers) {
         number->GetValue();
         ADD_FAILURE() << "kein Fehler";
       } catch (const EQXCardError &error) {
-        EXPECT_EQ(error.Message(),
-                  "10 Byte UID wird nicht unterstützt. Funktion TQXCardNumberCardProperty.GetValueEx verwenden!");
+        EXPECT_EQ(
+            error.Message(),
+            "10 Byte UID wird nicht unterstützt. Funktion TQXCardNumberCardProperty.GetValueEx verwenden!");
       }
       EXPECT_EQ(number->GetText(), "0102030405060708090A"); // the grid still shows the card
     } else {
@@ -190,8 +190,8 @@ TEST(CardHeader, FormattingDate) {
     uint16_t Value;
     bool Valid;
     const char *Text;
-  } cases[] = {{2600, false, "2600"}, {2653, true, "2653"}, {512, true, "0512"}, {2654, false, "2654"},
-               {9953, true, "9953"},  {10001, false, "10001"}};
+  } cases[] = {{2600, false, "2600"}, {2653, true, "2653"}, {512, true, "0512"},
+               {2654, false, "2654"}, {9953, true, "9953"}, {10001, false, "10001"}};
   auto card = NewCard(S::SCT_I2C_1K);
   TQXFormattingDateCardProperty *date = card->FormattingDateProperty();
   for (const Case &c : cases) {
@@ -221,7 +221,7 @@ TEST(CardHeader, FormattingTerminal) {
 
 TEST(CardHeader, CardTypeAndUserOfTheClass) {
   auto card = NewCard(S::SCT_I2C_1K);
-  card->WriteWord(0, 0);      // qxTimeCard_New
+  card->WriteWord(0, 0);       // qxTimeCard_New
   card->WriteWord(16, 0x00AA); // uKVL
   EXPECT_EQ(card->CardTypeProperty()->GetCellText(), "Unbekannte Karte");
   EXPECT_EQ(card->CardTypeProperty()->GetText(), "0");
@@ -249,11 +249,14 @@ TEST(CardHeader, CardTypeAndUserOfTheClass) {
 }
 
 TEST(CardHeader, HintsPerChip) {
-  const QString fixed = "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht "
-                        "mehr verändert werden.";
-  EXPECT_TRUE(NewCard(S::SCT_I2C_1K)->CardTypeProperty()->GetHint().startsWith(fixed + " Kann unter Umständen"));
+  const QString fixed =
+      "Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht "
+      "mehr verändert werden.";
+  EXPECT_TRUE(
+      NewCard(S::SCT_I2C_1K)->CardTypeProperty()->GetHint().startsWith(fixed + " Kann unter Umständen"));
   EXPECT_EQ(NewCard(S::SCT_SLE_4442)->CardTypeProperty()->GetHint(), fixed);
-  EXPECT_EQ(NewCard(S::SCT_I2CX_64K)->FormattingDateProperty()->GetHint(), "Formatierdatum (Jahr und Kalenderwoche)");
+  EXPECT_EQ(NewCard(S::SCT_I2CX_64K)->FormattingDateProperty()->GetHint(),
+            "Formatierdatum (Jahr und Kalenderwoche)");
   EXPECT_TRUE(NewCard(S::SCT_CL_MIFARE_1K)->FormattingDateProperty()->GetHint().isEmpty());
   EXPECT_TRUE(NewCard(S::SCT_SLE_4442)->FormattingDateProperty()->GetHint().endsWith("verändert werden."));
 }

@@ -12,7 +12,9 @@ namespace {
 using namespace qxtest;
 using S = TSmartCardType;
 
-Currency Amount(const char *text) { return Currency::Parse(text); }
+Currency Amount(const char *text) {
+  return Currency::Parse(text);
+}
 
 // A time of day as the word of its minutes.
 class TMinuteOfDayProperty : public TAbstractTimeCardProperty {
@@ -51,8 +53,8 @@ struct CardProperties : ::testing::Test {
 // --- numbers
 
 TEST_F(CardProperties, WordWithAnExtraValueBelowItsRange) {
-  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 10, nullptr, std::vector<uint16_t>{0}, false, false,
-                                                     1000, 1000, 19999);
+  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 10, nullptr, std::vector<uint16_t>{0}, false,
+                                                     false, 1000, 1000, 19999);
   EXPECT_EQ(word->GetValuesText(), "0, 1000..19999");
   EXPECT_EQ(word->GetHint(), "Word-Kartenplatz, Werte von 1000 bis 19999 sind möglich.");
   word->SetValue(0);
@@ -68,30 +70,31 @@ TEST_F(CardProperties, WordWithAnExtraValueBelowItsRange) {
 }
 
 TEST_F(CardProperties, ValuesTextPutsExtraValuesInFrontAndBehind) {
-  auto *byte = CreateCardProperty<TByteCardProperty>(i2c.get(), 0, nullptr, std::vector<uint8_t>{5, 3, 25, 15},
-                                                     false, false, 10, 10, 20);
+  auto *byte = CreateCardProperty<TByteCardProperty>(
+      i2c.get(), 0, nullptr, std::vector<uint8_t>{5, 3, 25, 15}, false, false, 10, 10, 20);
   EXPECT_EQ(byte->GetValuesText(), "3, 5, 10..20, 25");
-  auto *single = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 0, nullptr, std::vector<int32_t>{1}, false,
-                                                          false, 7, 7, 7);
+  auto *single = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 0, nullptr, std::vector<int32_t>{1},
+                                                          false, false, 7, 7, 7);
   EXPECT_EQ(single->GetValuesText(), "7");
-  auto *wide = CreateCardProperty<TUInt64CardProperty>(mifare.get(), 16, nullptr, std::vector<int64_t>{1, 500},
-                                                       false, false, 0, 100, 10);
+  auto *wide = CreateCardProperty<TUInt64CardProperty>(
+      mifare.get(), 16, nullptr, std::vector<int64_t>{1, 500}, false, false, 0, 100, 10);
   EXPECT_EQ(wide->GetValuesText(), "1, 10..100, 500");
 }
 
 TEST_F(CardProperties, NumberTextsInEveryBase) {
-  auto *byte = CreateCardProperty<TByteCardProperty>(i2c.get(), 0, nullptr, std::vector<uint8_t>{}, false, false, 0,
-                                                     0, 255);
-  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 2, nullptr, std::vector<uint16_t>{}, false, false,
-                                                     0, 0, 65535);
-  auto *int24 = CreateCardProperty<T3ByteCardProperty>(i2c.get(), 4, nullptr, std::vector<uint32_t>{}, false, false,
-                                                       0, 0, 0xFFFFFF);
-  auto *cardinal = CreateCardProperty<TCardinalCardProperty>(i2c.get(), 8, nullptr, std::vector<uint32_t>{}, false,
-                                                             false, 0, 0, 0xFFFFFFFF);
-  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 12, nullptr, std::vector<int32_t>{}, false,
-                                                           false, 0, -100, 100);
-  auto *wide = CreateCardProperty<TUInt64CardProperty>(mifare.get(), 16, nullptr, std::vector<int64_t>{}, false,
-                                                       false, 0, 0, std::numeric_limits<int64_t>::max());
+  auto *byte = CreateCardProperty<TByteCardProperty>(i2c.get(), 0, nullptr, std::vector<uint8_t>{}, false,
+                                                     false, 0, 0, 255);
+  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 2, nullptr, std::vector<uint16_t>{}, false,
+                                                     false, 0, 0, 65535);
+  auto *int24 = CreateCardProperty<T3ByteCardProperty>(i2c.get(), 4, nullptr, std::vector<uint32_t>{}, false,
+                                                       false, 0, 0, 0xFFFFFF);
+  auto *cardinal = CreateCardProperty<TCardinalCardProperty>(i2c.get(), 8, nullptr, std::vector<uint32_t>{},
+                                                             false, false, 0, 0, 0xFFFFFFFF);
+  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 12, nullptr, std::vector<int32_t>{},
+                                                           false, false, 0, -100, 100);
+  auto *wide =
+      CreateCardProperty<TUInt64CardProperty>(mifare.get(), 16, nullptr, std::vector<int64_t>{}, false, false,
+                                              0, 0, std::numeric_limits<int64_t>::max());
   byte->SetValue(0xAB);
   word->SetValue(0x1234);
   int24->SetValue(0x0A0B0C);
@@ -103,11 +106,13 @@ TEST_F(CardProperties, NumberTextsInEveryBase) {
   EXPECT_EQ(Texts(*byte), (Texts3{"171", "AB", "1010 1011"}));
   EXPECT_EQ(Texts(*word), (Texts3{"4660", "1234", "0001 0010  0011 0100"}));
   EXPECT_EQ(Texts(*int24), (Texts3{"658188", "0A0B0C", "0000 1010  0000 1011  0000 1100"}));
-  EXPECT_EQ(Texts(*cardinal), (Texts3{"4000000000", "EE6B2800", "1110 1110  0110 1011  0010 1000  0000 0000"}));
+  EXPECT_EQ(Texts(*cardinal),
+            (Texts3{"4000000000", "EE6B2800", "1110 1110  0110 1011  0010 1000  0000 0000"}));
   EXPECT_EQ(Texts(*integer), (Texts3{"-2", "FFFFFFFE", "1111 1111  1111 1111  1111 1111  1111 1110"}));
-  EXPECT_EQ(Texts(*wide), (Texts3{"4294967298", "0000000100000002",
-                                  "0000 0000  0000 0000  0000 0000  0000 00010000 0000  0000 0000  0000 0000  0000 "
-                                  "0010"}));
+  EXPECT_EQ(Texts(*wide),
+            (Texts3{"4294967298", "0000000100000002",
+                    "0000 0000  0000 0000  0000 0000  0000 00010000 0000  0000 0000  0000 0000  0000 "
+                    "0010"}));
   EXPECT_EQ(mifare->Image().mid(16, 8), Bytes("0200000001000000"));
 
   EXPECT_EQ(byte->GetHint(), "Byte-Kartenplatz, Werte von 0 bis 255 sind möglich.");
@@ -118,22 +123,30 @@ TEST_F(CardProperties, NumberTextsInEveryBase) {
 }
 
 TEST_F(CardProperties, SetTextParsesAndDropsWhatDoesNotFit) {
-  auto *byte = CreateCardProperty<TByteCardProperty>(i2c.get(), 0, nullptr, std::vector<uint8_t>{}, false, false, 0,
-                                                     0, 255);
-  auto *cardinal = CreateCardProperty<TCardinalCardProperty>(i2c.get(), 8, nullptr, std::vector<uint32_t>{}, false,
-                                                             false, 0, 0, 0xFFFFFFFF);
-  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 12, nullptr, std::vector<int32_t>{}, false,
-                                                           false, 0, -100, 100);
+  auto *byte = CreateCardProperty<TByteCardProperty>(i2c.get(), 0, nullptr, std::vector<uint8_t>{}, false,
+                                                     false, 0, 0, 255);
+  auto *cardinal = CreateCardProperty<TCardinalCardProperty>(i2c.get(), 8, nullptr, std::vector<uint32_t>{},
+                                                             false, false, 0, 0, 0xFFFFFFFF);
+  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 12, nullptr, std::vector<int32_t>{},
+                                                           false, false, 0, -100, 100);
   struct Case {
     TCustomMemoryCardProperty *Property;
     const char *Text;
     const char *Shown; // GetText afterwards
   };
   const Case cases[] = {
-      {byte, "17", "17"},         {byte, "300", "17"},        {byte, "abc", "17"},    {byte, "$1F", "31"},
-      {byte, " 0x20 ", "32"},     {byte, "-1", "32"},         {cardinal, "4294967295", "4294967295"},
-      {cardinal, "4294967296", "4294967295"},                 {cardinal, "-1", "4294967295"},
-      {integer, "-5", "-5"},      {integer, "101", "-5"},     {integer, "99999999999", "-5"},
+      {byte, "17", "17"},
+      {byte, "300", "17"},
+      {byte, "abc", "17"},
+      {byte, "$1F", "31"},
+      {byte, " 0x20 ", "32"},
+      {byte, "-1", "32"},
+      {cardinal, "4294967295", "4294967295"},
+      {cardinal, "4294967296", "4294967295"},
+      {cardinal, "-1", "4294967295"},
+      {integer, "-5", "-5"},
+      {integer, "101", "-5"},
+      {integer, "99999999999", "-5"},
   };
   for (const Case &c : cases) {
     c.Property->SetText(c.Text);
@@ -142,16 +155,17 @@ TEST_F(CardProperties, SetTextParsesAndDropsWhatDoesNotFit) {
 }
 
 TEST_F(CardProperties, IncrementAndDecrementWrapAtTheLimits) {
-  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 10, nullptr, std::vector<uint16_t>{}, false, false,
-                                                     1, 1, 3);
-  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 20, nullptr, std::vector<int32_t>{}, false,
-                                                           false, 0, -1, 1);
-  auto *wide = CreateCardProperty<TUInt64CardProperty>(mifare.get(), 16, nullptr, std::vector<int64_t>{}, false,
-                                                       false, 0, 9, 7); // bounds in either order
-  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 30, nullptr, std::vector<TDateTime>{}, false, false,
-                                                     TDateTime(100), TDateTime(100), TDateTime(101));
-  auto *money = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 40, nullptr, std::vector<Currency>{}, false,
-                                                          false, 2, Amount("1"), Amount("1"), Amount("1,01"));
+  auto *word = CreateCardProperty<TWordCardProperty>(i2c.get(), 10, nullptr, std::vector<uint16_t>{}, false,
+                                                     false, 1, 1, 3);
+  auto *integer = CreateCardProperty<TIntegerCardProperty>(i2c.get(), 20, nullptr, std::vector<int32_t>{},
+                                                           false, false, 0, -1, 1);
+  auto *wide = CreateCardProperty<TUInt64CardProperty>(mifare.get(), 16, nullptr, std::vector<int64_t>{},
+                                                       false, false, 0, 9, 7); // bounds in either order
+  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 30, nullptr, std::vector<TDateTime>{}, false,
+                                                     false, TDateTime(100), TDateTime(100), TDateTime(101));
+  auto *money =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 40, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Amount("1"), Amount("1"), Amount("1,01"));
   word->SetValue(3);
   integer->SetValue(1);
   wide->SetValue(9);
@@ -191,8 +205,8 @@ TEST_F(CardProperties, IncrementAndDecrementWrapAtTheLimits) {
 }
 
 TEST_F(CardProperties, SixtyFourBitsOnlyOnMifare) {
-  auto *wide = CreateCardProperty<TUInt64CardProperty>(i2c.get(), 0, nullptr, std::vector<int64_t>{}, false, false,
-                                                       0, std::numeric_limits<int64_t>::min(), 1000);
+  auto *wide = CreateCardProperty<TUInt64CardProperty>(i2c.get(), 0, nullptr, std::vector<int64_t>{}, false,
+                                                       false, 0, std::numeric_limits<int64_t>::min(), 1000);
   EXPECT_EQ(wide->GetMin(), 0); // bit 63 cleared
   wide->SetValue(5);
   EXPECT_EQ(wide->GetValue(), 0);
@@ -202,14 +216,17 @@ TEST_F(CardProperties, SixtyFourBitsOnlyOnMifare) {
 // --- money
 
 TEST_F(CardProperties, MoneyIsStoredExactlyTruncated) {
-  auto *money = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false,
-                                                          false, 2, Currency(), Currency(), Amount("1000"));
+  auto *money =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Currency(), Currency(), Amount("1000"));
   struct Case {
     const char *Amount;
     const char *Raw; // the word, high byte first
     const char *Read;
   };
-  const Case cases[] = {{"0,29", "001D", "0,29"}, {"12,345", "04D2", "12,34"}, {"655,35", "FFFF", "655,35"},
+  const Case cases[] = {{"0,29", "001D", "0,29"},
+                        {"12,345", "04D2", "12,34"},
+                        {"655,35", "FFFF", "655,35"},
                         {"0,019", "0001", "0,01"}};
   for (const Case &c : cases) {
     money->SetValue(Amount(c.Amount));
@@ -220,8 +237,9 @@ TEST_F(CardProperties, MoneyIsStoredExactlyTruncated) {
 }
 
 TEST_F(CardProperties, MoneyThatDoesNotFitItsStorageIsNotAllowed) {
-  auto *word = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false,
-                                                         false, 2, Currency(), Amount("-10"), Amount("1000"));
+  auto *word =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Currency(), Amount("-10"), Amount("1000"));
   auto *integer = CreateCardProperty<TCurrencyCardProperty>(
       mifare.get(), 16, nullptr, std::vector<Currency>{Amount("30000000")}, false, false, 2, Currency(),
       Amount("-100000000"), Amount("100000000"));
@@ -244,11 +262,12 @@ TEST_F(CardProperties, MoneyThatDoesNotFitItsStorageIsNotAllowed) {
 }
 
 TEST_F(CardProperties, MoneyTexts) {
-  auto *money = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false,
-                                                          false, 2, Currency(), Currency(), Amount("1234,56"));
-  auto *mifareMoney = CreateCardProperty<TCurrencyCardProperty>(mifare.get(), 16, nullptr,
-                                                                std::vector<Currency>{Amount("-1")}, false, false, 2,
-                                                                Currency(), Currency(), Amount("100"));
+  auto *money =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Currency(), Currency(), Amount("1234,56"));
+  auto *mifareMoney = CreateCardProperty<TCurrencyCardProperty>(
+      mifare.get(), 16, nullptr, std::vector<Currency>{Amount("-1")}, false, false, 2, Currency(), Currency(),
+      Amount("100"));
   money->SetValue(Amount("12,5"));
   mifareMoney->SetValue(Amount("-1"));
   using Texts3 = std::array<QString, 3>;
@@ -270,9 +289,9 @@ TEST_F(CardProperties, MoneyTexts) {
     const char *Text;
     const char *Stored;
   };
-  const Case cases[] = {{money, "12,34999", "12,35"}, {money, "12,34994", "12,34"}, {money, "600,125", "600,12"},
-                        {money, "3.99995", "4"},      {mifareMoney, "50", "50"},
-                        {mifareMoney, "-0,99995", "-1"}};
+  const Case cases[] = {{money, "12,34999", "12,35"}, {money, "12,34994", "12,34"},
+                        {money, "600,125", "600,12"}, {money, "3.99995", "4"},
+                        {mifareMoney, "50", "50"},    {mifareMoney, "-0,99995", "-1"}};
   for (const Case &c : cases) {
     c.Property->SetText(c.Text);
     EXPECT_EQ(c.Property->GetValue(), Amount(c.Stored)) << c.Text;
@@ -280,17 +299,18 @@ TEST_F(CardProperties, MoneyTexts) {
 }
 
 TEST_F(CardProperties, MoneyBackupsConvertWithTheirOwnDecimals) {
-  auto *main = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false,
-                                                         false, 2, Currency(), Currency(), Amount("100"));
-  auto *backup = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 20, nullptr, std::vector<Currency>{}, false,
-                                                           false, 1, Currency(), Currency(), Amount("50"));
-  auto *locked = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 30, nullptr, std::vector<Currency>{}, false,
-                                                           true, 2, Currency(), Currency(), Amount("100"));
+  auto *main =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Currency(), Currency(), Amount("100"));
+  auto *backup = CreateCardProperty<TCurrencyCardProperty>(
+      i2c.get(), 20, nullptr, std::vector<Currency>{}, false, false, 1, Currency(), Currency(), Amount("50"));
+  auto *locked = CreateCardProperty<TCurrencyCardProperty>(
+      i2c.get(), 30, nullptr, std::vector<Currency>{}, false, true, 2, Currency(), Currency(), Amount("100"));
   main->AddBackup(backup);
   main->AddBackup(locked);
   main->SetValue(Amount("12,34"));
   EXPECT_EQ(i2c->Image().mid(20, 2), Bytes("007B")); // 123: one decimal
-  EXPECT_EQ(backup->GetMax(), Amount("100"));          // the limits follow
+  EXPECT_EQ(backup->GetMax(), Amount("100"));        // the limits follow
   EXPECT_EQ(backup->GetDecimals(), 1);
   EXPECT_EQ(backup->Address(), 20);
   EXPECT_EQ(i2c->Image().mid(30, 2), Bytes("FFFF")); // read-only outside update mode
@@ -334,9 +354,9 @@ TEST_F(CardProperties, ReadOnlyValueBlockIsWrittenOnlyInUpdateMode) {
 // --- dates and times
 
 TEST_F(CardProperties, MifareDateTimeBytes) {
-  auto *stamp = CreateCardProperty<TMFDateTimeCardProperty>(mifare.get(), 32, nullptr, std::vector<TDateTime>{},
-                                                            false, false, TDateTime(), TDateTime(),
-                                                            TDateTime(65535));
+  auto *stamp =
+      CreateCardProperty<TMFDateTimeCardProperty>(mifare.get(), 32, nullptr, std::vector<TDateTime>{}, false,
+                                                  false, TDateTime(), TDateTime(), TDateTime(65535));
   stamp->SetValue(EncodeDateTime(2020, 12, 31, 18, 30, 0, 0));
   EXPECT_EQ(mifare->Image().mid(32, 4), Bytes("A4AC1E12"));
   EXPECT_EQ(stamp->GetText(), "31.12.2020 18:30:00");
@@ -358,7 +378,8 @@ TEST_F(CardProperties, CollectorAndServiceDatesInTheChipsWordOrder) {
   for (const Case &c : cases) {
     auto *collector = CreateCardProperty<TCollectorCardDateProperty>(c.Card, 40, nullptr);
     auto *service = CreateCardProperty<TServiceCardDateProperty>(c.Card, 100, nullptr);
-    for (TAbstractDateCardProperty *date : std::initializer_list<TAbstractDateCardProperty *>{collector, service}) {
+    for (TAbstractDateCardProperty *date :
+         std::initializer_list<TAbstractDateCardProperty *>{collector, service}) {
       date->SetValue(EncodeDate(2024, 3, 5));
       EXPECT_EQ(c.Card->Image().mid(date->EffectiveAddress(), 4), Bytes(c.Bytes));
       EXPECT_EQ(date->GetText(), "05.03.2024");
@@ -370,8 +391,8 @@ TEST_F(CardProperties, CollectorAndServiceDatesInTheChipsWordOrder) {
 }
 
 TEST_F(CardProperties, DateTexts) {
-  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false, false,
-                                                     EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1),
+  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false,
+                                                     false, EncodeDate(2024, 1, 1), EncodeDate(2024, 1, 1),
                                                      EncodeDate(2024, 12, 31));
   EXPECT_EQ(date->GetHint(), "Datums-Kartenplatz, Werte von 01.01.2024 bis 31.12.2024 sind möglich.");
   EXPECT_EQ(date->GetValuesText(), "01.01.2024..31.12.2024");
@@ -381,23 +402,25 @@ TEST_F(CardProperties, DateTexts) {
   date->SetText("05.03.2025"); // not allowed
   EXPECT_EQ(date->GetText(), "05.03.2024");
 
-  auto *fixed = CreateCardProperty<TMFDateCardProperty>(mifare.get(), 10, nullptr, std::vector<TDateTime>{}, false,
-                                                        false, TDateTime(5), TDateTime(5), TDateTime(5));
+  auto *fixed =
+      CreateCardProperty<TMFDateCardProperty>(mifare.get(), 10, nullptr, std::vector<TDateTime>{}, false,
+                                              false, TDateTime(5), TDateTime(5), TDateTime(5));
   EXPECT_EQ(fixed->GetValuesText(), "[dd.MM.yyyy]");
 
   auto *stamp = CreateCardProperty<TMFDateTimeCardProperty>(
       mifare.get(), 20, nullptr, std::vector<TDateTime>{}, false, false, TDateTime(),
       EncodeDateTime(2020, 1, 1, 8, 0, 0, 0), EncodeDateTime(2020, 1, 2, 17, 30, 0, 0));
-  EXPECT_EQ(stamp->GetHint(),
-            "Datum-/Uhrzeit-Kartenplatz, Werte von 01.01.2020 08:00:00 bis 02.01.2020 17:30:00 sind möglich.");
+  EXPECT_EQ(
+      stamp->GetHint(),
+      "Datum-/Uhrzeit-Kartenplatz, Werte von 01.01.2020 08:00:00 bis 02.01.2020 17:30:00 sind möglich.");
   stamp->SetText("01.01.2020 13:45");
   EXPECT_EQ(stamp->GetValue(), EncodeDateTime(2020, 1, 1, 13, 45, 0, 0));
 }
 
 TEST_F(CardProperties, TimeTexts) {
-  auto *time = CreateCardProperty<TMinuteOfDayProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false,
-                                                        false, EncodeTime(6, 0, 0, 0), EncodeTime(6, 0, 0, 0),
-                                                        EncodeTime(22, 0, 0, 0));
+  auto *time = CreateCardProperty<TMinuteOfDayProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{},
+                                                        false, false, EncodeTime(6, 0, 0, 0),
+                                                        EncodeTime(6, 0, 0, 0), EncodeTime(22, 0, 0, 0));
   EXPECT_EQ(time->GetHint(), "Uhrzeit-Kartenplatz, Werte von 06:00:00 bis 22:00:00 sind möglich.");
   EXPECT_EQ(time->GetValuesText(), "06:00:00..22:00:00");
   time->SetText("13:45");
@@ -408,8 +431,8 @@ TEST_F(CardProperties, TimeTexts) {
 }
 
 TEST_F(CardProperties, DayNumbersBeyondAWordAreNeverStored) {
-  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false, false,
-                                                     TDateTime(), TDateTime(), TDateTime(70000));
+  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 10, nullptr, std::vector<TDateTime>{}, false,
+                                                     false, TDateTime(), TDateTime(), TDateTime(70000));
   EXPECT_THROW(date->SetValue(TDateTime(65536)), ERangeError);
   EXPECT_EQ(i2c->Image().mid(10, 2), Bytes("FFFF"));
   date->SetText("01.01.2080"); // day 65745: dropped
@@ -418,10 +441,11 @@ TEST_F(CardProperties, DayNumbersBeyondAWordAreNeverStored) {
 
 TEST_F(CardProperties, TextsAreLocaleIndependent) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  auto *money = CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false,
-                                                          false, 2, Currency(), Currency(), Amount("1000"));
-  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 20, nullptr, std::vector<TDateTime>{}, false, false,
-                                                     TDateTime(), TDateTime(), TDateTime(65535));
+  auto *money =
+      CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 10, nullptr, std::vector<Currency>{}, false, false,
+                                                2, Currency(), Currency(), Amount("1000"));
+  auto *date = CreateCardProperty<TDateCardProperty>(i2c.get(), 20, nullptr, std::vector<TDateTime>{}, false,
+                                                     false, TDateTime(), TDateTime(), TDateTime(65535));
   money->SetValue(Amount("123,5"));
   date->SetValue(EncodeDate(2024, 3, 5));
   EXPECT_EQ(money->GetText(), "123,5");
@@ -433,7 +457,8 @@ TEST_F(CardProperties, TextsAreLocaleIndependent) {
 // --- texts
 
 TEST_F(CardProperties, TextsArePaddedWithZerosAndCutToTheirLength) {
-  auto *text = CreateCardProperty<TStringCardProperty>(i2c.get(), 20, nullptr, 15, false, false, QStringLiteral("X"));
+  auto *text =
+      CreateCardProperty<TStringCardProperty>(i2c.get(), 20, nullptr, 15, false, false, QStringLiteral("X"));
   text->SetValue("ABC");
   EXPECT_EQ(i2c->Image().mid(20, 15), QByteArray("ABC") + QByteArray(12, '\0'));
   EXPECT_EQ(text->GetValue(), "ABC");
@@ -453,7 +478,8 @@ TEST_F(CardProperties, TextsArePaddedWithZerosAndCutToTheirLength) {
 }
 
 TEST_F(CardProperties, TextsOnMifareSkipTrailers) {
-  auto *text = CreateCardProperty<TStringCardProperty>(mifare.get(), 40, nullptr, 16, false, false, QString());
+  auto *text =
+      CreateCardProperty<TStringCardProperty>(mifare.get(), 40, nullptr, 16, false, false, QString());
   text->SetValue("0123456789ABCDEF");
   EXPECT_EQ(mifare->Image().mid(40, 8), "01234567");
   EXPECT_EQ(mifare->Image().mid(64, 8), "89ABCDEF");
@@ -488,16 +514,17 @@ TEST_F(CardProperties, GUIDsInTheChipsLayout) {
 // --- languages
 
 TEST_F(CardProperties, LanguageTables) {
-  auto *parameter = CreateCardProperty<TParameterCardLanguageProperty>(i2c.get(), 10, nullptr, false, false, 1);
+  auto *parameter =
+      CreateCardProperty<TParameterCardLanguageProperty>(i2c.get(), 10, nullptr, false, false, 1);
   auto *cashInit = CreateCardProperty<TCashInitCardLanguageProperty>(i2c.get(), 20, nullptr, false, false, 1);
   struct Case {
     uint16_t Code;
     const char *Parameter, *ParameterCell, *CashInit, *CashInitCell;
   };
   const Case cases[] = {
-      {0, "DE", "Deutsch", "DE", "Deutsch"},          {1, "FR", "Französisch", "FR", "Französisch"},
-      {2, "IT", "Italienisch", "IT", "Italienisch"},  {3, "R?", "R?", "EN", "Englisch"},
-      {4, "EN", "Englisch", "ES", "Spanisch"},        {7, "??", "Unbekannt", "??", "Unbekannt"},
+      {0, "DE", "Deutsch", "DE", "Deutsch"},         {1, "FR", "Französisch", "FR", "Französisch"},
+      {2, "IT", "Italienisch", "IT", "Italienisch"}, {3, "R?", "R?", "EN", "Englisch"},
+      {4, "EN", "Englisch", "ES", "Spanisch"},       {7, "??", "Unbekannt", "??", "Unbekannt"},
   };
   for (const Case &c : cases) {
     i2c->WriteWord(10, c.Code);
@@ -529,11 +556,11 @@ TEST_F(CardProperties, EditedTextThatCannotBeStoredLeavesTheCard) {
     const char *Text;
   };
   const Case cases[] = {
-      {CreateCardProperty<TWordCardProperty>(i2c.get(), 127, nullptr, std::vector<uint16_t>{}, false, false, 0, 0,
-                                             65535),
+      {CreateCardProperty<TWordCardProperty>(i2c.get(), 127, nullptr, std::vector<uint16_t>{}, false, false,
+                                             0, 0, 65535),
        "5"},
-      {CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 127, nullptr, std::vector<Currency>{}, false, false, 2,
-                                                 Currency(), Currency(), Amount("100")),
+      {CreateCardProperty<TCurrencyCardProperty>(i2c.get(), 127, nullptr, std::vector<Currency>{}, false,
+                                                 false, 2, Currency(), Currency(), Amount("100")),
        "1,5"},
       {CreateCardProperty<TDateCardProperty>(i2c.get(), 127, nullptr, std::vector<TDateTime>{}, false, false,
                                              TDateTime(), TDateTime(), TDateTime(65535)),

@@ -32,8 +32,7 @@ protected:
     return card->GetSmartCardType();
   }
 
-  template <class E>
-  static QString LoadError(const QByteArray &bytes) {
+  template <class E> static QString LoadError(const QByteArray &bytes) {
     try {
       Loaded(bytes);
     } catch (const E &error) {

@@ -10,7 +10,8 @@ TEST(CardText, WindowsCodePageOnTheCard) {
     QByteArray Bytes;
   };
   const Case cases[] = {
-      {QStringLiteral("Grüße"), QByteArray("Gr\xFC\xDF" "e")},
+      {QStringLiteral("Grüße"), QByteArray("Gr\xFC\xDF"
+                                           "e")},
       {QStringLiteral("€ „Š“ ™"), QByteArray("\x80 \x84\x8A\x93 \x99")},
       {QString(QChar(0x81)) + QChar(0x9D), QByteArray("\x81\x9D")}, // bytes the code page leaves undefined
       {QString(QChar(0)) + QChar(0xFF), QByteArray("\x00\xFF", 2)},

@@ -62,9 +62,13 @@ const TResourceString TTestProperty::Caption{nullptr, "Wert"};
 TTestProperty::TTestProperty(TCustomSmartCard *card, int address, bool readOnly, int index)
     : TSmartCardProperty(card, &Caption, readOnly), m_Address(address), m_Index(index) {}
 
-TTestProperty::~TTestProperty() { ++Journal().PropertiesFreed; }
+TTestProperty::~TTestProperty() {
+  ++Journal().PropertiesFreed;
+}
 
-QByteArray TTestProperty::GetData() const { return Card()->Image.mid(m_Address, 1); }
+QByteArray TTestProperty::GetData() const {
+  return Card()->Image.mid(m_Address, 1);
+}
 
 void TTestProperty::SetData(const QByteArray &data) {
   if (GetReadOnly() && !Card()->Updating())
@@ -73,17 +77,24 @@ void TTestProperty::SetData(const QByteArray &data) {
 }
 
 void TTestProperty::SetDefault() {
-  Journal().Calls << QStringLiteral("SetDefault %1 %2").arg(m_Index).arg(Card()->Updating() ? "updating" : "idle");
+  Journal().Calls
+      << QStringLiteral("SetDefault %1 %2").arg(m_Index).arg(Card()->Updating() ? "updating" : "idle");
   if (m_Index == Journal().FailingDefault)
     throw ESmartCardError(QStringLiteral("SetDefault"));
   SetData(QByteArray(1, '\0'));
 }
 
-uint8_t TTestByteCell::GetValue() const { return uint8_t(static_cast<TTestCard *>(GetCard())->Image[Address()]); }
+uint8_t TTestByteCell::GetValue() const {
+  return uint8_t(static_cast<TTestCard *>(GetCard())->Image[Address()]);
+}
 
-void TTestByteCell::SetValue(uint8_t value) { static_cast<TTestCard *>(GetCard())->Image[Address()] = char(value); }
+void TTestByteCell::SetValue(uint8_t value) {
+  static_cast<TTestCard *>(GetCard())->Image[Address()] = char(value);
+}
 
-QByteArray TTestWordCell::GetData() const { return static_cast<TTestCard *>(GetCard())->Image.mid(Address(), 2); }
+QByteArray TTestWordCell::GetData() const {
+  return static_cast<TTestCard *>(GetCard())->Image.mid(Address(), 2);
+}
 
 void TTestWordCell::SetData(const QByteArray &data) {
   static_cast<TTestCard *>(GetCard())->Image.replace(Address(), 2, data.left(2));
@@ -99,7 +110,8 @@ void TTestWordCell::SetValue(uint16_t value) {
 }
 
 std::unique_ptr<TTestCard> NewTestCard(TSmartCardType type) {
-  return std::unique_ptr<TTestCard>(static_cast<TTestCard *>(TSmartCardClass::Of<TTestCard>().Create(type).release()));
+  return std::unique_ptr<TTestCard>(
+      static_cast<TTestCard *>(TSmartCardClass::Of<TTestCard>().Create(type).release()));
 }
 
 void LoadAllWorkSpaces(TCustomSmartCard &card) {

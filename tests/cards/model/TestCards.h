@@ -44,7 +44,9 @@ public:
   // Addresses of the layout's properties; the one at 20 is read-only.
   static constexpr int PropertyAddresses[] = {0, 10, 20};
 
-  TSmartCardWorkSpaceClass WorkSpaceClass() const override { return TSmartCardWorkSpaceClass::Of<TTestWorkSpace>(); }
+  TSmartCardWorkSpaceClass WorkSpaceClass() const override {
+    return TSmartCardWorkSpaceClass::Of<TTestWorkSpace>();
+  }
   QByteArray GetWorkSpaceData(int index) const override;
   int WorkSpaceOfAddress(int address) const override;
   void SetWorkSpaceData(int index, const QByteArray &data) override;
@@ -52,7 +54,9 @@ public:
   void SetImage(const QByteArray &image) override { Image = image; }
   QByteArray GetImage() const override { return Image; }
   void PrepareFormat() override { Image.fill('\0'); }
-  const TQXClassInfo &PropertyCollectionClass() const override { return TSmartCardPropertyCollection::ClassInfo(); }
+  const TQXClassInfo &PropertyCollectionClass() const override {
+    return TSmartCardPropertyCollection::ClassInfo();
+  }
   void CreateProperties() override;
   void CreateByteProperties() override;
   void CreateWordProperties() override;

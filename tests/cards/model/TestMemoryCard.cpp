@@ -25,8 +25,9 @@ protected:
   QByteArray At(int address, int count) const { return card->Image().mid(address, count); }
 };
 
-INSTANTIATE_TEST_SUITE_P(MemoryCard, EveryChip, ::testing::ValuesIn(AllChipTypes()),
-                         [](const auto &info) { return ChipTypeName(info.param).replace(' ', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(MemoryCard, EveryChip, ::testing::ValuesIn(AllChipTypes()), [](const auto &info) {
+  return ChipTypeName(info.param).replace(' ', '_').toStdString();
+});
 
 // --- the image of a fresh card
 
@@ -226,7 +227,7 @@ TEST(MemoryCard, PrepareFormatZeroesTheHeaderRegion) {
     int First, Last;
   };
   const Case cases[] = {
-      {S::SCT_SLE_4442, 40, 91}, {S::SCT_SLE_4418, 40, 91}, {S::SCT_I2C_1K, 0, 61},
+      {S::SCT_SLE_4442, 40, 91},  {S::SCT_SLE_4418, 40, 91}, {S::SCT_I2C_1K, 0, 61},
       {S::SCT_I2CX_1024K, 0, 61}, {S::SCT_MX_4K, 0, 61},
   };
   for (const Case &c : cases) {
@@ -308,7 +309,9 @@ TEST(MemoryCard, AreasOfMifareChipsAreBlocks) {
     int Index;
     const char *Name;
   };
-  const Case cases[] = {{0, "Sektor 0 / Block 0"}, {7, "Sektor 1 / Block 3"}, {130, "Sektor 32 / Block 2"},
+  const Case cases[] = {{0, "Sektor 0 / Block 0"},
+                        {7, "Sektor 1 / Block 3"},
+                        {130, "Sektor 32 / Block 2"},
                         {255, "Sektor 39 / Block 15"}};
   for (const Case &c : cases) {
     TMemoryCardWorkSpace *area = card->MemoryWorkSpace(c.Index);
@@ -383,7 +386,9 @@ TEST(MemoryCard, RawCellsCoverTheImageBehindTheSLEHeader) {
     S Type;
     int Bytes, Words;
   };
-  const Case cases[] = {{S::SCT_I2C_1K, 128, 64}, {S::SCT_SLE_4442, 224, 112}, {S::SCT_SLE_4404, 0, 0},
+  const Case cases[] = {{S::SCT_I2C_1K, 128, 64},
+                        {S::SCT_SLE_4442, 224, 112},
+                        {S::SCT_SLE_4404, 0, 0},
                         {S::SCT_CL_MIFARE_1K, 1024, 512}};
   for (const Case &c : cases) {
     auto card = NewMemoryCard(c.Type);
@@ -412,7 +417,8 @@ TEST(MemoryCard, RawCellsReadAndWriteBehindTheHeaderAndHonourProtection) {
 
   auto i2c = NewMemoryCard(S::SCT_SLE_4442);
   i2c->SetSmartCardType(S::SCT_I2C_2K); // no protection memory at all
-  EXPECT_FALSE(static_cast<TMCCardEditByteSmartCardProperty *>(i2c->ByteProperties()->Items(0))->GetReadOnly());
+  EXPECT_FALSE(
+      static_cast<TMCCardEditByteSmartCardProperty *>(i2c->ByteProperties()->Items(0))->GetReadOnly());
 }
 
 TEST(MemoryCard, RawCellDataLiesWhereTheCellIs) {
@@ -431,8 +437,8 @@ TEST(MemoryCard, RawCellDataLiesWhereTheCellIs) {
   for (const Case &c : cases) {
     auto card = NewMemoryCard(c.Type);
     const int width = c.Word ? 2 : 1;
-    TCustomSmartCardProperty *cell = c.Word ? card->WordProperties()->Items(c.Cell)
-                                            : card->ByteProperties()->Items(c.Cell);
+    TCustomSmartCardProperty *cell =
+        c.Word ? card->WordProperties()->Items(c.Cell) : card->ByteProperties()->Items(c.Cell);
     QByteArray expected = card->Image();
     expected.replace(c.Image, width, QByteArray("\x5A\xA5", width));
     cell->SetData(QByteArray("\x5A\xA5", width));

@@ -15,7 +15,9 @@ TEST(MemoryCardProperty, RelativeAddressesCountFromTheSLEHeader) {
     const char *Location;
   };
   const Case cases[] = {
-      {S::SCT_SLE_4442, true, 42, "5"},  {S::SCT_SLE_4442, false, 10, ""}, {S::SCT_I2C_16K, true, 10, "5"},
+      {S::SCT_SLE_4442, true, 42, "5"},
+      {S::SCT_SLE_4442, false, 10, ""},
+      {S::SCT_I2C_16K, true, 10, "5"},
       {S::SCT_CL_MIFARE_1K, true, 10, "5"},
   };
   for (const Case &c : cases) {
@@ -84,7 +86,7 @@ TEST(MemoryCardProperty, DataIsATextPaddedWithZeros) {
 
   card->GetWorkSpace(5)->SetModified(false);
   property->SetModified(false);
-  property->SetData(Bytes("4100")); // equal bytes of the full width
+  property->SetData(Bytes("4100"));    // equal bytes of the full width
   property->WriteStringValue(40, "A"); // equal once padded
   EXPECT_FALSE(property->GetModified());
   EXPECT_FALSE(card->GetWorkSpace(5)->Modified());

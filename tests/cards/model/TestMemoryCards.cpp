@@ -2,7 +2,9 @@
 
 namespace qxtest {
 
-QByteArray Bytes(const char *hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+QByteArray Bytes(const char *hex) {
+  return QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+}
 
 bool TEqualRelation::IsValid() const {
   const auto *first = dynamic_cast<const TProbeProperty *>(Members(0));

@@ -24,16 +24,14 @@ public:
 };
 
 // A card kind whose class answers the given PSC kind.
-template <int Kind>
-class TPSCKindCard : public TTestMemoryCard {
+template <int Kind> class TPSCKindCard : public TTestMemoryCard {
   QX_DECLARE_MEMORYCARD(TPSCKindCard, TTestMemoryCard)
 public:
   using TTestMemoryCard::TTestMemoryCard;
   static int PSCKind() { return Kind; }
 };
 
-template <class C = TTestMemoryCard>
-std::unique_ptr<C> NewMemoryCard(TSmartCardType type) {
+template <class C = TTestMemoryCard> std::unique_ptr<C> NewMemoryCard(TSmartCardType type) {
   return QXCreate<C>(type);
 }
 

@@ -4,7 +4,9 @@
 
 namespace {
 
-QByteArray Hex(const char *text) { return QByteArray::fromHex(text); }
+QByteArray Hex(const char *text) {
+  return QByteArray::fromHex(text);
+}
 
 TEST(MifareAccess, TransportConfiguration) {
   const QByteArray bytes = MifareAccessBytes(0, 0, 0, 4, 0x69);

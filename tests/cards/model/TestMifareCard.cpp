@@ -45,8 +45,8 @@ TEST(MifareCard, BlockAreasOfTheBaseLayout) {
     uint8_t Selector;
     bool Readable, Writable;
   } cases[] = {
-      {0, 0, true, false},  {1, 2, false, false}, {3, 5, false, false}, {4, 1, true, true},
-      {5, 2, true, true},   {6, 3, true, true},   {7, 6, true, false},  {8, 3, true, true},
+      {0, 0, true, false},  {1, 2, false, false},  {3, 5, false, false},  {4, 1, true, true},
+      {5, 2, true, true},   {6, 3, true, true},    {7, 6, true, false},   {8, 3, true, true},
       {9, 0, false, false}, {60, 2, false, false}, {63, 5, false, false},
   };
   for (const Case &c : cases) {
@@ -92,7 +92,7 @@ TEST(MifareCard, AreaKeysComeFromTheKeySet) {
   TMifareKey expected{};
   uint8_t user = 0;
   MifareKeyRoutine(TQXCardUser::uGlobal)(ChipID, 4, MifareKeyTypeA, user, uint8_t(TQXCardType::qxUnknown), 0,
-                                           expected);
+                                         expected);
   EXPECT_EQ(block4->GetKeyA(0), expected);
   EXPECT_EQ(block4->GetKeyA(0), MifareDerivedKey("QX-MF/Global/A", ChipID));
   EXPECT_EQ(dynamic_cast<TMifareWorkSpace *>(card->GetWorkSpace(60))->GetKeyA(0), MifareMADKeyA);
@@ -156,16 +156,17 @@ TEST(MifareCard, AccessConditionsTypeTheDataBlocks) {
   auto card = NewMFCard(S::SCT_CL_MIFARE_4K);
   SetTrailer(*card, 2, MifareAccessBytes(0, 0, 3, 4, 0x69));
   SetTrailer(*card, 33, MifareAccessBytes(0, 4, 0, 4, 0x69));
-  EXPECT_EQ(BlockClasses(Sector(*card, 2)),
-            QStringList({"TMifareNativeDataBlock", "TMifareNativeDataBlock", "TMifareNativeValueBlock",
-                         "TMifareSectorTrailer"}));
+  EXPECT_EQ(BlockClasses(Sector(*card, 2)), QStringList({"TMifareNativeDataBlock", "TMifareNativeDataBlock",
+                                                         "TMifareNativeValueBlock", "TMifareSectorTrailer"}));
   // In a sector of 16 blocks the middle condition covers blocks 5..9.
   const QStringList sector33 = BlockClasses(Sector(*card, 33));
   for (int block = 0; block < 15; ++block)
-    EXPECT_EQ(sector33[block], block >= 5 && block <= 9 ? "TMifareNativeValueBlock" : "TMifareNativeDataBlock")
+    EXPECT_EQ(sector33[block],
+              block >= 5 && block <= 9 ? "TMifareNativeValueBlock" : "TMifareNativeDataBlock")
         << block;
   const QString text = Sector(*card, 33).Trailer()->GetAccessConditions()->GetCellText();
-  EXPECT_TRUE(text.startsWith("DB0: 000 / DB1: 000 / DB2: 000 / DB3: 000 / DB4: 000 / DB5: 001 /")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("DB0: 000 / DB1: 000 / DB2: 000 / DB3: 000 / DB4: 000 / DB5: 001 /"))
+      << text.toStdString();
   EXPECT_TRUE(text.endsWith("DB14: 000 / DB15: 000 / ST: 001 / Res: 0x69")) << text.toStdString();
 }
 
@@ -175,8 +176,9 @@ TEST(MifareCard, TrailerTexts) {
   TMifareSectorTrailer *trailer = Sector(*card, 3).Trailer();
   EXPECT_EQ(trailer->GetAccessConditions()->GetCellText(),
             "DB0: 000 / DB1: 000 / DB2: 000 / DB3: 000 / ST: 001 / Res: 0x69");
-  EXPECT_EQ(trailer->GetCellText(), "Key A: 0xFFFFFFFFFFFF / Key B: 0xFFFFFFFFFFFF / DB0: 000 / DB1: 000 / DB2: 000 / "
-                                    "DB3: 000 / ST: 001 / Res: 0x69");
+  EXPECT_EQ(trailer->GetCellText(),
+            "Key A: 0xFFFFFFFFFFFF / Key B: 0xFFFFFFFFFFFF / DB0: 000 / DB1: 000 / DB2: 000 / "
+            "DB3: 000 / ST: 001 / Res: 0x69");
   EXPECT_EQ(trailer->GetKeyA(), QByteArray(6, '\xFF'));
   EXPECT_EQ(trailer->GetAccessConditions()->GetTrailerCondition(), 4);
   EXPECT_EQ(trailer->GetAccessConditions()->GetUserByte(), 0x69);
@@ -198,7 +200,8 @@ TEST(MifareCard, DamagedAccessBytesAreNeverWritten) {
   trailer->GetAccessConditions()->SetData(good);
   EXPECT_EQ(card->Image().mid(246, 4), good);
   trailer->SetData(QByteArray(6, '\xA0') + MifareTransportAccessBytes() + QByteArray(6, '\xB0'));
-  EXPECT_EQ(card->Image().mid(240, 16), QByteArray(6, '\xA0') + MifareTransportAccessBytes() + QByteArray(6, '\xB0'));
+  EXPECT_EQ(card->Image().mid(240, 16),
+            QByteArray(6, '\xA0') + MifareTransportAccessBytes() + QByteArray(6, '\xB0'));
   EXPECT_TRUE(card->GetWorkSpace(15)->Modified());
 }
 

@@ -9,8 +9,8 @@ TEST(MifareGeometry, AddressesOfSectorsBlocksAndBytes) {
   struct Case {
     uint32_t Sector, Block, Byte, Address;
   };
-  const Case cases[] = {{0, 0, 0, 0},       {15, 3, 0, 1008},    {31, 3, 15, 2047},
-                        {32, 0, 0, 2048},   {32, 15, 0, 2288},   {39, 15, 15, 4095}};
+  const Case cases[] = {{0, 0, 0, 0},     {15, 3, 0, 1008},  {31, 3, 15, 2047},
+                        {32, 0, 0, 2048}, {32, 15, 0, 2288}, {39, 15, 15, 4095}};
   for (const Case &c : cases) {
     EXPECT_EQ(MifareAddress(c.Sector, c.Block, c.Byte), c.Address);
     EXPECT_EQ(MifareSectorOfAddress(c.Address), c.Sector);

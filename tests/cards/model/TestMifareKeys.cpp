@@ -45,20 +45,32 @@ TEST(MifareKeys, RoleOfABlock) {
     uint8_t KeyIndex;
     R Role;
   } cases[] = {
-      {0, T::qxValueCard, 0, R::Directory},        {3, T::qxUnknown, 0, R::Directory},
-      {64, T::qxUnknown, 0, R::Directory},         {67, T::qxUnknown, 0, R::Directory},
-      {60, T::qxValueCard, 0, R::Sector15},        {4, T::qxUnknown, 0, R::Derived},
-      {7, T::qxIDCard, 1, R::Derived},             {8, T::qxValueCard, 0, R::Derived},
-      {8, T::qxIDCard, 0, R::SectorTable},         {124, T::qxServiceCard2, 0, R::Derived},
-      {255, T::qxServiceCard2, 0, R::Derived},     {120, T::qxServiceCard2, 0, R::SectorTable},
-      {124, T::qxParameterCard, 0, R::Derived},    {143, T::qxParameterCard, 0, R::Derived},
-      {160, T::qxParameterCard, 0, R::SectorTable}, {8, T::qxParameterCard, 0, R::SectorTable},
-      {8, T::qxParameterCard, 1, R::Derived},      {68, T::qxParameterCard, 1, R::Derived},
-      {60, T::qxParameterCard, 1, R::Sector15},    {8, T::qxAdminCard4, 0, R::Derived},
-      {255, T::qxAdminCard4, 2, R::Derived},       {255, T::qxAdminCard, 0, R::SectorTable},
+      {0, T::qxValueCard, 0, R::Directory},
+      {3, T::qxUnknown, 0, R::Directory},
+      {64, T::qxUnknown, 0, R::Directory},
+      {67, T::qxUnknown, 0, R::Directory},
+      {60, T::qxValueCard, 0, R::Sector15},
+      {4, T::qxUnknown, 0, R::Derived},
+      {7, T::qxIDCard, 1, R::Derived},
+      {8, T::qxValueCard, 0, R::Derived},
+      {8, T::qxIDCard, 0, R::SectorTable},
+      {124, T::qxServiceCard2, 0, R::Derived},
+      {255, T::qxServiceCard2, 0, R::Derived},
+      {120, T::qxServiceCard2, 0, R::SectorTable},
+      {124, T::qxParameterCard, 0, R::Derived},
+      {143, T::qxParameterCard, 0, R::Derived},
+      {160, T::qxParameterCard, 0, R::SectorTable},
+      {8, T::qxParameterCard, 0, R::SectorTable},
+      {8, T::qxParameterCard, 1, R::Derived},
+      {68, T::qxParameterCard, 1, R::Derived},
+      {60, T::qxParameterCard, 1, R::Sector15},
+      {8, T::qxAdminCard4, 0, R::Derived},
+      {255, T::qxAdminCard4, 2, R::Derived},
+      {255, T::qxAdminCard, 0, R::SectorTable},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(MifareKeyRole(c.Block, c.CardType, c.KeyIndex), c.Role) << int(c.Block) << " " << int(c.CardType);
+    EXPECT_EQ(MifareKeyRole(c.Block, c.CardType, c.KeyIndex), c.Role)
+        << int(c.Block) << " " << int(c.CardType);
 }
 
 TEST(MifareKeys, KeysByRole) {
@@ -80,7 +92,7 @@ TEST(MifareKeys, DerivedKeysBelongToCardAndKeySet) {
   const TMifareKeyRoutine global = MifareKeyRoutine(TQXCardUser::uGlobal);
   const TMifareKeyRoutine vzug = MifareKeyRoutine(TQXCardUser::uVZUG);
   const TMifareKey a = Ask(global, 4, MifareKeyTypeA).Key;
-  EXPECT_EQ(Ask(global, 6, MifareKeyTypeA).Key, a);                      // one key per card
+  EXPECT_EQ(Ask(global, 6, MifareKeyTypeA).Key, a);                              // one key per card
   EXPECT_EQ(Ask(global, 4, MifareKeyTypeA, T::qxUnknown, 0, "04a1b2c3").Key, a); // case of the ID
   EXPECT_NE(Ask(global, 4, MifareKeyTypeB).Key, a);
   EXPECT_NE(Ask(vzug, 4, MifareKeyTypeA).Key, a);
@@ -90,7 +102,8 @@ TEST(MifareKeys, DerivedKeysBelongToCardAndKeySet) {
 
 // MD2 test vector of RFC 1319 and the first six bytes as the key.
 TEST(MifareKeys, DerivedKeyIsTheStartOfTheMD2Digest) {
-  const TMifareKey key = MifareDerivedKey("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "0123456789");
+  const TMifareKey key =
+      MifareDerivedKey("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "0123456789");
   const TMifareKey expected{0xDA, 0x33, 0xDE, 0xF2, 0xA4, 0x2D};
   EXPECT_EQ(key, expected);
 }

@@ -38,8 +38,7 @@ public:
 };
 
 // A card of the kind on the chip, its image filled with one byte.
-template <class C = THeaderCard>
-std::unique_ptr<C> NewCard(TSmartCardType type, char fill = '\xFF') {
+template <class C = THeaderCard> std::unique_ptr<C> NewCard(TSmartCardType type, char fill = '\xFF') {
   auto card = QXCreate<C>(type);
   card->SetImage(QByteArray(card->MemorySize(), fill));
   return card;

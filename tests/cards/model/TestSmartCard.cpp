@@ -54,8 +54,8 @@ TEST_F(SmartCard, ClassFunctionsAreInheritedUnlessRedefined) {
 
 TEST_F(SmartCard, AreaCountFollowsTheChip) {
   const std::pair<S, int> cases[] = {
-      {S::SCT_UNKNOWN, 0},   {S::SCT_I2C_1K, 16},         {S::SCT_I2CX_1024K, 512}, {S::SCT_SLE_4404, 1},
-      {S::SCT_SLE_4442, 8},  {S::SCT_MX_1K, 2},           {S::SCT_CL_MIFARE_1K, 64}, {S::SCT_CL_MIFARE_4K, 256},
+      {S::SCT_UNKNOWN, 0},  {S::SCT_I2C_1K, 16}, {S::SCT_I2CX_1024K, 512},  {S::SCT_SLE_4404, 1},
+      {S::SCT_SLE_4442, 8}, {S::SCT_MX_1K, 2},   {S::SCT_CL_MIFARE_1K, 64}, {S::SCT_CL_MIFARE_4K, 256},
   };
   auto card = NewTestCard();
   for (const auto &[type, count] : cases) {
@@ -173,8 +173,8 @@ TEST_F(SmartCard, DefaultsAndValidationRunInUpdateMode) {
   auto card = NewTestCard();
   card->Image[10] = '\x05'; // valid
   card->SetDefaults();
-  EXPECT_EQ(Journal().Calls.mid(2), QStringList({"SetDefault 0 updating", "SetDefault 1 updating",
-                                                  "SetDefault 2 updating"}));
+  EXPECT_EQ(Journal().Calls.mid(2),
+            QStringList({"SetDefault 0 updating", "SetDefault 1 updating", "SetDefault 2 updating"}));
   EXPECT_EQ(card->Image.mid(0, 21).count('\0'), 3); // the read-only one too
   EXPECT_FALSE(card->Updating());
 
@@ -203,9 +203,7 @@ TEST_F(SmartCard, UpdateModeGuardRestoresTheFormerMode) {
     TCardUpdateMode outer(*card);
     card->SetDefaults();
     EXPECT_TRUE(card->Updating()); // the caller's update mode goes on
-    {
-      TCardUpdateMode inner(*card);
-    }
+    { TCardUpdateMode inner(*card); }
     EXPECT_TRUE(card->Updating());
   }
   EXPECT_FALSE(card->Updating());

@@ -19,7 +19,9 @@
 
 namespace {
 
-QString TempFile(const QString &name) { return qxtest::TempRoot() + QLatin1Char('/') + name; }
+QString TempFile(const QString &name) {
+  return qxtest::TempRoot() + QLatin1Char('/') + name;
+}
 
 QByteArray ReadFile(const QString &fileName) {
   QFile file(fileName);
@@ -79,7 +81,9 @@ QByteArray MakeForm(const QList<std::pair<QString, QVariant>> &values) {
   return form;
 }
 
-QDateTime Modified(const QString &fileName) { return QFileInfo(fileName).lastModified(); }
+QDateTime Modified(const QString &fileName) {
+  return QFileInfo(fileName).lastModified();
+}
 
 TEST(BinaryFile, AComponentCreatedInCodeWritesAnEmptyFileDatedWithItsCreation) {
   TQXBinaryFile file;
@@ -166,7 +170,8 @@ TEST(BinaryFile, DataThatDoesNotExpandToTheFileSizeIsAnError) {
   for (const TCase &c : cases) {
     WriteFile(name, "alte Datei");
     TQXBinaryFile file;
-    ReadForm(file, MakeForm({{"FileSize", c.FileSize}, {"BinaryDataCompressed", true}, {"BinaryData", c.Data}}));
+    ReadForm(file,
+             MakeForm({{"FileSize", c.FileSize}, {"BinaryDataCompressed", true}, {"BinaryData", c.Data}}));
     EXPECT_THROW(Save(file), Exception) << c.Name;
     EXPECT_THROW(file.SaveToFile(name), Exception) << c.Name;
     EXPECT_EQ(ReadFile(name), "alte Datei") << c.Name;
@@ -190,7 +195,8 @@ TEST(BinaryFile, ASaveThatCannotCompleteLeavesTheOldFile) {
         EXPECT_THROW(file.SaveToFile(name), Exception) << c.Size << compress;
       }
       EXPECT_EQ(ReadFile(name), "alte Datei") << c.Size << compress;
-      EXPECT_EQ(QDir(QFileInfo(name).path()).entryList({"limited.bin*"}, QDir::Files), QStringList{"limited.bin"});
+      EXPECT_EQ(QDir(QFileInfo(name).path()).entryList({"limited.bin*"}, QDir::Files),
+                QStringList{"limited.bin"});
     }
 }
 
@@ -264,9 +270,9 @@ TEST(BinaryFile, ReadingTheFormReloadsAsTheReloadMethodAsks) {
     bool Designing;
     bool Reloaded;
   };
-  const TCase cases[] = {{rmNever, false, false},     {rmNever, true, false},    {rmDesignTime, false, false},
-                         {rmDesignTime, true, true},  {rmRunTime, false, true},  {rmRunTime, true, false},
-                         {rmAlways, false, true},     {rmAlways, true, true}};
+  const TCase cases[] = {{rmNever, false, false},    {rmNever, true, false},   {rmDesignTime, false, false},
+                         {rmDesignTime, true, true}, {rmRunTime, false, true}, {rmRunTime, true, false},
+                         {rmAlways, false, true},    {rmAlways, true, true}};
   for (const TCase &c : cases) {
     TQXBinaryFile file;
     file.SetDesigning(c.Designing);
@@ -288,7 +294,9 @@ TEST(BinaryFile, ReadingTheFormReloadsAsTheReloadMethodAsks) {
     EXPECT_EQ(e.Message(), "Cannot load BinaryData - File fehlt.txt not found!");
   }
   TQXBinaryFile silent;
-  ReadForm(silent, MakeForm({{"Reload", int(rmRunTime)}, {"SourceFile", "fehlt.txt"}, {"BinaryData", QByteArray("x")}}));
+  ReadForm(
+      silent,
+      MakeForm({{"Reload", int(rmRunTime)}, {"SourceFile", "fehlt.txt"}, {"BinaryData", QByteArray("x")}}));
   EXPECT_EQ(silent.Data(), "x");
 }
 

@@ -12,7 +12,9 @@ QByteArray Counting(int n) {
   return data;
 }
 
-QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char *hex) {
+  return QByteArray::fromHex(hex);
+}
 
 // Indexes at which two equally long byte strings differ.
 std::vector<int> Differences(const QByteArray &a, const QByteArray &b) {
@@ -76,8 +78,7 @@ TEST(Cipher, RoundTripsEveryLengthWithBothKeys) {
       EXPECT_EQ(RijndaelDecode(*key, cipher), plain);
     }
   }
-  EXPECT_NE(RijndaelEncode(CardStreamKey, Counting(141)),
-            RijndaelEncode(DatabasePasswordKey, Counting(141)));
+  EXPECT_NE(RijndaelEncode(CardStreamKey, Counting(141)), RijndaelEncode(DatabasePasswordKey, Counting(141)));
 }
 
 TEST(Cipher, ChangedPlainByteChangesItsBlockAndEverythingAfter) {
@@ -91,8 +92,7 @@ TEST(Cipher, ChangedPlainByteChangesItsBlockAndEverythingAfter) {
   EXPECT_GE(changed.size(), 100u); // blocks 2..7 and the final 13 bytes, all garbled
 
   // A byte of the final partial block changes only itself, by the same bits.
-  EXPECT_EQ(Differences(cipher, RijndaelEncode(CardStreamKey, Flipped(plain, 130))),
-            std::vector<int>{130});
+  EXPECT_EQ(Differences(cipher, RijndaelEncode(CardStreamKey, Flipped(plain, 130))), std::vector<int>{130});
 }
 
 TEST(Cipher, ChangedCipherByteAffectsOnlyItsBlockAndTheNext) {
@@ -116,8 +116,7 @@ TEST(Cipher, ChangedCipherByteAffectsOnlyItsBlockAndTheNext) {
     EXPECT_GT(Differences(plain.mid(128), decoded.mid(128)).size(), 6u);
   }
   // In the final partial block: only that byte, by the same bits.
-  EXPECT_EQ(Differences(plain, RijndaelDecode(CardStreamKey, Flipped(cipher, 130))),
-            std::vector<int>{130});
+  EXPECT_EQ(Differences(plain, RijndaelDecode(CardStreamKey, Flipped(cipher, 130))), std::vector<int>{130});
 }
 
 TEST(Cipher, SHA256Digest) {

@@ -11,11 +11,9 @@ namespace {
 // Counts live instances of the test classes, so a test sees what was freed.
 int g_Alive = 0;
 
-template <class Base>
-class TTracked : public Base {
+template <class Base> class TTracked : public Base {
 public:
-  template <class... Args>
-  explicit TTracked(Args &&...args) : Base(std::forward<Args>(args)...) {
+  template <class... Args> explicit TTracked(Args &&...args) : Base(std::forward<Args>(args)...) {
     ++g_Alive;
   }
   ~TTracked() override { --g_Alive; }
@@ -119,7 +117,8 @@ TEST(Classes, PersistentAndComponentDoNotCount) {
   g_Alive = 0;
   auto persistent = std::make_unique<TTracked<TQXPersistent>>();
   auto component = std::make_unique<TTracked<TQXComponent>>();
-  for (TQXBase *object : {static_cast<TQXBase *>(persistent.get()), static_cast<TQXBase *>(component.get())}) {
+  for (TQXBase *object :
+       {static_cast<TQXBase *>(persistent.get()), static_cast<TQXBase *>(component.get())}) {
     TQXRef<TQXBase> ref(object);
     EXPECT_EQ(object->AddRef(), -1);
     EXPECT_EQ(object->Release(), -1);

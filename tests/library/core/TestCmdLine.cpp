@@ -23,17 +23,18 @@ QX_RESOURCESTRING(SLogDescription, nullptr, "Aktiviert die Protokollierung");
 class CmdLine : public testing::Test {
 protected:
   void SetUp() override {
-    Add<TQXCmdLineSwitchEx>(QStringLiteral("SDB"), TQXCmdLineSwitchEvent{}, SSdbValue, TResourceString{}, SSdbCaption);
+    Add<TQXCmdLineSwitchEx>(QStringLiteral("SDB"), TQXCmdLineSwitchEvent{}, SSdbValue, TResourceString{},
+                            SSdbCaption);
     Add<TQXCmdLineSwitch>(QStringLiteral("L"), TQXCmdLineSwitchEvent{}, SLogDescription, SLogCaption);
     Add<TQXCmdLineSwitchEx>(QStringLiteral("Lang"), TQXCmdLineSwitchEvent{}, SLangValue, TResourceString{},
                             SLangCaption);
     Add<TQXCmdLineSwitch>(QStringLiteral("LogCT"), TQXCmdLineSwitchEvent{}, SLogCTDescription, SLogCTCaption);
     for (const char *name : {"R", "CETDB", "RSAC"})
-      Add<TQXCmdLineSwitch>(QString::fromLatin1(name), TQXCmdLineSwitchEvent{}, TResourceString{}, TResourceString{});
+      Add<TQXCmdLineSwitch>(QString::fromLatin1(name), TQXCmdLineSwitchEvent{}, TResourceString{},
+                            TResourceString{});
   }
 
-  template <class T, class... Args>
-  void Add(Args &&...args) {
+  template <class T, class... Args> void Add(Args &&...args) {
     ASSERT_TRUE(m_Switches->Register(QXCreate<T>(std::forward<Args>(args)...)));
   }
 
@@ -97,9 +98,10 @@ TEST_F(CmdLine, GeneralHelpListsEverySwitchSortedByName) {
   ASSERT_EQ(m_Dialogs->Boxes.size(), 1u);
   EXPECT_EQ(m_Dialogs->Boxes[0].Title, QStringLiteral("Hilfe über Befehlszeilenparameter"));
   EXPECT_EQ(m_Dialogs->Boxes[0].Type, mtInformation);
-  EXPECT_EQ(m_Dialogs->Boxes[0].Text, Frame(QStringLiteral("\n/CETDB = \n/L = Protokollierung\n"
-                                                           "/Lang:\"Abkürzung\" = Sprache\n/LogCT = Logging USLB\n"
-                                                           "/R = \n/RSAC = \n/SDB:\"Nummer\" = Datenbank")));
+  EXPECT_EQ(m_Dialogs->Boxes[0].Text,
+            Frame(QStringLiteral("\n/CETDB = \n/L = Protokollierung\n"
+                                 "/Lang:\"Abkürzung\" = Sprache\n/LogCT = Logging USLB\n"
+                                 "/R = \n/RSAC = \n/SDB:\"Nummer\" = Datenbank")));
 }
 
 TEST_F(CmdLine, HelpForOneOption) {
@@ -140,7 +142,8 @@ TEST_F(CmdLine, UnknownSwitchesAndPositionalArgumentsShowTheHelpAndEnd) {
     m_Dialogs->Boxes.clear();
     bool executed = false;
     m_Switches->Register(QXCreate<TQXCmdLineSwitch>(
-        QStringLiteral("Y"), [&](TQXCmdLineSwitch *, const QString &, const QString &, bool &) { executed = true; },
+        QStringLiteral("Y"),
+        [&](TQXCmdLineSwitch *, const QString &, const QString &, bool &) { executed = true; },
         TResourceString{}, TResourceString{}));
     EXPECT_EQ(Process({"/Y", argument}), TQXCmdLineResult::crUnknownArgument) << argument;
     ASSERT_EQ(m_Dialogs->Boxes.size(), 1u) << argument;
@@ -152,26 +155,28 @@ TEST_F(CmdLine, UnknownSwitchesAndPositionalArgumentsShowTheHelpAndEnd) {
 TEST_F(CmdLine, HandlersTakeTheirSwitchOutOfTheParsedList) {
   QStringList calls;
   const auto record = [&](bool keep) {
-    return [&calls, keep](TQXCmdLineSwitch *sender, const QString &name, const QString &value, bool &handled) {
-      calls.append(sender->GetName() + QLatin1Char('|') + name + QLatin1Char('|') + value);
-      if (keep)
-        handled = false;
-    };
+    return
+        [&calls, keep](TQXCmdLineSwitch *sender, const QString &name, const QString &value, bool &handled) {
+          calls.append(sender->GetName() + QLatin1Char('|') + name + QLatin1Char('|') + value);
+          if (keep)
+            handled = false;
+        };
   };
   m_Switches->Register(QXCreate<TQXCmdLineSwitch>(QStringLiteral("Take"), record(false), TResourceString{},
                                                   TResourceString{}));
-  m_Switches->Register(QXCreate<TQXCmdLineSwitch>(QStringLiteral("Keep"), record(true), TResourceString{},
-                                                  TResourceString{}));
+  m_Switches->Register(
+      QXCreate<TQXCmdLineSwitch>(QStringLiteral("Keep"), record(true), TResourceString{}, TResourceString{}));
   EXPECT_EQ(Process({"/take:1", "/Keep", "/L", "-Take"}), TQXCmdLineResult::crContinue);
   EXPECT_EQ(calls, QStringList({"Take|Take|1", "Keep|Keep|", "Take|Take|"}));
   EXPECT_EQ(m_Switches->Parsed(), QStringList({"Keep", "L"}));
 }
 
 TEST_F(CmdLine, TheFirstRegistrationOfANameStays) {
-  EXPECT_FALSE(m_Switches->Register(
-      QXCreate<TQXCmdLineSwitch>(QStringLiteral("lang"), TQXCmdLineSwitchEvent{}, TResourceString{}, TResourceString{})));
+  EXPECT_FALSE(m_Switches->Register(QXCreate<TQXCmdLineSwitch>(
+      QStringLiteral("lang"), TQXCmdLineSwitchEvent{}, TResourceString{}, TResourceString{})));
   EXPECT_EQ(m_Switches->Count(), 7);
-  EXPECT_EQ(m_Switches->Find(QStringLiteral("LANG"))->GetHelpLine(), QStringLiteral("/Lang:\"Abkürzung\" = Sprache"));
+  EXPECT_EQ(m_Switches->Find(QStringLiteral("LANG"))->GetHelpLine(),
+            QStringLiteral("/Lang:\"Abkürzung\" = Sprache"));
 }
 
 TEST_F(CmdLine, TheCommandLineIsProcessedOnce) {
@@ -193,12 +198,14 @@ TEST(CmdLineConsole, HelpGoesToStandardOutputAndAfterAnUnknownArgumentToStandard
   auto asked = QXCreate<TCmdLineSwitches>();
   testing::internal::CaptureStdout();
   asked->ProcessSwitches({QStringLiteral("vorlan"), QStringLiteral("/?")});
-  EXPECT_EQ(QString::fromLocal8Bit(testing::internal::GetCapturedStdout()), asked->GeneralHelpMessage() + "\n");
+  EXPECT_EQ(QString::fromLocal8Bit(testing::internal::GetCapturedStdout()),
+            asked->GeneralHelpMessage() + "\n");
 
   auto unknown = QXCreate<TCmdLineSwitches>();
   testing::internal::CaptureStderr();
   unknown->ProcessSwitches({QStringLiteral("vorlan"), QStringLiteral("/X")});
-  EXPECT_EQ(QString::fromLocal8Bit(testing::internal::GetCapturedStderr()), unknown->GeneralHelpMessage() + "\n");
+  EXPECT_EQ(QString::fromLocal8Bit(testing::internal::GetCapturedStderr()),
+            unknown->GeneralHelpMessage() + "\n");
 }
 
 TEST(CmdLineManager, RegistersWithTheProcessWideManagerUntilFinalized) {
@@ -224,11 +231,18 @@ TEST(CmdLineManager, TheStartupChainRegistersTheLogSwitchAndProcessesTheCommandL
 
 TEST(CmdLineText, DequoteSwitch) {
   const std::pair<const char *, const char *> cases[] = {
-      {"/L", "L"},         {"-Lang:DE", "Lang:DE"}, {"/ \"Lang:EN\" ", "Lang:EN"}, {"\"a\"\"b\"", "a\"b"},
-      {"data.mdb", "data.mdb"}, {"/\"offen", "\"offen"}, {"//x", "/x"},          {"", ""},
+      {"/L", "L"},
+      {"-Lang:DE", "Lang:DE"},
+      {"/ \"Lang:EN\" ", "Lang:EN"},
+      {"\"a\"\"b\"", "a\"b"},
+      {"data.mdb", "data.mdb"},
+      {"/\"offen", "\"offen"},
+      {"//x", "/x"},
+      {"", ""},
   };
   for (const auto &[argument, expected] : cases)
-    EXPECT_EQ(DequoteSwitch(QString::fromUtf8(argument), TCmdLineSwitches::SwitchChars()), QString::fromUtf8(expected))
+    EXPECT_EQ(DequoteSwitch(QString::fromUtf8(argument), TCmdLineSwitches::SwitchChars()),
+              QString::fromUtf8(expected))
         << argument;
 }
 

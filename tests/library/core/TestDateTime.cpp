@@ -9,7 +9,8 @@ TEST(DateTime, SerialNumbersMatchTheOriginal) {
   const struct {
     int y, m, d;
     double serial;
-  } cases[] = {{1899, 12, 30, 0}, {1900, 1, 1, 2}, {1899, 12, 29, -1}, {2000, 1, 1, 36526}, {2026, 12, 12, 46368}};
+  } cases[] = {
+      {1899, 12, 30, 0}, {1900, 1, 1, 2}, {1899, 12, 29, -1}, {2000, 1, 1, 36526}, {2026, 12, 12, 46368}};
   for (const auto &c : cases) {
     EXPECT_EQ(EncodeDate(c.y, c.m, c.d).Value, c.serial) << c.y << "-" << c.m << "-" << c.d;
     int y, m, d;
@@ -44,10 +45,16 @@ TEST(DateTime, FormatsAreGerman) {
   const TDateTime t = EncodeDateTime(2009, 3, 7, 8, 5, 9, 42);
   const struct {
     const char *format, *expected;
-  } cases[] = {{"dd.mm.yyyy", "07.03.2009"}, {"d.m.yy", "7.3.09"},           {"hh:nn:ss", "08:05:09"},
-               {"hh:mm", "08:05"},           {"dddd, d. mmmm yyyy", "Samstag, 7. März 2009"},
-               {"ddd mmm", "Sa Mrz"},        {"yyyymmdd'_'hhnnsszzz", "20090307_080509042"},
-               {"c", "07.03.2009 08:05:09"}, {"dd/mm/yyyy", "07.03.2009"}, {"h:nn am/pm", "8:05 am"}};
+  } cases[] = {{"dd.mm.yyyy", "07.03.2009"},
+               {"d.m.yy", "7.3.09"},
+               {"hh:nn:ss", "08:05:09"},
+               {"hh:mm", "08:05"},
+               {"dddd, d. mmmm yyyy", "Samstag, 7. März 2009"},
+               {"ddd mmm", "Sa Mrz"},
+               {"yyyymmdd'_'hhnnsszzz", "20090307_080509042"},
+               {"c", "07.03.2009 08:05:09"},
+               {"dd/mm/yyyy", "07.03.2009"},
+               {"h:nn am/pm", "8:05 am"}};
   for (const auto &c : cases)
     EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), t), QString::fromUtf8(c.expected)) << c.format;
   EXPECT_EQ(DateTimeToStr(EncodeDate(2009, 3, 7)), QStringLiteral("07.03.2009"));

@@ -22,7 +22,7 @@ TEST(DateUtils, DayAndIsoWeekOfYear) {
   const struct {
     int y, m, d, dayOfYear, week;
   } cases[] = {
-      {2021, 1, 1, 1, 53},    // a Friday: last week of 2020
+      {2021, 1, 1, 1, 53},     // a Friday: last week of 2020
       {2015, 12, 31, 365, 53}, // a Thursday
       {2014, 12, 29, 363, 1},  // a Monday: week 1 of 2015
       {2020, 12, 31, 366, 53}, {2021, 1, 4, 4, 1}, {2019, 12, 30, 364, 1}, {2024, 2, 29, 60, 9},
@@ -37,7 +37,8 @@ TEST(DateUtils, DayAndIsoWeekOfYear) {
 TEST(DateUtils, CardYearToYear) {
   const struct {
     int cardYear, year;
-  } cases[] = {{0, 2000}, {25, 2025}, {80, 2080}, {81, 1981}, {95, 1995}, {99, 1999}, {100, 2000}, {200, 1972}};
+  } cases[] = {{0, 2000},  {25, 2025}, {80, 2080},  {81, 1981},
+               {95, 1995}, {99, 1999}, {100, 2000}, {200, 1972}};
   for (const auto &c : cases)
     EXPECT_EQ(CardYearToYear(uint8_t(c.cardYear)), c.year) << c.cardYear;
 }
@@ -47,8 +48,8 @@ TEST(DateUtils, MinuteTexts) {
     int minutes;
     const char *time, *decimal;
   } cases[] = {
-      {90, "01:30", "01,50"},   {1, "00:01", "00,02"},      {0, "00:00", "00,00"},
-      {-30, "-00:30", "-00,50"}, {-630, "-10:30", "-10,50"}, {59, "00:59", "00,98"},
+      {90, "01:30", "01,50"},     {1, "00:01", "00,02"},      {0, "00:00", "00,00"},
+      {-30, "-00:30", "-00,50"},  {-630, "-10:30", "-10,50"}, {59, "00:59", "00,98"},
       {6000, "100:00", "100,00"}, {-90, "-1:30", "-1,50"},
   };
   for (const auto &c : cases) {

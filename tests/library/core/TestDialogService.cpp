@@ -7,7 +7,7 @@ namespace {
 
 TEST(DialogService, ButtonsGiveTheirModalResults) {
   const std::pair<TMsgDlgBtn, TModalResult> cases[] = {
-      {mbYes, 6}, {mbNo, 7},  {mbOK, 1},        {mbCancel, 2},    {mbAbort, 3}, {mbRetry, 4},
+      {mbYes, 6},    {mbNo, 7},  {mbOK, 1},      {mbCancel, 2},    {mbAbort, 3}, {mbRetry, 4},
       {mbIgnore, 5}, {mbAll, 8}, {mbNoToAll, 9}, {mbYesToAll, 10}, {mbHelp, 0},
   };
   for (const auto &[button, result] : cases)

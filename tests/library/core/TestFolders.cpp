@@ -11,8 +11,12 @@
 
 namespace {
 
-QString Env(const char *name) { return qEnvironmentVariable(name) + QLatin1Char('/'); }
-QString ProgramFolder() { return QCoreApplication::applicationDirPath() + QLatin1Char('/'); }
+QString Env(const char *name) {
+  return qEnvironmentVariable(name) + QLatin1Char('/');
+}
+QString ProgramFolder() {
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
 
 // A path that cannot be created: it lies below a regular file.
 QString Uncreatable() {

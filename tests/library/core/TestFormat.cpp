@@ -13,12 +13,18 @@ struct FormatCase {
 
 QString Apply(const char *format, const std::vector<TFormatArg> &args) {
   switch (args.size()) {
-  case 0: return Format(format, {});
-  case 1: return Format(format, {args[0]});
-  case 2: return Format(format, {args[0], args[1]});
-  case 3: return Format(format, {args[0], args[1], args[2]});
-  case 4: return Format(format, {args[0], args[1], args[2], args[3]});
-  default: return Format(format, {args[0], args[1], args[2], args[3], args[4]});
+  case 0:
+    return Format(format, {});
+  case 1:
+    return Format(format, {args[0]});
+  case 2:
+    return Format(format, {args[0], args[1]});
+  case 3:
+    return Format(format, {args[0], args[1], args[2]});
+  case 4:
+    return Format(format, {args[0], args[1], args[2], args[3]});
+  default:
+    return Format(format, {args[0], args[1], args[2], args[3], args[4]});
   }
 }
 
@@ -26,7 +32,8 @@ TEST(Format, TextsOfTheSystem) {
   const FormatCase cases[] = {
       {"%0:s (Tag: %1:d)", {QStringLiteral("Fehler"), -7}, "Fehler (Tag: -7)"},
       {"Function not found: %0:s.%1:s", {"lib.so", "Open"}, "Function not found: lib.so.Open"},
-      {"%s - %s: \"%s\" (%d) for %s", {"TDMDB.CheckDataBase", "before", "open database", 5, "01"},
+      {"%s - %s: \"%s\" (%d) for %s",
+       {"TDMDB.CheckDataBase", "before", "open database", 5, "01"},
        "TDMDB.CheckDataBase - before: \"open database\" (5) for 01"},
       {"Bereich %d", {3}, "Bereich 3"},
       {"%.3u", {7}, "007"},
@@ -46,7 +53,9 @@ TEST(Format, TextsOfTheSystem) {
       {"100%%", {}, "100%"},
       {"%1:s %0:s %s", {"a", "b"}, "b a b"},
       {"%*d", {4, 7}, "   7"},
-      {"Unbekannter Fehler: %1:8x (%0:s)", {"TOmnikeyReader", 0x1F}, "Unbekannter Fehler:       1F (TOmnikeyReader)"},
+      {"Unbekannter Fehler: %1:8x (%0:s)",
+       {"TOmnikeyReader", 0x1F},
+       "Unbekannter Fehler:       1F (TOmnikeyReader)"},
       {"Currency-Kartenplatz, Werte von %0:n bis %1:n sind möglich.",
        {Currency::FromUnits(-5), Currency::FromUnits(1000)},
        "Currency-Kartenplatz, Werte von -5,00 bis 1.000,00 sind möglich."},

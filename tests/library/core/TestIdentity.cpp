@@ -84,11 +84,12 @@ TEST_P(VersionText, FromFileVersionAndFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VersionText,
-    testing::Values(TVersionTextCase{"2.1.0.7", 0, "2.1.0"}, TVersionTextCase{"2.1.0.7", VS_FF_PRERELEASE, "2.1.0 - RC7"},
-                    TVersionTextCase{"2.1.0.7", VS_FF_SPECIALBUILD | VS_FF_DEBUG | VS_FF_PRERELEASE,
-                                     "2.1.0 - Debug, RC7, Special"},
-                    TVersionTextCase{"1.2.3.4", 0x3F, "1.2.3 - Debug, InfoInferred, Patched, RC4, Private, Special"},
-                    TVersionTextCase{"1.2.3.4", 0x40, "1.2.3"}, TVersionTextCase{"5", VS_FF_PRERELEASE, "5.. - RC"}));
+    testing::Values(
+        TVersionTextCase{"2.1.0.7", 0, "2.1.0"}, TVersionTextCase{"2.1.0.7", VS_FF_PRERELEASE, "2.1.0 - RC7"},
+        TVersionTextCase{"2.1.0.7", VS_FF_SPECIALBUILD | VS_FF_DEBUG | VS_FF_PRERELEASE,
+                         "2.1.0 - Debug, RC7, Special"},
+        TVersionTextCase{"1.2.3.4", 0x3F, "1.2.3 - Debug, InfoInferred, Patched, RC4, Private, Special"},
+        TVersionTextCase{"1.2.3.4", 0x40, "1.2.3"}, TVersionTextCase{"5", VS_FF_PRERELEASE, "5.. - RC"}));
 
 TEST(ProgramVersionText, OfTheRunningProgramComesFromTheGeneratedHeader) {
   QString expected = Format("%d.%d.%d", {QX_VERSION_MAJOR, QX_VERSION_MINOR, QX_VERSION_PATCH});

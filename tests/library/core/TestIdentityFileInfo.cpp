@@ -79,14 +79,19 @@ TEST(FileInfo, GettersAreTracedOnTheDefaultLogger) {
 TEST(FileInfoTexts, FileFlags) {
   EXPECT_EQ(FileFlagsText(0), QString());
   EXPECT_EQ(FileFlagsText(0x02), QStringLiteral("RC"));
-  EXPECT_EQ(FileFlagsText(0x3F), QStringLiteral("Fehlersuche, RC, Patched, Privatebuild, Infoinferred, Spezialversion"));
+  EXPECT_EQ(FileFlagsText(0x3F),
+            QStringLiteral("Fehlersuche, RC, Patched, Privatebuild, Infoinferred, Spezialversion"));
   EXPECT_EQ(FileFlagsText(0x40), QString());
 }
 
 TEST(FileInfoTexts, FileOS) {
   const std::pair<quint32, const char *> cases[] = {
-      {0, "unbekannt"},      {4, "Win32 API"},         {0x10001, "Win16 API auf DOS"},
-      {0x30003, "PM32 auf OS/2 32-bit"}, {0x40004, "Win32 API auf Windows NT"}, {5, "unbekannt: 5"},
+      {0, "unbekannt"},
+      {4, "Win32 API"},
+      {0x10001, "Win16 API auf DOS"},
+      {0x30003, "PM32 auf OS/2 32-bit"},
+      {0x40004, "Win32 API auf Windows NT"},
+      {5, "unbekannt: 5"},
       {0x50000, "unbekannt: 327680"},
   };
   for (const auto &[fileOS, text] : cases)
@@ -99,9 +104,15 @@ TEST(FileInfoTexts, FileTypeWithSubtype) {
     const char *Text;
   };
   const TCase cases[] = {
-      {0, 0, "Unknown"},          {1, 5, "Application"},        {2, 0, "Dynamic Link Library"},
-      {3, 10, "Device driver - Communication"}, {3, 11, "Device driver - "}, {4, 3, "Font - TrueType"},
-      {4, 4, "Font - "},          {5, 0, "Virtual Device"},     {6, 0, ""},
+      {0, 0, "Unknown"},
+      {1, 5, "Application"},
+      {2, 0, "Dynamic Link Library"},
+      {3, 10, "Device driver - Communication"},
+      {3, 11, "Device driver - "},
+      {4, 3, "Font - TrueType"},
+      {4, 4, "Font - "},
+      {5, 0, "Virtual Device"},
+      {6, 0, ""},
       {7, 0, "Static Link Library"},
   };
   for (const TCase &c : cases)

@@ -31,8 +31,12 @@ TEST(Logging, TheSwitchIsLAfterDashOrSlashInEitherCase) {
     bool expected;
   };
   const SwitchCase cases[] = {
-      {{"vorlan", "-L"}, true},         {{"vorlan", "/l"}, true},  {{"vorlan", "-x", "-l"}, true},
-      {{"vorlan"}, false},              {{"vorlan", "L"}, false},  {{"vorlan", "-LOG"}, false},
+      {{"vorlan", "-L"}, true},
+      {{"vorlan", "/l"}, true},
+      {{"vorlan", "-x", "-l"}, true},
+      {{"vorlan"}, false},
+      {{"vorlan", "L"}, false},
+      {{"vorlan", "-LOG"}, false},
       {{"-L"}, false}, // the program itself is no argument
       {{"vorlan", "--L"}, false},
   };
@@ -123,9 +127,9 @@ TEST_F(LoggingTest, UnitTraceBracketsInitializationAndFinalization) {
 
 TEST(Logging, ChannelNames) {
   const std::pair<int, const char *> cases[] = {
-      {100, "LOG_SERIAL3"}, {101, "LOG_USLB"}, {102, "LOG_ZRD"}, {103, "LOG_WSI"}, {104, "LOG_D2XX"},
-      {200, "LOG_DEBUG"},   {7, "07"},         {1, "01"},      {255, "FF"},     {0, "00"},
-      {105, "69"},
+      {100, "LOG_SERIAL3"}, {101, "LOG_USLB"},  {102, "LOG_ZRD"}, {103, "LOG_WSI"},
+      {104, "LOG_D2XX"},    {200, "LOG_DEBUG"}, {7, "07"},        {1, "01"},
+      {255, "FF"},          {0, "00"},          {105, "69"},
   };
   for (const auto &[code, name] : cases)
     EXPECT_EQ(LogChannelName(quint8(code)), QString::fromLatin1(name)) << code;
@@ -174,8 +178,9 @@ TEST_F(LoggingTest, ConstructionTraceOfTheBaseClasses) {
         kit("Destroing = TQXObject"), kit("Destroied = TQXObject"), kit("<- TQXObject.Destroy")}},
       {"TQXList",
        [] { QXCreate<TQXList>(); },
-       {kit("-> TQXList.Create"), kit("Creating = TQXList"), kit("<- TQXList.Create"), kit("-> TQXList.Destroy"),
-        kit("Destroing = TQXList"), kit("Destroied = TQXList"), kit("<- TQXList.Destroy")}},
+       {kit("-> TQXList.Create"), kit("Creating = TQXList"), kit("<- TQXList.Create"),
+        kit("-> TQXList.Destroy"), kit("Destroing = TQXList"), kit("Destroied = TQXList"),
+        kit("<- TQXList.Destroy")}},
       {"TQXPersistent",
        [] { QXCreate<TQXPersistent>(); },
        {kit("-> TQXPersistent.Create"), kit("Creating = TQXPersistent"),
@@ -269,9 +274,10 @@ TEST_F(LoggingTest, AfterFinalizationLoggersAreGoneForGood) {
         const auto object = QXCreate<TQXObject>(); // traces without its debug log
         const bool noDebugLog = !object->GetDebugLog();
         const QStringList lines = sink->Lines();
-        const bool noticed = lines.contains(QStringLiteral("CodeSite: !! QXC_CodeSite ist nicht zugewiesen")) &&
-                             lines.contains(QStringLiteral("CodeSite: !! TQXObject.GetDebugLog ist nicht zugewiesen")) &&
-                             lines.contains(QStringLiteral("CodeSite: <- QXLogging"));
+        const bool noticed =
+            lines.contains(QStringLiteral("CodeSite: !! QXC_CodeSite ist nicht zugewiesen")) &&
+            lines.contains(QStringLiteral("CodeSite: !! TQXObject.GetDebugLog ist nicht zugewiesen")) &&
+            lines.contains(QStringLiteral("CodeSite: <- QXLogging"));
         std::exit(gone && noDebugLog && noticed ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

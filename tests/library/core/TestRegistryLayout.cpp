@@ -63,10 +63,14 @@ TEST(RegistryLayout, ScopesNamesAndValueNames) {
   EXPECT_THROW(GetScopeRootKey(-1), ERangeError);
 
   const std::pair<HKEY, const char *> roots[] = {
-      {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},   {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-      {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"}, {HKEY_USERS, "HKEY_USERS"},
-      {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"}, {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
-      {HKEY_DYN_DATA, "HKEY_DYN_DATA"},           {0x80000007u, "80000007"},
+      {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+      {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+      {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+      {HKEY_USERS, "HKEY_USERS"},
+      {HKEY_PERFORMANCE_DATA, "HKEY_PERFORMANCE_DATA"},
+      {HKEY_CURRENT_CONFIG, "HKEY_CURRENT_CONFIG"},
+      {HKEY_DYN_DATA, "HKEY_DYN_DATA"},
+      {0x80000007u, "80000007"},
       {0x1234u, "00001234"},
   };
   for (const auto &[root, name] : roots)
@@ -108,7 +112,8 @@ TEST(RegIniFile, ValuesRoundTripWithTheirTypes) {
   ini.WriteCurrency(QStringLiteral("Settings"), QStringLiteral("Money"), Currency::FromRaw(123450));
   ini.WriteDateTime(QStringLiteral("Settings"), QStringLiteral("When"), TDateTime(2.0));
 
-  EXPECT_EQ(ini.ReadString(QStringLiteral("settings"), QStringLiteral("text"), QString()), QStringLiteral("Grüße"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("settings"), QStringLiteral("text"), QString()),
+            QStringLiteral("Grüße"));
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Count"), 0), -17);
   EXPECT_TRUE(ini.ReadBool(QStringLiteral("Settings\\Sub"), QStringLiteral("Flag"), false));
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("Missing"), 5), 5);
@@ -172,9 +177,11 @@ TEST(RegIniFile, DeleteValueOfOtherType) {
   ini.DeleteValueOfOtherType(QStringLiteral("S"), QStringLiteral("Value"), rdString);
   EXPECT_EQ(StoredType(HKEY_CURRENT_USER, AppKey + QStringLiteral("\\S"), QStringLiteral("Value")), rdString);
   ini.DeleteValueOfOtherType(QStringLiteral("S"), QStringLiteral("Value"), rdInteger);
-  EXPECT_EQ(StoredType(HKEY_CURRENT_USER, AppKey + QStringLiteral("\\S"), QStringLiteral("Value")), std::nullopt);
+  EXPECT_EQ(StoredType(HKEY_CURRENT_USER, AppKey + QStringLiteral("\\S"), QStringLiteral("Value")),
+            std::nullopt);
   ini.WriteInteger(QStringLiteral("S"), QStringLiteral("Value"), 12);
-  EXPECT_EQ(StoredType(HKEY_CURRENT_USER, AppKey + QStringLiteral("\\S"), QStringLiteral("Value")), rdInteger);
+  EXPECT_EQ(StoredType(HKEY_CURRENT_USER, AppKey + QStringLiteral("\\S"), QStringLiteral("Value")),
+            rdInteger);
   ini.DeleteValueOfOtherType(QStringLiteral("Missing"), QStringLiteral("Value"), rdInteger);
 }
 
@@ -184,7 +191,8 @@ TEST(RegIniFile, SetPathMovesTheDefaultUserPrefix) {
   EXPECT_EQ(ini.GetRootKey(), HKEY_USERS);
   EXPECT_EQ(ini.Path(), QStringLiteral("\\.DEFAULT\\Software\\X"));
   ini.WriteInteger(QString(), QStringLiteral("V"), 1);
-  EXPECT_EQ(StoredType(HKEY_USERS, QStringLiteral("\\.DEFAULT\\Software\\X"), QStringLiteral("V")), rdInteger);
+  EXPECT_EQ(StoredType(HKEY_USERS, QStringLiteral("\\.DEFAULT\\Software\\X"), QStringLiteral("V")),
+            rdInteger);
 
   ini.SetPath(HKEY_CURRENT_USER, QStringLiteral("\\.DEFAULT\\Software\\X"), false, true);
   EXPECT_EQ(ini.Path(), QStringLiteral("\\Software\\X"));
@@ -204,9 +212,11 @@ TEST(RegIniFile, AKeyThatCannotBeOpenedIsNeitherReadNorWrittenElsewhere) {
     root.WriteInteger(QStringLiteral("Section"), QStringLiteral("V"), 1);
   }
   for (const bool readOnly : {true, false}) {
-    TQXRegIniFile ini(HKEY_CURRENT_USER, KEY_ALL_ACCESS, readOnly, false, QStringLiteral("\\Software\\Fehlt"));
+    TQXRegIniFile ini(HKEY_CURRENT_USER, KEY_ALL_ACCESS, readOnly, false,
+                      QStringLiteral("\\Software\\Fehlt"));
     EXPECT_FALSE(ini.PathOpen());
-    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Section"), QStringLiteral("V"), 9), 9) << "not the root's value";
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Section"), QStringLiteral("V"), 9), 9)
+        << "not the root's value";
     EXPECT_TRUE(ini.ReadSections().isEmpty());
     EXPECT_THROW(ini.WriteInteger(QStringLiteral("Section"), QStringLiteral("W"), 2), EQXRegistry);
     EXPECT_FALSE(TRegistry().KeyExists(QStringLiteral("\\Software\\Fehlt")));
@@ -217,7 +227,8 @@ TEST(RegIniFile, AKeyThatCannotBeOpenedIsNeitherReadNorWrittenElsewhere) {
 TEST(RegIniFile, StoreErrorsBecomeEQXRegistry) {
   TQXRegIniFile ini(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS, false, true, AppKey);
   SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, true);
-  EXPECT_THROW(ini.WriteString(QStringLiteral("Settings"), QStringLiteral("Text"), QStringLiteral("x")), EQXRegistry);
+  EXPECT_THROW(ini.WriteString(QStringLiteral("Settings"), QStringLiteral("Text"), QStringLiteral("x")),
+               EQXRegistry);
   SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, false);
 }
 
@@ -234,14 +245,15 @@ TEST(UpdateMode, TheMachineOverridesTheDefaultUserWhichOverridesTheCurrentUser) 
     TQXUpdateMode Expected;
   };
   const TCase cases[] = {
-      {{}, {}, {}, 1},  {{}, {}, 2, 2},  {3, {}, 1, 3}, {{}, 2, 1, 2},
-      {0, 3, 2, 0},     {{}, {}, 9, 0},  {{}, {}, -1, 0}, {{}, 9, 2, 0},
+      {{}, {}, {}, 1}, {{}, {}, 2, 2}, {3, {}, 1, 3},   {{}, 2, 1, 2},
+      {0, 3, 2, 0},    {{}, {}, 9, 0}, {{}, {}, -1, 0}, {{}, 9, 2, 0},
   };
   for (const TCase &c : cases) {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_USER}) {
       TRegistry registry;
       registry.SetRootKey(root);
-      registry.DeleteKey(root == HKEY_USERS ? QStringLiteral("\\.DEFAULT\\Software") : QStringLiteral("\\Software"));
+      registry.DeleteKey(root == HKEY_USERS ? QStringLiteral("\\.DEFAULT\\Software")
+                                            : QStringLiteral("\\Software"));
     }
     if (c.Machine)
       StoreUpdates(0, *c.Machine);
@@ -249,8 +261,8 @@ TEST(UpdateMode, TheMachineOverridesTheDefaultUserWhichOverridesTheCurrentUser) 
       StoreUpdates(1, *c.DefaultUser);
     if (c.CurrentUser)
       StoreUpdates(2, *c.CurrentUser);
-    EXPECT_EQ(ReadUpdateMode(1), c.Expected) << c.Machine.value_or(-9) << "/" << c.DefaultUser.value_or(-9) << "/"
-                                             << c.CurrentUser.value_or(-9);
+    EXPECT_EQ(ReadUpdateMode(1), c.Expected)
+        << c.Machine.value_or(-9) << "/" << c.DefaultUser.value_or(-9) << "/" << c.CurrentUser.value_or(-9);
   }
 }
 

@@ -14,7 +14,8 @@ enum class Outcome { Returns, SilentAbort, Raises };
 
 // Runs ReportError and tells how it ended; `message` receives the text of an exception.
 Outcome Report(TQXErrorNotification notification, const TQXErrorEvent &onError = {},
-               const TQXExceptClass *exceptClass = ExceptClassOf<EPropertyError>(), QString *message = nullptr) {
+               const TQXExceptClass *exceptClass = ExceptClassOf<EPropertyError>(),
+               QString *message = nullptr) {
   try {
     ReportError(nullptr, QStringLiteral("Wert ungültig"), notification, exceptClass, onError);
     return Outcome::Returns;
@@ -43,14 +44,15 @@ TEST_F(ReportErrorTest, EachNotificationShowsAndEndsAsDescribed) {
     Outcome outcome;
   };
   const Case cases[] = {
-      {nException, 0, Outcome::Raises},          {nMessageAbort, 1, Outcome::SilentAbort},
-      {nMessageContinue, 1, Outcome::Returns},   {nAbort, 0, Outcome::SilentAbort},
+      {nException, 0, Outcome::Raises},        {nMessageAbort, 1, Outcome::SilentAbort},
+      {nMessageContinue, 1, Outcome::Returns}, {nAbort, 0, Outcome::SilentAbort},
       {nContinue, 0, Outcome::Returns},
   };
   for (const auto &c : cases) {
     m_Dialogs->Boxes.clear();
     QString message;
-    EXPECT_EQ(Report(c.notification, {}, ExceptClassOf<EPropertyError>(), &message), c.outcome) << c.notification;
+    EXPECT_EQ(Report(c.notification, {}, ExceptClassOf<EPropertyError>(), &message), c.outcome)
+        << c.notification;
     EXPECT_EQ(m_Dialogs->Boxes.size(), c.boxes) << c.notification;
     if (c.outcome == Outcome::SilentAbort) {
       EXPECT_EQ(message, QStringLiteral("Operation abgebrochen"));
@@ -87,7 +89,8 @@ TEST_F(ReportErrorTest, EventModeLetsTheHandlerDecide) {
     };
     bool ended = true;
     try {
-      ReportError(&sender, QStringLiteral("Laden fehlgeschlagen"), nEvent, ExceptClassOf<EPropertyError>(), handler);
+      ReportError(&sender, QStringLiteral("Laden fehlgeschlagen"), nEvent, ExceptClassOf<EPropertyError>(),
+                  handler);
       ended = false;
     } catch (const EAbort &) {
     }

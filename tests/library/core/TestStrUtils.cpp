@@ -10,7 +10,8 @@ TEST(StrUtils, RepeatStringCutsThePatternToTheCount) {
     const char *pattern;
     int count;
     const char *expected;
-  } cases[] = {{"ab", 5, "ababa"}, {"*", 3, "***"}, {"abc", 2, "ab"}, {"ab", 0, ""}, {"ab", -4, ""}, {"", 7, ""}};
+  } cases[] = {{"ab", 5, "ababa"}, {"*", 3, "***"}, {"abc", 2, "ab"},
+               {"ab", 0, ""},      {"ab", -4, ""},  {"", 7, ""}};
   for (const auto &c : cases)
     EXPECT_EQ(RepeatString(QString::fromUtf8(c.pattern), c.count).toStdString(), c.expected)
         << c.pattern << " x " << c.count;
@@ -22,10 +23,10 @@ TEST(StrUtils, PadStringAlignsAndRepeatsTheFill) {
     int width, alignment;
     const char *fill, *expected;
   } cases[] = {
-      {"7", 3, paRightAligned, "0", "007"},   {"ab", 5, paCentered, "*", "*ab**"},
-      {"ab", 5, paLeftAligned, "-", "ab---"}, {"ab", 6, 7, "xy", "xyabxy"},
+      {"7", 3, paRightAligned, "0", "007"},       {"ab", 5, paCentered, "*", "*ab**"},
+      {"ab", 5, paLeftAligned, "-", "ab---"},     {"ab", 6, 7, "xy", "xyabxy"},
       {"ab", 7, paRightAligned, "xy", "xyxyxab"}, {"abcdef", 3, paRightAligned, "0", "abcdef"},
-      {"abc", 3, paCentered, "*", "abc"},     {"ä", 3, paRightAligned, "ö", "ööä"},
+      {"abc", 3, paCentered, "*", "abc"},         {"ä", 3, paRightAligned, "ö", "ööä"},
       {"ab", 5, paRightAligned, "", "ab"},
   };
   for (const auto &c : cases)
@@ -55,8 +56,8 @@ TEST(StrUtils, GetDelimitedFieldReadsPlainAndQuotedFields) {
       {2, "\"\";x", ';', "x"},
       {1, "\"open;field", ';', "open;field"},
       {2, "\"open;field", ';', ""},
-      {1, "ab\"c\";d", ';', "ab\"c\""},         // quotes inside a plain field are ordinary
-      {1, "\"ab\"c;d\";e", ';', "ab\"c;d"},     // a quote before other text does not close
+      {1, "ab\"c\";d", ';', "ab\"c\""},     // quotes inside a plain field are ordinary
+      {1, "\"ab\"c;d\";e", ';', "ab\"c;d"}, // a quote before other text does not close
       {2, "\"ab\"c;d\";e", ';', "e"},
       {1, ";x", ';', ""},
       {2, "a;", ';', ""},
@@ -82,8 +83,8 @@ TEST(StrUtils, BooleanTexts) {
   const struct {
     const char *text;
     bool expected;
-  } cases[] = {{"True", true}, {"true", true}, {" FALSE ", false}, {"False", false},
-               {"0", false},   {"1", true},    {"-3", true},        {"0,0", false}, {"0,5", true}};
+  } cases[] = {{"True", true}, {"true", true}, {" FALSE ", false}, {"False", false}, {"0", false},
+               {"1", true},    {"-3", true},   {"0,0", false},     {"0,5", true}};
   for (const auto &c : cases)
     EXPECT_EQ(StrToBoolean(QString::fromUtf8(c.text)), c.expected) << c.text;
   for (const char *bad : {"", "yes", "1.5", "nan", "Truex"})

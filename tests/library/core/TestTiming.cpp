@@ -54,10 +54,10 @@ TEST(Timing, WaitMsOnTheSystemClockWaitsAtLeastTheTime) {
 }
 
 TEST(Timing, GlobalTimerRestartsAfterEachElapsedInterval) {
-  FakeClock clock(0); // a tick count of 0 is an ordinary start
+  FakeClock clock(0);                   // a tick count of 0 is an ordinary start
   EXPECT_FALSE(GlobalTimerElapsed(50)); // starts the stopwatch at 0
   clock.Advance(51);
-  EXPECT_TRUE(GlobalTimerElapsed(50)); // stops it
+  EXPECT_TRUE(GlobalTimerElapsed(50));  // stops it
   EXPECT_FALSE(GlobalTimerElapsed(50)); // a new interval from now
   clock.Advance(30);
   StartGlobalTimer();

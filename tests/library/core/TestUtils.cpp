@@ -33,10 +33,10 @@ TEST(Utils, ReadMatchingStringFindsATerminatedCandidate) {
   } cases[] = {
       {QByteArrayLiteral("QXSCDF\0rest"), true, QByteArrayLiteral("QXSCDF\0"), 7},
       {QByteArrayLiteral("QXCDF\0rest"), true, QByteArrayLiteral("QXCDF\0"), 6},
-      {QByteArrayLiteral("ZZCDF\0"), false, "ZZ", 0},                    // no candidate begins so: back to start
+      {QByteArrayLiteral("ZZCDF\0"), false, "ZZ", 0}, // no candidate begins so: back to start
       {QByteArrayLiteral("QXCDX\0"), false, QByteArrayLiteral("QXCDX\0"), 6}, // read but not a candidate
-      {"QXC", false, "QXC", 3},                                           // end of data, no terminator
-      {"QXCDFGHIJKLMNOP", false, "QXCDFGH", 7},                           // stops after the longest candidate
+      {"QXC", false, "QXC", 3},                                               // end of data, no terminator
+      {"QXCDFGHIJKLMNOP", false, "QXCDFGH", 7}, // stops after the longest candidate
       {"Q", false, "Q", 0},
       {"", false, "", 0},
   };

@@ -75,8 +75,7 @@ QByteArray DecompressAll(const QByteArray &compressed) {
   return stream.readAll();
 }
 
-template <class E, class F>
-void ExpectError(F &&call, const char *message) {
+template <class E, class F> void ExpectError(F &&call, const char *message) {
   try {
     call();
     ADD_FAILURE() << "no exception, expected " << message;
@@ -256,8 +255,12 @@ TEST(ZLib, CompressionRules) {
   EXPECT_FALSE(stream.isOpen());
   stream.Finish(); // acts once
   EXPECT_EQ(ZLibUncompress(dest.data(), 5), "abcde");
-  ExpectError<EZCompressionError>([&] { stream.open(QIODevice::WriteOnly); stream.write("f", 1); },
-                                  invalid);
+  ExpectError<EZCompressionError>(
+      [&] {
+        stream.open(QIODevice::WriteOnly);
+        stream.write("f", 1);
+      },
+      invalid);
 }
 
 TEST(ZLib, DestructorFinishesAnUnfinishedStream) {
@@ -281,8 +284,7 @@ TEST(ZLib, WriteFailuresAreFileErrors) {
   } // the destructor stays quiet
   {
     TZCompressionStream stream(&readOnly, TZCompressionLevel::zcNone);
-    ExpectError<EZCompressionError>([&] { stream.write(RandomBytes(2 * ZStreamBufferSize)); },
-                                    "file error");
+    ExpectError<EZCompressionError>([&] { stream.write(RandomBytes(2 * ZStreamBufferSize)); }, "file error");
   }
 }
 

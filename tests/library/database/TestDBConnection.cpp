@@ -20,8 +20,7 @@ TEST(DBConnection, BuildConnectionStringPerKind) {
   } cases[] = {
       {ckFile, "/var/lib/vorlan/data.db", "", "", "",
        "Driver=QSQLITE;Data Source=/var/lib/vorlan/data.db;Persist Security Info=False"},
-      {ckFile, "data.db", "Admin", "", "",
-       "Driver=QSQLITE;Data Source=data.db;Persist Security Info=False"},
+      {ckFile, "data.db", "Admin", "", "", "Driver=QSQLITE;Data Source=data.db;Persist Security Info=False"},
       {ckFile, "data.db", "Admin", "geheim", "",
        "Driver=QSQLITE;Data Source=data.db;User ID=Admin;Password=geheim;Persist Security Info=True"},
       {ckServerUser, "db.local:5433", "kasse", "pw", "vorlan",
@@ -45,9 +44,8 @@ TEST(DBConnection, BuildConnectionStringPerKind) {
 
 TEST(DBConnection, ValuesWithSeparatorsAndQuotesSurviveTheRoundTrip) {
   const QString password = QStringLiteral("a;b=\"c\" 'd' ");
-  const QString text = BuildConnectionString(ckServerUser, QStringLiteral("host"),
-                                             QStringLiteral(" kasse"), password,
-                                             QStringLiteral("vorlan"), QStringLiteral("Vorlan"));
+  const QString text = BuildConnectionString(ckServerUser, QStringLiteral("host"), QStringLiteral(" kasse"),
+                                             password, QStringLiteral("vorlan"), QStringLiteral("Vorlan"));
   const QMap<QString, QString> pairs = ParseConnectionString(text);
   EXPECT_EQ(pairs.value("driver"), "QPSQL");
   EXPECT_EQ(pairs.value("user id"), " kasse");
@@ -60,8 +58,8 @@ TEST(DBConnection, AFileConnectionStringOpensTheFile) {
   const QString file = QDir(qxtest::TempRoot()).filePath(QStringLiteral("Daten; Kopie.db"));
   ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
   {
-    QSqlDatabase db = ConnectionFromString(BuildConnectionString(ckFile, file, {}, {}, {}, {}),
-                                           QStringLiteral("file"));
+    QSqlDatabase db =
+        ConnectionFromString(BuildConnectionString(ckFile, file, {}, {}, {}, {}), QStringLiteral("file"));
     ASSERT_TRUE(db.open());
     EXPECT_EQ(db.databaseName(), file);
     ExecSQL(db, QStringLiteral("CREATE TABLE \"T\" (\"A\" INTEGER)"));
@@ -93,8 +91,7 @@ TEST(DBConnection, AServerConnectionStringOpensTheServer) {
 }
 
 TEST(DBConnection, AnUnknownDriverIsRefused) {
-  EXPECT_THROW(ConnectionFromString(QStringLiteral("Driver=QODBC;Data Source=x"),
-                                    QStringLiteral("odbc")),
+  EXPECT_THROW(ConnectionFromString(QStringLiteral("Driver=QODBC;Data Source=x"), QStringLiteral("odbc")),
                EQXDatabaseError);
   EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("odbc")));
   EXPECT_THROW(ConnectionFromString(QString(), QStringLiteral("none")), EQXDatabaseError);

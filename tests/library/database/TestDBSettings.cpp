@@ -32,8 +32,8 @@ protected:
   void CreateProperties() override {
     Jet = QXSettingsCreate<TQXSSDBJet>(this, QStringLiteral("Jet"), TResourceString{}, TResourceString{}, -1,
                                        TQXDBFileOptions{m_DefaultFile, false, {}, {}, false}, m_CreateOnLoad);
-    Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), TResourceString{}, TResourceString{},
-                                             -1, QStringLiteral("Vorlan"));
+    Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), TResourceString{},
+                                             TResourceString{}, -1, QStringLiteral("Vorlan"));
   }
 
 private:
@@ -43,7 +43,8 @@ private:
 
 class TDBRoot : public TQXAbstractSettings {
 public:
-  TDBRoot(QString defaultFile, bool createOnLoad) : m_DefaultFile(std::move(defaultFile)), m_CreateOnLoad(createOnLoad) {}
+  TDBRoot(QString defaultFile, bool createOnLoad)
+      : m_DefaultFile(std::move(defaultFile)), m_CreateOnLoad(createOnLoad) {}
   TDBDestination *Databases = nullptr;
 
 protected:
@@ -123,10 +124,8 @@ TEST_F(DBSettings, TheEncipheredPasswordWinsOverTheScrambledOverThePlain) {
     bool Plain, Scrambled, Enciphered;
     const char *Expected;
   } cases[] = {
-      {true, false, false, "plain"},
-      {true, true, false, "gemischt"},
-      {true, true, true, "Geheimnis äö"},
-      {false, false, true, "Geheimnis äö"},
+      {true, false, false, "plain"},      {true, true, false, "gemischt"},
+      {true, true, true, "Geheimnis äö"}, {false, false, true, "Geheimnis äö"},
       {false, false, false, ""},
   };
   for (const Case &c : cases) {
@@ -139,7 +138,8 @@ TEST_F(DBSettings, TheEncipheredPasswordWinsOverTheScrambledOverThePlain) {
     if (c.Scrambled)
       store.WriteString("Databases\\Jet", "SPassword", ScrambleLegacyDBPassword("gemischt"));
     if (c.Enciphered)
-      store.WriteBinaryString("Databases\\Jet", "EPassword", EncipherDBPassword(QString::fromUtf8("Geheimnis äö")));
+      store.WriteBinaryString("Databases\\Jet", "EPassword",
+                              EncipherDBPassword(QString::fromUtf8("Geheimnis äö")));
     root->Load();
     EXPECT_EQ(root->Databases->Jet->_Password()->Value(), QString::fromUtf8(c.Expected));
     if (!*c.Expected) {
@@ -230,7 +230,8 @@ TEST_F(DBSettings, TheServerNodeReachesThePostgreSQLDatabase) {
 
 // The switch "SDB" with a number above 0 moves the database values to a
 // numbered sub-key; anything else leaves them where they are.
-class DBSettingsSet : public DBSettings, public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
+class DBSettingsSet : public DBSettings,
+                      public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
 
 TEST_P(DBSettingsSet, TheSwitchSDBSelectsTheSubKey) {
   CmdLineSwitches()->ProcessSwitches({QStringLiteral("vorlan"), QStringLiteral("/SDB:") + GetParam().first});

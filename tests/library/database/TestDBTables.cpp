@@ -11,10 +11,9 @@ namespace {
 
 using qxtest::DatabaseTest;
 
-const TSQLTable kOldCards{QStringLiteral("Cards"),
-                          {{"PK", TSQLType::IdentityPK},
-                           {"CardNumber", TSQLType::Integer},
-                           {"Description", TSQLType::Text, 50}}};
+const TSQLTable kOldCards{
+    QStringLiteral("Cards"),
+    {{"PK", TSQLType::IdentityPK}, {"CardNumber", TSQLType::Integer}, {"Description", TSQLType::Text, 50}}};
 
 const TSQLTable kCards{QStringLiteral("Cards"),
                        {{"PK", TSQLType::IdentityPK},
@@ -52,10 +51,9 @@ TEST_P(DBTables, TableNamesResolveAsTheDatabaseResolvesThem) {
 
 TEST_P(DBTables, ExtendingAddsMissingColumnsAndKeepsTheRows) {
   CreateOrExtendTable(kOldCards, Db());
-  const qint64 first = InsertReturningKey(
-      kOldCards, {{"CardNumber", 4711}, {"Description", QStringLiteral("Karte A")}}, Db());
-  InsertReturningKey(kOldCards, {{"CardNumber", 4712}, {"Description", QStringLiteral("Karte B")}},
-                     Db());
+  const qint64 first =
+      InsertReturningKey(kOldCards, {{"CardNumber", 4711}, {"Description", QStringLiteral("Karte A")}}, Db());
+  InsertReturningKey(kOldCards, {{"CardNumber", 4712}, {"Description", QStringLiteral("Karte B")}}, Db());
 
   const TTableUpdate update = CreateOrExtendTable(kCards, Db());
   EXPECT_FALSE(update.Created);
@@ -75,10 +73,9 @@ TEST_P(DBTables, ExtendingAddsMissingColumnsAndKeepsTheRows) {
 
 TEST_P(DBTables, AKeyColumnAddedLaterIsAllOrNothing) {
   const TSQLTable keyless{QStringLiteral("Users"), {{"Status", TSQLType::TinyInt}}};
-  const TSQLTable keyed{QStringLiteral("Users"),
-                        {{"PK", TSQLType::IdentityPK},
-                         {"Status", TSQLType::TinyInt},
-                         {"Shortname", TSQLType::Text, 10}}};
+  const TSQLTable keyed{
+      QStringLiteral("Users"),
+      {{"PK", TSQLType::IdentityPK}, {"Status", TSQLType::TinyInt}, {"Shortname", TSQLType::Text, 10}}};
   CreateOrExtendTable(keyless, Db());
   InsertRow(keyless, {{"Status", 1}}, Db());
 
@@ -122,9 +119,7 @@ TEST_P(DBTables, KeysCountOnAndDeletedKeysAreNeverReused) {
   Reconnect();
   const qint64 k4 = InsertReturningKey(kCards, {{"CardNumber", 4}}, Db());
   EXPECT_EQ(k4, k3 + 1);
-  EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\" FROM \"Cards\" WHERE \"PK\" = ?"), {k4})[0]
-                .toInt(),
-            4);
+  EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\" FROM \"Cards\" WHERE \"PK\" = ?"), {k4})[0].toInt(), 4);
 }
 
 TEST_P(DBTables, ReservedWordsWorkAsTableAndColumnNames) {
@@ -136,12 +131,10 @@ TEST_P(DBTables, ReservedWordsWorkAsTableAndColumnNames) {
                             {"Order", TSQLType::Integer}}};
   CreateOrExtendTable(reserved, Db());
   const qint64 key = InsertReturningKey(
-      reserved, {{"User", 7}, {"Value", QStringLiteral("2010050300")}, {"Type", 2}, {"Order", 3}},
-      Db());
-  const QVariantList row =
-      Row(QStringLiteral("SELECT \"User\", \"Value\", \"Type\", \"Order\" FROM \"User\" "
-                         "WHERE \"PK\" = ?"),
-          {key});
+      reserved, {{"User", 7}, {"Value", QStringLiteral("2010050300")}, {"Type", 2}, {"Order", 3}}, Db());
+  const QVariantList row = Row(QStringLiteral("SELECT \"User\", \"Value\", \"Type\", \"Order\" FROM \"User\" "
+                                              "WHERE \"PK\" = ?"),
+                               {key});
   ASSERT_EQ(row.size(), 4);
   EXPECT_EQ(row[0].toInt(), 7);
   EXPECT_EQ(row[1].toString(), "2010050300");
@@ -153,8 +146,7 @@ TEST_P(DBTables, TextsAreCutToTheColumnWidth) {
   const TSQLTable table{QStringLiteral("Settings"), {{"CardUnit", TSQLType::Text, 10}}};
   CreateOrExtendTable(table, Db());
   InsertRow(table, {{"cardunit", QString::fromUtf8("Schweizer Franken äöü")}}, Db());
-  EXPECT_EQ(Row(QStringLiteral("SELECT \"CardUnit\" FROM \"Settings\""))[0].toString(),
-            "Schweizer ");
+  EXPECT_EQ(Row(QStringLiteral("SELECT \"CardUnit\" FROM \"Settings\""))[0].toString(), "Schweizer ");
 }
 
 TEST_P(DBTables, EveryColumnTypeKeepsItsValue) {
@@ -180,10 +172,10 @@ TEST_P(DBTables, EveryColumnTypeKeepsItsValue) {
                                          {"Printed", true},
                                          {"Notes", notes}},
                                         Db());
-  const QVariantList row = Row(
-      QStringLiteral("SELECT \"DateStamp\", \"Receipt\", \"Type\", \"Data\", \"Units\", \"Printed\", "
-                     "\"Notes\" FROM \"CardActions\" WHERE \"PK\" = ?"),
-      {key});
+  const QVariantList row =
+      Row(QStringLiteral("SELECT \"DateStamp\", \"Receipt\", \"Type\", \"Data\", \"Units\", \"Printed\", "
+                         "\"Notes\" FROM \"CardActions\" WHERE \"PK\" = ?"),
+          {key});
   ASSERT_EQ(row.size(), 7);
   EXPECT_EQ(row[0].toDateTime(), stamp);
   EXPECT_TRUE(row[1].isNull());

@@ -60,8 +60,8 @@ protected:
     CreateOrExtendTable(kCards, Db());
   }
   qint64 AddCard(int number, const QString &description, int series = 0) {
-    return InsertReturningKey(kCards, {{"CardNumber", number}, {"Description", description}, {"Series", series}},
-                              Db());
+    return InsertReturningKey(
+        kCards, {{"CardNumber", number}, {"Description", description}, {"Series", series}}, Db());
   }
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
 };
@@ -107,7 +107,8 @@ TEST_P(DataSet, OpenTableRetriesWithPausesUntilTheTimeOut) {
   EXPECT_GE(clock.Sleeps.size(), 9u);
   EXPECT_LE(clock.Sleeps.size(), 11u);
   ASSERT_EQ(dialogs->Boxes.size(), 1u);
-  EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Fehler beim Öffnen des SQL-DataSets \"Fehlt\" auf Verbindung"));
+  EXPECT_TRUE(
+      dialogs->Boxes[0].Text.startsWith("Fehler beim Öffnen des SQL-DataSets \"Fehlt\" auf Verbindung"));
   EXPECT_FALSE(DataSetTableExists(missing));
   EXPECT_FALSE(DataSetTableExistsMsg(missing));
   EXPECT_EQ(dialogs->Boxes.back().Text, "Tabelle Fehlt existiert nicht!");
@@ -164,7 +165,8 @@ TEST_P(DataSet, AUniqueLinkLoadsWritesThroughAndAppends) {
   EXPECT_FALSE(added->IsNew());
   const qint64 newKey = added->GetKeyValues().toLongLong();
   EXPECT_GT(newKey, key);
-  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {newKey}), QVariantList({"Neue Karte"}));
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {newKey}),
+            QVariantList({"Neue Karte"}));
   EXPECT_TRUE(dialogs->Boxes.empty());
 }
 

@@ -20,7 +20,7 @@ class TMemoryStorage : public TAbstractQXSettingsStorage {
 public:
   QSet<QString> FailingIdents;   // reads and writes of these idents raise
   QSet<QString> FailingSections; // erasing these sections or values in them raises
-  QStringList Writes;          // "section|ident=value" of every write
+  QStringList Writes;            // "section|ident=value" of every write
 
   QString StoreName() const override { return QStringLiteral("Speicher"); }
 
@@ -73,11 +73,11 @@ private:
 using TBuildNode = std::function<void(TCustomQXSettings *node)>;
 
 // A node class of Base whose CreateProperties runs a function of the test.
-template <class Base>
-class TBuilt : public Base {
+template <class Base> class TBuilt : public Base {
 public:
   template <class... Args>
-  explicit TBuilt(TBuildNode build, Args &&...args) : Base(std::forward<Args>(args)...), m_Build(std::move(build)) {}
+  explicit TBuilt(TBuildNode build, Args &&...args)
+      : Base(std::forward<Args>(args)...), m_Build(std::move(build)) {}
 
 protected:
   void CreateProperties() override {
@@ -172,7 +172,8 @@ inline TQXSPString *AddString(TCustomQXSettings *owner, const QString &name, con
 }
 
 // A root with one memory destination "Memory" built by `build`.
-inline std::unique_ptr<TTestSettings> MemoryTree(TBuildNode build, TMemoryDestination **destination = nullptr) {
+inline std::unique_ptr<TTestSettings> MemoryTree(TBuildNode build,
+                                                 TMemoryDestination **destination = nullptr) {
   return QXCreate<TTestSettings>([&](TTestSettings *root) {
     auto *dest = QXSettingsCreate<TMemoryDestination>(root, QStringLiteral("Memory"), build);
     if (destination)

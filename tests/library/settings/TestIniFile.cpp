@@ -13,7 +13,9 @@
 
 namespace {
 
-QString TempFile(const QString &name) { return qxtest::TempRoot() + QLatin1Char('/') + name; }
+QString TempFile(const QString &name) {
+  return qxtest::TempRoot() + QLatin1Char('/') + name;
+}
 
 void WriteText(const QString &fileName, const QByteArray &text) {
   QFile file(fileName);
@@ -61,7 +63,8 @@ TEST(IniFile, WritesKeepEverythingElseInPlace) {
   ini.WriteString("a", "ONE", "eins");
   ini.WriteString("A", "Three", "3");
   ini.WriteString("C", "Four", "4");
-  EXPECT_EQ(ReadText(fileName), "; Kopf\r\n[A]\r\nOne=eins\r\nThree=3\r\n\r\n[B]\r\nTwo=2\r\n\r\n[C]\r\nFour=4\r\n");
+  EXPECT_EQ(ReadText(fileName),
+            "; Kopf\r\n[A]\r\nOne=eins\r\nThree=3\r\n\r\n[B]\r\nTwo=2\r\n\r\n[C]\r\nFour=4\r\n");
 
   ini.DeleteKey("A", "one");
   ini.EraseSection("b");
@@ -120,8 +123,9 @@ std::unique_ptr<TQXSettingsIniFileStorage> Store(const QByteArray &content) {
 }
 
 TEST(IniStorage, IntegersReadDecimalOrHexadecimal) {
-  const std::pair<const char *, qint32> cases[] = {
-      {"0x1F", 31}, {"0XfF", 255}, {"0x", -1}, {"0xZZ", -1}, {"-12", -12}, {"abc", -1}, {"", -1}, {"0xFFFFFFFF", -1}};
+  const std::pair<const char *, qint32> cases[] = {{"0x1F", 31}, {"0XfF", 255},     {"0x", -1},
+                                                   {"0xZZ", -1}, {"-12", -12},      {"abc", -1},
+                                                   {"", -1},     {"0xFFFFFFFF", -1}};
   for (const auto &[text, expected] : cases)
     EXPECT_EQ(Store(QByteArray("V=") + text + "\n")->ReadInteger("S", "V", -1), expected) << text;
   auto store = Store("");
@@ -132,9 +136,12 @@ TEST(IniStorage, IntegersReadDecimalOrHexadecimal) {
 }
 
 TEST(IniStorage, BinaryStringsReadHexadecimalOnlyAfterThePrefix) {
-  const std::pair<const char *, QByteArray> cases[] = {
-      {"0x0AFF", QByteArray("\x0A\xFF", 2)}, {"0X41", "A"}, {"AB", "AB"}, {"0x", "0x"},
-      {"Text", "Text"},                      {"", "default"}};
+  const std::pair<const char *, QByteArray> cases[] = {{"0x0AFF", QByteArray("\x0A\xFF", 2)},
+                                                       {"0X41", "A"},
+                                                       {"AB", "AB"},
+                                                       {"0x", "0x"},
+                                                       {"Text", "Text"},
+                                                       {"", "default"}};
   for (const auto &[text, expected] : cases)
     EXPECT_EQ(Store(QByteArray("V=") + text + "\n")->ReadBinaryString("S", "V", "default"), expected) << text;
   auto store = Store("");

@@ -32,7 +32,9 @@ struct TListTree {
       },
       &Dest);
 
-  TQXSPString *Printer(int index) const { return static_cast<TPrinterEntry *>(List->Items(index))->Printer(); }
+  TQXSPString *Printer(int index) const {
+    return static_cast<TPrinterEntry *>(List->Items(index))->Printer();
+  }
   QStringList Names() const {
     QStringList names;
     for (int i = 0; i < List->Count(); ++i)
@@ -117,7 +119,8 @@ TEST(SettingsList, ASurplusEntryThatCannotBeRemovedIsReportedAsTheRootsNotificat
     bool Aborts;
     size_t Boxes;
   };
-  for (const TCase c : {TCase{nMessageAbort, true, 1}, TCase{nMessageContinue, false, 1}, TCase{nContinue, false, 0}}) {
+  for (const TCase c :
+       {TCase{nMessageAbort, true, 1}, TCase{nMessageContinue, false, 1}, TCase{nContinue, false, 0}}) {
     SCOPED_TRACE(int(c.Notification));
     auto dialogs = InstallFakeDialogService();
     TListTree tree;
@@ -173,7 +176,9 @@ public:
   explicit TRecordingListener(QStringList &log, QString name) : m_Log(log), m_Name(std::move(name)) {}
   void EditStarted() override { m_Log << m_Name + ":started"; }
   void EditFinished() override { m_Log << m_Name + ":finished"; }
-  void SettingsChanged(TAbstractQXSettings *Settings) override { m_Log << m_Name + ":changed " + Settings->Name(); }
+  void SettingsChanged(TAbstractQXSettings *Settings) override {
+    m_Log << m_Name + ":changed " + Settings->Name();
+  }
   void ShowSettings(TAbstractQXSettings *, bool) override {}
 
 private:

@@ -17,8 +17,9 @@ class TTestEnum : public TCustomQXSettingsEnumProperty {
 public:
   TTestEnum(TCustomQXSettings *AOwner, QString AName, TQXValueKind AKind, QStringList ANames,
             QStringList ADisplayNames, qint64 ADefault)
-      : TCustomQXSettingsEnumProperty(AOwner, std::move(AName), {}, {}), m_Kind(AKind), m_Names(std::move(ANames)),
-        m_DisplayNames(std::move(ADisplayNames)), m_Value(ADefault), m_Default(ADefault) {}
+      : TCustomQXSettingsEnumProperty(AOwner, std::move(AName), {}, {}), m_Kind(AKind),
+        m_Names(std::move(ANames)), m_DisplayNames(std::move(ADisplayNames)), m_Value(ADefault),
+        m_Default(ADefault) {}
 
   qint64 Value() const { return m_Value; }
   TQXValueKind ValueKind() const override { return m_Kind; }
@@ -55,7 +56,8 @@ private:
 // A floating-point property, for the conversions of that kind.
 class TTestFloat : public TCustomQXSettingsProperty {
 public:
-  TTestFloat(TCustomQXSettings *AOwner, double AValue) : TCustomQXSettingsProperty(AOwner, "Float", {}, {}), m_Value(AValue) {}
+  TTestFloat(TCustomQXSettings *AOwner, double AValue)
+      : TCustomQXSettingsProperty(AOwner, "Float", {}, {}), m_Value(AValue) {}
   double Value() const { return m_Value; }
   TQXValueKind ValueKind() const override { return TQXValueKind::vkFloat; }
   QString DefaultEditFrameClass() const override { return {}; }
@@ -91,7 +93,8 @@ struct TPropertyTree {
 TEST(SettingsProperties, IntegerTextsThatAreNoNumberKeepTheValue) {
   TPropertyTree tree;
   TQXSPInteger *number = AddInteger(tree.Node, "Number", 7);
-  const std::pair<const char *, qint32> cases[] = {{"12a", 7}, {"-5", -5}, {"", -5}, {"2147483648", -5}, {"30", 30}};
+  const std::pair<const char *, qint32> cases[] = {
+      {"12a", 7}, {"-5", -5}, {"", -5}, {"2147483648", -5}, {"30", 30}};
   for (const auto &[text, expected] : cases) {
     number->SetText(text);
     EXPECT_EQ(number->Value(), expected) << text;
@@ -103,9 +106,10 @@ TEST(SettingsProperties, IntegerTextsThatAreNoNumberKeepTheValue) {
 
 TEST(SettingsProperties, BooleanTextsAcceptNumbersAndTheGermanWords) {
   TPropertyTree tree;
-  auto *flag = QXSettingsCreate<TTestEnum>(tree.Node, "Flag", TQXValueKind::vkBoolean, QStringList{}, QStringList{}, 0);
-  const std::pair<const char *, qint64> cases[] = {{"Ja", 1},   {"nein", 0}, {"TRUE", 1}, {"false", 0},
-                                                   {"5", 1},    {"0", 0},    {"vielleicht", 0}};
+  auto *flag = QXSettingsCreate<TTestEnum>(tree.Node, "Flag", TQXValueKind::vkBoolean, QStringList{},
+                                           QStringList{}, 0);
+  const std::pair<const char *, qint64> cases[] = {{"Ja", 1}, {"nein", 0}, {"TRUE", 1},      {"false", 0},
+                                                   {"5", 1},  {"0", 0},    {"vielleicht", 0}};
   for (const auto &[text, expected] : cases) {
     flag->SetText(text);
     EXPECT_EQ(flag->Value(), expected) << text;
@@ -118,8 +122,8 @@ TEST(SettingsProperties, BooleanTextsAcceptNumbersAndTheGermanWords) {
 
 TEST(SettingsProperties, EnumerationsConvertByValueName) {
   TPropertyTree tree;
-  auto *output =
-      QXSettingsCreate<TTestEnum>(tree.Node, "Output", TQXValueKind::vkEnumeration, OutputNames, OutputDisplayNames, 1);
+  auto *output = QXSettingsCreate<TTestEnum>(tree.Node, "Output", TQXValueKind::vkEnumeration, OutputNames,
+                                             OutputDisplayNames, 1);
   EXPECT_EQ(output->Text(), "poPrinter");
   EXPECT_EQ(output->DisplayText(), "Drucker");
   output->SetText("PODIALOG");
@@ -139,7 +143,8 @@ TEST(SettingsProperties, EnumerationsConvertByValueName) {
 
 TEST(SettingsProperties, SetsConvertMemberByMember) {
   TPropertyTree tree;
-  auto *outputs = QXSettingsCreate<TTestEnum>(tree.Node, "Outputs", TQXValueKind::vkSet, OutputNames, OutputDisplayNames, 0);
+  auto *outputs = QXSettingsCreate<TTestEnum>(tree.Node, "Outputs", TQXValueKind::vkSet, OutputNames,
+                                              OutputDisplayNames, 0);
   outputs->SetText("poDialog,poPreview");
   EXPECT_EQ(outputs->Value(), 0b101);
   EXPECT_EQ(outputs->Text(), "poPreview poDialog");
@@ -206,8 +211,10 @@ TEST(SettingsProperties, FoldersMustExistOrAreCreated) {
   TPropertyTree tree;
   auto *strict = QXSettingsCreate<TQXSPFolder>(tree.Node, "Strict", TResourceString{}, TResourceString{},
                                                temp.filePath("fehlt/"), true, false);
-  auto *loose = QXSettingsCreate<TQXSPFolder>(tree.Node, "Loose", TResourceString{}, TResourceString{}, "", false, false);
-  auto *created = QXSettingsCreate<TQXSPFolder>(tree.Node, "Created", TResourceString{}, TResourceString{}, "", false, true);
+  auto *loose = QXSettingsCreate<TQXSPFolder>(tree.Node, "Loose", TResourceString{}, TResourceString{}, "",
+                                              false, false);
+  auto *created = QXSettingsCreate<TQXSPFolder>(tree.Node, "Created", TResourceString{}, TResourceString{},
+                                                "", false, true);
 
   strict->SetValue(existing + "/");
   EXPECT_EQ(strict->Value(), existing);
@@ -230,8 +237,8 @@ TEST(SettingsProperties, AFileNameThatMustExistRefusesMissingFilesButNotItsDefau
   QTemporaryDir temp;
   const QString database = temp.filePath("Vorlan.mdb");
   TPropertyTree tree;
-  auto *file = QXSettingsCreate<TQXSPFileName>(tree.Node, "FileName", TResourceString{}, TResourceString{}, database,
-                                               true, "Datenbanken (*.mdb)|*.mdb", ".mdb", false);
+  auto *file = QXSettingsCreate<TQXSPFileName>(tree.Node, "FileName", TResourceString{}, TResourceString{},
+                                               database, true, "Datenbanken (*.mdb)|*.mdb", ".mdb", false);
   QFile other(temp.filePath("Alt.mdb"));
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
   other.close();

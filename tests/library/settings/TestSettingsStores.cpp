@@ -40,9 +40,10 @@ struct TValues {
     return [this](TCustomQXSettings *n) {
       Number = AddInteger(n, "Number", 5);
       AddGroup(n, "Reports", [this](TCustomQXSettings *g) { Path = AddString(g, "Path", "berichte"); });
-      Key = QXSettingsCreate<TQXSPBinaryString>(n, "Key", TResourceString{}, TResourceString{}, QByteArray("\x01", 1));
+      Key = QXSettingsCreate<TQXSPBinaryString>(n, "Key", TResourceString{}, TResourceString{},
+                                                QByteArray("\x01", 1));
       Ports = QXSettingsCreate<TQXSettingsPropertyList>(n, "Ports", TResourceString{}, TResourceString{},
-                                                         QXSettingsListItemClass<TEntry>());
+                                                        QXSettingsListItemClass<TEntry>());
     };
   }
   qint32 Port(int index) const {
@@ -142,8 +143,9 @@ TEST_P(SettingsOnEveryStore, AValueThatCannotBeReadIsReportedWithTheStoreAndSect
     EXPECT_TRUE(dialogs->Boxes.empty()); // a text value is no binary value: the default stays
   } else {
     ASSERT_EQ(dialogs->Boxes.size(), 1u);
-    EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Fehler beim Laden der Eigenschaft \"Key\" aus Speicher \"" +
-                                                   tree.Store().StoreName() + "\" Sektion \"Settings\": "))
+    EXPECT_TRUE(
+        dialogs->Boxes[0].Text.startsWith("Fehler beim Laden der Eigenschaft \"Key\" aus Speicher \"" +
+                                          tree.Store().StoreName() + "\" Sektion \"Settings\": "))
         << dialogs->Boxes[0].Text.toStdString();
   }
   EXPECT_EQ(tree.Values.Key->HexValue(), "01");
@@ -161,7 +163,8 @@ TEST_P(SettingsOnEveryStore, AValueThatCannotBeWrittenIsReportedAndWrittenOnTheN
     std::optional<TFileSizeLimit> limit;
     switch (GetParam()) {
     case TStoreKind::Memory:
-      static_cast<TMemoryDestination *>(tree.Destination)->Values()->FailingIdents = {"Number", "Path", "Key", "Count"};
+      static_cast<TMemoryDestination *>(tree.Destination)->Values()->FailingIdents = {"Number", "Path", "Key",
+                                                                                      "Count"};
       break;
     case TStoreKind::Ini:
       limit.emplace(0);
@@ -176,8 +179,10 @@ TEST_P(SettingsOnEveryStore, AValueThatCannotBeWrittenIsReportedAndWrittenOnTheN
       static_cast<TMemoryDestination *>(tree.Destination)->Values()->FailingIdents.clear();
   }
   ASSERT_GE(dialogs->Boxes.size(), 1u);
-  EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Fehler beim Speichern der Eigenschaft \"Number\" mit Wert \"42\" in "
-                                                "Speicher \"" + storeName + "\" Sektion \"Settings\": "))
+  EXPECT_TRUE(
+      dialogs->Boxes[0].Text.startsWith("Fehler beim Speichern der Eigenschaft \"Number\" mit Wert \"42\" in "
+                                        "Speicher \"" +
+                                        storeName + "\" Sektion \"Settings\": "))
       << dialogs->Boxes[0].Text.toStdString();
   EXPECT_TRUE(tree.Values.Number->Changed());
 
@@ -261,7 +266,8 @@ TEST_F(RegistryDestinations, NewUsersReadTheirDefaultsFromTheUserAndTheMachine) 
   WriteRegistry(HKEY_LOCAL_MACHINE, GetAppRegKey(HKEY_LOCAL_MACHINE), "Settings", "Number", 30);
   WriteRegistry(HKEY_CURRENT_USER, GetAppRegKey(HKEY_CURRENT_USER), "Settings", "Number", 10);
   auto root = QXCreate<TTestSettings>([](TTestSettings *r) {
-    QXSettingsCreate<TBuilt<TQXSDRegAppDefaultUser>>([](TCustomQXSettings *n) { AddInteger(n, "Number", 5); }, r);
+    QXSettingsCreate<TBuilt<TQXSDRegAppDefaultUser>>([](TCustomQXSettings *n) { AddInteger(n, "Number", 5); },
+                                                     r);
   });
   root->Load();
   auto *number = static_cast<TQXSPInteger *>(root->RegAppDefaultUser()->Properties()->Items(0));
@@ -277,7 +283,8 @@ struct TDatabaseTree {
   std::unique_ptr<TTestSettings> Root = QXCreate<TTestSettings>([this](TTestSettings *r) {
     QXSettingsCreate<TBuilt<TQXSDRegAppDatabases>>(
         [this](TCustomQXSettings *n) {
-          AddGroup(n, "Jet", [this](TCustomQXSettings *g) { FileName = AddString(g, "FileName", "neu.mdb"); });
+          AddGroup(n, "Jet",
+                   [this](TCustomQXSettings *g) { FileName = AddString(g, "FileName", "neu.mdb"); });
         },
         r);
   });
@@ -310,7 +317,8 @@ TEST_F(RegistryDestinations, TheLegacyDatabaseKeyIsReadAndMovesOnSave) {
 }
 
 TEST_F(RegistryDestinations, IntegersAndBytesAreStoredWithTheirRegistryTypes) {
-  TQXRegIniFile(HKEY_CURRENT_USER, KEY_ALL_ACCESS, false, true, CompanyKey).WriteString("Settings", "Number", "7");
+  TQXRegIniFile(HKEY_CURRENT_USER, KEY_ALL_ACCESS, false, true, CompanyKey)
+      .WriteString("Settings", "Number", "7");
   TStoreTree tree(TStoreKind::Registry);
   tree.Root->Load();
   EXPECT_EQ(tree.Values.Number->Value(), 7);
@@ -362,8 +370,10 @@ TEST_F(RegistryDestinations, AMachineThatCannotBeWrittenIsReportedPerValueOrSile
   EXPECT_EQ(root->ErrorNotification(), nMessageAbort);
   root->Save();
   ASSERT_EQ(dialogs->Boxes.size(), 2u);
-  EXPECT_TRUE(dialogs->Boxes[1].Text.startsWith("Fehler beim Speichern der Eigenschaft \"B\" mit Wert \"2\" in "
-                                                "Speicher \"HKEY_LOCAL_MACHINE" + CompanyKey + "\""));
+  EXPECT_TRUE(
+      dialogs->Boxes[1].Text.startsWith("Fehler beim Speichern der Eigenschaft \"B\" mit Wert \"2\" in "
+                                        "Speicher \"HKEY_LOCAL_MACHINE" +
+                                        CompanyKey + "\""));
   EXPECT_EQ(root->ErrorNotification(), nMessageAbort);
 
   dialogs->Boxes.clear();
@@ -389,8 +399,9 @@ TEST_F(RegistryDestinations, TheCurrentUserHoldsTheReaderChoiceWhenItsClassIsSet
     TStoreTree tree(TStoreKind::Registry);
     EXPECT_EQ(static_cast<TQXSDRegAppUser *>(tree.Destination)->SmartCardReader(), nullptr);
   }
-  SetSmartCardReaderPropertyClass(
-      [](TCustomQXSettings *owner) -> TAbstractQXSPSmartCardReader * { return QXSettingsCreate<TTestReaderChoice>(owner); });
+  SetSmartCardReaderPropertyClass([](TCustomQXSettings *owner) -> TAbstractQXSPSmartCardReader * {
+    return QXSettingsCreate<TTestReaderChoice>(owner);
+  });
   TStoreTree tree(TStoreKind::Registry);
   auto *user = static_cast<TQXSDRegAppUser *>(tree.Destination);
   ASSERT_NE(user->SmartCardReader(), nullptr);

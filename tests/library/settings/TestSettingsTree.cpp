@@ -148,8 +148,7 @@ struct TErrorTree {
 
 enum class TOutcome { Returns, SilentAbort };
 
-template <class F>
-TOutcome Outcome(F operation) {
+template <class F> TOutcome Outcome(F operation) {
   try {
     operation();
     return TOutcome::Returns;
@@ -228,8 +227,9 @@ TEST(SettingsErrors, ASaveErrorNamesTheValueAsThePropertyShowsIt) {
   root->SetErrorNotification(nMessageContinue);
   root->Save();
   ASSERT_EQ(dialogs->Boxes.size(), 2u);
-  EXPECT_EQ(dialogs->Boxes[0].Text, "Fehler beim Speichern der Eigenschaft \"Secret\" mit Wert \"********\" in "
-                                    "Speicher \"Speicher\" Sektion \"Settings\": Speicherfehler");
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Fehler beim Speichern der Eigenschaft \"Secret\" mit Wert \"********\" in "
+            "Speicher \"Speicher\" Sektion \"Settings\": Speicherfehler");
   EXPECT_TRUE(dialogs->Boxes[1].Text.contains("mit Wert \"4\""));
 }
 
@@ -252,11 +252,11 @@ TEST(SettingsRegistration, WrongRegistrationsFailWithTheirTexts) {
          AddGroup(dest, "Group", {});
        },
        "Komponente mit der Bezeichnung Group existiert bereits"},
-      {"a property at the root",
-       [&] { root->AddProperty(dest->Properties()->Items(0)); },
+      {"a property at the root", [&] { root->AddProperty(dest->Properties()->Items(0)); },
        "Auf dieser Ebene werden keine Eigenschaften unterstützt!"},
       {"sub-settings at the root", [&] { root->AddSettings(AddGroup(dest, "Other", {})); },
-       "Auf dieser Ebene werden nur Einstellungen der Klasse \"TAbstractQXSettingsDestination\" unterstützt! Die "
+       "Auf dieser Ebene werden nur Einstellungen der Klasse \"TAbstractQXSettingsDestination\" unterstützt! "
+       "Die "
        "zu registrierende Klasse ist \"TCustomQXSubSettings\"."},
       {"a destination below a destination", [&] { dest->AddSettings(root->SubSettings()->Items(0)); },
        "Auf dieser Ebene werden nur Einstellungen der Klasse \"TCustomQXSubSettings\" unterstützt! Die zu "

@@ -41,8 +41,8 @@ TEST_F(RegIniFileTest, IntegersStoredAsTextStayText) {
     const char *text;
     qint32 expected;
   };
-  const Case cases[] = {{"31", 31}, {" -7", -7}, {"0x1F", 31}, {"$ff", 255}, {"0xFFFFFFFF", -1},
-                        {"0x", 99}, {"abc", 99}, {"", 99}, {"4294967296", 99}, {"1,5", 99}};
+  const Case cases[] = {{"31", 31}, {" -7", -7}, {"0x1F", 31}, {"$ff", 255},       {"0xFFFFFFFF", -1},
+                        {"0x", 99}, {"abc", 99}, {"", 99},     {"4294967296", 99}, {"1,5", 99}};
   for (const Case &c : cases) {
     ini.WriteString(QStringLiteral("Text"), QStringLiteral("Zahl"), QString::fromUtf8(c.text));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Text"), QStringLiteral("Zahl"), 99), c.expected) << c.text;
@@ -77,7 +77,8 @@ TEST_F(RegIniFileTest, EraseSectionAndDeleteKey) {
 TEST_F(RegIniFileTest, ChangesOfAReadOnlyRootRaise) {
   ini.WriteString(QStringLiteral("C"), QStringLiteral("x"), QStringLiteral("1"));
   SetRegistryRootReadOnly(HKEY_CURRENT_USER, true);
-  EXPECT_THROW(ini.WriteString(QStringLiteral("C"), QStringLiteral("x"), QStringLiteral("2")), ERegistryError);
+  EXPECT_THROW(ini.WriteString(QStringLiteral("C"), QStringLiteral("x"), QStringLiteral("2")),
+               ERegistryError);
   EXPECT_THROW(ini.WriteInteger(QStringLiteral("Neu"), QStringLiteral("x"), 2), ERegistryError);
   EXPECT_THROW(ini.DeleteKey(QStringLiteral("C"), QStringLiteral("x")), ERegistryError);
   EXPECT_THROW(ini.EraseSection(QStringLiteral("C")), ERegistryError);
@@ -89,7 +90,8 @@ TEST_F(RegIniFileTest, ChangesOfAReadOnlyRootRaise) {
 
 TEST_F(RegIniFileTest, ReadAccessCannotWrite) {
   TRegIniFile reader(QStringLiteral("\\Software\\Firma\\Vorlan"), KEY_READ);
-  EXPECT_THROW(reader.WriteString(QStringLiteral("C"), QStringLiteral("x"), QStringLiteral("1")), ERegistryError);
+  EXPECT_THROW(reader.WriteString(QStringLiteral("C"), QStringLiteral("x"), QStringLiteral("1")),
+               ERegistryError);
 }
 
 } // namespace

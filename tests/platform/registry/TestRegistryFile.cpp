@@ -8,7 +8,7 @@ namespace {
 const QString kUser = QStringLiteral("HKEY_CURRENT_USER");
 
 TEST_F(RegistryTest, DamagedLinesAreSkippedAndReportedTheRestIsKept) {
-  WriteFileText(kUser, "\"VorDemSchluessel\"=\"x\"\n"              // 1: header missing, value without key
+  WriteFileText(kUser, "\"VorDemSchluessel\"=\"x\"\n"            // 1: header missing, value without key
                        "[HKEY_CURRENT_USER\\Software\\Gut]\n"    // 2
                        "\"Text\"=\"a\\\"b\"\n"                   // 3
                        "\"Offen\"=\"nicht beendet\n"             // 4
@@ -53,14 +53,14 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndReportedTheRestIsKept) {
 }
 
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
-  ASSERT_TRUE(QDir().mkpath(RootFile(kUser)));  // a folder where the file belongs
+  ASSERT_TRUE(QDir().mkpath(RootFile(kUser))); // a folder where the file belongs
   TRegistry registry;
   EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\Software")));
   EXPECT_FALSE(registry.OpenKey(QStringLiteral("\\Software"), true));
   ASSERT_TRUE(registry.OpenKey(QString(), false));
   EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x")), ERegistryError);
   EXPECT_TRUE(QFileInfo(RootFile(kUser)).isDir());
-  EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();  // reported once, not per read
+  EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString(); // reported once, not per read
 }
 
 TEST_F(RegistryTest, AWriteThatEndsShortRaisesAndKeepsTheOldFile) {
@@ -69,7 +69,7 @@ TEST_F(RegistryTest, AWriteThatEndsShortRaisesAndKeepsTheOldFile) {
   registry.WriteString(QStringLiteral("Alt"), QStringLiteral("a"));
   const QByteArray before = FileText(kUser);
   {
-    qxtest::TFileSizeLimit limit(before.size() + 8);  // too small for the next version of the file
+    qxtest::TFileSizeLimit limit(before.size() + 8); // too small for the next version of the file
     EXPECT_THROW(registry.WriteString(QStringLiteral("Neu"), QString(200, QChar('x'))), ERegistryError);
   }
   EXPECT_EQ(FileText(kUser), before);

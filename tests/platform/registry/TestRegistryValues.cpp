@@ -27,10 +27,20 @@ const ValueCase kCases[] = {
     {"default value", QString(), QStringLiteral("Standard")},
     {"quotes and backslashes", QStringLiteral("Pfad"), QStringLiteral(R"(C:\Daten\"neu"\)")},
     {"line breaks and tab", QStringLiteral("Text"), QStringLiteral("Zeile 1\r\nZeile 2\n\tEnde")},
-    {"control characters", QStringLiteral("Roh"), QString::fromUtf16(u"a\x01" u"b\x1f" u"c\x7f" u"\x00" u"d", 8)},
+    {"control characters", QStringLiteral("Roh"),
+     QString::fromUtf16(u"a\x01"
+                        u"b\x1f"
+                        u"c\x7f"
+                        u"\x00"
+                        u"d",
+                        8)},
     {"umlauts and emoji", QStringLiteral("Größe"), QStringLiteral("Grüße 😀 €")},
-    {"unpaired surrogate", QStringLiteral("Kaputt"), QString::fromUtf16(u"x\xD800" u"y", 3)},
-    {"registry syntax in text", QStringLiteral("Syntax"), QStringLiteral("[HKEY_USERS\\x]\n\"a\"=dword:1\n@=\"b\"")},
+    {"unpaired surrogate", QStringLiteral("Kaputt"),
+     QString::fromUtf16(u"x\xD800"
+                        u"y",
+                        3)},
+    {"registry syntax in text", QStringLiteral("Syntax"),
+     QStringLiteral("[HKEY_USERS\\x]\n\"a\"=dword:1\n@=\"b\"")},
     {"name with special characters", QStringLiteral("a\"b\\c=d\n@[x]"), QStringLiteral("Wert")},
     {"name that is an @", QStringLiteral("@"), QStringLiteral("kein Standardwert")},
     {"zero", QStringLiteral("Null"), qint32(0)},
@@ -41,7 +51,9 @@ const ValueCase kCases[] = {
     {"all byte values", QStringLiteral("Bytes"), AllBytes()},
 };
 
-void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const ValueCase &c, std::ostream *os) {
+  *os << c.label;
+}
 
 class ValueRoundTrip : public RegistryTest, public ::testing::WithParamInterface<ValueCase> {};
 
@@ -83,14 +95,13 @@ TEST_P(ValueRoundTrip, ReadsBackTypeSizeAndData) {
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ValueRoundTrip, ::testing::ValuesIn(kCases),
-                         [](const auto &info) {
-                           std::string name = info.param.label;
-                           for (char &c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Types, ValueRoundTrip, ::testing::ValuesIn(kCases), [](const auto &info) {
+  std::string name = info.param.label;
+  for (char &c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
+  return name;
+});
 
 TEST_F(RegistryTest, ReadingAsAnotherTypeRaisesAndMissingValuesReadAsDocumented) {
   TRegistry registry;

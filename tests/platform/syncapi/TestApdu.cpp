@@ -17,15 +17,15 @@ TEST(SyncApiApdu, DecodesTheFourShortCasesAndRejectsMalformedOnes) {
     qsizetype dataSize;
     int le;
   } cases[] = {
-      {"FFCA0000", true, 0, -1},          // case 1
-      {"FFCA000000", true, 0, 256},       // case 2, Le 00 = 256
-      {"FFB0000410", true, 0, 16},        // case 2
-      {"FF20000003123456", true, 3, -1},  // case 3
+      {"FFCA0000", true, 0, -1},           // case 1
+      {"FFCA000000", true, 0, 256},        // case 2, Le 00 = 256
+      {"FFB0000410", true, 0, 16},         // case 2
+      {"FF20000003123456", true, 3, -1},   // case 3
       {"FFB000000300010220", true, 3, 32}, // case 4
-      {"FFCA00", false, 0, 0},            // header cut short
-      {"FF2000000512", false, 0, 0},      // fewer data bytes than Lc
+      {"FFCA00", false, 0, 0},             // header cut short
+      {"FF2000000512", false, 0, 0},       // fewer data bytes than Lc
       {"FF20000003123456000000", false, 0, 0},
-      {"FF200000001234", false, 0, 0},    // Lc 0 followed by data
+      {"FF200000001234", false, 0, 0}, // Lc 0 followed by data
   };
   for (const auto &c : cases) {
     const auto apdu = CommandApdu::Decode(QByteArray::fromHex(c.hex));
@@ -57,10 +57,10 @@ TEST(SyncApiApdu, AnswersThatDoNotFitTheCommandAreErrors) {
     const char *reply;
     uint32_t status;
   } cases[] = {
-      {"", SyncStatus::GeneralError},             // no status word
-      {"9000", SyncStatus::GeneralError},         // no data where 16 bytes are due
-      {"0102039000", SyncStatus::GeneralError},   // too few
-      {"6A82", SyncStatus::GeneralError},         // a status word of no rule
+      {"", SyncStatus::GeneralError},           // no status word
+      {"9000", SyncStatus::GeneralError},       // no data where 16 bytes are due
+      {"0102039000", SyncStatus::GeneralError}, // too few
+      {"6A82", SyncStatus::GeneralError},       // a status word of no rule
       {"6D00", SyncStatus::UnsupportedCard},
   };
   for (const auto &c : cases) {

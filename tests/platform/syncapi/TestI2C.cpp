@@ -8,7 +8,9 @@
 #include <ostream>
 
 namespace syncapi {
-void PrintTo(const I2CCardType &type, std::ostream *out) { *out << type.MemorySize << " bytes"; }
+void PrintTo(const I2CCardType &type, std::ostream *out) {
+  *out << type.MemorySize << " bytes";
+}
 } // namespace syncapi
 
 using namespace syncapi;

@@ -65,7 +65,8 @@ TEST_F(SyncApiMifare, ReadsUidAndWritesDataBlocksWithTheTransportKey) {
   EXPECT_EQ(read, data);
   ASSERT_EQ(api.SCardCLMifareStdRead(0, read), SyncStatus::Success);
   EXPECT_EQ(read.left(5), QByteArray::fromHex("A1B2C3D404")) << "UID and its check byte";
-  EXPECT_EQ(api.SCardCLMifareStdWrite(0, data), SyncStatus::AccessDenied) << "the manufacturer block is read-only";
+  EXPECT_EQ(api.SCardCLMifareStdWrite(0, data), SyncStatus::AccessDenied)
+      << "the manufacturer block is read-only";
   EXPECT_EQ(api.SCardCLMifareStdWrite(1, data.left(15)), SyncStatus::InvalidParameter);
 }
 

@@ -51,7 +51,8 @@ protected:
     state.dwCurrentState = SCARD_STATE_UNAWARE;
     const QDeadlineTimer deadline(WaitLimitMs);
     while (!deadline.hasExpired()) {
-      const LONG result = SCardGetStatusChange(m_context, static_cast<DWORD>(deadline.remainingTime()), &state, 1);
+      const LONG result =
+          SCardGetStatusChange(m_context, static_cast<DWORD>(deadline.remainingTime()), &state, 1);
       if (result != SCARD_S_SUCCESS)
         return false;
       if (((state.dwEventState & SCARD_STATE_PRESENT) != 0) == present)
@@ -65,9 +66,9 @@ protected:
   void Insert(VirtualCard &card, DWORD protocols = SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1) {
     m_connection = std::make_unique<VpcdConnection>(card, m_port);
     ASSERT_TRUE(WaitForCard(true));
-    ASSERT_EQ(SCardConnect(m_context, m_reader.constData(), SCARD_SHARE_EXCLUSIVE,
-                           protocols, &m_card, &m_protocol),
-              SCARD_S_SUCCESS);
+    ASSERT_EQ(
+        SCardConnect(m_context, m_reader.constData(), SCARD_SHARE_EXCLUSIVE, protocols, &m_card, &m_protocol),
+        SCARD_S_SUCCESS);
     m_channel = std::make_unique<PcscCardChannel>(m_card, m_protocol);
     m_api = std::make_unique<SyncCardApi>(*m_channel);
 

@@ -23,8 +23,8 @@ TEST(PasswordHash, OnlyTheRightPasswordMatches) {
 
 TEST(PasswordHash, TextsThatAreNoHashNeverMatch) {
   const QString longText(200, QLatin1Char('$'));
-  for (const QString &text : {QString(), QStringLiteral("Tamvik58"), QStringLiteral("$argon2id$"),
-                              longText, QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$\0x")})
+  for (const QString &text : {QString(), QStringLiteral("Tamvik58"), QStringLiteral("$argon2id$"), longText,
+                              QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$\0x")})
     EXPECT_FALSE(VerifyPassword(text, QStringLiteral("Tamvik58"))) << text.toStdString();
 }
 

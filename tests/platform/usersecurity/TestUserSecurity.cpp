@@ -33,10 +33,8 @@ protected:
 
 TEST_P(UserSecurityOn, TheRightPasswordLogsInAndAWrongOneDoesNot) {
   TUserSecurity security = Security();
-  security.AddUser(QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("Tamvik58"),
-                   true);
-  security.AddUser(QStringLiteral("anna"), QStringLiteral("Anna Muster"), QStringLiteral("geheim"),
-                   false);
+  security.AddUser(QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("Tamvik58"), true);
+  security.AddUser(QStringLiteral("anna"), QStringLiteral("Anna Muster"), QStringLiteral("geheim"), false);
 
   EXPECT_TRUE(security.Login(QStringLiteral("master"), QStringLiteral("Tamvik58")));
   EXPECT_EQ(security.CurrentUser(), "master");
@@ -44,7 +42,7 @@ TEST_P(UserSecurityOn, TheRightPasswordLogsInAndAWrongOneDoesNot) {
 
   const struct {
     const char *User, *Password;
-  } refused[] = {{"master", "tamvik58"}, {"master", ""}, {"master", "geheim"},
+  } refused[] = {{"master", "tamvik58"}, {"master", ""},         {"master", "geheim"},
                  {"anna", "Tamvik58"},   {"nobody", "Tamvik58"}, {"", ""}};
   for (const auto &c : refused) {
     EXPECT_FALSE(security.Login(QString::fromLatin1(c.User), QString::fromLatin1(c.Password)))
@@ -61,11 +59,10 @@ TEST_P(UserSecurityOn, TheRightPasswordLogsInAndAWrongOneDoesNot) {
 
 TEST_P(UserSecurityOn, OnlyHashesAreStored) {
   TUserSecurity security = Security();
-  security.AddUser(QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("Tamvik58"),
-                   true);
-  const QVariantList row = Row(QStringLiteral(
-      "SELECT \"USER_PWD\", \"USER_ID\", \"REAL_NAME\", \"AUDIT_MODE\", \"GUID\", "
-      "\"LAST_PWD_CHANGE\" FROM \"UCS_USERS\""));
+  security.AddUser(QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("Tamvik58"), true);
+  const QVariantList row =
+      Row(QStringLiteral("SELECT \"USER_PWD\", \"USER_ID\", \"REAL_NAME\", \"AUDIT_MODE\", \"GUID\", "
+                         "\"LAST_PWD_CHANGE\" FROM \"UCS_USERS\""));
   ASSERT_EQ(row.size(), 6);
   EXPECT_NE(row[0].toString(), "Tamvik58");
   EXPECT_FALSE(row[0].toString().contains(QLatin1String("Tamvik58")));
@@ -83,8 +80,7 @@ TEST_P(UserSecurityOn, UsersAreNumberedAndNamesAreUnique) {
   security.AddUser(QStringLiteral("b"), QString(), QStringLiteral("2"), false);
   EXPECT_THROW(security.AddUser(QStringLiteral("a"), QString(), QStringLiteral("3"), true),
                EUserSecurityError);
-  EXPECT_EQ(Row(QStringLiteral("SELECT \"USER_ID\" FROM \"UCS_USERS\" WHERE \"USER_NAME\" = 'b'"))[0]
-                .toInt(),
+  EXPECT_EQ(Row(QStringLiteral("SELECT \"USER_ID\" FROM \"UCS_USERS\" WHERE \"USER_NAME\" = 'b'"))[0].toInt(),
             2);
   EXPECT_TRUE(security.UserExists(QStringLiteral("b")));
   EXPECT_FALSE(security.UserExists(QStringLiteral("c")));
@@ -97,8 +93,7 @@ TEST_P(UserSecurityOn, ANewPasswordReplacesTheOld) {
   security.SetPassword(QStringLiteral("anna"), QStringLiteral("neu"));
   EXPECT_FALSE(security.Login(QStringLiteral("anna"), QStringLiteral("alt")));
   EXPECT_TRUE(security.Login(QStringLiteral("anna"), QStringLiteral("neu")));
-  EXPECT_THROW(security.SetPassword(QStringLiteral("nobody"), QStringLiteral("x")),
-               EUserSecurityError);
+  EXPECT_THROW(security.SetPassword(QStringLiteral("nobody"), QStringLiteral("x")), EUserSecurityError);
 }
 
 TEST_P(UserSecurityOn, AKeyCardLogonNeedsAnActiveUser) {

@@ -2,8 +2,8 @@
 // of reader, handler chaining and the stored choice.
 #include "readers/facade/CardReader.h"
 #include "readers/facade/NoCardReader.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
 
 #include "library/core/QXAppIdentity.h"

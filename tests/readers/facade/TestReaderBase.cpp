@@ -2,8 +2,8 @@
 // chip type and card codes, the registries and the placeholder reader.
 #include "readers/facade/CardReader.h"
 #include "readers/facade/NoCardReader.h"
-#include "tests/support/QtPrinters.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
 
 #include <gtest/gtest.h>

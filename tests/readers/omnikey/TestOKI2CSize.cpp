@@ -40,18 +40,15 @@ TEST_P(OKI2CSizeTest, DetectsTheSizeAndLeavesTheMemoryAsItWas) {
   EXPECT_EQ(card.Memory().mid(address, 70), written);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryI2CSize, OKI2CSizeTest,
-                         ::testing::Values(SizeCase{13, TSmartCardType::SCT_I2C_1K},
-                                           SizeCase{14, TSmartCardType::SCT_I2C_2K},
-                                           SizeCase{15, TSmartCardType::SCT_I2C_4K},
-                                           SizeCase{16, TSmartCardType::SCT_I2C_8K},
-                                           SizeCase{17, TSmartCardType::SCT_I2C_16K},
-                                           SizeCase{19, TSmartCardType::SCT_I2CX_32K},
-                                           SizeCase{20, TSmartCardType::SCT_I2CX_64K},
-                                           SizeCase{21, TSmartCardType::SCT_I2CX_128K},
-                                           SizeCase{22, TSmartCardType::SCT_I2CX_256K},
-                                           SizeCase{25, TSmartCardType::SCT_I2CX_512K},
-                                           SizeCase{26, TSmartCardType::SCT_I2CX_1024K}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryI2CSize, OKI2CSizeTest,
+    ::testing::Values(SizeCase{13, TSmartCardType::SCT_I2C_1K}, SizeCase{14, TSmartCardType::SCT_I2C_2K},
+                      SizeCase{15, TSmartCardType::SCT_I2C_4K}, SizeCase{16, TSmartCardType::SCT_I2C_8K},
+                      SizeCase{17, TSmartCardType::SCT_I2C_16K}, SizeCase{19, TSmartCardType::SCT_I2CX_32K},
+                      SizeCase{20, TSmartCardType::SCT_I2CX_64K}, SizeCase{21, TSmartCardType::SCT_I2CX_128K},
+                      SizeCase{22, TSmartCardType::SCT_I2CX_256K},
+                      SizeCase{25, TSmartCardType::SCT_I2CX_512K},
+                      SizeCase{26, TSmartCardType::SCT_I2CX_1024K}));
 
 TEST_F(OKReaderTest, I2CForceTakesTheTypeWithoutTesting) {
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -119,7 +116,8 @@ TEST_F(OKReaderTest, CardPulledDuringTheSizeDetectionIsReportedAfterIt) {
     pulled = true;
     m_Api->Remove(ContactlessReader);
     // The connector reports the removal while the detection still runs.
-    pcscfake::ProcessEventsUntil([&] { return !(m_Reader->PCSCReader().ReaderState() & SCARD_STATE_PRESENT); });
+    pcscfake::ProcessEventsUntil(
+        [&] { return !(m_Reader->PCSCReader().ReaderState() & SCARD_STATE_PRESENT); });
     EXPECT_EQ(m_Removed, 0);
   };
   EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_UNKNOWN);

@@ -4,8 +4,8 @@
 #include "OKReaderFixture.h"
 
 #include "cards/model/CardPSC.h"
-#include "readers/omnikey/OKMessages.h"
 #include "platform/syncapi/SyncStatus.h"
+#include "readers/omnikey/OKMessages.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
@@ -26,7 +26,9 @@ QByteArray Pattern(int size, int seed) {
   return data;
 }
 
-quint8 PresentGiven(TOKCardReader &reader, const QByteArray &pin) { return reader.PresentPIN(3, pin); }
+quint8 PresentGiven(TOKCardReader &reader, const QByteArray &pin) {
+  return reader.PresentPIN(3, pin);
+}
 
 TEST_F(OKReaderTest, Sle4442ReadsInPagesAndWritesAfterThePIN) {
   ASSERT_NO_FATAL_FAILURE(Open(ContactReader));
@@ -183,7 +185,7 @@ TEST_F(OKReaderTest, MifareBlocksWithTheirKeys) {
   EXPECT_EQ(uid, QByteArray::fromHex("04A1B2C3"));
 
   QByteArray data;
-  EXPECT_EQ(m_Reader->ReadData(4, 1, data), OKResult::ReadFailed); // not authenticated
+  EXPECT_EQ(m_Reader->ReadData(4, 1, data), OKResult::ReadFailed);           // not authenticated
   EXPECT_EQ(m_Reader->MifareAuthenticateDefault(1, 4), OKResult::PINFailed); // MAD key A is not this sector's
   ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
   ASSERT_EQ(m_Reader->ReadData(4, 1, data), 0); // a whole block whatever the count
@@ -201,7 +203,8 @@ TEST_F(OKReaderTest, MifareBlocksWithTheirKeys) {
     m_Reader->VerifyKey('7', 8, {});
     ADD_FAILURE() << "no exception";
   } catch (const EOKCardReaderError &error) {
-    EXPECT_EQ(error.Message(), QStringLiteral("Funktion TOKCardReader.VerifyKey(7) ist nicht implementiert!"));
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("Funktion TOKCardReader.VerifyKey(7) ist nicht implementiert!"));
   }
 }
 

@@ -63,8 +63,14 @@ TEST_F(D2XXTest, OpenByIndexAppliesTheLineAndCompletesTheDeviceFields) {
   EXPECT_EQ(m_D2XX->GetDeviceInfo(0), Device(0x11, "UR000001", "UniReader"));
   EXPECT_EQ(m_D2XX->GetDeviceInfo(2), TDeviceInfo());
   const QStringList calls = m_Api->Calls();
-  const QStringList expected{"CreateDeviceInfoList()", "GetDeviceInfoList()", "Open(1)", "SetDtr(1)", "SetRts(1)",
-                             "SetBaudRate(19200)", "SetDataCharacteristics(8,0,0)", "SetFlowControl(0,17,19)"};
+  const QStringList expected{"CreateDeviceInfoList()",
+                             "GetDeviceInfoList()",
+                             "Open(1)",
+                             "SetDtr(1)",
+                             "SetRts(1)",
+                             "SetBaudRate(19200)",
+                             "SetDataCharacteristics(8,0,0)",
+                             "SetFlowControl(0,17,19)"};
   EXPECT_EQ(calls.mid(0, expected.size()), expected);
   EXPECT_TRUE(Log().contains(QStringLiteral("TCustomD2XX.ReOpenPort - Gerät 1 geöffnet!")));
 
@@ -75,7 +81,8 @@ TEST_F(D2XXTest, OpenByIndexAppliesTheLineAndCompletesTheDeviceFields) {
   m_D2XX->SetStopBits(TFTStopBits::s2bit);
   m_D2XX->SetFlowControl(TFTFlowControl::fcXON_XOFF);
   const QStringList after = m_Api->Calls();
-  for (const char *call : {"SetBaudRate(921600)", "SetDataCharacteristics(7,2,3)", "SetFlowControl(400,17,19)"})
+  for (const char *call :
+       {"SetBaudRate(921600)", "SetDataCharacteristics(7,2,3)", "SetFlowControl(400,17,19)"})
     EXPECT_TRUE(after.contains(QString::fromLatin1(call))) << call;
 
   m_D2XX->SetActive(false);
@@ -93,14 +100,14 @@ TEST_F(D2XXTest, EachOpenMethodFindsItsDevice) {
     const char *OpenCall;
     const char *Logged;
   } cases[] = {
-      {"serial", [](TD2XX &d) { d.SetDeviceSerial("UR000002"); }, TFTOpenMethod::omDeviceSerial, "OpenEx(UR000002)",
-       "Gerät UR000002 geöffnet!"},
-      {"description", [](TD2XX &d) { d.SetDeviceDescription("UniReader B"); }, TFTOpenMethod::omDeviceDescription,
-       "OpenEx(UniReader B)", "Gerät UniReader B geöffnet!"},
-      {"location", [](TD2XX &d) { d.SetDeviceLocation(0x1234); }, TFTOpenMethod::omDeviceLocation, "OpenEx(1234)",
-       "Gerät 0x1234 geöffnet!"},
-      {"Device above 16", [](TD2XX &d) { d.SetDevice(0x1234); }, TFTOpenMethod::omDeviceLocation, "OpenEx(1234)",
-       "Gerät 0x1234 geöffnet!"},
+      {"serial", [](TD2XX &d) { d.SetDeviceSerial("UR000002"); }, TFTOpenMethod::omDeviceSerial,
+       "OpenEx(UR000002)", "Gerät UR000002 geöffnet!"},
+      {"description", [](TD2XX &d) { d.SetDeviceDescription("UniReader B"); },
+       TFTOpenMethod::omDeviceDescription, "OpenEx(UniReader B)", "Gerät UniReader B geöffnet!"},
+      {"location", [](TD2XX &d) { d.SetDeviceLocation(0x1234); }, TFTOpenMethod::omDeviceLocation,
+       "OpenEx(1234)", "Gerät 0x1234 geöffnet!"},
+      {"Device above 16", [](TD2XX &d) { d.SetDevice(0x1234); }, TFTOpenMethod::omDeviceLocation,
+       "OpenEx(1234)", "Gerät 0x1234 geöffnet!"},
   };
   for (const auto &c : cases) {
     auto api = std::make_shared<ftdifake::FakeFtdiApi>();
@@ -143,7 +150,8 @@ TEST_F(D2XXTest, AFailedOpenIsLoggedAndLeavesTheDeviceClosed) {
   m_D2XX->SetDeviceSerial("NOPE");
   m_D2XX->SetActive(true);
   EXPECT_FALSE(m_D2XX->GetActive());
-  EXPECT_TRUE(Log().contains(QStringLiteral("TCustomD2XX.ReOpenPort - Gerät NOPE konnte nicht geöffnet werden! (2)")))
+  EXPECT_TRUE(
+      Log().contains(QStringLiteral("TCustomD2XX.ReOpenPort - Gerät NOPE konnte nicht geöffnet werden! (2)")))
       << Log().toStdString();
   uint8_t byte = 0;
   EXPECT_EQ(m_D2XX->ReadChar(byte), 0);
@@ -168,9 +176,13 @@ TEST_F(D2XXTest, ReceivedDataAndModemLinesReachTheMainThread) {
   m_D2XX->SetActive(true);
   ASSERT_TRUE(m_D2XX->GetActive());
 
-  m_Api->Receive(QByteArray("\x02" "OK\x00\x03", 5));
+  m_Api->Receive(QByteArray("\x02"
+                            "OK\x00\x03",
+                            5));
   ASSERT_TRUE(ProcessEventsUntil([&] { return received.size() == 5; }));
-  EXPECT_EQ(received, QByteArray("\x02" "OK\x00\x03", 5));
+  EXPECT_EQ(received, QByteArray("\x02"
+                                 "OK\x00\x03",
+                                 5));
 
   // CTS and DCD rise together: reported in the order CTS, DSR, RI, DCD.
   m_Api->SetModem(0x90);
@@ -178,8 +190,10 @@ TEST_F(D2XXTest, ReceivedDataAndModemLinesReachTheMainThread) {
   EXPECT_EQ(signals_[0], std::make_pair(cisCTS, true));
   EXPECT_EQ(signals_[1], std::make_pair(cisDCD, true));
 
-  m_D2XX->Write("\x02" "A\x03");
-  EXPECT_EQ(m_Api->Sent(), "\x02" "A\x03");
+  m_D2XX->Write("\x02"
+                "A\x03");
+  EXPECT_EQ(m_Api->Sent(), "\x02"
+                           "A\x03");
 }
 
 TEST_F(D2XXTest, MessageModeHandsOverWholeFrames) {
@@ -191,11 +205,18 @@ TEST_F(D2XXTest, MessageModeHandsOverWholeFrames) {
     messages.push_back(message);
   });
   m_D2XX->SetActive(true);
-  m_Api->Receive("xx\x02" "AB\x03" "CD\x02");
-  m_Api->Receive("E\x03" "FG");
+  m_Api->Receive("xx\x02"
+                 "AB\x03"
+                 "CD\x02");
+  m_Api->Receive("E\x03"
+                 "FG");
   ASSERT_TRUE(ProcessEventsUntil([&] { return messages.size() == 2; }));
-  EXPECT_EQ(messages[0], "\x02" "AB\x03" "CD");
-  EXPECT_EQ(messages[1], "\x02" "E\x03" "FG");
+  EXPECT_EQ(messages[0], "\x02"
+                         "AB\x03"
+                         "CD");
+  EXPECT_EQ(messages[1], "\x02"
+                         "E\x03"
+                         "FG");
 }
 
 TEST_F(D2XXTest, FailedReadsAndWritesAreLogged) {
@@ -206,8 +227,10 @@ TEST_F(D2XXTest, FailedReadsAndWritesAreLogged) {
   uint8_t byte = 0;
   EXPECT_EQ(m_D2XX->ReadChar(byte), 0);
   m_D2XX->Write("abc");
-  EXPECT_TRUE(Log().contains(QStringLiteral("TCustomD2XX.ReadChar - Daten konnten nicht empfangen werden! (4)")));
-  EXPECT_TRUE(Log().contains(QStringLiteral("TCustomD2XX.WriteChar - Daten konnten nicht gesendet werden! (4)")));
+  EXPECT_TRUE(
+      Log().contains(QStringLiteral("TCustomD2XX.ReadChar - Daten konnten nicht empfangen werden! (4)")));
+  EXPECT_TRUE(
+      Log().contains(QStringLiteral("TCustomD2XX.WriteChar - Daten konnten nicht gesendet werden! (4)")));
 }
 
 TEST_F(D2XXTest, ClosingFromTheHandlerWhileTheThreadWaitsEndsCleanly) {
@@ -229,7 +252,8 @@ TEST_F(D2XXTest, ClosingFromTheHandlerWhileTheThreadWaitsEndsCleanly) {
   m_D2XX->SetActive(true);
   EXPECT_EQ(m_D2XX->GetDeviceCount(), 2);
   EXPECT_TRUE(m_D2XX->GetActive());
-  EXPECT_TRUE(Log().contains(QStringLiteral("Oops, D2XX connection was active while calling GetDeviceCount!")));
+  EXPECT_TRUE(
+      Log().contains(QStringLiteral("Oops, D2XX connection was active while calling GetDeviceCount!")));
 }
 
 } // namespace

@@ -21,8 +21,8 @@ const QString ReaderB = QStringLiteral("OMNIKEY CardMan 5x21 00 00");
 // Exposes the state processing for tests that need transitions the subsystem cannot be made to show.
 class TestConnector : public TPCSCConnector {
 public:
-  using TPCSCConnector::TPCSCConnector;
   using TPCSCConnector::ProcessReaderState;
+  using TPCSCConnector::TPCSCConnector;
 };
 
 class PCSCConnectorTest : public ::testing::Test {

@@ -30,7 +30,9 @@ struct Pty {
     ::close(Master);
     ::close(Slave);
   }
-  void Send(const QByteArray &data) const { EXPECT_EQ(::write(Master, data.constData(), data.size()), data.size()); }
+  void Send(const QByteArray &data) const {
+    EXPECT_EQ(::write(Master, data.constData(), data.size()), data.size());
+  }
   QByteArray Receive(qsizetype count) const {
     QByteArray data;
     ProcessEventsUntil([&] {
@@ -157,9 +159,13 @@ TEST_F(SerialTest, ALineInUseIsPresentButNotFreeAndIsNotOpenedTwice) {
 
 TEST_F(SerialTest, WritesAndReadsBytesAndRaisesReceivedDataOnTheMainThread) {
   Open(3);
-  m_Serial->WriteString(QByteArray("\x02" "AB\x00\xFF\x03", 6));
+  m_Serial->WriteString(QByteArray("\x02"
+                                   "AB\x00\xFF\x03",
+                                   6));
   m_Serial->WriteChar(0x80);
-  EXPECT_EQ(m_PtyA.Receive(7), QByteArray("\x02" "AB\x00\xFF\x03\x80", 7));
+  EXPECT_EQ(m_PtyA.Receive(7), QByteArray("\x02"
+                                          "AB\x00\xFF\x03\x80",
+                                          7));
 
   QByteArray received;
   int events = 0;
@@ -218,11 +224,18 @@ TEST_F(SerialTest, MessageModeHandsOverWholeFramesWithTheirTrailer) {
   });
   Open(3);
   // Noise before the start character is dropped; a start inside a frame begins it anew.
-  const char frames[] = "noise\x02" "X\x02" "AB\x03" "C--\x02" "D\x03\x03";
+  const char frames[] = "noise\x02"
+                        "X\x02"
+                        "AB\x03"
+                        "C--\x02"
+                        "D\x03\x03";
   m_PtyA.Send(QByteArray(frames, sizeof frames - 1));
   ASSERT_TRUE(ProcessEventsUntil([&] { return messages.size() == 2; }));
-  EXPECT_EQ(messages[0], QByteArray("\x02" "AB\x03" "C"));
-  EXPECT_EQ(messages[1], QByteArray("\x02" "D\x03\x03"));
+  EXPECT_EQ(messages[0], QByteArray("\x02"
+                                    "AB\x03"
+                                    "C"));
+  EXPECT_EQ(messages[1], QByteArray("\x02"
+                                    "D\x03\x03"));
 }
 
 TEST_F(SerialTest, ChangingThePortOfAnOpenComponentMovesToTheNewLine) {

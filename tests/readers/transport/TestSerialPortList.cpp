@@ -35,7 +35,7 @@ TEST(SerialPortList, NumbersTheLinesAndRecognisesFtdiConverters) {
   AddLine(root, "ttyS10", "platform/serial8250/tty/ttyS10", "serial8250");
   AddLine(root, "ttyS2", "platform/serial8250/tty/ttyS2", "serial8250");
   AddLine(root, "ttyACM0", "usb1/1-4/1-4:1.0/tty/ttyACM0", "cdc_acm");
-  QDir(root).mkpath("class/tty/tty5"); // a console, no serial line
+  QDir(root).mkpath("class/tty/tty5");  // a console, no serial line
   QDir(root).mkpath("class/tty/ttyS3"); // no device behind it
 
   const TSysfsSerialPortList list(root + "", "/dev");

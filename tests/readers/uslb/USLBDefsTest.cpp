@@ -11,10 +11,10 @@ TEST(USLBDefs, AnswerLengthTable) {
     quint8 A0, A1, A2;
     int L;
   } cases[] = {
-      {100, 190, 1, 5},  {7, 190, 99, 5},   {1, 90, 0, 5},     {10, 104, 42, 5},  {20, 10, 93, 7},
-      {20, 20, 0, 7},    {20, 30, 93, 33},  {20, 30, 92, 0},   {20, 110, 0, 5},   {20, 120, 0, 5},
-      {30, 12, 0, 5},    {30, 11, 0, 0},    {40, 10, 0, 5},    {40, 11, 0, 0},    {100, 11, 0, 37},
-      {100, 20, 0, 37},  {100, 15, 64, 69}, {100, 16, 0, 5},   {100, 130, 0, 5},  {100, 121, 0, 0},
+      {100, 190, 1, 5}, {7, 190, 99, 5},   {1, 90, 0, 5},   {10, 104, 42, 5}, {20, 10, 93, 7},
+      {20, 20, 0, 7},   {20, 30, 93, 33},  {20, 30, 92, 0}, {20, 110, 0, 5},  {20, 120, 0, 5},
+      {30, 12, 0, 5},   {30, 11, 0, 0},    {40, 10, 0, 5},  {40, 11, 0, 0},   {100, 11, 0, 37},
+      {100, 20, 0, 37}, {100, 15, 64, 69}, {100, 16, 0, 5}, {100, 130, 0, 5}, {100, 121, 0, 0},
       {55, 10, 0, 0},
   };
   for (const Case &c : cases)
@@ -55,7 +55,8 @@ TEST(USLBDefs, ResultTextsAndDialogKinds) {
   EXPECT_EQ(USLBResultText(0), QString());
   EXPECT_EQ(USLBResultText(1), QStringLiteral("Keine Karte in der Station!"));
   EXPECT_EQ(USLBResultDlgType(1), mtInformation);
-  EXPECT_EQ(USLBResultText(98), QStringLiteral("Fehler beim Lesen / Schreiben des internen Speichers (EEP)!"));
+  EXPECT_EQ(USLBResultText(98),
+            QStringLiteral("Fehler beim Lesen / Schreiben des internen Speichers (EEP)!"));
   EXPECT_EQ(USLBResultDlgType(99), mtWarning);
   EXPECT_EQ(USLBResultText(241), QStringLiteral("Fehler beim Öffnen der Schnittstelle!"));
   EXPECT_EQ(USLBResultDlgType(244), mtError);
@@ -70,7 +71,8 @@ TEST(USLBDefs, LogSwitchRegisteredWithoutHandler) {
   ASSERT_NE(parameter, nullptr);
   EXPECT_EQ(parameter->GetName(), QStringLiteral("LogCT"));
   EXPECT_EQ(parameter->GetCaption(), QStringLiteral("Logging USLB"));
-  EXPECT_EQ(parameter->GetDescription(), QStringLiteral("Aktiviert das Logging für UniReader- und USLB-Kartenleser"));
+  EXPECT_EQ(parameter->GetDescription(),
+            QStringLiteral("Aktiviert das Logging für UniReader- und USLB-Kartenleser"));
   EXPECT_FALSE(USLBLogSwitchGiven());
   CmdLineSwitches()->ProcessSwitches({QStringLiteral("vorlan"), QStringLiteral("/LogCT")});
   EXPECT_TRUE(USLBLogSwitchGiven());

@@ -70,7 +70,9 @@ TEST_F(USLBProtocolTest, PinKindSelectsParamAndPayload) {
   struct Case {
     quint8 Kind, Param;
     QByteArray Payload;
-  } cases[] = {{0, 3, QByteArray(3, '\0')}, {1, 2, QByteArray(3, '\0')}, {2, 1, QByteArray(3, '\0')},
+  } cases[] = {{0, 3, QByteArray(3, '\0')},
+               {1, 2, QByteArray(3, '\0')},
+               {2, 1, QByteArray(3, '\0')},
                {3, 0, QByteArray("\x11\x22\x33", 3)}};
   for (const Case &c : cases) {
     EXPECT_EQ(Protocol.PresentPIN(c.Kind, 0x11, 0x22, 0x33), 0);
@@ -124,13 +126,26 @@ TEST_F(USLBProtocolTest, FailedAnswers) {
     QString Context;
   } cases[] = {
       {"error answer", {TUSLBFault::ErrorCode, -1, -1, 1}, 1, {}, {}},
-      {"silent", {TUSLBFault::Silent}, 244, "Keine Antwort erhalten, Timeout erreicht!",
+      {"silent",
+       {TUSLBFault::Silent},
+       244,
+       "Keine Antwort erhalten, Timeout erreicht!",
        "TCustomUSLB.ReceiveAnswer.GetHeader"},
-      {"short header", {TUSLBFault::Truncate, -1, -1, 0, 2}, 244, "Nur 2 von 3 Zeichen erhalten, Timeout erreicht!",
+      {"short header",
+       {TUSLBFault::Truncate, -1, -1, 0, 2},
+       244,
+       "Nur 2 von 3 Zeichen erhalten, Timeout erreicht!",
        "TCustomUSLB.ReceiveAnswer.GetHeader"},
-      {"short data", {TUSLBFault::Truncate, -1, -1, 0, 5}, 244, "Nur 2 von 37 Zeichen erhalten, Timeout erreicht!",
+      {"short data",
+       {TUSLBFault::Truncate, -1, -1, 0, 5},
+       244,
+       "Nur 2 von 37 Zeichen erhalten, Timeout erreicht!",
        "TCustomUSLB.ReceiveAnswer.GetData"},
-      {"checksum", {TUSLBFault::BadChecksum}, 245, "Checksumme ist nicht korrekt!", "TCustomUSLB.ReceiveAnswer"},
+      {"checksum",
+       {TUSLBFault::BadChecksum},
+       245,
+       "Checksumme ist nicht korrekt!",
+       "TCustomUSLB.ReceiveAnswer"},
       {"other command", {TUSLBFault::WrongCmd}, 250, {}, {}},
   };
   for (const Case &c : cases) {
@@ -200,7 +215,8 @@ TEST_F(USLBProtocolTest, AnswersBeyondWhatWasAskedAreRejected) {
   TUSLBReaderInfo info;
   EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
   // A header the length table does not know is no answer.
-  Terminal.Faults.push_back({TUSLBFault::Replace, 20, 10, 0, 0, QByteArray("\x14\x1E\x5C\x00\x00\x00\x00", 7)});
+  Terminal.Faults.push_back(
+      {TUSLBFault::Replace, 20, 10, 0, 0, QByteArray("\x14\x1E\x5C\x00\x00\x00\x00", 7)});
   EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
 }
 
@@ -223,7 +239,8 @@ TEST_F(USLBProtocolTest, UnknownInterfaceSelectorRaises) {
     FAIL() << "no exception";
   } catch (const EUSLBError &e) {
     EXPECT_EQ(e.Code(), 249);
-    EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Aktion für Kommunikations-Interface ist nicht definiert."));
+    EXPECT_EQ(QString::fromUtf8(e.what()),
+              QStringLiteral("Aktion für Kommunikations-Interface ist nicht definiert."));
   }
 }
 

@@ -38,7 +38,8 @@ int main(int argc, char **argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Emulated chip card for the virtual PC/SC reader"));
   parser.addHelpOption();
-  const QCommandLineOption card(QStringLiteral("card"), QStringLiteral("mifare1k, mifare4k, sle4442 or i2c:<bytes>"),
+  const QCommandLineOption card(QStringLiteral("card"),
+                                QStringLiteral("mifare1k, mifare4k, sle4442 or i2c:<bytes>"),
                                 QStringLiteral("kind"));
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("vpcd port (35963)"),
                                 QStringLiteral("port"), QStringLiteral("35963"));

@@ -35,7 +35,9 @@ THelperRun Finish(QProcess *process) {
   return run;
 }
 
-THelperRun RunHelper(const QStringList &arguments) { return Finish(StartHelper(arguments)); }
+THelperRun RunHelper(const QStringList &arguments) {
+  return Finish(StartHelper(arguments));
+}
 
 // Waits until the running helper has written `line`; the lines read so far go to `seen`.
 bool WaitForLine(QProcess *process, const QString &line, QStringList &seen) {
@@ -130,7 +132,8 @@ TEST(AppGui, ExceptionsInTheEventLoopAreShownExceptTheSilentAbort) {
 TEST(AppGui, SplashWaitsUntilClickedThenTheLoopRuns) {
   const THelperRun run = RunHelper({"splash"});
   ASSERT_TRUE(run.Finished);
-  EXPECT_EQ(run.Lines, QStringList({"splash visible 1 for 5000", "splash clicked", "main shown", "run returned 0"}));
+  EXPECT_EQ(run.Lines,
+            QStringList({"splash visible 1 for 5000", "splash clicked", "main shown", "run returned 0"}));
 }
 
 TEST(AppGui, TitleFromTheIdentityAndTerminationBeforeRunSkipsSplashFormsAndLoop) {

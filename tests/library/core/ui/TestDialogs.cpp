@@ -54,8 +54,9 @@ TEST(Dialogs, ModalDialogsMarkOneDefaultButtonAndAnswerThePressedOne) {
       seenDefault = DefaultButtonName(form);
       form->Button(c.Press)->click();
     });
-    const TModalResult result = c.Default ? MessageDlgDefault("Weiter?", mtConfirmation, c.Buttons, 0, *c.Default)
-                                          : MessageDlgEx("Weiter?", mtConfirmation, c.Buttons, 0);
+    const TModalResult result = c.Default
+                                    ? MessageDlgDefault("Weiter?", mtConfirmation, c.Buttons, 0, *c.Default)
+                                    : MessageDlgEx("Weiter?", mtConfirmation, c.Buttons, 0);
     EXPECT_EQ(result, c.Expected);
     EXPECT_EQ(seenDefault, c.ExpectedDefault);
   }
@@ -80,7 +81,10 @@ TEST(Dialogs, EscapePressesTheCancelButtonAndClosingTheWindowCancels) {
   struct {
     TMsgDlgButtons Buttons;
     TModalResult OnEscape;
-  } cases[] = {{{mbYes, mbNo, mbCancel}, mrCancel}, {{mbYes, mbNo}, mrNo}, {{mbOK}, mrOk}, {{mbAbort, mbRetry}, mrCancel}};
+  } cases[] = {{{mbYes, mbNo, mbCancel}, mrCancel},
+               {{mbYes, mbNo}, mrNo},
+               {{mbOK}, mrOk},
+               {{mbAbort, mbRetry}, mrCancel}};
   for (const auto &c : cases) {
     WhenModalOpens<TQXMessageForm>([](TQXMessageForm *form) {
       QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -94,12 +98,13 @@ TEST(Dialogs, EscapePressesTheCancelButtonAndClosingTheWindowCancels) {
 
 TEST(Dialogs, ModelessMessageReportsTheButtonAfterClosing) {
   std::vector<TModalResult> results;
-  MessageDlgModeless("Bitte Karte auflegen", mtInformation, {mbCancel},
-                     [&](TModalResult result) {
-                       EXPECT_EQ(ModelessMessageForm(), nullptr); // closed before the callback
-                       results.push_back(result);
-                     },
-                     0);
+  MessageDlgModeless(
+      "Bitte Karte auflegen", mtInformation, {mbCancel},
+      [&](TModalResult result) {
+        EXPECT_EQ(ModelessMessageForm(), nullptr); // closed before the callback
+        results.push_back(result);
+      },
+      0);
   QPointer<TQXMessageForm> form = ModelessMessageForm();
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
@@ -108,7 +113,8 @@ TEST(Dialogs, ModelessMessageReportsTheButtonAfterClosing) {
 
   // A second request while one is shown is ignored, its callback never runs.
   bool secondCalled = false;
-  MessageDlgModeless("Zweite", mtInformation, {mbOK}, [&](TModalResult) { secondCalled = true; }, 0);
+  MessageDlgModeless(
+      "Zweite", mtInformation, {mbOK}, [&](TModalResult) { secondCalled = true; }, 0);
   EXPECT_EQ(ModelessMessageForm(), form.data());
 
   form->Button(mbCancel)->click();
@@ -120,7 +126,8 @@ TEST(Dialogs, ModelessMessageReportsTheButtonAfterClosing) {
 
 TEST(Dialogs, ClosingTheModelessWindowCountsAsCancelOnce) {
   std::vector<TModalResult> results;
-  MessageDlgModeless("Suche", mtInformation, {mbAbort}, [&](TModalResult result) { results.push_back(result); }, 0);
+  MessageDlgModeless(
+      "Suche", mtInformation, {mbAbort}, [&](TModalResult result) { results.push_back(result); }, 0);
   TQXMessageForm *form = ModelessMessageForm();
   ASSERT_NE(form, nullptr);
   form->close();
@@ -129,7 +136,8 @@ TEST(Dialogs, ClosingTheModelessWindowCountsAsCancelOnce) {
   EXPECT_EQ(results, std::vector<TModalResult>{mrCancel});
 
   // Closed by the program: no callback.
-  MessageDlgModeless("Suche", mtInformation, {mbAbort}, [&](TModalResult result) { results.push_back(result); }, 0);
+  MessageDlgModeless(
+      "Suche", mtInformation, {mbAbort}, [&](TModalResult result) { results.push_back(result); }, 0);
   ASSERT_NE(ModelessMessageForm(), nullptr);
   CloseMessageDlgModeless();
   CloseMessageDlgModeless();
@@ -155,9 +163,11 @@ TEST(Dialogs, ModelessPositionTakesLeftAndTopWhenGiven) {
 TEST(Dialogs, ServiceFollowsTheDialogServiceContract) {
   TQXDialogService service;
   std::vector<TModalResult> results;
-  EXPECT_TRUE(service.ShowModeless("Eins", mtInformation, {mbCancel}, [&](TModalResult r) { results.push_back(r); }));
+  EXPECT_TRUE(
+      service.ShowModeless("Eins", mtInformation, {mbCancel}, [&](TModalResult r) { results.push_back(r); }));
   EXPECT_TRUE(service.ModelessShown());
-  EXPECT_FALSE(service.ShowModeless("Zwei", mtInformation, {mbCancel}, [&](TModalResult r) { results.push_back(r); }));
+  EXPECT_FALSE(
+      service.ShowModeless("Zwei", mtInformation, {mbCancel}, [&](TModalResult r) { results.push_back(r); }));
   service.CloseModeless();
   EXPECT_FALSE(service.ModelessShown());
   EXPECT_TRUE(results.empty());
@@ -190,7 +200,8 @@ TEST(MessageBoxes, StyleAddsIconOptionsTaskModalAndForeground) {
       {mtWarning, mboYesNo | mboDefButton2, 0x30 + 4 + 0x100 + 0x2000 + 0x10000},
       {mtInformation, mboOKCancel | mboHelp, 0x40 + 1 + 0x4000 + 0x2000 + 0x10000},
       {mtConfirmation, mboYesNoCancel | mboDefButton4, 0x20 + 3 + 0x300 + 0x2000 + 0x10000},
-      {mtCustom, (1u << 7) | (1u << 11) | (1u << 31), 0x80 + 0x2000 + 0x10000}, // bit 7 and bits above 10 add nothing
+      {mtCustom, (1u << 7) | (1u << 11) | (1u << 31),
+       0x80 + 0x2000 + 0x10000}, // bit 7 and bits above 10 add nothing
       {mtError, mboOKCancel | mboAbortRetryIgnore, 0x10 + 3 + 0x2000 + 0x10000},
   };
   for (const auto &c : cases)

@@ -73,7 +73,9 @@ struct TStateForm {
 QStringList VisualColumns(const QTableView *grid) {
   QStringList columns;
   for (int visual = 0; visual < grid->horizontalHeader()->count(); ++visual)
-    columns << grid->model()->headerData(grid->horizontalHeader()->logicalIndex(visual), Qt::Horizontal).toString();
+    columns << grid->model()
+                   ->headerData(grid->horizontalHeader()->logicalIndex(visual), Qt::Horizontal)
+                   .toString();
   return columns;
 }
 
@@ -89,8 +91,8 @@ TEST(FormState, LayoutRoundTripsIntoAFreshWindow) {
     splitterPosition = saved.Splitter->sizes().value(0);
     saved.Tree->header()->resizeSection(1, 77);
     saved.Grid->horizontalHeader()->moveSection(2, 0); // Betrag first
-    saved.Grid->setColumnWidth(0, 91);                // Datum
-    saved.Grid->setColumnHidden(1, true);             // Karte
+    saved.Grid->setColumnWidth(0, 91);                 // Datum
+    saved.Grid->setColumnHidden(1, true);              // Karte
     saved.Combo->setCurrentIndex(1);
     saved.Form.close(); // saves
   }
@@ -186,8 +188,9 @@ TEST(FormState, WithoutStorageTheFirstShowReportsIt) {
   auto dialogs = qxtest::InstallFakeDialogService();
   TStateForm form(false);
   ASSERT_EQ(dialogs->Boxes.size(), 1u);
-  EXPECT_EQ(dialogs->Boxes[0].Text,
-            "Kann Fensterstatus nicht wiederherstellen, keine TQXRegIniFileEx-Komponente auf FMain definiert!");
+  EXPECT_EQ(
+      dialogs->Boxes[0].Text,
+      "Kann Fensterstatus nicht wiederherstellen, keine TQXRegIniFileEx-Komponente auf FMain definiert!");
   EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
   form.Form.hide();
   form.Form.show();

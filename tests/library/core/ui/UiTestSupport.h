@@ -11,7 +11,8 @@
 
 namespace qxtest {
 
-// Handles events (deferred deletions included) until `done` holds; false when it does not within a generous limit.
+// Handles events (deferred deletions included) until `done` holds; false when it does not within a generous
+// limit.
 inline bool WaitUntil(const std::function<bool()> &done) {
   QDeadlineTimer deadline(10000);
   while (!done()) {
@@ -25,8 +26,7 @@ inline bool WaitUntil(const std::function<bool()> &done) {
 }
 
 // Runs `act` on the modal dialog of type T once it is open.
-template <class T>
-void WhenModalOpens(std::function<void(T *)> act) {
+template <class T> void WhenModalOpens(std::function<void(T *)> act) {
   auto *poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, act] {
     if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {

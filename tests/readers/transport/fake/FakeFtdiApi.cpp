@@ -94,8 +94,9 @@ FT_STATUS FakeFtdiApi::Open(int index, FT_HANDLE &handle) {
 
 FT_STATUS FakeFtdiApi::OpenEx(TOpenBy by, const QByteArray &text, uint32_t location, FT_HANDLE &handle) {
   std::lock_guard lock(m_Mutex);
-  const FT_STATUS status = Note(QStringLiteral("OpenEx"), 0,
-                                by == TOpenBy::Location ? QString::number(location, 16) : QString::fromLatin1(text));
+  const FT_STATUS status =
+      Note(QStringLiteral("OpenEx"), 0,
+           by == TOpenBy::Location ? QString::number(location, 16) : QString::fromLatin1(text));
   if (status != FT_OK)
     return status;
   for (int i = 0; i < static_cast<int>(m_Devices.size()); ++i)
@@ -120,7 +121,8 @@ FT_STATUS FakeFtdiApi::SetBaudRate(FT_HANDLE handle, uint32_t baudrate) {
   return Note(QStringLiteral("SetBaudRate"), handle, QString::number(baudrate));
 }
 
-FT_STATUS FakeFtdiApi::SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits, uint8_t parity) {
+FT_STATUS FakeFtdiApi::SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
+                                              uint8_t parity) {
   std::lock_guard lock(m_Mutex);
   return Note(QStringLiteral("SetDataCharacteristics"), handle,
               QStringLiteral("%1,%2,%3").arg(wordLength).arg(stopBits).arg(parity));
@@ -156,7 +158,8 @@ FT_STATUS FakeFtdiApi::GetQueueStatus(FT_HANDLE handle, uint32_t &rxBytes) {
   return Note(QStringLiteral("GetQueueStatus"), handle);
 }
 
-FT_STATUS FakeFtdiApi::GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes, uint32_t &eventStatus) {
+FT_STATUS FakeFtdiApi::GetStatus(FT_HANDLE handle, uint32_t &rxBytes, uint32_t &txBytes,
+                                 uint32_t &eventStatus) {
   std::lock_guard lock(m_Mutex);
   rxBytes = static_cast<uint32_t>(m_Received.size());
   txBytes = 0;
@@ -194,9 +197,9 @@ FT_STATUS FakeFtdiApi::WaitForEvent(FT_HANDLE handle, uint32_t mask, int timeout
   const FT_STATUS status = Note(QStringLiteral("WaitForEvent"), handle);
   if (status != FT_OK)
     return status;
-  signalled = m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                 [&] { return (m_Pending & mask) != 0 || !m_Open.count(handle); }) &&
-              (m_Pending & mask) != 0;
+  signalled = m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return (m_Pending & mask) != 0 || !m_Open.count(handle);
+  }) && (m_Pending & mask) != 0;
   return FT_OK;
 }
 

@@ -30,12 +30,14 @@ public:
   ftdi::FT_STATUS CreateDeviceInfoList(uint32_t &count) override;
   ftdi::FT_STATUS GetDeviceInfoList(std::vector<ftdi::TDeviceInfo> &list) override;
   ftdi::FT_STATUS Open(int index, ftdi::FT_HANDLE &handle) override;
-  ftdi::FT_STATUS OpenEx(ftdi::TOpenBy by, const QByteArray &text, uint32_t location, ftdi::FT_HANDLE &handle) override;
+  ftdi::FT_STATUS OpenEx(ftdi::TOpenBy by, const QByteArray &text, uint32_t location,
+                         ftdi::FT_HANDLE &handle) override;
   ftdi::FT_STATUS Close(ftdi::FT_HANDLE handle) override;
   ftdi::FT_STATUS SetBaudRate(ftdi::FT_HANDLE handle, uint32_t baudrate) override;
   ftdi::FT_STATUS SetDataCharacteristics(ftdi::FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
                                          uint8_t parity) override;
-  ftdi::FT_STATUS SetFlowControl(ftdi::FT_HANDLE handle, uint16_t flowControl, uint8_t xon, uint8_t xoff) override;
+  ftdi::FT_STATUS SetFlowControl(ftdi::FT_HANDLE handle, uint16_t flowControl, uint8_t xon,
+                                 uint8_t xoff) override;
   ftdi::FT_STATUS SetDtr(ftdi::FT_HANDLE handle, bool state) override;
   ftdi::FT_STATUS SetRts(ftdi::FT_HANDLE handle, bool state) override;
   ftdi::FT_STATUS Purge(ftdi::FT_HANDLE handle, uint32_t mask) override;
@@ -45,7 +47,8 @@ public:
   ftdi::FT_STATUS GetModemStatus(ftdi::FT_HANDLE handle, uint32_t &modemStatus) override;
   ftdi::FT_STATUS Read(ftdi::FT_HANDLE handle, QByteArray &data, uint32_t count) override;
   ftdi::FT_STATUS Write(ftdi::FT_HANDLE handle, const QByteArray &data, uint32_t &written) override;
-  ftdi::FT_STATUS WaitForEvent(ftdi::FT_HANDLE handle, uint32_t mask, int timeoutMs, bool &signalled) override;
+  ftdi::FT_STATUS WaitForEvent(ftdi::FT_HANDLE handle, uint32_t mask, int timeoutMs,
+                               bool &signalled) override;
 
 private:
   // Notes the call; the scripted status, or FT_INVALID_HANDLE for a handle not open.

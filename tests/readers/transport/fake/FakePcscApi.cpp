@@ -26,11 +26,17 @@ void FakePcscApi::AddReader(const QString &name) {
   Changed();
 }
 
-void FakePcscApi::Insert(const QString &reader, virtualcard::VirtualCard &card) { PutCard(reader, &card, true); }
+void FakePcscApi::Insert(const QString &reader, virtualcard::VirtualCard &card) {
+  PutCard(reader, &card, true);
+}
 
-void FakePcscApi::InsertMute(const QString &reader) { PutCard(reader, nullptr, true); }
+void FakePcscApi::InsertMute(const QString &reader) {
+  PutCard(reader, nullptr, true);
+}
 
-void FakePcscApi::Remove(const QString &reader) { PutCard(reader, nullptr, false); }
+void FakePcscApi::Remove(const QString &reader) {
+  PutCard(reader, nullptr, false);
+}
 
 void FakePcscApi::PutCard(const QString &reader, virtualcard::VirtualCard *card, bool present) {
   std::lock_guard lock(m_Mutex);
@@ -115,8 +121,8 @@ LONG FakePcscApi::ListReaders(SCARDCONTEXT context, QStringList &readers) {
   return readers.isEmpty() ? SCARD_E_NO_READERS_AVAILABLE : SCARD_S_SUCCESS;
 }
 
-LONG FakePcscApi::GetStatusChange(SCARDCONTEXT context, DWORD timeout, const QString &reader, DWORD currentState,
-                                  DWORD &eventState) {
+LONG FakePcscApi::GetStatusChange(SCARDCONTEXT context, DWORD timeout, const QString &reader,
+                                  DWORD currentState, DWORD &eventState) {
   std::unique_lock lock(m_Mutex);
   if (const LONG result = CheckContext(context))
     return result;
@@ -272,6 +278,8 @@ DWORD FakePcscApi::StateOf(const Reader &reader) const {
   return state | (reader.events & 0xFFFF) << 16;
 }
 
-void FakePcscApi::Changed() { m_Changed.notify_all(); }
+void FakePcscApi::Changed() {
+  m_Changed.notify_all();
+}
 
 } // namespace pcscfake

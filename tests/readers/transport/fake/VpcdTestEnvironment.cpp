@@ -7,8 +7,9 @@ namespace pcscfake {
 QString VpcdTestEnvironment::Missing() {
   if (qEnvironmentVariableIsEmpty("PCSCLITE_CSOCK_NAME") || qEnvironmentVariableIsEmpty("QX_VPCD_PORT") ||
       qEnvironmentVariableIsEmpty("QX_VPCD_READER"))
-    return QStringLiteral("no private pcscd with the virtual reader: scripts/test starts one "
-                          "(scripts/pcscd-start) and sets PCSCLITE_CSOCK_NAME, QX_VPCD_PORT and QX_VPCD_READER");
+    return QStringLiteral(
+        "no private pcscd with the virtual reader: scripts/test starts one "
+        "(scripts/pcscd-start) and sets PCSCLITE_CSOCK_NAME, QX_VPCD_PORT and QX_VPCD_READER");
   return {};
 }
 

@@ -136,8 +136,8 @@ int Splash(TQXApplication &app) {
     TQXAbout *about = AboutBox();
     Say(QStringLiteral("splash visible %1 for %2").arg(about->IsVisible()).arg(about->AutoClose()));
     QTimer::singleShot(0, about->Form(), [about] {
-      QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                        Qt::NoModifier);
+      QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(about->Form(), &click);
       Say("splash clicked");
     });
@@ -183,8 +183,9 @@ int Update(TQXApplication &app, const QString &mode) {
   app.Initialize();
   app.CheckForUpdates(TQXUpdateMode(mode.toInt()));
   QFile record(app.applicationDirPath() + QStringLiteral("/ran.txt"));
-  Say(QStringLiteral("updater left ") + (record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()).trimmed()
-                                                                          : QStringLiteral("nothing")));
+  Say(QStringLiteral("updater left ") + (record.open(QIODevice::ReadOnly)
+                                             ? QString::fromUtf8(record.readAll()).trimmed()
+                                             : QStringLiteral("nothing")));
   return 0;
 }
 
