@@ -19,12 +19,13 @@ function(qx_library)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# qx_test(DEPS <targets...> [GUI] [RESOURCE_LOCK <name>]): one GoogleTest program of
-# the folder's tests. Every test runs in its own process with private temporary
-# folders (tests/support); tests of programs sharing a RESOURCE_LOCK (such as the
-# virtual PC/SC reader "vpcd") never run at the same time.
+# qx_test(DEPS <targets...> [GUI] [RESOURCE_LOCK <name>] [TIME_ZONE <zone>]): one
+# GoogleTest program of the folder's tests. Every test runs in its own process with
+# private temporary folders (tests/support); tests of programs sharing a
+# RESOURCE_LOCK (such as the virtual PC/SC reader "vpcd") never run at the same
+# time; TIME_ZONE runs every test in that time zone (TZ).
 function(qx_test)
-  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK;TIME_ZONE" "DEPS" ${ARGN})
   qx_folder_target(target)
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -38,6 +39,9 @@ function(qx_test)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_TIME_ZONE)
+    list(APPEND properties ENVIRONMENT_MODIFICATION "TZ=set:${ARG_TIME_ZONE}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

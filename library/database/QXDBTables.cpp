@@ -4,6 +4,7 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLBuilder.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -107,14 +108,28 @@ void TDBTransaction::Commit() {
   }
 }
 
+QVariant ParameterValue(TSQLDialect dialect, const QVariant &value) {
+  if (value.typeId() != QMetaType::QDateTime || value.isNull())
+    return value;
+  const QDateTime stamp = value.toDateTime();
+  if (!stamp.isValid())
+    return value;
+  // Qt's own binding writes PostgreSQL a UTC time, which a column without time
+  // zone keeps as UTC wall-clock time. SQLite keeps the text Qt always wrote there.
+  return stamp.toLocalTime().toString(dialect == TSQLDialect::SQLite
+                                          ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")
+                                          : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
   QSqlQuery query(connection);
   bool done = false;
   if (values.isEmpty()) {
     done = query.exec(sql); // PostgreSQL prepares no DDL
   } else if (query.prepare(sql)) {
+    const TSQLDialect dialect = DialectOf(connection);
     for (const QVariant &value : values)
-      query.addBindValue(value);
+      query.addBindValue(ParameterValue(dialect, value));
     done = query.exec();
   }
   if (!done)

@@ -3,6 +3,7 @@
 // Tables on a live connection: existence, columns, creating or extending a
 // table from its definition without losing data, and writing rows with bound
 // values.
+#include "library/database/QXSQLDialect.h"
 #include "library/database/QXSQLTable.h"
 
 #include <QSqlDatabase>
@@ -41,9 +42,16 @@ private:
   bool m_active = false;
 };
 
-// Runs one statement with positionally bound values and answers the executed
-// query; raises EQXDatabaseError when the database refuses it.
+// Runs one statement with positionally bound values (each through
+// ParameterValue) and answers the executed query; raises EQXDatabaseError when
+// the database refuses it.
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+
+// A value as it is bound to a statement. A date-time becomes the operator's
+// wall-clock time as text, which a DATETIME (SQLite) or TIMESTAMP (PostgreSQL)
+// column keeps as it is and gives back as a local date-time; anything else is
+// unchanged. Code that binds values itself must bind date-times through it.
+QVariant ParameterValue(TSQLDialect dialect, const QVariant &value);
 
 // Whether the connection has a table of that name (as the database resolves
 // names); any error answers false.

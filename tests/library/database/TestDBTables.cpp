@@ -1,6 +1,7 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
@@ -184,6 +185,46 @@ TEST_P(DBTables, EveryColumnTypeKeepsItsValue) {
   EXPECT_DOUBLE_EQ(row[4].toDouble(), 12.35);
   EXPECT_TRUE(row[5].toBool());
   EXPECT_EQ(row[6].toString(), notes);
+}
+
+TEST_P(DBTables, DateTimesKeepTheOperatorsWallClockTimeInWinterAndSummer) {
+  qxtest::ScopedTimeZone zone("Europe/Zurich");
+  if (IsPostgreSQL())
+    ExecSQL(Db(), QStringLiteral("SET TIME ZONE 'UTC'")); // a server in another zone than the workstation
+  const TSQLTable table{QStringLiteral("UserActions"),
+                        {{"PK", TSQLType::IdentityPK}, {"DateStamp", TSQLType::DateTime}}};
+  CreateOrExtendTable(table, Db());
+  const struct {
+    QDateTime Stamp;
+    QString WallClock;
+  } cases[] = {
+      {QDateTime(QDate(2024, 1, 15), QTime(0, 21, 5, 123)),
+       "2024-01-15 00:21:05.123"}, // winter, after midnight
+      {QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 999)), "2024-07-01 23:59:59.999"}, // summer
+      {QDateTime(QDate(2024, 7, 1), QTime(22, 30), Qt::UTC), "2024-07-02 00:30:00.000"}, // kept as local time
+  };
+  const QString text = IsPostgreSQL() ? R"(to_char("DateStamp", 'YYYY-MM-DD HH24:MI:SS.MS'))"
+                                      : R"(replace("DateStamp", 'T', ' '))";
+  for (const auto &c : cases) {
+    const qint64 key = InsertReturningKey(table, {{"DateStamp", c.Stamp}}, Db());
+    QSqlQuery query = ExecSQL(
+        Db(), QStringLiteral(R"(SELECT "DateStamp", %1 FROM "UserActions" WHERE "PK" = ?)").arg(text), {key});
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(1).toString(), c.WallClock);
+    EXPECT_EQ(query.value(0).toDateTime(), c.Stamp.toLocalTime()) << c.WallClock.toStdString();
+  }
+  // A day's range holds the actions of the operator's day.
+  const auto count = [&](QDate day) {
+    return Row(QStringLiteral(
+                   R"(SELECT COUNT(*) FROM "UserActions" WHERE "DateStamp" >= ? AND "DateStamp" < ?)"),
+               {ParameterValue(DialectOf(Db()), QDateTime(day, QTime(0, 0))),
+                ParameterValue(DialectOf(Db()), QDateTime(day.addDays(1), QTime(0, 0)))})[0]
+        .toInt();
+  };
+  EXPECT_EQ(count(QDate(2024, 1, 14)), 0);
+  EXPECT_EQ(count(QDate(2024, 1, 15)), 1);
+  EXPECT_EQ(count(QDate(2024, 7, 1)), 1);
+  EXPECT_EQ(count(QDate(2024, 7, 2)), 1);
 }
 
 TEST_P(DBTables, AValueForAnUnknownColumnIsRefused) {
