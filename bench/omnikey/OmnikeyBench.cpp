@@ -35,8 +35,6 @@ namespace {
 constexpr int Sectors = 40;
 constexpr int Blocks = 256;
 constexpr int BlockSize = 16;
-constexpr quint8 GivenKeyA = 2;
-constexpr quint8 GivenKeyB = 3;
 const QByteArray Uid = QByteArray::fromHex("04C0FFEE");
 // Data blocks read and written with key A or B; keys written with key B.
 const QByteArray AccessBits = QByteArray::fromHex("7F078869");
@@ -143,7 +141,7 @@ SectorKeys ClassKeys() {
 QByteArray ReadImage(TOKCardReader &reader, const SectorKeys &keys) {
   QByteArray image;
   for (int sector = 0; sector < Sectors; ++sector) {
-    Check(reader.VerifyKey(GivenKeyA, quint8(FirstBlock(sector)), keys.A[sector]) == 0,
+    Check(reader.VerifyKey(TMifareKeyKind::KeyA, quint8(FirstBlock(sector)), keys.A[sector]) == 0,
           "authentication for reading");
     for (int block = FirstBlock(sector); block < FirstBlock(sector) + BlocksIn(sector); ++block) {
       QByteArray data;
@@ -156,7 +154,7 @@ QByteArray ReadImage(TOKCardReader &reader, const SectorKeys &keys) {
 
 void WriteImage(TOKCardReader &reader, const SectorKeys &keys, const QByteArray &image) {
   for (int sector = 0; sector < Sectors; ++sector) {
-    Check(reader.VerifyKey(GivenKeyB, quint8(FirstBlock(sector)), keys.B[sector]) == 0,
+    Check(reader.VerifyKey(TMifareKeyKind::KeyB, quint8(FirstBlock(sector)), keys.B[sector]) == 0,
           "authentication for writing");
     for (int block = FirstBlock(sector); block < FirstBlock(sector) + BlocksIn(sector); ++block)
       if (Writable(block))

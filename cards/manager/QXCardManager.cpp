@@ -657,13 +657,13 @@ quint8 TQXCardManager::ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool 
     if (auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area)) {
       result = 1;
       for (int k = 0; k < mifare->GetKeyCount() && result != 0; ++k)
-        result = reader->VerifyKey(2, block, KeyBytes(mifare->GetKeyA(k)));
+        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(mifare->GetKeyA(k)));
       if (result != 0)
-        result = reader->VerifyKey(2, block, KeyBytes(MifareSectorTableKey(block)));
+        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(MifareSectorTableKey(block)));
       if (result != 0)
-        result = reader->MifareAuthenticateDefault(0, block);
+        result = reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, block);
       if (result != 0 && block == 0)
-        result = reader->MifareAuthenticateDefault(1, 0);
+        result = reader->MifareAuthenticateDefault(TMifareKeyKind::MADKeyA, 0);
     }
     if (result != 0)
       return result;
@@ -742,12 +742,12 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
       for (int k = 0; k < mifare->GetKeyCount() && result != 0; ++k) {
         switch (mifare->GetKeySelector()) {
         case 0:
-          result = reader->VerifyKey(2, block, KeyBytes(mifare->GetKeyA(k)));
+          result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(mifare->GetKeyA(k)));
           break;
         case 2:
         case 3:
         case 5:
-          result = reader->VerifyKey(3, block, KeyBytes(mifare->GetKeyB(k)));
+          result = reader->VerifyKey(TMifareKeyKind::KeyB, block, KeyBytes(mifare->GetKeyB(k)));
           break;
         default:
           result = 10;
@@ -755,7 +755,7 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
         }
       }
       if (result != 0)
-        result = reader->VerifyKey(2, block, KeyBytes(MifareSectorTableKey(block)));
+        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(MifareSectorTableKey(block)));
     }
     // Nothing reaches a card that is not the one the image was read from.
     if (result == 0 && transfer.Broken())
@@ -988,7 +988,7 @@ quint16 ReadCardTypeCode(TCustomQXCardReader &Reader) {
     TMifareKey key{};
     routines.Items(i)(QString::fromLatin1(uid), HeaderBlock, MifareKeyTypeA, user,
                       uint8_t(TQXCardType::qxUnknown), 0, key);
-    if (Reader.VerifyKey(2, HeaderBlock, KeyBytes(key)) == 0)
+    if (Reader.VerifyKey(TMifareKeyKind::KeyA, HeaderBlock, KeyBytes(key)) == 0)
       keySetUser = user < CardUserCount ? TQXCardUser(user) : TQXCardUser::uUnknown;
   }
   QByteArray data;

@@ -29,6 +29,14 @@ using TMifareKey = std::array<uint8_t, MifareKeySize>;
 inline constexpr TMifareKey MifareTransportKey{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr TMifareKey MifareMADKeyA{0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5};
 
+// The key of a reader's Mifare authentication (VerifyKey, MifareAuthenticateDefault).
+enum class TMifareKeyKind : uint8_t {
+  Transport = 0, // the transport key (MifareTransportKey) as key A
+  MADKeyA = 1,   // key A of the application directory (MifareMADKeyA)
+  KeyA = 2,      // the given key as key A
+  KeyB = 3,      // the given key as key B
+};
+
 // Key types as a key routine takes them.
 inline constexpr uint8_t MifareKeyTypeA = 0;
 inline constexpr uint8_t MifareKeyTypeB = 1;

@@ -249,13 +249,13 @@ quint8 TCardReader::GetUID(QByteArray &UID) {
   return Forwarded(NoReaderResult, [&](TCustomQXCardReader &reader) { return reader.GetUID(UID); });
 }
 
-quint8 TCardReader::MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) {
+quint8 TCardReader::MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) {
   return Forwarded(NoReaderResult, [&](TCustomQXCardReader &reader) {
     return reader.MifareAuthenticateDefault(KeyKind, Block);
   });
 }
 
-quint8 TCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) {
+quint8 TCardReader::VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) {
   return Forwarded(NoReaderResult,
                    [&](TCustomQXCardReader &reader) { return reader.VerifyKey(KeyKind, Block, Key); });
 }

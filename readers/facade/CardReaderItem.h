@@ -15,7 +15,12 @@
 class TRegistry;
 class TCardReaderSettings;
 
-// Capability bits of a reader or device.
+// Capability bits of a reader or device (GetCapabilities). The four low bits
+// stand for further card families; each reader sets those it serves.
+inline constexpr quint8 CardReaderCapFamily1 = 1;
+inline constexpr quint8 CardReaderCapFamily2 = 2;
+inline constexpr quint8 CardReaderCapFamily4 = 4;
+inline constexpr quint8 CardReaderCapFamily8 = 8;
 inline constexpr quint8 CardReaderCapMifare = 16;     // handles contactless Mifare cards
 inline constexpr quint8 CardReaderCapCardEvents = 32; // reports card insertion and removal itself
 

@@ -51,8 +51,8 @@ public:
   quint8 ChangePIN(quint8, const QByteArray &) override { return 1; }
   quint8 ChangePINBytes(quint8, quint8, quint8, quint8) override { return 1; }
   quint8 GetUID(QByteArray &UID) override;
-  quint8 MifareAuthenticateDefault(quint8, quint8) override { return 1; }
-  quint8 VerifyKey(quint8, quint8, const QByteArray &) override { return 1; }
+  quint8 MifareAuthenticateDefault(TMifareKeyKind, quint8) override { return 1; }
+  quint8 VerifyKey(TMifareKeyKind, quint8, const QByteArray &) override { return 1; }
   bool CheckResult(int, bool) override { return false; }
 
 private:

@@ -5,6 +5,7 @@
 // German text on request. Also here: the registries of reader classes and of
 // live reader instances, the accessor of the process-wide facade and the
 // unit's registration.
+#include "cards/model/MifareKeys.h"
 #include "cards/model/QXCardDefs.h"
 #include "cards/model/SmartCardDefs.h"
 #include "library/core/QXApplication.h"
@@ -90,10 +91,10 @@ public:
   virtual quint8 ChangePIN(quint8 Kind, const QByteArray &PIN);
   virtual quint8 ChangePINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) = 0;
   virtual quint8 GetUID(QByteArray &UID) = 0;
-  // KeyKind 0: transport key, 1: key A of the application directory.
-  virtual quint8 MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) = 0;
-  // KeyKind 2: Key as key A, 3: as key B; 0 and 1 as MifareAuthenticateDefault.
-  virtual quint8 VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) = 0;
+  // With a built-in key: the transport key or key A of the application directory.
+  virtual quint8 MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) = 0;
+  // Key as key A or key B; the built-in kinds as MifareAuthenticateDefault.
+  virtual quint8 VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) = 0;
   virtual bool CheckResultCode(quint8 Code, bool ShowError);
   // The reader's message table; shows the text of a failure when ShowError.
   virtual bool CheckResult(int Code, bool ShowError) = 0;

@@ -21,7 +21,8 @@ namespace SyncStatus = syncapi::SyncStatus;
 // No reader: the connector's number for "none".
 constexpr int NoReaderNumber = 0x7FFFFFFF;
 constexpr quint8 CapabilitiesContactless = CardReaderCapMifare | CardReaderCapCardEvents;
-constexpr quint8 CapabilitiesContact = CardReaderCapCardEvents | 8 | 4 | 2;
+constexpr quint8 CapabilitiesContact =
+    CardReaderCapCardEvents | CardReaderCapFamily8 | CardReaderCapFamily4 | CardReaderCapFamily2;
 constexpr int ProcessMessagesIntervalMs = 100;
 constexpr int MifareBlockSize = 16;
 constexpr int PINSize = 3;
@@ -372,7 +373,7 @@ quint8 TOKCardReader::ReadData(quint16 Address, int Count, QByteArray &Data) {
 quint8 TOKCardReader::WriteData(quint16 Address, const QByteArray &Data) {
   TCardReaderLock lock(*this);
   if (!lock.Locked())
-    return SetResult(OKResult::ReadFailed);
+    return SetResult(OKResult::WriteFailed);
   switch (const TCardKind kind = CardKind()) {
   case TCardKind::I2C:
     DetectI2CSize();
@@ -526,33 +527,33 @@ quint8 TOKCardReader::GetUID(QByteArray &UID) {
   return SetResult(OKResult::Success);
 }
 
-quint8 TOKCardReader::MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) {
+quint8 TOKCardReader::MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) {
   return VerifyKey(KeyKind, Block, QByteArray());
 }
 
-quint8 TOKCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) {
+quint8 TOKCardReader::VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) {
   const TCardKind kind = CardKind();
   if (kind != TCardKind::Mifare1K && kind != TCardKind::Mifare4K)
     return Fail(OKResult::Success, 0);
   QByteArray key;
   uint8_t mode = MifareAuthKeyA;
   switch (KeyKind) {
-  case 0:
+  case TMifareKeyKind::Transport:
     key = KeyBytes(MifareTransportKey);
     break;
-  case 1:
+  case TMifareKeyKind::MADKeyA:
     key = KeyBytes(MifareMADKeyA);
     break;
-  case 2:
+  case TMifareKeyKind::KeyA:
     key = Key;
     break;
-  case 3:
+  case TMifareKeyKind::KeyB:
     key = Key;
     mode = MifareAuthKeyB;
     break;
   default:
-    throw EOKCardReaderError(Format(
-        SNotImplemented.Load(), {QStringLiteral("TOKCardReader.VerifyKey(") + QChar(KeyKind) + QChar(')')}));
+    throw EOKCardReaderError(
+        Format(SNotImplemented.Load(), {Format("TOKCardReader.VerifyKey(%d)", {int(KeyKind)})}));
   }
   if (Run([&](SyncCardApi &api) { return api.SCardCLMifareStdAuthent(Block, mode, 0, 0, key); }) != 0)
     return SetResult(OKResult::PINFailed);

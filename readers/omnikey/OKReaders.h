@@ -30,8 +30,8 @@ inline constexpr quint8 NotSLE4442 = 2; // ChangePINBytes on another card
 inline constexpr quint8 UIDFailed = 3;  // GetUID failed, a card is present
 inline constexpr quint8 UIDNoCard = 4;  // GetUID failed, no card
 inline constexpr quint8 ErrorCounterFailed = 5;
-inline constexpr quint8 ReadFailed = 6; // also: the reader was busy
-inline constexpr quint8 WriteFailed = 7;
+inline constexpr quint8 ReadFailed = 6;  // also: the reader was busy in ReadData
+inline constexpr quint8 WriteFailed = 7; // also: the reader was busy in WriteData
 inline constexpr quint8 ReadProtectionFailed = 8;
 inline constexpr quint8 WriteProtectionFailed = 9;
 inline constexpr quint8 OpenFailed = 11;
@@ -111,8 +111,8 @@ public:
   // Only after this card's PIN was presented successfully.
   quint8 ChangePINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) override;
   quint8 GetUID(QByteArray &UID) override;
-  quint8 MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) override;
-  quint8 VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) override;
+  quint8 MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) override;
+  quint8 VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) override;
   bool CheckResult(int Code, bool ShowError) override;
 
   // Finds the memory size of an I2C card (or takes I2CForce); the last status.

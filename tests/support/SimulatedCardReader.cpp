@@ -76,9 +76,9 @@ int SectorOfBlock(int Block) {
   return Block < 128 ? Block / 4 : 32 + (Block - 128) / 16;
 }
 
-// Key kind 0: the transport key; 1: key A of the application directory.
-QByteArray DefaultKey(quint8 KeyKind) {
-  return KeyKind == 1 ? QByteArray::fromHex("a0a1a2a3a4a5") : QByteArray(6, char(0xFF));
+// The transport key, or key A of the application directory.
+QByteArray DefaultKey(TMifareKeyKind KeyKind) {
+  return KeyKind == TMifareKeyKind::MADKeyA ? QByteArray::fromHex("a0a1a2a3a4a5") : QByteArray(6, char(0xFF));
 }
 
 } // namespace
@@ -300,17 +300,25 @@ quint8 TCustomSimulatedCardReader::GetUID(QByteArray &CardUID) {
   });
 }
 
-quint8 TCustomSimulatedCardReader::MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) {
-  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(KeyKind).arg(Block), true,
+quint8 TCustomSimulatedCardReader::MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) {
+  return Command(QStringLiteral("MifareAuthenticateDefault %1 %2").arg(int(KeyKind)).arg(Block), true,
                  [&]() -> quint8 { return Authenticate(Block, DefaultKey(KeyKind), false); });
 }
 
-quint8 TCustomSimulatedCardReader::VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) {
+quint8 TCustomSimulatedCardReader::VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) {
   return Command(
-      QStringLiteral("VerifyKey %1 %2 %3").arg(KeyKind).arg(Block).arg(QString::fromLatin1(Key.toHex())),
+      QStringLiteral("VerifyKey %1 %2 %3").arg(int(KeyKind)).arg(Block).arg(QString::fromLatin1(Key.toHex())),
       true, [&]() -> quint8 {
-        return KeyKind < 2 ? Authenticate(Block, DefaultKey(KeyKind), false)
-                           : Authenticate(Block, Key, KeyKind == 3);
+        switch (KeyKind) {
+        case TMifareKeyKind::Transport:
+        case TMifareKeyKind::MADKeyA:
+          return Authenticate(Block, DefaultKey(KeyKind), false);
+        case TMifareKeyKind::KeyA:
+          return Authenticate(Block, Key, false);
+        case TMifareKeyKind::KeyB:
+          return Authenticate(Block, Key, true);
+        }
+        return SimAuthFailed;
       });
 }
 

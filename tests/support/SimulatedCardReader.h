@@ -129,8 +129,8 @@ public:
   quint8 PresentPINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) override;
   quint8 ChangePINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) override;
   quint8 GetUID(QByteArray &UID) override;
-  quint8 MifareAuthenticateDefault(quint8 KeyKind, quint8 Block) override;
-  quint8 VerifyKey(quint8 KeyKind, quint8 Block, const QByteArray &Key) override;
+  quint8 MifareAuthenticateDefault(TMifareKeyKind KeyKind, quint8 Block) override;
+  quint8 VerifyKey(TMifareKeyKind KeyKind, quint8 Block, const QByteArray &Key) override;
   // Shows the text of a failure through the dialog service when ShowError.
   bool CheckResult(int Code, bool ShowError) override;
 

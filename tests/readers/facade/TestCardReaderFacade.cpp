@@ -145,8 +145,8 @@ TEST_F(Facade, WithoutActiveReaderEveryOperationFails) {
                             facade->PresentPIN(3, "123"),
                             facade->ChangePINBytes(3, 1, 2, 3),
                             facade->GetUID(data),
-                            facade->MifareAuthenticateDefault(0, 1),
-                            facade->VerifyKey(2, 4, "key")};
+                            facade->MifareAuthenticateDefault(TMifareKeyKind::Transport, 1),
+                            facade->VerifyKey(TMifareKeyKind::KeyA, 4, "key")};
   for (quint8 result : results)
     EXPECT_EQ(result, 1);
   EXPECT_FALSE(facade->CheckResultCode(0, true));

@@ -216,8 +216,8 @@ TEST(NoCardReader, FailsEveryCardOperationAndIsAlwaysAvailable) {
       reader->ChangePIN(3, "123"),
       reader->ChangePINBytes(3, 1, 2, 3),
       reader->GetUID(uid),
-      reader->MifareAuthenticateDefault(0, 4),
-      reader->VerifyKey(2, 4, QByteArray(6, '\xFF')),
+      reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, 4),
+      reader->VerifyKey(TMifareKeyKind::KeyA, 4, QByteArray(6, '\xFF')),
   };
   for (quint8 result : results)
     EXPECT_EQ(result, 1);

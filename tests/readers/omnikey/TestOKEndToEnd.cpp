@@ -91,7 +91,7 @@ TEST_F(OKReaderEndToEnd, MifareClassic) {
   QByteArray uid;
   ASSERT_EQ(m_Reader->GetUID(uid), 0);
   EXPECT_EQ(uid, QByteArray::fromHex("04C0FFEE"));
-  ASSERT_EQ(m_Reader->VerifyKey(2, 12, QByteArray::fromHex("FFFFFFFFFFFF")), 0);
+  ASSERT_EQ(m_Reader->VerifyKey(TMifareKeyKind::KeyA, 12, QByteArray::fromHex("FFFFFFFFFFFF")), 0);
   const QByteArray block = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
   ASSERT_EQ(m_Reader->WriteData(13, block), 0);
   QByteArray read;

@@ -170,7 +170,7 @@ TEST_F(OKReaderTest, PINOperationsOnOtherCards) {
   TProtectionFlags flags{};
   EXPECT_EQ(m_Reader->ReadProtection(flags), OKResult::ReadProtectionFailed);
   EXPECT_EQ(m_Reader->WriteProtection(flags), OKResult::WriteProtectionFailed);
-  EXPECT_EQ(m_Reader->VerifyKey(0, 4, {}), 0); // nothing to authenticate
+  EXPECT_EQ(m_Reader->VerifyKey(TMifareKeyKind::Transport, 4, {}), 0); // nothing to authenticate
   EXPECT_EQ(card.Memory(), before);
 }
 
@@ -185,9 +185,10 @@ TEST_F(OKReaderTest, MifareBlocksWithTheirKeys) {
   EXPECT_EQ(uid, QByteArray::fromHex("04A1B2C3"));
 
   QByteArray data;
-  EXPECT_EQ(m_Reader->ReadData(4, 1, data), OKResult::ReadFailed);           // not authenticated
-  EXPECT_EQ(m_Reader->MifareAuthenticateDefault(1, 4), OKResult::PINFailed); // MAD key A is not this sector's
-  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
+  EXPECT_EQ(m_Reader->ReadData(4, 1, data), OKResult::ReadFailed); // not authenticated
+  EXPECT_EQ(m_Reader->MifareAuthenticateDefault(TMifareKeyKind::MADKeyA, 4),
+            OKResult::PINFailed); // MAD key A is not this sector's
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, 4), 0);
   ASSERT_EQ(m_Reader->ReadData(4, 1, data), 0); // a whole block whatever the count
   EXPECT_EQ(data, Pattern(16, 1));
 
@@ -197,14 +198,18 @@ TEST_F(OKReaderTest, MifareBlocksWithTheirKeys) {
   ASSERT_EQ(m_Reader->WriteData(5, Pattern(16, 2)), 0);
   EXPECT_EQ(card.Block(5), Pattern(16, 2));
 
-  ASSERT_EQ(m_Reader->VerifyKey(3, 8, QByteArray::fromHex("FFFFFFFFFFFF")), 0); // as key B
-  EXPECT_EQ(m_Reader->VerifyKey(2, 8, QByteArray::fromHex("010203040506")), OKResult::PINFailed);
-  try {
-    m_Reader->VerifyKey('7', 8, {});
-    ADD_FAILURE() << "no exception";
-  } catch (const EOKCardReaderError &error) {
-    EXPECT_EQ(error.Message(),
-              QStringLiteral("Funktion TOKCardReader.VerifyKey(7) ist nicht implementiert!"));
+  ASSERT_EQ(m_Reader->VerifyKey(TMifareKeyKind::KeyB, 8, QByteArray::fromHex("FFFFFFFFFFFF")), 0); // as key B
+  EXPECT_EQ(m_Reader->VerifyKey(TMifareKeyKind::KeyA, 8, QByteArray::fromHex("010203040506")),
+            OKResult::PINFailed);
+  // An unknown kind is named by its number, not put into the text as a character.
+  for (const int kind : {4, 10, 200}) {
+    try {
+      m_Reader->VerifyKey(TMifareKeyKind(kind), 8, {});
+      ADD_FAILURE() << "no exception";
+    } catch (const EOKCardReaderError &error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Funktion TOKCardReader.VerifyKey(%1) ist nicht implementiert!").arg(kind));
+    }
   }
 }
 
@@ -214,15 +219,15 @@ TEST_F(OKReaderTest, KeyIsLoadedAgainOnANewConnection) {
   VirtualMifareCard card(VirtualMifareCard::Model::Classic1K);
   ASSERT_NO_FATAL_FAILURE(Insert(card));
   QByteArray data;
-  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, 4), 0);
   ASSERT_EQ(m_Reader->Deactivate(), 0);
   ASSERT_EQ(m_Reader->Activate(), 0);
   ASSERT_TRUE(m_Reader->GetCardActive());
-  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 4), 0);
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, 4), 0);
   EXPECT_EQ(m_Reader->ReadData(4, 16, data), 0);
   ASSERT_NO_FATAL_FAILURE(Remove());
   ASSERT_NO_FATAL_FAILURE(Insert(card));
-  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(0, 8), 0);
+  ASSERT_EQ(m_Reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, 8), 0);
   EXPECT_EQ(m_Reader->ReadData(8, 16, data), 0);
 }
 
@@ -258,7 +263,7 @@ TEST_F(OKReaderTest, BusyReaderRefusesTransfers) {
   ASSERT_TRUE(m_Reader->Lock());
   QByteArray data;
   EXPECT_EQ(m_Reader->ReadData(0, 4, data), OKResult::ReadFailed);
-  EXPECT_EQ(m_Reader->WriteData(40, QByteArray(1, 'x')), OKResult::ReadFailed);
+  EXPECT_EQ(m_Reader->WriteData(40, QByteArray(1, 'x')), OKResult::WriteFailed); // not a read failure
   EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_UNKNOWN);
   m_Reader->Unlock();
   EXPECT_EQ(m_Reader->ReadData(0, 4, data), 0);
