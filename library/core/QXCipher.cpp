@@ -63,33 +63,45 @@ Block Xor(Block a, const Block &b) {
   return a;
 }
 
-// The final partial block: XOR with the encryption of the last state, the same
-// in both directions.
-void XorTail(const BlockCipher &cipher, const Block &state, const QByteArray &in, QByteArray &out,
-             qsizetype offset) {
-  if (offset == in.size())
-    return;
-  const Block stream = cipher.Encrypt(state);
-  for (qsizetype i = offset; i < in.size(); ++i)
-    out[i] = char(*Bytes(in, i) ^ stream[size_t(i - offset)]);
-}
-
 enum class Direction { Encode, Decode };
 
-// The chain of full blocks; the state is always the last cipher block.
+// The feedback state: the full blocks are XORed into it; each tail byte is
+// shifted in, XORed with the state's last byte.
+class Feedback {
+public:
+  explicit Feedback(const Block &start) : m_state(start) {}
+
+  const Block &State() const { return m_state; }
+  void AddBlock(const Block &cipher) { m_state = Xor(m_state, cipher); }
+  void ShiftIn(uint8_t cipher) {
+    const uint8_t last = m_state.back();
+    std::copy(m_state.begin() + 1, m_state.end(), m_state.begin());
+    m_state.back() = uint8_t(last ^ cipher);
+  }
+
+private:
+  Block m_state;
+};
+
 QByteArray RunChain(const TRijndaelKey &key, const QByteArray &in, Direction direction) {
   const BlockCipher cipher(key);
+  const bool encode = direction == Direction::Encode;
   QByteArray out(in.size(), Qt::Uninitialized);
-  Block state = cipher.InitVector();
+  Feedback feedback(cipher.InitVector());
   qsizetype offset = 0;
   for (; offset + RijndaelBlockSize <= in.size(); offset += RijndaelBlockSize) {
     const Block block = LoadBlock(in, offset);
-    const Block result = direction == Direction::Encode ? cipher.Encrypt(Xor(block, state))
-                                                        : Xor(cipher.Decrypt(block), state);
+    const Block result =
+        encode ? cipher.Encrypt(Xor(block, feedback.State())) : Xor(cipher.Decrypt(block), feedback.State());
     std::copy(result.begin(), result.end(), Bytes(out, offset));
-    state = direction == Direction::Encode ? result : block;
+    feedback.AddBlock(encode ? result : block);
   }
-  XorTail(cipher, state, in, out, offset);
+  for (; offset < in.size(); ++offset) {
+    const uint8_t byte = *Bytes(in, offset);
+    const uint8_t result = uint8_t(byte ^ cipher.Encrypt(feedback.State()).front());
+    *Bytes(out, offset) = result;
+    feedback.ShiftIn(encode ? result : byte);
+  }
   return out;
 }
 

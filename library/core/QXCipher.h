@@ -2,23 +2,25 @@
 
 // The block cipher shared by the enciphered card stream and the enciphered
 // database password: AES-256 (Rijndael with a 32-byte key and 16-byte blocks)
-// in the chained mode "CTSx" with no initialisation vector and the filler 0xFF,
-// plus the SHA-256 digest that guards the card stream.
+// in the cipher pack's default chaining mode with no initialisation vector and
+// the filler 0xFF, plus the SHA-256 digest that guards the card stream.
 //
-// The mode, fixed once (stored files and passwords depend on it):
+// The mode, fixed by the files and passwords existing installations stored:
 //   K          the 32 key bytes, E/D the AES-256 block functions under K
-//   X0         = E(FF FF ... FF)            the start state (16 filler bytes)
-//   full block Ci = E(Pi XOR Xi-1), Xi = Ci  (Pi = D(Ci) XOR Xi-1 when decoding)
-//   last part  a final block of r < 16 bytes is Pn XOR the first r bytes of
-//              E(Xn-1), the encryption of the last state; decoding is the same
-//              XOR, so the cipher text is exactly as long as the plain text.
-// Every call starts again from X0 (the cipher is reset after each use).
+//   F          the feedback state, at the start E(FF FF ... FF) (16 filler bytes)
+//   full block C = E(P XOR F), then F := F XOR C   (P = D(C) XOR F when decoding)
+//   tail       the bytes after the last full block one by one: B = E(F),
+//              c = p XOR B[0], then F := F[1..15] followed by F[15] XOR c
+//              (decoding XORs the same way and shifts in the cipher byte),
+//              so the cipher text is exactly as long as the plain text.
+// Every call starts again from E(FF ... FF) (the cipher is reset after each use).
 //
 // Consequences a reader of stored data can rely on: changing a plain byte
-// changes its cipher block and every byte after it; changing a cipher byte of a
-// full block garbles that plain block, flips the same bit in the next block (or
-// garbles the final partial block when it is the next one); changing a byte of
-// the final partial block flips only that plain byte.
+// changes its cipher block (or tail byte) and every byte after it; changing
+// byte k of a full cipher block garbles that plain block, flips the same bits
+// in every later full block and garbles the first k + 1 tail bytes; changing a
+// tail byte flips the same bits of that plain byte and garbles the tail bytes
+// after it.
 #include <QByteArray>
 
 #include <array>
@@ -64,7 +66,7 @@ inline constexpr char DatabasePasswordKeyHex[] =
     "5e1f09c7a2d84b36f0e9c13a7b5d2e8f46a0c9b1d37e5f28094b6a1ce3d7f50b";
 inline constexpr TRijndaelKey DatabasePasswordKey = RijndaelKeyFromHex(DatabasePasswordKeyHex);
 
-// The start state X0 = E(16 filler bytes) under the key.
+// The start state E(16 filler bytes) under the key.
 QByteArray RijndaelInitVector(const TRijndaelKey &key);
 
 // Enciphers or deciphers any number of bytes (0 included) in the mode above.

@@ -39,8 +39,8 @@ TEST(Cipher, KeysAreTheBytesOfTheirTexts) {
             Hex("5e1f09c7a2d84b36f0e9c13a7b5d2e8f46a0c9b1d37e5f28094b6a1ce3d7f50b"));
 }
 
-// Vectors computed independently with a plain AES-256 implementation: CBC from
-// the start state for the full blocks, the final part XORed with E(last block).
+// Vectors computed once with an independent implementation of the mode on the
+// AES-256 of python3-cryptography (counting bytes 0x00, 0x01, ... as plain text).
 TEST(Cipher, KnownVectors) {
   EXPECT_EQ(RijndaelInitVector(CardStreamKey), Hex("81F5E405ACDF9663D4264908EA9A1759"));
   EXPECT_EQ(RijndaelInitVector(DatabasePasswordKey), Hex("ac9cebbe3752bbf01e445c4da0d8a254"));
@@ -48,20 +48,41 @@ TEST(Cipher, KnownVectors) {
   struct Case {
     const TRijndaelKey &key;
     QByteArray plain;
-    QByteArray cipher;
+    const char *cipher;
   };
+  // clang-format off
   const Case cases[] = {
-      {CardStreamKey, Counting(17), Hex("c786292b274c72f660862c0d7036b8c0f3")},
-      {CardStreamKey, Counting(141),
-       Hex("c786292b274c72f660862c0d7036b8c0ccb8d65b4164a82fb0bd79a68baa94ab1389f992b32b2a05c92c62c3"
-           "0693e0bbb809981b744f6a6dd9610f499133dd47aa689cb909168d5ef870afdf3735443ab7dbc68b1113ea73"
-           "d6ecd1a33095a80eb78f26c2e0106e002a9404eb04dd68cc4525306e0c400922fb8050814c940701a894b74b"
-           "0fd3c4611bf94b9264")},
-      {DatabasePasswordKey, QByteArray("Passwort"), Hex("cc7dbe7654873a51")},
+      {CardStreamKey, Counting(0), ""},
+      {CardStreamKey, Counting(1), "b6"},
+      {CardStreamKey, Counting(15), "b6873ce15b370ce536fac9cf44ac40"},
+      {CardStreamKey, Counting(16), "c786292b274c72f660862c0d7036b8c0"},
+      {CardStreamKey, Counting(17), "c786292b274c72f660862c0d7036b8c012"},
+      {CardStreamKey, Counting(31), "c786292b274c72f660862c0d7036b8c012e4d85c8d737e7b5f94bd85716a92"},
+      {CardStreamKey, Counting(32), "c786292b274c72f660862c0d7036b8c0a806874bfae19d9a93b6083f7d69dac9"},
+      {CardStreamKey, Counting(33), "c786292b274c72f660862c0d7036b8c0a806874bfae19d9a93b6083f7d69dac92b"},
+      {CardStreamKey, Counting(100),
+       "c786292b274c72f660862c0d7036b8c0a806874bfae19d9a93b6083f7d69dac985c338c88987360efdeca728d633ea8a"
+       "02dbc112b39a06015541329e9b8c46cf3656df39c8b5762812ee4465c7b44e1c3dee99600718d8fee716e1b285bcb96d"
+       "86bc91fc"},
+      {DatabasePasswordKey, Counting(0), ""},
+      {DatabasePasswordKey, Counting(1), "9c"},
+      {DatabasePasswordKey, Counting(15), "9c7a9ae1c766bb470df13fbfc5c978"},
+      {DatabasePasswordKey, Counting(16), "c8fb4b0ff9682bd3270e828afceedc0e"},
+      {DatabasePasswordKey, Counting(17), "c8fb4b0ff9682bd3270e828afceedc0ef4"},
+      {DatabasePasswordKey, Counting(31), "c8fb4b0ff9682bd3270e828afceedc0ef46c719ec96a5cefa3f437b8a6514f"},
+      {DatabasePasswordKey, Counting(32), "c8fb4b0ff9682bd3270e828afceedc0e7dbe1e9ef21b61ab6384fbc23d9a60b8"},
+      {DatabasePasswordKey, Counting(33), "c8fb4b0ff9682bd3270e828afceedc0e7dbe1e9ef21b61ab6384fbc23d9a60b890"},
+      {DatabasePasswordKey, Counting(100),
+       "c8fb4b0ff9682bd3270e828afceedc0e7dbe1e9ef21b61ab6384fbc23d9a60b854ba99aadf05e0bf1e1f2f2abb557c2e"
+       "254bdabdb9ab6aa01d6999a2a26d1eedf71ea6102b0ec3a6d91dc31ba80f7ae8d5282e2b11d76a240d1dac495e772d28"
+       "b6d83ffd"},
+      {DatabasePasswordKey, QByteArray("Passwort"), "cc66cb13b4ae724f"},
   };
+  // clang-format on
   for (const Case &c : cases) {
-    EXPECT_EQ(RijndaelEncode(c.key, c.plain).toHex(), c.cipher.toHex());
-    EXPECT_EQ(RijndaelDecode(c.key, c.cipher), c.plain);
+    SCOPED_TRACE(c.plain.size());
+    EXPECT_EQ(RijndaelEncode(c.key, c.plain).toHex(), QByteArray(c.cipher));
+    EXPECT_EQ(RijndaelDecode(c.key, Hex(c.cipher)), c.plain);
   }
 }
 
@@ -89,34 +110,41 @@ TEST(Cipher, ChangedPlainByteChangesItsBlockAndEverythingAfter) {
   const std::vector<int> changed = Differences(cipher, RijndaelEncode(CardStreamKey, Flipped(plain, 35)));
   ASSERT_FALSE(changed.empty());
   EXPECT_EQ(changed.front(), 32);
-  EXPECT_GE(changed.size(), 100u); // blocks 2..7 and the final 13 bytes, all garbled
+  EXPECT_GE(changed.size(), 100u); // blocks 2..7 and the tail of 13 bytes, all garbled
 
-  // A byte of the final partial block changes only itself, by the same bits.
-  EXPECT_EQ(Differences(cipher, RijndaelEncode(CardStreamKey, Flipped(plain, 130))), std::vector<int>{130});
+  // A tail byte changes itself, by the same bits, and the tail bytes after it.
+  const QByteArray tailChanged = RijndaelEncode(CardStreamKey, Flipped(plain, 130));
+  EXPECT_EQ(tailChanged.left(130), cipher.left(130));
+  EXPECT_EQ(char(tailChanged[130] ^ cipher[130]), char(0x5A));
+  EXPECT_GE(Differences(cipher.mid(131), tailChanged.mid(131)).size(), 8u);
 }
 
-TEST(Cipher, ChangedCipherByteAffectsOnlyItsBlockAndTheNext) {
+TEST(Cipher, ChangedCipherByteGarblesItsBlockAndFlipsTheSameBitsInLaterBlocks) {
   const QByteArray plain = Counting(141);
   const QByteArray cipher = RijndaelEncode(CardStreamKey, plain);
 
-  // In a full block followed by a full block: the block is garbled and the
-  // same bits flip at the same place in the next block.
+  // In a full block: that block is garbled, every later full block has the
+  // same bits flipped at the same place, and the tail is garbled until the
+  // change has been shifted out of the state (byte 3 of a block: 4 tail bytes).
   {
     const QByteArray decoded = RijndaelDecode(CardStreamKey, Flipped(cipher, 35));
-    for (int i : Differences(plain, decoded))
-      EXPECT_TRUE((i >= 32 && i < 48) || i == 51) << i;
-    EXPECT_EQ(char(decoded[51] ^ plain[51]), char(0x5A));
+    EXPECT_EQ(decoded.left(32), plain.left(32));
     EXPECT_NE(decoded.mid(32, 16), plain.mid(32, 16));
+    for (int block = 3; block < 8; ++block) {
+      const int at = block * 16 + 3;
+      EXPECT_EQ(Differences(plain.mid(block * 16, 16), decoded.mid(block * 16, 16)), std::vector<int>{3});
+      EXPECT_EQ(char(decoded[at] ^ plain[at]), char(0x5A)) << block;
+    }
+    EXPECT_GE(Differences(plain.mid(128, 4), decoded.mid(128, 4)).size(), 3u);
+    EXPECT_EQ(decoded.mid(132), plain.mid(132));
   }
-  // In the last full block: the final partial block is garbled as a whole.
+  // In the tail: that byte by the same bits, the tail bytes after it garbled.
   {
-    const QByteArray decoded = RijndaelDecode(CardStreamKey, Flipped(cipher, 115));
-    EXPECT_EQ(decoded.left(112), plain.left(112));
-    EXPECT_NE(decoded.mid(112, 16), plain.mid(112, 16));
-    EXPECT_GT(Differences(plain.mid(128), decoded.mid(128)).size(), 6u);
+    const QByteArray decoded = RijndaelDecode(CardStreamKey, Flipped(cipher, 130));
+    EXPECT_EQ(decoded.left(130), plain.left(130));
+    EXPECT_EQ(char(decoded[130] ^ plain[130]), char(0x5A));
+    EXPECT_GE(Differences(plain.mid(131), decoded.mid(131)).size(), 8u);
   }
-  // In the final partial block: only that byte, by the same bits.
-  EXPECT_EQ(Differences(plain, RijndaelDecode(CardStreamKey, Flipped(cipher, 130))), std::vector<int>{130});
 }
 
 TEST(Cipher, SHA256Digest) {
