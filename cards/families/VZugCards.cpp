@@ -272,7 +272,8 @@ void TVZugMFCard::CreateProperties() {
 
 // The catalogue has no article numbers or picture for these blanks: they keep
 // the base's texts.
-void TVZugMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip) {
+void TVZugMFCard::FillCardData(TNordivCardData &data, TSmartCardType chip) const {
+  TCustomNordivMFCard::GetCardData(data);
   data.ChipType = Ord(chip);
   data.BlankName = (chip == TSmartCardType::SCT_CL_MIFARE_4K ? SBlank4K : SBlank1K).Load();
   data.Number = 0;

@@ -186,7 +186,7 @@ public:
 protected:
   virtual TCardLayoutDef KindLayout() const { return {}; }
   // The blank of a kind on the given chip.
-  static void FillCardData(TNordivCardData &data, TSmartCardType chip);
+  void FillCardData(TNordivCardData &data, TSmartCardType chip) const;
 };
 
 TCardLayoutDef VZugMFValueLayout();

@@ -441,9 +441,12 @@ TEST(VZugMFCards, LayoutsLieInTheReadAndWrittenBlocks) {
     EXPECT_EQ(registration.CardClass->DefaultSmartCardTypes(), TSmartCardTypes{chip});
 
     TNordivCardData data;
+    data.ArticleNumber = QStringLiteral("vom Aufrufer");
     vzug->GetCardData(data);
     EXPECT_EQ(data.ChipType, Ord(chip));
     EXPECT_FALSE(data.BlankName.isEmpty());
+    for (const QString &text : {data.ArticleNumber, data.ShortArticleNumber, data.PictureName})
+      EXPECT_EQ(text, "unbekannt");
     EXPECT_EQ(data.Number, 0);
 
     std::vector<int> owner(size_t(vzug->MemorySize()), -1);
