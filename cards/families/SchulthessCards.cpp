@@ -1,6 +1,7 @@
 #include "cards/families/SchulthessCards.h"
 
 #include "cards/model/SC_MifareDefs.h"
+#include "library/core/QXDateUtils.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRange.h"
@@ -562,9 +563,9 @@ QString TSchulthessMISoftwareDate::Text(const QByteArray &bytes) {
   QString text = TrimmedRaw(bytes);
   if (text.size() != 6)
     return {};
-  // German date separator.
-  text.insert(4, QLatin1Char('.'));
-  text.insert(2, QLatin1Char('.'));
+  const QChar separator = SystemDateSeparator();
+  text.insert(4, separator);
+  text.insert(2, separator);
   return text;
 }
 

@@ -2,6 +2,8 @@
 
 #include "library/core/QXStrUtils.h"
 
+#include <QLocale>
+
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -60,6 +62,21 @@ QString MinutesToTimeText(int minutes) {
 QString MinutesToDecimalText(int minutes) {
   const int hundredths = int(std::lround(std::abs(minutes % 60) * 100 / 60.0));
   return HourPart(minutes) + QLatin1Char(',') + TwoDigits(hundredths);
+}
+
+QChar SystemDateSeparator() {
+  const QLocale locale;
+  const QChar dot = QLatin1Char('.');
+  if (locale.language() == QLocale::C)
+    return dot;
+  // The character after the first field of the format ("dd.MM.yy", "M/d/yy").
+  const QString format = locale.dateFormat(QLocale::ShortFormat);
+  qsizetype end = 0;
+  while (end < format.size() && format[end].isLetter())
+    ++end;
+  if (end == 0 || end == format.size() || format[end].isSpace() || format[end] == QLatin1Char('\''))
+    return dot;
+  return format[end];
 }
 
 int DateTimeToMinutes(TDateTime date) {

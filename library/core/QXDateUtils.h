@@ -20,5 +20,10 @@ int CardYearToYear(uint8_t cardYear);
 QString MinutesToTimeText(int minutes);
 QString MinutesToDecimalText(int minutes);
 
+// The system's date separator: the one of the short date format of the
+// process's locale (QLocale(): from LC_ALL, LC_TIME or LANG unless the program
+// set another default); "." under the C locale, which names none.
+QChar SystemDateSeparator();
+
 // Whole minutes since 30.12.1899 (seconds ignored); 0 when out of the 32-bit range.
 int DateTimeToMinutes(TDateTime date);

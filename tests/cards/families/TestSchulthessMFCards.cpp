@@ -1,5 +1,6 @@
 #include "cards/families/SchulthessCards.h"
 #include "cards/model/SC_MifareDefs.h"
+#include "tests/support/DefaultLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -273,7 +274,6 @@ TEST(SchulthessMachineInfo, FieldTexts) {
   const TInfoTextCase cases[] = {
       {&TSchulthessMISerialNo::Text, QByteArray("\x01\x02", 2), "0258"},
       {&TSchulthessMISerialNo::Text, ff2, "-"},
-      {&TSchulthessMISoftwareDate::Text, "010203", "01.02.03"},
       {&TSchulthessMISoftwareDate::Text, QByteArray("01020 ", 6), ""},
       {&TSchulthessMISoftwareNo::Text, "123456", "123 456"},
       {&TSchulthessMISoftwareNo::Text, QByteArray(" 12345", 6), "123 45"},
@@ -291,6 +291,16 @@ TEST(SchulthessMachineInfo, FieldTexts) {
   };
   for (const TInfoTextCase &c : cases)
     EXPECT_EQ(c.Text(c.Bytes), QString::fromUtf8(c.Expected)) << c.Bytes.toHex().toStdString();
+}
+
+TEST_F(SchulthessMFDataAdminCard, TheSoftwareDateTakesTheSystemsDateSeparator) {
+  card->WriteImageBytes(1152 + 18, "010203");
+  const std::pair<const char *, const char *> cases[] = {
+      {"de_CH", "01.02.03"}, {"en_US", "01/02/03"}, {"nl_NL", "01-02-03"}};
+  for (const auto &[locale, expected] : cases) {
+    qxtest::TDefaultLocale system{QLocale(QString::fromLatin1(locale))};
+    EXPECT_EQ(card->MachineInfo()->Member(18)->GetText(), expected) << locale;
+  }
 }
 
 TEST_F(SchulthessMFDataAdminCard, MachineInfoMembersReadTheBlock) {

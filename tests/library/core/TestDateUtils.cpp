@@ -1,5 +1,6 @@
 #include "library/core/QXDateUtils.h"
 #include "library/core/QXExceptions.h"
+#include "tests/support/DefaultLocale.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -55,6 +56,15 @@ TEST(DateUtils, MinuteTexts) {
   for (const auto &c : cases) {
     EXPECT_EQ(MinutesToTimeText(c.minutes).toStdString(), c.time) << c.minutes;
     EXPECT_EQ(MinutesToDecimalText(c.minutes).toStdString(), c.decimal) << c.minutes;
+  }
+}
+
+TEST(DateUtils, TheDateSeparatorIsTheLocales) {
+  const std::pair<const char *, char> cases[] = {{"de_CH", '.'}, {"en_US", '/'}, {"nl_NL", '-'},
+                                                 {"sv_SE", '-'}, {"hu_HU", '.'}, {"C", '.'}};
+  for (const auto &[name, separator] : cases) {
+    qxtest::TDefaultLocale locale{QLocale(QString::fromLatin1(name))};
+    EXPECT_EQ(SystemDateSeparator(), QLatin1Char(separator)) << name;
   }
 }
 
