@@ -1,0 +1,29 @@
+#pragma once
+
+// The description and the notes of the entry selected in the card
+// administration.
+#include <QWidget>
+
+class ICardAdministration;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class TDMDB;
+
+class TFCardPropertiesView : public QWidget {
+  Q_OBJECT
+public:
+  TFCardPropertiesView(TDMDB &database, ICardAdministration &administration, QWidget *parent = nullptr);
+
+  // Shows the selected group, value card or root group; the group box is
+  // hidden when there is none or its row cannot be read.
+  void Refresh();
+
+  QGroupBox *GBCardProperties = nullptr;
+  QLabel *PCardDescription = nullptr;
+  QPlainTextEdit *MNotes = nullptr;
+
+private:
+  TDMDB &m_Database;
+  ICardAdministration &m_Administration;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+// The fixture of the card administration's tests: a data database with the
+// program's tables on SQLite or PostgreSQL, the database module on a
+// connection of its own, the scripted dialog service, and the process-wide
+// settings the frames read put back to their defaults.
+#include "app/cardui/CardAdministration.h"
+#include "app/database/DataBaseRows.h"
+#include "app/database/DataBaseTables.h"
+#include "app/database/DataModule.h"
+#include "app/database/GlobalSettings.h"
+#include "library/database/QXDBTables.h"
+#include "tests/library/core/ui/UiTestSupport.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QMouseEvent>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace qxtest {
+
+// A double click as the window system delivers it: press, release, double
+// click, release.
+inline void DoubleClick(QWidget *widget, QPoint pos) {
+  const QPointF local(pos), global(widget->mapToGlobal(pos));
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+class CardUiTest : public DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    dialogs = InstallFakeDialogService();
+    TFCardAdministration::SetFilter(TCardFilter::cfActive);
+    GlobalSettings().SetUser(TQXCardUser::uUnknown);
+    ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
+    const QString name = QStringLiteral("module-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase::cloneDatabase(Db(), name).open();
+    database = std::make_unique<TDMDB>(name);
+    TDMDB::SetConnectGate(false);
+  }
+  void TearDown() override {
+    database.reset();
+    SetDialogService(nullptr);
+    DatabaseTest::TearDown();
+  }
+
+  // A row of the table Cards; answers its PK.
+  int AddCard(const QString &description, int parent, TCardNodeType type,
+              TCardStatus status = TCardStatus::csActive, int cardNumber = 0,
+              const QString &notes = QString()) {
+    return int(InsertReturningKey(ApplicationTable(TableCards),
+                                  {{QStringLiteral("CardNumber"), cardNumber},
+                                   {QStringLiteral("Status"), StatusCode(status)},
+                                   {QStringLiteral("Parent"), parent},
+                                   {QStringLiteral("Type"), NodeTypeCode(type)},
+                                   {QStringLiteral("Description"), description},
+                                   {QStringLiteral("Series"), 0},
+                                   {QStringLiteral("Notes"), notes}},
+                                  Db()));
+  }
+  int Group(const QString &description, int parent, TCardStatus status = TCardStatus::csActive) {
+    return AddCard(description, parent, TCardNodeType::ntGroup, status);
+  }
+  int ValueCard(const QString &description, int parent, int cardNumber,
+                TCardStatus status = TCardStatus::csActive, const QString &notes = QString()) {
+    return AddCard(description, parent, TCardNodeType::ntValueCard, status, cardNumber, notes);
+  }
+  // The PK of the root group of a series.
+  int RootGroup(TCardSeries series) {
+    return Row(R"(SELECT "PK" FROM "Cards" WHERE "Type" = ? AND "Series" = ?)",
+               {NodeTypeCode(TCardNodeType::ntRootGroup), SeriesCode(series)})[0]
+        .toInt();
+  }
+  int Count(const QString &condition, const QVariantList &values = {}) {
+    return Row(QStringLiteral(R"(SELECT COUNT(*) FROM "Cards" WHERE )") + condition, values)[0].toInt();
+  }
+
+  std::shared_ptr<TFakeDialogService> dialogs;
+  std::unique_ptr<TDMDB> database;
+};
+
+} // namespace qxtest

@@ -1,0 +1,458 @@
+#include "app/cardui/CardAdministration.h"
+#include "app/cardui/CardProperties.h"
+#include "app/cardui/CardPropertiesView.h"
+#include "tests/app/cardui/CardUiFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+using qxtest::CardUiTest;
+using qxtest::WhenModalOpens;
+using TStrings = std::vector<std::string>;
+
+const TCardNodeTypes AnyType = {TCardNodeType::ntGroup, TCardNodeType::ntValueCard,
+                                TCardNodeType::ntRootGroup, TCardNodeType::ntUnknown};
+
+// The tree as lines: two spaces per level, the text and the image index.
+void Dump(const QAbstractItemModel &model, const QModelIndex &parent, int depth, TStrings &lines) {
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    lines.push_back(std::string(size_t(depth) * 2, ' ') + index.data().toString().toStdString() + " [" +
+                    std::to_string(index.data(TCardTreeModel::ImageIndexRole).toInt()) + "]");
+    Dump(model, index, depth + 1, lines);
+  }
+}
+
+// Root groups, groups and cards of every status below the two root groups:
+//   Serie 1: Haus A (Karte 10, Karte 11 inactive, Karte 13 deleted, Waschküche: Kasten),
+//            Haus B inactive (Karte 12), Haus C (Karte 14 inactive), Muster Karte
+//   top:     Alt inactive (Karte 20 inactive)
+class CardAdministration : public CardUiTest {
+protected:
+  void SetUp() override {
+    CardUiTest::SetUp();
+    root1 = RootGroup(TCardSeries::srSeries1);
+    root2 = RootGroup(TCardSeries::srSeries2);
+    sample = Row(R"(SELECT "PK" FROM "Cards" WHERE "Description" = 'Muster Karte')")[0].toInt();
+    // A changed description does not change what a root group shows.
+    ExecSQL(Db(), R"(UPDATE "Cards" SET "Description" = 'Geändert' WHERE "PK" = ?)", {root2});
+    hausA = Group("Haus A", root1);
+    card10 = ValueCard("Karte 10", hausA, 10, TCardStatus::csActive, "Notiz zu Karte 10");
+    card11 = ValueCard("Karte 11", hausA, 11, TCardStatus::csInactive);
+    card13 = ValueCard("Karte 13", hausA, 13, TCardStatus::csDeleted);
+    laundry = Group("Waschküche", hausA);
+    box = Group("Kasten", laundry);
+    hausB = Group("Haus B", root1, TCardStatus::csInactive);
+    card12 = ValueCard("Karte 12", hausB, 12);
+    hausC = Group("Haus C", root1);
+    card14 = ValueCard("Karte 14", hausC, 14, TCardStatus::csInactive);
+    old = Group("Alt", 0, TCardStatus::csInactive);
+    card20 = ValueCard("Karte 20", old, 20, TCardStatus::csInactive);
+
+    frame = std::make_unique<TFCardAdministration>(*database);
+    frame->resize(320, 480);
+    frame->OnUpdateControls = [this] {
+      ++updates;
+      selectedWhileUpdating = frame->SelectedCardID(AnyType);
+    };
+  }
+  void TearDown() override {
+    frame.reset();
+    CardUiTest::TearDown();
+  }
+
+  TStrings Tree() const {
+    TStrings lines;
+    Dump(*frame->TVCards->model(), {}, 0, lines);
+    return lines;
+  }
+  void Select(int pk) { ASSERT_TRUE(frame->SelectCardByID(pk, AnyType)) << pk; }
+  QRect RectOf(int pk) {
+    frame->SelectCardByID(pk, AnyType);
+    return frame->TVCards->visualRect(frame->TVCards->currentIndex());
+  }
+
+public: // the cases below name entries as members
+  int root1 = 0, root2 = 0, sample = 0, hausA = 0, hausB = 0, hausC = 0, laundry = 0, box = 0, old = 0;
+  int card10 = 0, card11 = 0, card12 = 0, card13 = 0, card14 = 0, card20 = 0;
+  std::unique_ptr<TFCardAdministration> frame;
+  int updates = 0;
+  int selectedWhileUpdating = -1;
+};
+
+TEST_P(CardAdministration, TheFilterDecidesWhichEntriesTheTreeShowsWithTheirImages) {
+  struct TCase {
+    QAction *TFCardAdministration::*Action;
+    TStrings Expected;
+  };
+  const TCase cases[] = {
+      {&TFCardAdministration::AFActive,
+       {"Kartenverwaltung [0]", "  Automatentypen Serie 1 [4]", "    Haus A [0]", "      Waschküche [0]",
+        "        Kasten [0]", "      Karte 10 [2]", "    Haus C [0]", "    Muster Karte [2]",
+        "  Automatentypen Serie 2 [4]"}},
+      {&TFCardAdministration::AFAll,
+       {"Kartenverwaltung [0]", "  Automatentypen Serie 1 [4]", "    Haus A [0]", "      Waschküche [0]",
+        "        Kasten [0]", "      Karte 10 [2]", "      Karte 11 [3]", "    Haus B [1]",
+        "      Karte 12 [2]", "    Haus C [0]", "      Karte 14 [3]", "    Muster Karte [2]",
+        "  Automatentypen Serie 2 [4]", "  Alt [1]", "    Karte 20 [3]"}},
+      // The root groups are active: below them nothing shows.
+      {&TFCardAdministration::AFInactive, {"Kartenverwaltung [0]", "  Alt [1]", "    Karte 20 [3]"}},
+  };
+  for (const TCase &c : cases) {
+    (frame.get()->*c.Action)->trigger();
+    frame->TVCards->expandAll();
+    SCOPED_TRACE((frame.get()->*c.Action)->text().toStdString());
+    EXPECT_EQ(Tree(), c.Expected);
+    EXPECT_TRUE((frame.get()->*c.Action)->isChecked());
+  }
+  // The filter is the process's: another frame starts with it.
+  TFCardAdministration other(*database);
+  EXPECT_TRUE(other.AFInactive->isChecked());
+  EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfInactive);
+}
+
+TEST_P(CardAdministration, TheRebuildKeepsTheSelectionAndUpdatesTheMainWindowOnce) {
+  frame->SetupComponents();
+  EXPECT_EQ(frame->SelectedCardID(AnyType), 0); // nothing selected yet
+  for (int pk : {card10, hausA, root1}) {
+    Select(pk);
+    updates = 0;
+    frame->ARefresh->trigger();
+    EXPECT_EQ(frame->SelectedCardID(AnyType), pk);
+    EXPECT_EQ(updates, 1);
+  }
+  ASSERT_TRUE(frame->SelectCardByID(0, {}));
+  frame->SetupComponents();
+  EXPECT_EQ(frame->TVCards->currentIndex(), frame->TVCards->model()->index(0, 0));
+}
+
+TEST_P(CardAdministration, TheMainWindowSeesTheEntryBeingSelected) {
+  frame->SetupComponents();
+  frame->show();
+  frame->TVCards->expandAll();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  const QRect target = RectOf(card10);
+  Select(hausA);
+  updates = 0;
+  QTest::mouseClick(frame->TVCards->viewport(), Qt::LeftButton, {}, target.center());
+  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(selectedWhileUpdating, card10);
+  EXPECT_EQ(frame->SelectedCardID({TCardNodeType::ntValueCard}), card10);
+  EXPECT_EQ(frame->SelectedCardID({TCardNodeType::ntGroup}), 0);
+  TCardProperties *card = frame->SelectedCard({TCardNodeType::ntValueCard});
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->CardNumber(), 10);
+  EXPECT_EQ(card->Description(), "Karte 10");
+  EXPECT_EQ(frame->SelectedCard({TCardNodeType::ntGroup}), nullptr);
+  // A right click selects too.
+  QTest::mouseClick(frame->TVCards->viewport(), Qt::RightButton, {}, RectOf(hausC).center());
+}
+
+TEST_P(CardAdministration, ActionStatesFollowTheEntryAndTheCardUser) {
+  const std::vector<std::pair<const char *, int>> entries = {
+      {"nichts", -1},
+      {"Kartenverwaltung", 0},
+      {"Stammgruppe", root1},
+      {"Gruppe mit Einträgen", hausA},
+      {"leere Gruppe", box},
+      {"Wertkarte", card10},
+      {"inaktive Gruppe", hausB},
+      // Only an inactive card below it, hidden by the default filter.
+      {"Gruppe mit verborgener Karte", hausC}};
+  struct TExpected {
+    bool New, Edit, Delete;
+  };
+  // clang-format off
+  const std::map<std::string, std::pair<TExpected, TExpected>> expected = {
+      //                                  normal card user       energy card user
+      {"nichts",                       {{false, false, false}, {false, false, false}}},
+      {"Kartenverwaltung",             {{true,  false, false}, {false, false, false}}},
+      {"Stammgruppe",                  {{true,  false, false}, {true,  false, false}}},
+      {"Gruppe mit Einträgen",         {{true,  true,  false}, {true,  true,  false}}},
+      {"leere Gruppe",                 {{true,  true,  true},  {true,  true,  true}}},
+      {"Wertkarte",                    {{true,  true,  true},  {false, true,  true}}},
+      {"inaktive Gruppe",              {{true,  true,  false}, {false, true,  false}}},
+      {"Gruppe mit verborgener Karte", {{true,  true,  false}, {true,  true,  false}}},
+  };
+  // clang-format on
+  for (bool energy : {false, true}) {
+    GlobalSettings().SetUser(energy ? TQXCardUser::uUser8 : TQXCardUser::uSchulthess);
+    for (const auto &[name, pk] : entries) {
+      TFCardAdministration::SetFilter(pk == hausC ? TCardFilter::cfActive : TCardFilter::cfAll);
+      frame->SetupComponents();
+      if (pk < 0)
+        frame->TVCards->setCurrentIndex({});
+      else
+        Select(pk);
+      frame->UpdateActionStates();
+      const TExpected want = energy ? expected.at(name).second : expected.at(name).first;
+      SCOPED_TRACE(std::string(name) + (energy ? " (Energie)" : ""));
+      EXPECT_EQ(frame->ANewValueCard->isEnabled(), want.New);
+      EXPECT_EQ(frame->ANewCardGroup->isEnabled(), want.New);
+      EXPECT_EQ(frame->AEdit->isEnabled(), want.Edit);
+      EXPECT_EQ(frame->ADelete->isEnabled(), want.Delete);
+    }
+  }
+}
+
+TEST_P(CardAdministration, SelectingByNumberOrKeyFindsEntriesTheFilterHides) {
+  frame->SetupComponents();
+  EXPECT_TRUE(frame->SelectCardByNumber(0));
+  EXPECT_EQ(frame->TVCards->currentIndex(), frame->TVCards->model()->index(0, 0));
+  EXPECT_TRUE(frame->SelectCardByNumber(10));
+  EXPECT_EQ(frame->SelectedCardID({TCardNodeType::ntValueCard}), card10);
+  EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfActive);
+
+  // Deleted entries stay gone; a key of another node type is no match.
+  EXPECT_FALSE(frame->SelectCardByNumber(13));
+  EXPECT_FALSE(frame->SelectCardByID(card13, AnyType));
+  EXPECT_FALSE(frame->SelectCardByID(hausA, {TCardNodeType::ntValueCard}));
+  EXPECT_FALSE(frame->SelectCardByNumber(99));
+  EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfActive);
+  EXPECT_EQ(frame->SelectedCardID(AnyType), card10);
+
+  // An active card below an inactive group, found by its number.
+  EXPECT_TRUE(frame->SelectCardByNumber(12));
+  EXPECT_EQ(frame->SelectedCardID({TCardNodeType::ntValueCard}), card12);
+  EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfAll);
+  EXPECT_TRUE(frame->AFAll->isChecked());
+
+  // An inactive card found by its key.
+  TFCardAdministration::SetFilter(TCardFilter::cfActive);
+  frame->SetupComponents();
+  EXPECT_TRUE(frame->SelectCardByID(card11, {TCardNodeType::ntValueCard}));
+  EXPECT_EQ(frame->SelectedCardID(AnyType), card11);
+}
+
+TEST_P(CardAdministration, AnUnknownValueCardIsAddedOnceBelowTheSelectedGroup) {
+  frame->SetupComponents();
+  Select(laundry);
+  frame->AddValueCard(4711);
+  const int added = frame->SelectedCardID({TCardNodeType::ntValueCard});
+  ASSERT_NE(added, 0);
+  EXPECT_EQ(
+      Row(R"(SELECT "CardNumber", "Status", "Parent", "Type", "Description" FROM "Cards" WHERE "PK" = ?)",
+          {added}),
+      QVariantList({4711, 0, laundry, 1, "4711"}));
+  EXPECT_FALSE(database->Table(TableCards).Active());
+
+  frame->AddValueCard(4711);
+  EXPECT_EQ(Count(R"("CardNumber" = 4711)"), 1);
+  // A card the filter hides is found in the table, not added a second time.
+  Select(hausA);
+  frame->AddValueCard(11);
+  EXPECT_EQ(Count(R"("CardNumber" = 11)"), 1);
+  EXPECT_EQ(frame->SelectedCardID(AnyType), card11);
+
+  // Without a group selected the card goes to the top; a filter that hides it is widened.
+  TFCardAdministration::SetFilter(TCardFilter::cfInactive);
+  frame->SetupComponents();
+  Select(card20);
+  frame->AddValueCard(815);
+  const int atTop = frame->SelectedCardID({TCardNodeType::ntValueCard});
+  ASSERT_NE(atTop, 0);
+  EXPECT_EQ(Row(R"(SELECT "Parent" FROM "Cards" WHERE "PK" = ?)", {atTop})[0].toInt(), 0);
+  EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfAll);
+}
+
+// --- the properties dialog through the actions
+
+QStringList ParentKeys(const QComboBox *combo) {
+  QStringList keys;
+  for (int i = 0; i < combo->count(); ++i)
+    keys << combo->itemData(i).toString();
+  return keys;
+}
+
+TEST_P(CardAdministration, TheParentListLeavesOutTheEntryAndEverythingBelowIt) {
+  frame->SetupComponents();
+  struct TCase {
+    const char *Name;
+    int CardAdministration::*Entry;
+    std::vector<int CardAdministration::*> Parents; // after "Kartenverwaltung", depth first
+    int CardAdministration::*Chosen;                // null: nothing chosen
+  };
+  using F = CardAdministration;
+  const TCase cases[] = {
+      {"Haus A", &F::hausA, {&F::root1, &F::hausC, &F::root2}, &F::root1},
+      {"Waschküche", &F::laundry, {&F::root1, &F::hausA, &F::hausC, &F::root2}, &F::hausA},
+      {"Karte 10", &F::card10, {&F::root1, &F::hausA, &F::laundry, &F::box, &F::hausC, &F::root2}, &F::hausA},
+      // Below an inactive group, which is not offered: nothing is chosen and OK keeps the parent.
+      {"Karte 12", &F::card12, {&F::root1, &F::hausA, &F::laundry, &F::box, &F::hausC, &F::root2}, nullptr},
+  };
+  TFCardAdministration::SetFilter(TCardFilter::cfAll);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    frame->SetupComponents();
+    Select(this->*c.Entry);
+    QStringList expected{"0"};
+    for (auto parent : c.Parents)
+      expected << QString::number(this->*parent);
+    QStringList seen;
+    int chosen = -2;
+    QString caption;
+    WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
+      seen = ParentKeys(dialog->CBParent);
+      chosen = dialog->CBParent->currentIndex() < 0 ? -1 : dialog->CBParent->currentData().toInt();
+      caption = dialog->windowTitle() + "|" + dialog->GBProperties->title();
+      dialog->EName->setText(dialog->EName->text() + " neu");
+      dialog->BBOK->click();
+    });
+    frame->AEdit->trigger();
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(chosen, c.Chosen ? this->*c.Chosen : -1);
+    const bool group = std::string(c.Name).rfind("Karte", 0) != 0;
+    EXPECT_EQ(caption, group ? "Kartengruppe erfassen|Kartengruppeneigenschaften"
+                             : "Karte erfassen|Karteneigenschaften");
+    EXPECT_EQ(Row(R"(SELECT "Description", "Parent" FROM "Cards" WHERE "PK" = ?)", {this->*c.Entry}),
+              QVariantList({QString(c.Name) + " neu", c.Chosen ? this->*c.Chosen : hausB}));
+  }
+}
+
+TEST_P(CardAdministration, EditingWritesOnlyWhatTheOperatorConfirmed) {
+  frame->SetupComponents();
+  frame->show();
+  frame->TVCards->expandAll();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  // Cancel: nothing changes.
+  WhenModalOpens<TFCardProperties>([](TFCardProperties *dialog) {
+    dialog->EName->setText("Verworfen");
+    dialog->BBCancel->click();
+  });
+  Select(card10);
+  frame->AEdit->trigger();
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {card10})[0], "Karte 10");
+
+  // A double click opens the dialog once; OK moves the card, deactivates it and renames it.
+  int opened = 0;
+  WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
+    ++opened;
+    EXPECT_EQ(dialog->EName->text(), "Karte 10");
+    EXPECT_EQ(dialog->MDescription->toPlainText(), "Notiz zu Karte 10");
+    EXPECT_TRUE(dialog->ACBActive->isChecked());
+    EXPECT_EQ(dialog->focusWidget(), dialog->EName);
+    dialog->EName->setText("Karte Zehn");
+    dialog->MDescription->setPlainText("Neue Notiz");
+    dialog->CBParent->setCurrentIndex(dialog->CBParent->findData(hausC));
+    dialog->ACBActive->setChecked(false);
+    dialog->BBOK->click();
+  });
+  qxtest::DoubleClick(frame->TVCards->viewport(), RectOf(card10).center());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Row(R"(SELECT "Description", "Notes", "Parent", "Status" FROM "Cards" WHERE "PK" = ?)", {card10}),
+            QVariantList({"Karte Zehn", "Neue Notiz", hausC, 1}));
+  // Inactive now: gone from the default view; the selection is lost with it.
+  frame->TVCards->expandAll();
+  const TStrings tree = Tree();
+  EXPECT_EQ(std::count(tree.begin(), tree.end(), "      Karte Zehn [3]"), 0);
+  EXPECT_EQ(frame->SelectedCardID(AnyType), 0);
+}
+
+TEST_P(CardAdministration, NewEntriesAreStoredOnlyOnOkBelowTheSelectedGroup) {
+  frame->SetupComponents();
+  const int before = Count("1 = 1");
+  WhenModalOpens<TFCardProperties>([](TFCardProperties *dialog) { dialog->BBCancel->click(); });
+  Select(hausA);
+  frame->ANewCardGroup->trigger();
+  EXPECT_EQ(Count("1 = 1"), before);
+
+  QString caption, name;
+  WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
+    caption = dialog->windowTitle();
+    name = dialog->EName->text();
+    dialog->BBOK->click();
+  });
+  frame->ANewCardGroup->trigger();
+  EXPECT_EQ(caption, "Kartengruppe erfassen");
+  EXPECT_EQ(name, "Neue Kartengruppe");
+  EXPECT_EQ(
+      Row(R"(SELECT "Parent", "Type", "Status" FROM "Cards" WHERE "Description" = 'Neue Kartengruppe')"),
+      QVariantList({hausA, 0, 0}));
+  EXPECT_EQ(frame->SelectedCardID(AnyType), hausA);
+
+  // A value card holds no entries: a new card goes next to the selected one.
+  WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
+    caption = dialog->windowTitle();
+    name = dialog->EName->text();
+    dialog->BBOK->click();
+  });
+  Select(card10);
+  frame->ANewValueCard->trigger();
+  EXPECT_EQ(caption, "Karte erfassen");
+  EXPECT_EQ(name, "Neue Wertkarte");
+  EXPECT_EQ(Row(R"(SELECT "Parent", "Type" FROM "Cards" WHERE "Description" = 'Neue Wertkarte')"),
+            QVariantList({hausA, 1}));
+  frame->TVCards->expandAll();
+  const TStrings tree = Tree();
+  EXPECT_NE(std::find(tree.begin(), tree.end(), "      Neue Wertkarte [2]"), tree.end());
+}
+
+TEST_P(CardAdministration, DeletingAsksAndKeepsTheRow) {
+  frame->SetupComponents();
+  Select(box);
+  dialogs->Answers = {mrNo};
+  frame->ADelete->trigger();
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes[0].Text, "Soll der gewählte Eintrag 'Kasten' wirklich gelöscht werden?");
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtConfirmation);
+  EXPECT_EQ(Row(R"(SELECT "Status" FROM "Cards" WHERE "PK" = ?)", {box})[0].toInt(), 0);
+
+  dialogs->Answers = {mrYes};
+  frame->ADelete->trigger();
+  EXPECT_EQ(Row(R"(SELECT "Status" FROM "Cards" WHERE "PK" = ?)", {box})[0].toInt(), 2);
+  TFCardAdministration::SetFilter(TCardFilter::cfAll);
+  frame->SetupComponents();
+  frame->TVCards->expandAll();
+  const TStrings tree = Tree();
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                          [](const std::string &line) { return line.find("Kasten") != line.npos; }),
+            0);
+  // The group above it is empty now.
+  Select(laundry);
+  EXPECT_TRUE(frame->ADelete->isEnabled());
+}
+
+TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAndLeavesTheTableAsItWas) {
+  TFCardPropertiesView view(*database, *frame);
+  frame->SetupComponents();
+  struct TCase {
+    int CardAdministration::*Entry; // null: the top
+    bool Shown;
+    const char *Description;
+    const char *Notes;
+  };
+  const TCase cases[] = {
+      {nullptr, false, "", ""},
+      {&CardAdministration::card10, true, "Karte 10", "Notiz zu Karte 10"},
+      {&CardAdministration::root2, true, "Automatentypen Serie 2",
+       "Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000"},
+  };
+  for (const TCase &c : cases) {
+    Select(c.Entry ? this->*c.Entry : 0);
+    view.Refresh();
+    SCOPED_TRACE(c.Description);
+    EXPECT_EQ(view.GBCardProperties->isVisibleTo(&view), c.Shown);
+    if (c.Shown) {
+      EXPECT_EQ(view.PCardDescription->text(), c.Description);
+      EXPECT_EQ(view.MNotes->toPlainText(), c.Notes);
+    }
+    EXPECT_FALSE(database->Table(TableCards).Active());
+  }
+  database->Table(TableCards).Open();
+  view.Refresh();
+  EXPECT_TRUE(database->Table(TableCards).Active());
+}
+
+QX_INSTANTIATE_DATABASE_TEST(CardAdministration);
+
+} // namespace
