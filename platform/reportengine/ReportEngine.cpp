@@ -1,0 +1,497 @@
+#include "platform/reportengine/ReportEngine.h"
+
+#include "platform/reportengine/ReportError.h"
+#include "platform/reportengine/ReportTextLayout.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kTextPadding = 0.5; // left and right inside a text object
+constexpr int kMaxEvaluationDepth = 32;
+
+bool IsName(const QString &name, const char *builtIn) {
+  return name.compare(QLatin1String(builtIn), Qt::CaseInsensitive) == 0;
+}
+
+// A running SUM or COUNT.
+struct TAggregate {
+  qint64 Units = 0; // SUM in 1/10000
+  qint64 Count = 0;
+};
+
+} // namespace
+
+// Paints the pages from..to (0: no limit) on a paged device.
+class TPainterCanvas : public TReportCanvas {
+public:
+  TPainterCanvas(QPainter &painter, QPagedPaintDevice &device, int from, int to)
+      : m_Painter(painter), m_Device(device), m_From(from), m_To(to),
+        m_ScaleX(device.logicalDpiX() / kMillimetresPerInch),
+        m_ScaleY(device.logicalDpiY() / kMillimetresPerInch) {}
+
+  void BeginPage(int page) override {
+    m_Shown = (m_From <= 0 || page >= m_From) && (m_To <= 0 || page <= m_To);
+    if (!m_Shown)
+      return;
+    if (m_Pages++ > 0 && !m_Device.newPage())
+      throw EReportError(QStringLiteral("Die Seite %1 konnte nicht begonnen werden.").arg(page));
+  }
+
+  void DrawText(const QPointF &baseline, const QString &text, const QFont &font,
+                const QRectF &clip) override {
+    if (!m_Shown)
+      return;
+    if (!clip.isEmpty()) {
+      m_Painter.save();
+      m_Painter.setClipRect(Rect(clip));
+    }
+    m_Painter.setFont(font);
+    m_Painter.setPen(QPen(Qt::black));
+    m_Painter.drawText(Point(baseline), text);
+    if (!clip.isEmpty())
+      m_Painter.restore();
+  }
+
+  void DrawLine(const QLineF &line, double width) override {
+    if (!m_Shown)
+      return;
+    SetPen(width);
+    m_Painter.drawLine(Point(line.p1()), Point(line.p2()));
+  }
+
+  void DrawRect(const QRectF &rect, double width) override {
+    if (!m_Shown)
+      return;
+    SetPen(width);
+    m_Painter.setBrush(Qt::NoBrush);
+    m_Painter.drawRect(Rect(rect));
+  }
+
+private:
+  void SetPen(double width) {
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(width * m_ScaleX, 1.0));
+    pen.setCapStyle(Qt::FlatCap);
+    m_Painter.setPen(pen);
+  }
+  QPointF Point(const QPointF &point) const { return QPointF(point.x() * m_ScaleX, point.y() * m_ScaleY); }
+  QRectF Rect(const QRectF &rect) const { return QRectF(Point(rect.topLeft()), Point(rect.bottomRight())); }
+
+  QPainter &m_Painter;
+  QPagedPaintDevice &m_Device;
+  int m_From;
+  int m_To;
+  bool m_Shown = false;
+  int m_Pages = 0;
+  double m_ScaleX;
+  double m_ScaleY;
+};
+
+// One layout of the report: counting pages without a canvas, drawing them on
+// the canvas otherwise.
+class TReportRun : public TReportScope, public TReportEvaluator {
+public:
+  TReportRun(TReportEngine &engine, TReportCanvas *canvas, int totalPages)
+      : m_Engine(engine), m_Template(engine.m_Template), m_Canvas(canvas), m_TotalPages(totalPages) {
+    m_Area = m_Template.Page.PrintArea();
+    m_Footer = m_Template.Band(TReportBandKind::PageFooter);
+  }
+
+  int Run() {
+    for (auto &[key, entry] : m_Engine.m_DataSets)
+      entry.second->Open();
+    CollectAggregates();
+    StartPage();
+    for (const TReportBand &band : m_Template.Bands) {
+      if (band.Kind == TReportBandKind::MasterData) {
+        TReportDataSet &dataSet = RequireDataSet(band.DataSet);
+        // Every data set stands on its first row from the start; one that an
+        // earlier band ran through starts again.
+        if (!m_Iterated.insert(&dataSet).second)
+          dataSet.Open();
+        for (; !dataSet.Eof(); dataSet.Next()) {
+          Accumulate();
+          Place(band);
+        }
+      } else if (band.Kind == TReportBandKind::Summary) {
+        Place(band);
+      }
+    }
+    EndPage();
+    for (auto &[key, entry] : m_Engine.m_DataSets)
+      entry.second->Close();
+    return m_Page;
+  }
+
+  // TReportScope
+  QVariant FieldValue(const QString &dataSet, const QString &field) override {
+    TReportDataSet &set = RequireDataSet(dataSet);
+    if (!set.HasField(field))
+      throw EReportError(
+          QStringLiteral("Das Feld \"%1\" gibt es in der Datenquelle %2 nicht.").arg(field, dataSet));
+    return set.FieldValue(field);
+  }
+
+  QVariant NameValue(const QString &name) override {
+    if (IsName(name, "PAGE#"))
+      return m_Page;
+    if (IsName(name, "TOTALPAGES"))
+      return m_TotalPages;
+    if (IsName(name, "DATE"))
+      return ReportDateTime(m_Engine.m_PreparedAt.date());
+    if (IsName(name, "TIME"))
+      return ReportDateTime(m_Engine.m_PreparedAt.date(), m_Engine.m_PreparedAt.time());
+    QVariant value;
+    if (m_Engine.OnGetValue && m_Engine.OnGetValue(name, value, *this))
+      return value;
+    static const std::vector<std::shared_ptr<const TReportNode>> noNodes;
+    static const QStringList noTexts;
+    if (m_Engine.OnUserFunction &&
+        m_Engine.OnUserFunction(name, TReportArguments(noNodes, noTexts, *this, nullptr), value))
+      return value;
+    throw EReportError(QStringLiteral("Die Variable %1 ist nicht bekannt.").arg(name));
+  }
+
+  QVariant CallFunction(const QString &name, const TReportArguments &arguments) override {
+    const TReportFormatSettings &settings = FormatSettings();
+    if (IsName(name, "FORMATFLOAT")) {
+      RequireArguments(name, arguments, 2);
+      return FormatReportFloat(ReportToText(arguments.Value(0), settings),
+                               ReportToNumber(arguments.Value(1), settings), settings);
+    }
+    if (IsName(name, "FORMATDATETIME")) {
+      RequireArguments(name, arguments, 2);
+      return FormatReportDateTime(ReportToText(arguments.Value(0), settings),
+                                  ReportToDateTime(arguments.Value(1)));
+    }
+    if (IsName(name, "IIF")) {
+      RequireArguments(name, arguments, 3);
+      return ReportToBool(arguments.Value(0), settings) ? arguments.Value(1) : arguments.Value(2);
+    }
+    if (IsName(name, "SUM")) {
+      RequireArguments(name, arguments, 1);
+      return double(m_Aggregates[arguments.Call()].Units) / 10000.0;
+    }
+    if (IsName(name, "COUNT")) {
+      RequireArguments(name, arguments, 0);
+      return m_Aggregates[arguments.Call()].Count;
+    }
+    for (const auto &library : m_Engine.m_Libraries) {
+      const std::vector<TReportFunctionInfo> &functions = library->Functions();
+      for (size_t i = 0; i < functions.size(); ++i)
+        if (functions[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+          return library->EvaluateFunction(int(i), arguments);
+    }
+    QVariant value;
+    if (m_Engine.OnUserFunction && m_Engine.OnUserFunction(name, arguments, value))
+      return value;
+    throw EReportError(QStringLiteral("Die Funktion %1 ist nicht bekannt.").arg(name));
+  }
+
+  const TReportFormatSettings &FormatSettings() const override { return m_Engine.m_FormatSettings; }
+
+  // TReportEvaluator
+  QVariant Evaluate(const QString &text) override {
+    if (m_Depth >= kMaxEvaluationDepth)
+      throw EReportError(QStringLiteral("Der Ausdruck '%1' verweist zu tief auf sich selbst.").arg(text));
+    auto it = m_Parsed.find(text);
+    if (it == m_Parsed.end())
+      it = m_Parsed.emplace(text, TReportExpression::Parse(text)).first;
+    ++m_Depth;
+    try {
+      QVariant value = it->second.Evaluate(*this);
+      --m_Depth;
+      return value;
+    } catch (...) {
+      --m_Depth;
+      throw;
+    }
+  }
+
+private:
+  static void RequireArguments(const QString &name, const TReportArguments &arguments, int count) {
+    if (arguments.Count() != count)
+      throw EReportError(
+          QStringLiteral("Die Funktion %1 braucht %2 Argumente.").arg(name.toUpper()).arg(count));
+  }
+
+  TReportDataSet &RequireDataSet(const QString &name) const {
+    const std::shared_ptr<TReportDataSet> dataSet = m_Engine.DataSet(name);
+    if (!dataSet)
+      throw EReportError(QStringLiteral("Die Datenquelle %1 ist nicht bekannt.").arg(name));
+    return *dataSet;
+  }
+
+  void CollectAggregates() {
+    for (const TReportBand &band : m_Template.Bands)
+      for (const TReportObject &object : band.Objects)
+        for (const TReportExpression &expression : object.Content.Expressions())
+          if (expression.Calls(QStringLiteral("SUM")) || expression.Calls(QStringLiteral("COUNT")))
+            m_AggregateExpressions.push_back(&expression);
+  }
+
+  // Adds the current master row to every SUM and COUNT.
+  void Accumulate() {
+    for (const TReportExpression *expression : m_AggregateExpressions) {
+      expression->VisitCalls(QStringLiteral("SUM"), *this, [&](const TReportArguments &arguments) {
+        if (arguments.Count() == 1)
+          m_Aggregates[arguments.Call()].Units +=
+              std::llround(ReportToNumber(arguments.Value(0), FormatSettings()) * 10000.0);
+      });
+      expression->VisitCalls(QStringLiteral("COUNT"), *this, [&](const TReportArguments &arguments) {
+        ++m_Aggregates[arguments.Call()].Count;
+      });
+    }
+  }
+
+  void StartPage() {
+    ++m_Page;
+    if (m_Canvas)
+      m_Canvas->BeginPage(m_Page);
+    m_Y = m_Area.top();
+    if (m_Page == 1)
+      if (const TReportBand *title = m_Template.Band(TReportBandKind::Title))
+        m_Y += Draw(*title, m_Y);
+    if (const TReportBand *header = m_Template.Band(TReportBandKind::PageHeader))
+      m_Y += Draw(*header, m_Y);
+    m_BodyTop = m_Y;
+  }
+
+  void EndPage() {
+    if (m_Footer)
+      Draw(*m_Footer, m_Area.bottom() - m_Footer->Height, false);
+  }
+
+  // Places a body band on the page, starting a new page when it does not fit
+  // (a band taller than an empty page is placed anyway).
+  void Place(const TReportBand &band) {
+    const double bottom = m_Area.bottom() - (m_Footer ? m_Footer->Height : 0);
+    const double height = Measure(band);
+    if (m_Y + height > bottom + 1e-6 && m_Y > m_BodyTop) {
+      EndPage();
+      StartPage();
+    }
+    Draw(band, m_Y);
+    m_Y += height;
+  }
+
+  struct TPlacedText {
+    QFont Font;
+    TReportTextLines Lines;
+  };
+
+  TPlacedText LayOut(const TReportObject &object) {
+    TPlacedText placed;
+    placed.Font = ReportFont(object.Font);
+    const QString text = object.Content.Evaluate(*this);
+    placed.Lines =
+        LayoutReportText(text, placed.Font, object.Rect.width() - 2 * kTextPadding, object.WordWrap);
+    return placed;
+  }
+
+  double Measure(const TReportBand &band, bool stretch = true) {
+    double height = band.Height;
+    if (!stretch)
+      return height;
+    for (const TReportObject &object : band.Objects)
+      if (object.Kind == TReportObject::okText && object.Stretch)
+        height = std::max(height,
+                          object.Rect.top() + std::max(object.Rect.height(), LayOut(object).Lines.Height()));
+    return height;
+  }
+
+  // Draws the band at y and answers its height. Without a canvas its texts
+  // are only evaluated, so that a fault shows before anything is drawn.
+  double Draw(const TReportBand &band, double y, bool stretch = true) {
+    const double height = Measure(band, stretch);
+    if (!m_Canvas) {
+      for (const TReportObject &object : band.Objects)
+        if (object.Kind == TReportObject::okText && !(stretch && object.Stretch))
+          object.Content.Evaluate(*this);
+      return height;
+    }
+    for (const TReportObject &object : band.Objects) {
+      switch (object.Kind) {
+      case TReportObject::okText:
+        DrawText(object, y,
+                 stretch && object.Stretch ? std::max(object.Rect.height(), height - object.Rect.top())
+                                           : object.Rect.height());
+        break;
+      case TReportObject::okLine:
+        m_Canvas->DrawLine(object.Line.translated(m_Area.left(), y), object.LineWidth);
+        break;
+      case TReportObject::okFrame:
+        DrawFrame(object.Rect.translated(m_Area.left(), y), object.FrameSides, object.LineWidth);
+        break;
+      }
+    }
+    return height;
+  }
+
+  void DrawText(const TReportObject &object, double y, double height) {
+    const TPlacedText placed = LayOut(object);
+    const QRectF rect(m_Area.left() + object.Rect.left(), y + object.Rect.top(), object.Rect.width(), height);
+    const TReportTextLines &lines = placed.Lines;
+    // Only whole lines that fit are drawn; the first line always.
+    const size_t count = std::max<size_t>(
+        1, std::min(lines.Lines.size(), size_t(std::floor(height / lines.LineHeight + 1e-6))));
+    const double textHeight = lines.LineHeight * double(count);
+    double top = rect.top();
+    if (object.VAlign == TReportVAlign::Center)
+      top += (height - textHeight) / 2;
+    else if (object.VAlign == TReportVAlign::Bottom)
+      top += height - textHeight;
+    const double inner = rect.width() - 2 * kTextPadding;
+    for (size_t i = 0; i < count && i < lines.Lines.size(); ++i) {
+      const double width = lines.Widths[i];
+      double x = rect.left() + kTextPadding;
+      if (object.Align == TReportAlign::Right)
+        x += inner - width;
+      else if (object.Align == TReportAlign::Center)
+        x += (inner - width) / 2;
+      m_Canvas->DrawText(QPointF(x, top + double(i) * lines.LineHeight + lines.Ascent), lines.Lines[i],
+                         placed.Font, width > inner + 1e-6 ? rect : QRectF());
+    }
+    if (object.FrameSides)
+      DrawFrame(rect, object.FrameSides, object.LineWidth);
+  }
+
+  void DrawFrame(const QRectF &rect, unsigned sides, double lineWidth) {
+    if (sides == fsAll) {
+      m_Canvas->DrawRect(rect, lineWidth);
+      return;
+    }
+    if (sides & fsLeft)
+      m_Canvas->DrawLine(QLineF(rect.topLeft(), rect.bottomLeft()), lineWidth);
+    if (sides & fsTop)
+      m_Canvas->DrawLine(QLineF(rect.topLeft(), rect.topRight()), lineWidth);
+    if (sides & fsRight)
+      m_Canvas->DrawLine(QLineF(rect.topRight(), rect.bottomRight()), lineWidth);
+    if (sides & fsBottom)
+      m_Canvas->DrawLine(QLineF(rect.bottomLeft(), rect.bottomRight()), lineWidth);
+  }
+
+  TReportEngine &m_Engine;
+  const TReportTemplate &m_Template;
+  TReportCanvas *m_Canvas;
+  int m_TotalPages;
+  QRectF m_Area;
+  const TReportBand *m_Footer = nullptr;
+  int m_Page = 0;
+  double m_Y = 0;
+  double m_BodyTop = 0;
+  std::vector<const TReportExpression *> m_AggregateExpressions;
+  std::map<const void *, TAggregate> m_Aggregates;
+  std::map<QString, TReportExpression> m_Parsed;
+  std::set<TReportDataSet *> m_Iterated;
+  int m_Depth = 0;
+};
+
+TReportEngine::TReportEngine() = default;
+TReportEngine::~TReportEngine() = default;
+
+void TReportEngine::LoadFromText(const QByteArray &text, const QString &fileName) {
+  m_Template = ParseReportTemplate(text);
+  m_Text = text;
+  m_FileName = fileName;
+  m_Loaded = true;
+  m_Prepared = false;
+  m_PageCount = 0;
+}
+
+void TReportEngine::LoadFromFile(const QString &fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EReportError(QStringLiteral("Die Berichtsdatei %1 kann nicht gelesen werden: %2")
+                           .arg(fileName, file.errorString()));
+  LoadFromText(file.readAll(), fileName);
+}
+
+void TReportEngine::SetDataSet(const QString &name, std::shared_ptr<TReportDataSet> dataSet) {
+  if (dataSet)
+    m_DataSets[name.toLower()] = {name, std::move(dataSet)};
+  else
+    m_DataSets.erase(name.toLower());
+  m_Prepared = false;
+}
+
+std::shared_ptr<TReportDataSet> TReportEngine::DataSet(const QString &name) const {
+  const auto it = m_DataSets.find(name.toLower());
+  return it == m_DataSets.end() ? nullptr : it->second.second;
+}
+
+QStringList TReportEngine::DataSetNames() const {
+  QStringList names;
+  for (const auto &[key, entry] : m_DataSets)
+    names << entry.first;
+  return names;
+}
+
+void TReportEngine::AddFunctionLibrary(std::shared_ptr<TReportFunctionLibrary> library) {
+  m_Libraries.push_back(std::move(library));
+}
+
+void TReportEngine::RequireLoaded() const {
+  if (!m_Loaded)
+    throw EReportError(QStringLiteral("Es ist kein Bericht geladen."));
+}
+
+int TReportEngine::Prepare() {
+  RequireLoaded();
+  m_Prepared = false;
+  m_PreparedAt = QDateTime::currentDateTime();
+  m_PageCount = TReportRun(*this, nullptr, 0).Run();
+  m_Prepared = true;
+  return m_PageCount;
+}
+
+QPageLayout TReportEngine::PageLayout() const {
+  QPageLayout layout(QPageSize(m_Template.Page.PaperSize, QPageSize::Millimeter),
+                     m_Template.Page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                     QPageLayout::Millimeter);
+  layout.setMode(QPageLayout::FullPageMode);
+  return layout;
+}
+
+void TReportEngine::Render(TReportCanvas &canvas) {
+  if (!m_Prepared)
+    Prepare();
+  TReportRun(*this, &canvas, m_PageCount).Run();
+}
+
+void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {
+  if (!m_Prepared)
+    Prepare();
+  device.setPageLayout(PageLayout());
+  QPainter painter;
+  if (!painter.begin(&device))
+    throw EReportError(
+        QStringLiteral("Die Ausgabe des Berichts %1 konnte nicht begonnen werden.").arg(m_Template.Name));
+  try {
+    TPainterCanvas canvas(painter, device, fromPage, toPage);
+    Render(canvas);
+  } catch (...) {
+    painter.end();
+    throw;
+  }
+  if (!painter.end())
+    throw EReportError(
+        QStringLiteral("Die Ausgabe des Berichts %1 ist fehlgeschlagen.").arg(m_Template.Name));
+}
+
+void TReportEngine::ExportToPdf(const QString &fileName) {
+  RequireLoaded();
+  QPdfWriter writer(fileName);
+  writer.setTitle(m_Template.Name);
+  writer.setCreator(QCoreApplication::applicationName());
+  Print(writer);
+}

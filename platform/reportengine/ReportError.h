@@ -1,0 +1,19 @@
+#pragma once
+
+// The one exception of the report engine: a template that cannot be read, an
+// expression that cannot be parsed or evaluated, a report that cannot be laid
+// out or written. The message is the German text the operator sees.
+#include <QString>
+
+#include <stdexcept>
+
+class EReportError : public std::runtime_error {
+public:
+  explicit EReportError(const QString &message)
+      : std::runtime_error(message.toStdString()), m_message(message) {}
+
+  const QString &Message() const { return m_message; }
+
+private:
+  QString m_message;
+};
