@@ -97,3 +97,8 @@ public:
 std::shared_ptr<IQXDialogService> DialogService();
 // Installs `service` (null uninstalls) and returns the one installed before.
 std::shared_ptr<IQXDialogService> SetDialogService(std::shared_ptr<IQXDialogService> service);
+
+// A modal message box through the installed service; in a console program the
+// text goes to standard error and the default button's result is answered.
+TModalResult ShowOperatorMessage(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons = {mbOK},
+                                 TMsgDlgBtn defaultButton = mbOK);
