@@ -70,7 +70,7 @@ template <class F> void Fill(const QString &table, F step) {
   } catch (const EQXDatabaseError &e) {
     throw EQXDatabaseError(
         Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table}),
-        e.DatabaseText());
+        e.DatabaseText(), e.Failure());
   }
 }
 

@@ -8,17 +8,22 @@
 #include "library/core/QXLogging.h"
 #include "library/core/QXVersionInfo.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBFailure.h"
 #include "library/database/QXDataSet.h"
 #include "library/database/QXSQLDialect.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSqlError>
 
 #include <optional>
 
 namespace {
 
 const QString CheckSource = QStringLiteral("TDMDB.CheckDataBase");
+
+// The advisory lock under which workstations create and upgrade the tables.
+constexpr qint64 UpgradeLockKey = 0x566f726c616e; // "Vorlan"
 
 void Trace(const QString &text) {
   GeneralLogger()->Send(text, CheckSource);
@@ -113,13 +118,28 @@ void RestoreReports(const TCheckDataBaseOptions &options, bool ask) {
   options.RestoreReportFiles();
 }
 
+// Whether the tables are of this program's structure, as another workstation
+// may have left them meanwhile.
+bool StructureIsCurrent(const QSqlDatabase &connection) {
+  if (!TableExists(TableDatabaseVersion, connection))
+    return false;
+  const std::optional<qint64> structure = NumberOf(ReadVersions(connection), StructureVersionType);
+  return structure && *structure == ProgramStructureVersion;
+}
+
 // The table steps and report templates (when reorganising), the security tables
-// and the version rows; the database changes all or nothing. Raises
+// and the version rows; the database changes all or nothing. Workstations
+// starting at the same time do this one after the other; one that finds the
+// tables built or upgraded meanwhile does not reorganise again. Raises
 // EQXDatabaseError with the warning of a failed table step; answers false when a
 // security-table step failed.
 bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options, bool reorganise,
                   bool ask, TCheckDataBaseResult &result) {
-  TDBTransaction transaction(connection);
+  TDBTransaction transaction(connection, UpgradeLockKey);
+  if (reorganise && !options.ForceReorganise && StructureIsCurrent(connection)) {
+    Trace(QStringLiteral("reorganised by another workstation"));
+    reorganise = false;
+  }
   TReorganisation tables;
   if (reorganise) {
     Trace(QStringLiteral("reorganise"));
@@ -144,6 +164,13 @@ void MarkForNewAttempt(const QSqlDatabase &connection) {
     // A database whose version table was rolled back away reorganises anyway.
     GeneralLogger()->SendError(e.Message() + QLatin1String(" ") + e.DatabaseText(), CheckSource);
   }
+}
+
+// The access message with the reason, for a database that cannot be used.
+void ReportAccessFailure(const EQXDatabaseError &error, const TCheckDataBaseOptions &options,
+                         const QSqlDatabase &connection) {
+  GeneralLogger()->SendError(error.Message() + QLatin1String(" ") + error.DatabaseText(), CheckSource);
+  DataBaseMessage(AccessMessage(options.DatabaseName, error.Failure(), connection), mtError);
 }
 
 } // namespace
@@ -171,9 +198,9 @@ TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckD
   TCheckDataBaseResult result;
   Trace(QStringLiteral("open database"));
   if (!connection.isOpen() && !QSqlDatabase(connection).open()) {
-    DataBaseMessage(Format("Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den "
-                           "Administrator, falls der Fehler wieder auftritt.",
-                           {options.DatabaseName}),
+    GeneralLogger()->SendError(connection.lastError().text(), CheckSource);
+    DataBaseMessage(AccessMessage(options.DatabaseName,
+                                  FailureOf(DialectOf(connection), connection.lastError()), connection),
                     mtError);
     return result;
   }
@@ -185,7 +212,8 @@ TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckD
     else if (!CheckVersionRows(connection, options, reorganise, result))
       return result;
   } catch (const EQXDatabaseError &e) {
-    ReportDatabaseError(e);
+    // Only a missing table means a new database; anything else changes nothing.
+    ReportAccessFailure(e, options, connection);
     return result;
   }
   reorganise = reorganise || options.ForceReorganise;
@@ -195,6 +223,11 @@ TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckD
   try {
     result.Ok = UpdateTables(connection, options, reorganise, ask, result);
   } catch (const EQXDatabaseError &e) {
+    if (e.AccessFailure()) {
+      // Rolled back; the database was not at fault, so nothing is marked either.
+      ReportAccessFailure(e, options, connection);
+      return result;
+    }
     DataBaseMessage(e.Message(), mtWarning);
     GeneralLogger()->SendError(e.DatabaseText(), CheckSource);
   }

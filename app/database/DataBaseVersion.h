@@ -59,6 +59,9 @@ struct TCheckDataBaseResult {
 // operator's confirmation unless it is new or has no version table): every table
 // step, the security tables and the new version rows run in one transaction, and
 // a failure leaves the database as it was with the structure version marked for
-// a new attempt. A database of a newer structure is refused untouched. Messages
-// go to the operator through the dialog service.
+// a new attempt. A database of a newer structure is refused untouched, and so is
+// one that cannot be read or written (locked, read-only, no database of this
+// program, unreachable): the operator is told why. Workstations starting at the
+// same time create or upgrade the tables one after the other. Messages go to
+// the operator through the dialog service.
 TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckDataBaseOptions &options);

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 #include <QUuid>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +149,35 @@ void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> 
     ConfigureServer(connection, pairs);
 }
 
+namespace {
+
+// A new, empty file next to `target` with a name of its own, created as any new
+// file of this process: mode 0666 less the umask, and the folder's group where
+// the process may give it (the operators' group of a shared data folder).
+// Empty when it cannot be created.
+QString CreateTemporaryFile(const QFileInfo &target) {
+  const QByteArray folder = QFile::encodeName(target.absolutePath());
+  struct stat folderStat {};
+  const bool folderKnown = ::stat(folder.constData(), &folderStat) == 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString name = target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1Char('.') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST)
+        continue;
+      return QString();
+    }
+    if (folderKnown)
+      (void)::fchown(fd, uid_t(-1), folderStat.st_gid); // refused unless the process is in that group
+    ::close(fd);
+    return name;
+  }
+  return QString();
+}
+
+} // namespace
+
 bool CreateEmptySQLiteDatabase(const QString &fileName) {
   if (fileName.isEmpty())
     return false;
@@ -154,16 +185,14 @@ bool CreateEmptySQLiteDatabase(const QString &fileName) {
     const QFileInfo target(fileName);
     if (!QDir().mkpath(target.absolutePath()))
       return false;
-    QTemporaryFile file(target.absolutePath() + QLatin1String("/.") + target.fileName() +
-                        QLatin1String(".XXXXXX"));
-    if (!file.open())
+    const QString temporary = CreateTemporaryFile(target);
+    if (temporary.isEmpty())
       return false;
-    file.close();
     const QString connectionName = QUuid::createUuid().toString();
     bool written = false;
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-      db.setDatabaseName(file.fileName());
+      db.setDatabaseName(temporary);
       if (db.open()) {
         // An empty file is a database too, but only a written header marks it as one.
         QSqlQuery query(db);
@@ -175,13 +204,14 @@ bool CreateEmptySQLiteDatabase(const QString &fileName) {
       }
     }
     QSqlDatabase::removeDatabase(connectionName);
-    if (!written)
-      return false;
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                    QFile::encodeName(fileName).constData()) != 0)
-      return false;
-    file.setAutoRemove(false);
-    return true;
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    // A link never replaces a file: one that another workstation created
+    // meanwhile stays, with whatever it wrote into it already.
+    const bool placed =
+        written && (::link(temporaryName.constData(), QFile::encodeName(fileName).constData()) == 0 ||
+                    (errno == EEXIST && QFileInfo(fileName).isFile()));
+    ::unlink(temporaryName.constData());
+    return placed;
   } catch (...) {
     return false;
   }

@@ -33,6 +33,10 @@ QSqlDatabase ConnectionFromString(const QString &connectionString, const QString
 // dropped. Raises EQXDatabaseError when the pairs name another driver.
 void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> &pairs);
 
-// Writes an empty database file, creating missing folders; an existing file is
-// replaced. The file appears complete or not at all. Any failure answers false.
+// Writes an empty database file, creating missing folders. The file appears
+// complete or not at all, with the mode and group any new file of the process
+// gets in that folder (0666 less the umask; the folder's group where the
+// process may give it). A file that exists already, or that another
+// workstation creates meanwhile, is left as it is (true). Any failure answers
+// false.
 bool CreateEmptySQLiteDatabase(const QString &fileName);

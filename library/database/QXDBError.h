@@ -1,17 +1,32 @@
 #pragma once
 
-// The error of the database layer: the operator's text, and the database's own
-// text for the log.
+// The error of the database layer: the operator's text, the database's own
+// text for the log, and why the database refused, where it says so.
 #include "library/core/QXExceptions.h"
+
+// Why a database refused a statement or a connection.
+enum class TDBFailure {
+  Other,
+  Locked,         // another workstation or program holds a lock longer than the wait allows
+  ReadOnly,       // the database file, its folder or the server's database cannot be written
+  NotADatabase,   // the file is no database this program can read
+  ConnectionLost, // the server cannot be reached (any more)
+};
 
 class EQXDatabaseError : public EQXException {
 public:
-  explicit EQXDatabaseError(QString message, QString databaseText = QString())
-      : EQXException(std::move(message)), m_databaseText(std::move(databaseText)) {}
+  explicit EQXDatabaseError(QString message, QString databaseText = QString(),
+                            TDBFailure failure = TDBFailure::Other)
+      : EQXException(std::move(message)), m_databaseText(std::move(databaseText)), m_failure(failure) {}
 
   // The driver's or server's message, empty when the error is our own.
   const QString &DatabaseText() const { return m_databaseText; }
+  TDBFailure Failure() const { return m_failure; }
+  // The database cannot be used at all as it stands (locked, read-only, no
+  // database, unreachable), as opposed to a statement that failed.
+  bool AccessFailure() const { return m_failure != TDBFailure::Other; }
 
 private:
   QString m_databaseText;
+  TDBFailure m_failure;
 };

@@ -2,6 +2,7 @@
 
 #include "library/core/QXFormat.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBFailure.h"
 #include "library/database/QXSQLBuilder.h"
 
 #include <QDateTime>
@@ -39,7 +40,7 @@ TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection)
     ExecSQL(connection, CreateTableSQL(DialectOf(connection), table));
   } catch (const EQXDatabaseError &e) {
     throw EQXDatabaseError(Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-                           e.DatabaseText());
+                           e.DatabaseText(), e.Failure());
   }
   return {true, {}};
 }
@@ -67,7 +68,7 @@ TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection)
   } catch (const EQXDatabaseError &e) {
     throw EQXDatabaseError(
         Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-        e.DatabaseText());
+        e.DatabaseText(), e.Failure());
   }
   return update;
 }
@@ -89,6 +90,35 @@ TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_connection(std::move
   }
 }
 
+TDBTransaction::TDBTransaction(QSqlDatabase connection, qint64 writeLockKey)
+    : m_connection(std::move(connection)) {
+  const TSQLDialect dialect = DialectOf(m_connection);
+  if (!OpenTransactions().contains(m_connection.connectionName())) {
+    if (dialect == TSQLDialect::SQLite) {
+      // Qt's transaction() is a deferred BEGIN: two such writers deadlock, and
+      // SQLite then fails one of them at once instead of letting it wait.
+      ExecSQL(m_connection, QStringLiteral("BEGIN IMMEDIATE"));
+    } else if (!m_connection.transaction()) {
+      const QSqlError error = m_connection.lastError();
+      throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
+                             FailureOf(dialect, error));
+    }
+    m_active = true;
+    OpenTransactions().insert(m_connection.connectionName());
+  }
+  if (dialect != TSQLDialect::PostgreSQL)
+    return;
+  try {
+    ExecSQL(m_connection, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {writeLockKey});
+  } catch (...) {
+    if (m_active) {
+      m_connection.rollback();
+      OpenTransactions().remove(m_connection.connectionName());
+    }
+    throw;
+  }
+}
+
 TDBTransaction::~TDBTransaction() {
   if (m_active) {
     m_connection.rollback();
@@ -102,9 +132,10 @@ void TDBTransaction::Commit() {
   m_active = false;
   OpenTransactions().remove(m_connection.connectionName());
   if (!m_connection.commit()) {
-    const QString text = m_connection.lastError().text();
+    const QSqlError error = m_connection.lastError();
     m_connection.rollback();
-    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), text);
+    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
+                           FailureOf(DialectOf(m_connection), error));
   }
 }
 
@@ -134,22 +165,19 @@ QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVar
   }
   if (!done)
     throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
-                           DatabaseText(query.lastError(), sql));
+                           DatabaseText(query.lastError(), sql),
+                           FailureOf(DialectOf(connection), query.lastError()));
   return query;
 }
 
 bool TableExists(const QString &tableName, const QSqlDatabase &connection) {
-  try {
-    const QString sql = DialectOf(connection) == TSQLDialect::SQLite
-                            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
-                                             "COLLATE NOCASE")
-                            : QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() AND table_name = ?");
-    QSqlQuery query = ExecSQL(connection, sql, {tableName});
-    return query.next();
-  } catch (const Exception &) {
-    return false;
-  }
+  const QString sql = DialectOf(connection) == TSQLDialect::SQLite
+                          ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                           "COLLATE NOCASE")
+                          : QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                           "WHERE table_schema = current_schema() AND table_name = ?");
+  QSqlQuery query = ExecSQL(connection, sql, {tableName});
+  return query.next();
 }
 
 QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection) {

@@ -29,6 +29,13 @@ struct TTableUpdate {
 class TDBTransaction {
 public:
   explicit TDBTransaction(QSqlDatabase connection);
+  // A transaction that holds the write lock from its start, so that two
+  // workstations doing the same work do it one after the other: SQLite takes the
+  // file's write lock (BEGIN IMMEDIATE), PostgreSQL the transaction-level advisory
+  // lock of that key. Each waits as long as the connection's time-out allows,
+  // then raises EQXDatabaseError (TDBFailure::Locked). Inside another
+  // transaction on the connection only the advisory lock is taken.
+  TDBTransaction(QSqlDatabase connection, qint64 writeLockKey);
   ~TDBTransaction();
   TDBTransaction(const TDBTransaction &) = delete;
   TDBTransaction &operator=(const TDBTransaction &) = delete;
@@ -54,7 +61,8 @@ QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVar
 QVariant ParameterValue(TSQLDialect dialect, const QVariant &value);
 
 // Whether the connection has a table of that name (as the database resolves
-// names); any error answers false.
+// names). Only a table that is really missing answers false: a database that
+// cannot be read (locked, no database, unreachable) raises EQXDatabaseError.
 bool TableExists(const QString &tableName, const QSqlDatabase &connection);
 
 // The names of the table's columns in their order; raises EQXDatabaseError.

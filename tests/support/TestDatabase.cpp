@@ -1,5 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
+#include "library/database/QXDBConnection.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,6 +93,13 @@ bool TestDatabase::Open() {
 
 QSqlDatabase TestDatabase::Connection() const {
   return QSqlDatabase::database(m_connectionName, false);
+}
+
+QString TestDatabase::ConnectionString() const {
+  if (m_driver == TestDriver::SQLite)
+    return BuildConnectionString(ckFile, m_databaseName, {}, {}, {}, {});
+  return BuildConnectionString(ckServerUser, Env("QX_TEST_PGHOST") + QLatin1Char(':') + Env("QX_TEST_PGPORT"),
+                               Env("QX_TEST_PGUSER"), {}, m_databaseName, QStringLiteral("Vorlan test"));
 }
 
 QSqlDatabase TestDatabase::Reconnect() {

@@ -32,6 +32,9 @@ public:
   // Closes the connection and opens a new one to the same database.
   QSqlDatabase Reconnect();
 
+  // The program's connection string of the database, for another process.
+  QString ConnectionString() const;
+
 private:
   bool Open();
   void DropServerDatabase();
@@ -51,6 +54,7 @@ protected:
 
   QSqlDatabase Db() const { return m_database->Connection(); }
   QSqlDatabase Reconnect() { return m_database->Reconnect(); }
+  QString ConnectionString() const { return m_database->ConnectionString(); }
   bool IsPostgreSQL() const { return GetParam() == TestDriver::PostgreSQL; }
   // The first row of a query with positionally bound values, empty when there
   // is none; a failing query is a test failure.

@@ -249,7 +249,8 @@ TEST(DataBaseVersion, AnUnreachableDatabaseIsNamedToTheOperator) {
   EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
   EXPECT_EQ(dialogs->Boxes[0].Text,
             "Auf die daten.sqlite konnte nicht zugegriffen werden. Wenden Sie sich an den "
-            "Administrator, falls der Fehler wieder auftritt.");
+            "Administrator, falls der Fehler wieder auftritt.\n\nDer Ordner \"/nonexistent/folder\" "
+            "existiert nicht.");
 }
 
 TEST(DataBaseVersion, TheContentVersionIsTheProgramsFileVersion) {

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,15 +112,35 @@ TEST(DBConnection, CreateEmptySQLiteDatabaseWritesAValidFile) {
   EXPECT_EQ(QDir(root.filePath(QStringLiteral("neu/unter"))).entryList(QDir::Files | QDir::Hidden),
             QStringList({"daten.db"}));
 
-  // An existing file is replaced by an empty database.
+  // An existing file, such as one another workstation just created, stays as it is.
   QFile old(file);
   ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
   old.write(QByteArray(100000, 'x'));
   old.close();
   ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
-  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-  EXPECT_EQ(written.read(16), QByteArray("SQLite format 3", 16));
-  EXPECT_LT(written.size(), 100000);
+  EXPECT_EQ(QFile(file).size(), 100000);
+  EXPECT_EQ(QDir(root.filePath(QStringLiteral("neu/unter"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"daten.db"}));
+}
+
+TEST(DBConnection, ANewDatabaseFileFollowsTheUmaskAndTheFoldersGroup) {
+  const QString folder = QDir(qxtest::TempRoot()).filePath(QStringLiteral("gemeinsam"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // The operators' group of a shared data folder; only root may hand out any group.
+  const gid_t group = geteuid() == 0 ? 100 : getegid();
+  ASSERT_EQ(chown(QFile::encodeName(folder).constData(), uid_t(-1), group), 0);
+  for (const auto &[mask, mode] :
+       {std::pair{mode_t(002), mode_t(0664)}, std::pair{mode_t(027), mode_t(0640)}}) {
+    const QString file = folder + QStringLiteral("/daten-%1.db").arg(mask, 3, 8, QLatin1Char('0'));
+    const mode_t old = umask(mask);
+    const bool created = CreateEmptySQLiteDatabase(file);
+    umask(old);
+    ASSERT_TRUE(created);
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, mode) << file.toStdString();
+    EXPECT_EQ(status.st_gid, group);
+  }
 }
 
 TEST(DBConnection, CreateEmptySQLiteDatabaseAnswersFalseWhenItCannotWrite) {

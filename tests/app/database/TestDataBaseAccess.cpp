@@ -1,0 +1,234 @@
+// The start-up check on a database that another workstation locks, that cannot
+// be written, that is no database, or that two workstations open at once.
+#include "app/database/DataBaseTables.h"
+#include "app/database/DataBaseVersion.h"
+#include "library/database/QXDBConnection.h"
+#include "library/database/QXDBTables.h"
+#include "tests/support/DBPeer.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <unistd.h>
+
+namespace {
+
+const QString Structure = QString::number(ProgramStructureVersion);
+
+QByteArray FileHash(const QString &fileName) {
+  QFile file(fileName);
+  return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                        : QByteArray();
+}
+
+// Runs as an ordinary user while it lives when the tests run as root, whom file
+// permissions do not bind.
+class TScopedOrdinaryUser {
+public:
+  TScopedOrdinaryUser() : m_root(geteuid() == 0) {
+    if (m_root && seteuid(65534) != 0) // nobody
+      ADD_FAILURE() << "seteuid";
+  }
+  ~TScopedOrdinaryUser() {
+    if (m_root && seteuid(0) != 0)
+      ADD_FAILURE() << "seteuid";
+  }
+  TScopedOrdinaryUser(const TScopedOrdinaryUser &) = delete;
+  TScopedOrdinaryUser &operator=(const TScopedOrdinaryUser &) = delete;
+
+private:
+  bool m_root;
+};
+
+class DataBaseAccess : public qxtest::DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    dialogs = qxtest::InstallFakeDialogService();
+  }
+  TCheckDataBaseOptions Options(const QString &databaseName) {
+    TCheckDataBaseOptions options;
+    options.DatabaseName = databaseName;
+    options.ContentVersion = QStringLiteral("3.0.0.0");
+    options.PasswordCost = TPasswordCost::Minimum();
+    options.RestoreReportFiles = [this] { ++restoredReports; };
+    return options;
+  }
+  TCheckDataBaseResult Check(const QSqlDatabase &connection, const QString &databaseName) {
+    return CheckDataBase(connection, Options(databaseName));
+  }
+  QString VersionValue(const char *type) {
+    const QVariantList row =
+        Row(QStringLiteral(R"(SELECT "Value" FROM "DatabaseVersion" WHERE "VersionType" = ?)"), {type});
+    return row.isEmpty() ? QString() : row[0].toString();
+  }
+  int Count(const char *table) {
+    return Row(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)))[0].toInt();
+  }
+  // The only message shown; a test failure when there is not exactly one.
+  QString Message() {
+    EXPECT_EQ(dialogs->Boxes.size(), 1u);
+    return dialogs->Boxes.empty() ? QString() : dialogs->Boxes.back().Text;
+  }
+  // A second connection to a SQLite file.
+  QSqlDatabase OpenFile(const QString &fileName) {
+    const QString name = QUuid::createUuid().toString();
+    connectionNames << name;
+    QSqlDatabase connection =
+        ConnectionFromString(BuildConnectionString(ckFile, fileName, {}, {}, {}, {}), name);
+    connection.open();
+    return connection;
+  }
+  void TearDown() override {
+    for (const QString &name : connectionNames) {
+      QSqlDatabase::database(name, false).close();
+      QSqlDatabase::removeDatabase(name);
+    }
+    DatabaseTest::TearDown();
+  }
+
+  std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  int restoredReports = 0;
+  QStringList connectionNames;
+};
+
+using DataBaseAccessOn = DataBaseAccess;
+
+TEST_P(DataBaseAccessOn, ALockedDatabaseIsNamedAndLeftAsItIs) {
+  ASSERT_TRUE(Check(Db(), QStringLiteral("daten")).Ok);
+  restoredReports = 0;
+  // Another workstation holds the lock longer than this one waits.
+  ExecSQL(Db(), IsPostgreSQL() ? QStringLiteral("SET statement_timeout = 300")
+                               : QStringLiteral("PRAGMA busy_timeout = 300"));
+  {
+    qxtest::TDBPeer peer(QStringLiteral("lock"), ConnectionString(), TableDatabaseVersion);
+    ASSERT_EQ(peer.ReadLine(), "locked") << peer.Errors().toStdString();
+    const TCheckDataBaseResult result = Check(Db(), QStringLiteral("daten"));
+    EXPECT_FALSE(result.Ok);
+    EXPECT_FALSE(result.Reorganised);
+  }
+  EXPECT_EQ(Message(),
+            "Auf die daten konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, "
+            "falls der Fehler wieder auftritt.\n\nDie Datenbank ist durch einen anderen Arbeitsplatz "
+            "oder ein anderes Programm gesperrt.");
+  EXPECT_EQ(restoredReports, 0);
+  EXPECT_EQ(VersionValue("StructureVersion"), Structure);
+  EXPECT_EQ(Count("Cards"), 3);
+}
+
+TEST_P(DataBaseAccessOn, TwoWorkstationsStartingTogetherBuildTheTablesOnce) {
+  // SQLite: a file that does not exist yet, as on a first start.
+  const QString connectionString =
+      IsPostgreSQL()
+          ? ConnectionString()
+          : BuildConnectionString(ckFile, QDir(qxtest::TempRoot()).filePath(QStringLiteral("neu.db")), {}, {},
+                                  {}, {});
+  std::vector<std::unique_ptr<qxtest::TDBPeer>> peers;
+  for (int i = 0; i < 2; ++i)
+    peers.push_back(std::make_unique<qxtest::TDBPeer>(QStringLiteral("check"), connectionString,
+                                                      QStringLiteral("3.0.0.0")));
+  for (auto &peer : peers)
+    peer->WriteLine(QStringLiteral("go"));
+  QStringList results;
+  for (auto &peer : peers) {
+    results << peer->ReadLine();
+    EXPECT_TRUE(peer->Finish()) << peer->Errors().toStdString();
+  }
+  results.sort();
+  EXPECT_EQ(results, QStringList({"ok", "reorganised"})); // one builds, the other goes on
+
+  const QSqlDatabase connection =
+      IsPostgreSQL() ? Db() : OpenFile(QDir(qxtest::TempRoot()).filePath(QStringLiteral("neu.db")));
+  QSqlQuery versions = ExecSQL(
+      connection, QStringLiteral(R"(SELECT "VersionType", "Value" FROM "DatabaseVersion" ORDER BY 1)"));
+  QStringList rows;
+  while (versions.next())
+    rows << versions.value(0).toString() + "=" + versions.value(1).toString();
+  EXPECT_EQ(rows,
+            QStringList({"ContentVersion=3.0.0.0", "StructureVersion=" + Structure, "SurfaceVersion=2"}));
+  QSqlQuery cards = ExecSQL(connection, QStringLiteral(R"(SELECT COUNT(*) FROM "Cards")"));
+  ASSERT_TRUE(cards.next());
+  EXPECT_EQ(cards.value(0).toInt(), 3); // two root groups and the sample card, once
+  QSqlQuery users = ExecSQL(connection, QStringLiteral(R"(SELECT COUNT(*) FROM "UCS_USERS")"));
+  ASSERT_TRUE(users.next());
+  EXPECT_EQ(users.value(0).toInt(), 1);
+}
+
+QX_INSTANTIATE_DATABASE_TEST(DataBaseAccessOn);
+
+// SQLite files that cannot be written or are no database.
+class SQLiteFileAccess : public DataBaseAccess {
+protected:
+  void SetUp() override {
+    DataBaseAccess::SetUp();
+    // A folder an ordinary user can reach (the test's own is private to root).
+    folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qxtest-access-XXXXXX"));
+    ASSERT_TRUE(folder->isValid());
+    fileName = folder->filePath(QStringLiteral("daten.db"));
+  }
+  void TearDown() override {
+    QFile::setPermissions(folder->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    DataBaseAccess::TearDown();
+  }
+  std::unique_ptr<QTemporaryDir> folder;
+  QString fileName;
+};
+
+TEST_P(SQLiteFileAccess, AReadOnlyFileOrFolderIsNamedAndLeftAsItIs) {
+  ASSERT_TRUE(Check(Db(), QStringLiteral("daten")).Ok);
+  ASSERT_TRUE(QFile::copy(Db().databaseName(), fileName));
+  const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                   QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+  const auto write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  const struct {
+    QFileDevice::Permissions File, Folder;
+    QString Reason;
+  } cases[] = {
+      {all & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther), all | write,
+       "Die Datei \"" + QDir::toNativeSeparators(fileName) + "\" ist schreibgeschützt."},
+      {(all & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) | write, all,
+       "Der Ordner \"" + QDir::toNativeSeparators(folder->path()) + "\" ist schreibgeschützt."},
+  };
+  const QByteArray before = FileHash(fileName);
+  for (const auto &c : cases) {
+    dialogs->Boxes.clear();
+    ASSERT_TRUE(QFile::setPermissions(fileName, c.File));
+    ASSERT_TRUE(QFile::setPermissions(folder->path(), c.Folder));
+    {
+      TScopedOrdinaryUser user;
+      EXPECT_FALSE(Check(OpenFile(fileName), fileName).Ok);
+    }
+    EXPECT_EQ(Message(), "Auf die " + fileName +
+                             " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls "
+                             "der Fehler wieder auftritt.\n\n" +
+                             c.Reason);
+    EXPECT_EQ(FileHash(fileName), before);
+  }
+  EXPECT_EQ(restoredReports, 1); // only the first build
+}
+
+TEST_P(SQLiteFileAccess, AFileOfAnotherKindIsNamedAndLeftAsItIs) {
+  QFile other(fileName);
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write(QByteArray("Sehr geehrte Damen und Herren,\n").repeated(200));
+  other.close();
+  const QByteArray before = FileHash(fileName);
+  EXPECT_FALSE(Check(OpenFile(fileName), fileName).Ok);
+  EXPECT_EQ(Message(),
+            "Auf die " + fileName +
+                " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der "
+                "Fehler wieder auftritt.\n\nDie Datei ist keine Datenbank dieses Programms.");
+  EXPECT_EQ(FileHash(fileName), before);
+  EXPECT_EQ(restoredReports, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, SQLiteFileAccess, ::testing::Values(qxtest::TestDriver::SQLite),
+                         qxtest::DriverTestName);
+
+} // namespace
