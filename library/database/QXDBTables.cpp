@@ -139,6 +139,56 @@ void TDBTransaction::Commit() {
   }
 }
 
+namespace {
+
+// The first value of a statement's answer; invalid when it fails.
+QVariant QueryValue(const QSqlDatabase &connection, const QString &sql) {
+  QSqlQuery query(connection);
+  return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+}
+
+// PostgreSQL's time texts ("30s", "500ms", "1min", "0") in milliseconds; -1 when unknown.
+qint64 PostgreSQLMilliseconds(const QString &text) {
+  static const std::pair<const char *, qint64> units[] = {{"ms", 1},      {"s", 1000},     {"min", 60000},
+                                                          {"h", 3600000}, {"d", 86400000}, {"", 1}};
+  for (const auto &[unit, factor] : units) {
+    if (!text.endsWith(QLatin1String(unit)))
+      continue;
+    bool ok = false;
+    const qint64 value = text.chopped(qsizetype(qstrlen(unit))).trimmed().toLongLong(&ok);
+    return ok ? value * factor : -1;
+  }
+  return -1;
+}
+
+} // namespace
+
+TLockWaitLimit::TLockWaitLimit(QSqlDatabase connection, int milliseconds)
+    : m_connection(std::move(connection)) {
+  if (!m_connection.isOpen())
+    return;
+  const qint64 limit = std::max(milliseconds, 1);
+  if (DialectOf(m_connection) == TSQLDialect::SQLite) {
+    const QVariant current = QueryValue(m_connection, QStringLiteral("PRAGMA busy_timeout"));
+    if (!current.isValid() || current.toLongLong() <= limit)
+      return;
+    QueryValue(m_connection, QStringLiteral("PRAGMA busy_timeout = %1").arg(limit));
+    m_restore = QStringLiteral("PRAGMA busy_timeout = %1").arg(current.toLongLong());
+  } else {
+    const QVariant current = QueryValue(m_connection, QStringLiteral("SHOW statement_timeout"));
+    const qint64 currentMs = PostgreSQLMilliseconds(current.toString());
+    if (!current.isValid() || currentMs < 0 || (currentMs > 0 && currentMs <= limit))
+      return;
+    QueryValue(m_connection, QStringLiteral("SET statement_timeout = %1").arg(limit));
+    m_restore = QStringLiteral("SET statement_timeout = %1").arg(currentMs);
+  }
+}
+
+TLockWaitLimit::~TLockWaitLimit() {
+  if (!m_restore.isEmpty())
+    QueryValue(m_connection, m_restore);
+}
+
 QVariant ParameterValue(TSQLDialect dialect, const QVariant &value) {
   if (value.typeId() != QMetaType::QDateTime || value.isNull())
     return value;

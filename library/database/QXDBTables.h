@@ -49,6 +49,23 @@ private:
   bool m_active = false;
 };
 
+// Shortens the time a statement of the connection waits for a lock that
+// another workstation holds (SQLite's busy time-out, PostgreSQL's statement
+// time-out) to at most `milliseconds` while it lives, and restores the
+// connection's own time afterwards. Never raises; a connection that cannot be
+// asked keeps its time.
+class TLockWaitLimit {
+public:
+  TLockWaitLimit(QSqlDatabase connection, int milliseconds);
+  ~TLockWaitLimit();
+  TLockWaitLimit(const TLockWaitLimit &) = delete;
+  TLockWaitLimit &operator=(const TLockWaitLimit &) = delete;
+
+private:
+  QSqlDatabase m_connection;
+  QString m_restore; // the statement that sets the former time again; empty when unchanged
+};
+
 // Runs one statement with positionally bound values (each through
 // ParameterValue) and answers the executed query; raises EQXDatabaseError when
 // the database refuses it.

@@ -83,7 +83,11 @@ bool TQXADOTable::OpenTable(int timeOutMs, bool showError) {
     return true;
   const uint64_t start = GetTickCount();
   for (;;) {
+    // A lock held elsewhere is waited for no longer than the time left.
+    const uint64_t elapsed = GetTickCount() - start;
+    const int left = timeOutMs > 0 && uint64_t(timeOutMs) > elapsed ? int(uint64_t(timeOutMs) - elapsed) : 0;
     try {
+      TLockWaitLimit limit(m_Connection, std::max(left, int(OpenRetryPauseMs)));
       Open();
     } catch (const Exception &) {
       // not open; the time-out decides

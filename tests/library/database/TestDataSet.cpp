@@ -1,9 +1,13 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXDataLink.h"
+#include "tests/support/DBPeer.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
 
 namespace {
 
@@ -118,6 +122,37 @@ TEST_P(DataSet, OpenTableRetriesWithPausesUntilTheTimeOut) {
   clock.Sleeps.clear();
   EXPECT_TRUE(cards.OpenTable(0, true));
   EXPECT_TRUE(clock.Sleeps.empty());
+}
+
+TEST_P(DataSet, AnOpenGivesUpWithinItsTimeOutWhileAnotherWorkstationHoldsALock) {
+  // The connection waits 30 s for a lock, as the database settings configure it.
+  const QString wait =
+      IsPostgreSQL() ? QStringLiteral("SHOW statement_timeout") : QStringLiteral("PRAGMA busy_timeout");
+  ExecSQL(Db(), IsPostgreSQL() ? QStringLiteral("SET statement_timeout = 30000")
+                               : QStringLiteral("PRAGMA busy_timeout = 30000"));
+  QSqlQuery before = ExecSQL(Db(), wait);
+  ASSERT_TRUE(before.next());
+  const QString configured = before.value(0).toString();
+  before.finish();
+
+  qxtest::TDBPeer peer(QStringLiteral("lock"), ConnectionString(), kCards.Name);
+  ASSERT_EQ(peer.ReadLine(), "locked") << peer.Errors().toStdString();
+  TQXADOTable cards(Db(), kCards);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(cards.OpenTable(1000, true));
+  const qint64 elapsed = timer.elapsed();
+  EXPECT_GE(elapsed, 900);
+  EXPECT_LT(elapsed, 3000); // the time-out and one short attempt, not the 30 s lock wait
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_TRUE(dialogs->Boxes[0].Text.startsWith("Fehler beim Öffnen des SQL-DataSets \"Cards\""));
+
+  QSqlQuery after = ExecSQL(Db(), wait);
+  ASSERT_TRUE(after.next());
+  EXPECT_EQ(after.value(0).toString(), configured);
+  after.finish();
+  peer.CloseInput();
+  EXPECT_TRUE(cards.OpenTable(1000, false));
 }
 
 TEST_P(DataSet, OpenRefCountsItsUsers) {
