@@ -43,10 +43,18 @@ QX_RESOURCESTRING(SAreaErased, "QXCardManager", "Kartenbereich wurde gelöscht!"
 QX_RESOURCESTRING(SMenuEntry, "QXCardManager", "%s (%d / %d)");
 QX_RESOURCESTRING(SPSCCounterUnreadable, "QXCardManager",
                   "Der Fehlerzähler der Karte kann nicht gelesen werden. Der PSC wird nicht vorgelegt, "
-                  "damit die Karte nicht gesperrt wird.");
+                  "damit die Karte nicht gesperrt wird. Die Karte wurde nicht beschrieben.");
 QX_RESOURCESTRING(SPSCAttemptsUsed, "QXCardManager",
                   "Auf der Karte sind nur noch %d von %d PSC-Versuchen frei. Der PSC wird nicht vorgelegt, "
-                  "damit die Karte nicht gesperrt wird.");
+                  "damit die Karte nicht gesperrt wird. Die Karte wurde nicht beschrieben und muss vom "
+                  "Service des Herstellers geprüft werden.");
+QX_RESOURCESTRING(SAbortedByUser, "QXCardManager", "Abbruch durch den Benutzer!");
+QX_RESOURCESTRING(SCardChanged, "QXCardManager",
+                  "Die Karte wurde während des Vorgangs entfernt oder gewechselt.");
+QX_RESOURCESTRING(
+    SWrongCard, "QXCardManager",
+    "Im Kartenleser steckt nicht die Karte, die gelesen wurde. Die Karte wurde nicht beschrieben; "
+    "bitte die Karte neu lesen.");
 
 namespace {
 
@@ -63,6 +71,15 @@ QByteArray PSCBytes(const TCardPSC &PSC) {
 
 // Readers count the PSC attempts left from 0 to 3.
 constexpr int FullPSCAttempts = 3;
+
+// The chip header of a memory card, which holds the card header with the card number.
+constexpr int ChipHeaderSize = 32;
+
+// What a write of Data at Address leaves in Bytes, a copy of the card from address 0 on.
+void Overlay(QByteArray &Bytes, int Address, const QByteArray &Data) {
+  for (int i = std::max(0, -Address); i < Data.size() && Address + i < Bytes.size(); ++i)
+    Bytes[Address + i] = Data[i];
+}
 
 // Whether an area of the card was read or changed.
 bool HoldsCardData(TCustomMemoryCard &Card) {
@@ -433,17 +450,42 @@ bool TQXCardManager::SelectReaderBySettings(const TCardReaderSettings *Settings)
 
 void TQXCardManager::SetReaderActive(bool Value) {
   if (TCardReader *reader = m_Initialized ? Reader() : nullptr)
-    reader->SetActive(Value);
+    SwitchReader(*reader, Value);
 }
 
 bool TQXCardManager::ActivateReader() {
   TCardReader *reader = m_Initialized ? Reader() : nullptr;
-  return reader && CheckResult(reader->Activate());
+  return reader && CheckResult(SwitchReader(*reader, true));
 }
 
 bool TQXCardManager::DeactivateReader() {
   TCardReader *reader = m_Initialized ? Reader() : nullptr;
-  return CheckResult(reader ? reader->Deactivate() : 1);
+  return CheckResult(reader ? SwitchReader(*reader, false) : 1);
+}
+
+quint8 TQXCardManager::SwitchReader(TCardReader &Reader, bool Active) {
+  // A reader switched off sees no card come or go: the card it has then may be another.
+  if (Reader.GetActive() != Active)
+    ForgetCard();
+  return Active ? Reader.Activate() : Reader.Deactivate();
+}
+
+QString TQXCardManager::ResultText() {
+  switch (m_LastResult) {
+  case 0:
+    return {};
+  case CardManagerAborted:
+    return SAbortedByUser.Load();
+  case CardManagerCardChanged:
+    return SCardChanged.Load();
+  case CardManagerWrongCard:
+    return SWrongCard.Load();
+  case CardManagerPSCRefused:
+    return m_RefusalText;
+  default:
+    TCardReader *reader = m_Initialized ? Reader() : nullptr;
+    return reader ? reader->GetErrorText() : SNoReaderFound.Load();
+  }
 }
 
 bool TQXCardManager::CheckResult(quint8 Code, bool Silent) {
@@ -457,6 +499,7 @@ bool TQXCardManager::CheckResult(quint8 Code, bool Silent) {
 // --- events
 
 void TQXCardManager::DoCardReaderChange() {
+  ForgetCard();
   if (OnCardReaderChange)
     OnCardReaderChange(m_HookedReader);
   if (m_SavedOnCardReaderChange)
@@ -474,6 +517,8 @@ void TQXCardManager::ForgetCard() {
 void TQXCardManager::RetireCard() {
   if (!m_Card)
     return;
+  if (m_ReadFrom.Card == m_Card.get())
+    m_ReadFrom = {};
   if (m_Transfers > 0)
     m_RetiredCards.push_back(std::move(m_Card));
   else
@@ -639,15 +684,20 @@ quint8 TQXCardManager::ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool 
   Card.SetSmartCardType(reader->GetSmartCardType());
   Card.BeforeRead();
   ProcessMessagesEvery100();
+  // An image is never made of two cards.
+  QByteArray identity;
+  if (const quint8 result = ReadCardIdentity(*reader, Card, identity))
+    return result;
+  if (HoldsCardData(Card) && CheckCardIdentity(Card, identity) != 0)
+    return CardManagerCardChanged;
+  if (Card.IsContactless())
+    Card.SetChipID(QString::fromLatin1(identity));
+  else
+    m_ReadFrom = {&Card, identity};
   if (Card.HasProtectionMemory()) {
     TProtectionFlags flags{};
     if (reader->ReadProtection(flags) == 0)
       Card.SetProtectionMemory(ProtectionFlagsToText(flags));
-  }
-  if (Card.IsContactless()) {
-    QByteArray uid;
-    if (reader->GetUID(uid) == 0)
-      Card.SetChipID(QString::fromLatin1(uid));
   }
   const auto readArea = [&](int Index, TMemoryCardWorkSpace &Area) -> quint8 {
     if (!(Area.Readable() || ReadAll) || Area.Loaded())
@@ -690,13 +740,34 @@ quint8 TQXCardManager::ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool 
   return result;
 }
 
+quint8 TQXCardManager::ReadCardIdentity(TCustomQXCardReader &Reader, const TCustomMemoryCard &Card,
+                                        QByteArray &Identity) {
+  if (Card.IsContactless())
+    return Reader.GetUID(Identity);
+  const int size = std::min(ChipHeaderSize, Card.MemorySize());
+  const quint8 result = Reader.ReadData(0, size, Identity);
+  return result == 0 && Identity.size() != size ? 1 : result;
+}
+
+quint8 TQXCardManager::CheckCardIdentity(const TCustomMemoryCard &Card, const QByteArray &Identity) const {
+  const bool same = Card.IsContactless()
+                        ? Card.ChipID().isEmpty() || Card.ChipID() == QString::fromLatin1(Identity)
+                        : m_ReadFrom.Card != &Card || m_ReadFrom.Header == Identity;
+  return same ? 0 : CardManagerWrongCard;
+}
+
 quint8 TQXCardManager::PresentPSCSafely(TCustomQXCardReader &Reader, quint8 Kind, const TCardPSC &PSC) {
   quint8 counter = 0;
   if (Reader.ReadErrorCounter(counter) != 0)
-    throw EQXPSCNotPresented(SPSCCounterUnreadable.Load());
+    return Refuse(CardManagerPSCRefused, SPSCCounterUnreadable.Load());
   if (counter < FullPSCAttempts)
-    throw EQXPSCNotPresented(Format(SPSCAttemptsUsed.Load(), {int(counter), FullPSCAttempts}));
+    return Refuse(CardManagerPSCRefused, Format(SPSCAttemptsUsed.Load(), {int(counter), FullPSCAttempts}));
   return Reader.PresentPIN(Kind, PSCBytes(PSC));
+}
+
+quint8 TQXCardManager::Refuse(quint8 Code, const QString &Text) {
+  m_RefusalText = Text;
+  return Code;
 }
 
 bool TQXCardManager::WriteCard(bool WriteAll, bool ContinueOnError) {
@@ -721,6 +792,11 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
   Card.BeforeWrite();
   Card.ValidateProperties();
   ProcessMessagesEvery100();
+  QByteArray identity;
+  if (const quint8 result = ReadCardIdentity(*reader, Card, identity))
+    return result;
+  if (const quint8 result = CheckCardIdentity(Card, identity))
+    return result;
   if (Card.HasPSC()) {
     const quint8 result = PresentPSCSafely(*reader, quint8(Card.MemoryCardClass().PSCKind()), FactoryPSC);
     if (!CheckResult(result, true))
@@ -762,10 +838,14 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
       return CardManagerCardChanged;
     if (result != 0)
       return result;
-    result = reader->WriteData(quint16(Area.StartUnit()), Card.GetWorkSpaceData(Index));
+    const QByteArray data = Card.GetWorkSpaceData(Index);
+    result = reader->WriteData(quint16(Area.StartUnit()), data);
     if (result == 0) {
       Area.SetModified(false);
       written = true;
+      // The card keeps its identity through writes of this image, formatting included.
+      if (m_ReadFrom.Card == &Card)
+        Overlay(m_ReadFrom.Header, Area.StartUnit(), data);
     }
     return result;
   };
@@ -804,7 +884,10 @@ void TQXCardManager::FormatCard(const TQXCardClass &CardClass) {
     throw EQXSmartCardTypeNotPermitted(
         Format(SChipTypeNotPermitted.Load(), {ChipTypeName(chip), CardClass.ClassName()}));
   if (chip == TSmartCardType::SCT_SLE_4428 || chip == TSmartCardType::SCT_SLE_4442) {
-    if (!CheckResult(PresentPSCSafely(*reader, 0, FactoryPSC), true))
+    const quint8 result = PresentPSCSafely(*reader, 0, FactoryPSC);
+    if (result == CardManagerPSCRefused)
+      throw EQXPSCNotPresented(m_RefusalText);
+    if (!CheckResult(result, true))
       throw EQXCardNotFactoryDefault(SPSCNotFactory.Load());
   } else {
     const quint16 typeCode = reader->GetCardTypeCode();

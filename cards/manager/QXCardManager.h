@@ -9,7 +9,10 @@
 // A transfer (read or write) ends with an error when the card is pulled or
 // another card arrives meanwhile, or when the program is closing; the card
 // object a transfer works on lives until the transfer is over. The card
-// object is dropped on every card-inserted and card-removed event, so an image
+// object is dropped on every card-inserted and card-removed event and when the
+// reader is switched on or off or changed. Before a write the manager checks
+// that the card in the reader is the card the image was read from (the UID on
+// Mifare, the chip header with the card number on memory chips), so an image
 // read from one card is never written to another.
 #include "cards/model/CommonCards.h"
 #include "cards/model/MemoryCard.h"
@@ -32,13 +35,15 @@ QX_CARD_MANAGER_EXCEPTION(EQXCardNotFactoryDefault)
 QX_CARD_MANAGER_EXCEPTION(EQXErrorReadCard)
 QX_CARD_MANAGER_EXCEPTION(EQXErrorWriteCard)
 QX_CARD_MANAGER_EXCEPTION(EQXErrorChangePSC)
-// A PSC is not presented because the card's error counter shows a used attempt.
+// Formatting: the PSC is not presented because the card's error counter shows a used attempt.
 QX_CARD_MANAGER_EXCEPTION(EQXPSCNotPresented)
 #undef QX_CARD_MANAGER_EXCEPTION
 
-// Result bytes of the manager's own.
+// Result bytes of the manager's own (ResultText gives their texts).
 inline constexpr quint8 CardManagerAborted = 18;      // the operator (or a progress handler) stopped
 inline constexpr quint8 CardManagerCardChanged = 250; // card pulled or replaced, or the program closing
+inline constexpr quint8 CardManagerWrongCard = 251;   // the card in the reader is not the one the image is of
+inline constexpr quint8 CardManagerPSCRefused = 252;  // the PSC is not presented: an attempt is used up
 
 // A card class as the manager holds it: the card class with its memory-card
 // and card-kind class functions. Two values are equal when they name the same class.
@@ -137,6 +142,9 @@ public:
   void SetSelectedClass(const TQXCardClass &Value) { m_SelectedClass = Value; }
   bool ShowErrors() const { return m_ShowErrors; }
   quint8 LastResult() const { return m_LastResult; }
+  // The German text of LastResult for the operator: the manager's own text
+  // for its results, else the reader's error text; empty after success.
+  QString ResultText();
   bool Aborted() const { return m_Aborted; }
   bool LastReadResult() const { return m_LastReadResult; }
 
@@ -193,7 +201,7 @@ public:
   bool ReadCard(bool ReadAll = false, bool PresentPSC = false, bool ContinueOnError = false);
   bool WriteCard(bool WriteAll = false, bool ContinueOnError = false);
   quint8 ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool PresentPSC, bool ContinueOnError);
-  // EQXPSCNotPresented when the card's PSC may not be presented.
+  // CardManagerPSCRefused, writing nothing, when the card's PSC may not be presented.
   quint8 WriteCardData(TCustomMemoryCard &Card, bool WriteAll, bool ContinueOnError);
 
   // Formats the card in the reader as a card of the class; raises the
@@ -232,16 +240,27 @@ private:
   void RegisterCards(TQXCardList &List, const QString &Trace, const QString &FamilyName,
                      const std::vector<TQXCardClass> &Classes);
   void HookReader(TCardReader &Facade);
-  // Drops the card object and the selected class (a card arrived or left).
+  // Drops the card object and the selected class (a card arrived or left,
+  // the reader was switched or changed).
   void ForgetCard();
+  // Activates or deactivates the reader (its result); a switch forgets the card.
+  quint8 SwitchReader(TCardReader &Reader, bool Active);
+  // What tells the card in the reader from others: the UID of a Mifare
+  // card, the chip header with the card number of a memory card.
+  quint8 ReadCardIdentity(TCustomQXCardReader &Reader, const TCustomMemoryCard &Card, QByteArray &Identity);
+  // Whether Identity is that of the card Card's image was read from: 0, or
+  // CardManagerWrongCard. An image the manager did not read passes.
+  quint8 CheckCardIdentity(const TCustomMemoryCard &Card, const QByteArray &Identity) const;
   // A card object that is no longer current: freed now, or when the running transfer ends.
   void RetireCard();
   // Runs Step over every area with progress, abort and card-change checks;
   // Step answers the area's result byte (0 for an area that is not due).
   quint8 ForEachArea(TCustomMemoryCard &Card, const TTransfer &Transfer, bool ContinueOnError,
                      const std::function<quint8(int Index, TMemoryCardWorkSpace &Area)> &Step);
-  // Presents the factory PSC of the class only when every attempt remains.
+  // Presents the PSC only when every attempt remains; otherwise
+  // CardManagerPSCRefused with its text.
   quint8 PresentPSCSafely(TCustomQXCardReader &Reader, quint8 Kind, const TCardPSC &PSC);
+  quint8 Refuse(quint8 Code, const QString &Text);
 
   bool m_Initialized = false;
   TQXCardClass m_SelectedClass;
@@ -250,6 +269,13 @@ private:
   std::unique_ptr<TCustomMemoryCard> m_Card;
   bool m_ShowErrors = false;
   quint8 m_LastResult = 0;
+  QString m_RefusalText; // of the last CardManagerPSCRefused
+  // The memory card an image was read from: its chip header (card number
+  // included) as it is on the card. A Mifare card's image keeps its UID as chip ID.
+  struct TReadFrom {
+    const TCustomMemoryCard *Card = nullptr;
+    QByteArray Header;
+  } m_ReadFrom;
   bool m_Aborted = false;
   bool m_LastReadResult = false;
 

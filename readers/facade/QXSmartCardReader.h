@@ -120,9 +120,10 @@ protected:
   // The chip type a reader found on the present card; SCT_UNKNOWN until then.
   TSmartCardType CachedSmartCardType() const { return m_CachedSmartCardType; }
   void SetCachedSmartCardType(TSmartCardType Value) { m_CachedSmartCardType = Value; }
+  // Forgets the chip type and the codes of the card.
+  void ResetCardCaches();
 
 private:
-  void ResetCardCaches();
   // A card arrived or left: beep, forget the card, raise Event.
   void CardChanged(TCardReaderSound Sound, const TNotifyEvent &Event);
 

@@ -26,6 +26,7 @@ bool NextAddressedDifferently(TSmartCardType type) {
 } // namespace
 
 uint32_t TOKCardReader::DetectI2CSize() {
+  FollowConnection();
   if (CachedSmartCardType() != SCT_UNKNOWN)
     return m_Status;
   // Card events wait until the detection is over: the chip type found must

@@ -139,8 +139,8 @@ void TOKCardReader::ConnectorCardEvent(TConnectorEvent Event) {
     return;
   m_Inserted = inserted;
   m_Removed = !inserted;
-  ForgetCardApi();
-  ClearPIN();
+  ForgetCard();
+  m_CardConnection = m_Connector->Connections();
   if (inserted)
     DoCardInserted();
   else
@@ -200,6 +200,13 @@ bool TOKCardReader::GetActive() {
 }
 
 void TOKCardReader::SetActive(bool Value) {
+  // Closed, the reader sees no card come or go: whatever it knew of a card is
+  // void, and a card present when it opens again arrives anew.
+  if (Value != m_Connector->Opened()) {
+    ForgetCard();
+    m_Inserted = false;
+    m_Removed = true;
+  }
   ForgetCardApi();
   if (Value)
     SetResult(m_Connector->Open() ? OKResult::Success : OKResult::OpenFailed);
@@ -269,17 +276,14 @@ TOKCardReader::TCardKind TOKCardReader::CardKind() const {
 }
 
 SyncCardApi *TOKCardReader::CardApi() {
+  FollowConnection();
   const SCARDHANDLE handle = m_Connector->CardHandle();
   if (handle != m_ApiHandle || !m_Api) {
     m_Api.reset();
     m_Channel = m_Connector->OpenCardChannel();
     m_ApiHandle = handle;
-    if (m_Channel) {
+    if (m_Channel)
       m_Api = std::make_unique<SyncCardApi>(*m_Channel);
-      // A new connection forgets the memory type chosen on the old one.
-      if (const uint8_t code = OKI2CCardCode(CachedSmartCardType()))
-        m_Api->SCardI2CInit(code);
-    }
   }
   return m_Api.get();
 }
@@ -288,6 +292,22 @@ void TOKCardReader::ForgetCardApi() {
   m_Api.reset();
   m_Channel.reset();
   m_ApiHandle = 0;
+}
+
+void TOKCardReader::ForgetCard() {
+  ResetCardCaches();
+  ClearPIN();
+  ForgetCardApi();
+}
+
+void TOKCardReader::FollowConnection() {
+  if (m_Connector->Connections() == m_CardConnection)
+    return;
+  m_CardConnection = m_Connector->Connections();
+  ForgetCard();
+  // A card is held: when it leaves, that is reported, even if its arrival was not.
+  if (m_Connector->Connected())
+    m_Removed = false;
 }
 
 uint32_t TOKCardReader::Run(const std::function<uint32_t(SyncCardApi &)> &operation) {
@@ -313,6 +333,7 @@ bool TOKCardReader::GetCardActive() {
   log.SendMsgValue(QStringLiteral("AttrCardATR"), QString::fromLatin1(m_Connector->AttrCardATR().toHex()));
   if (!m_Connector->Connected() || m_Connector->AttrCardATR().isEmpty())
     m_Connector->Connect();
+  FollowConnection();
   const bool active = m_Connector->Connected() && !m_Connector->AttrCardATR().isEmpty();
   log.SendMsgValue(QStringLiteral("Connected"), m_Connector->Connected());
   log.SendMsgValue(QStringLiteral("AttrCardATR"), QString::fromLatin1(m_Connector->AttrCardATR().toHex()));
@@ -324,10 +345,12 @@ TSmartCardType TOKCardReader::GetSmartCardType() {
   TCardReaderLock lock(*this);
   if (!lock.Locked())
     return TSmartCardType::SCT_UNKNOWN;
+  FollowConnection();
   if (CachedSmartCardType() != TSmartCardType::SCT_UNKNOWN)
     return CachedSmartCardType();
   if (!m_Connector->Connected())
     m_Connector->Connect();
+  FollowConnection();
   switch (m_Connector->Connected() ? CardKind() : TCardKind::Unknown) {
   case TCardKind::SLE4442:
     SetCachedSmartCardType(TSmartCardType::SCT_SLE_4442);
@@ -352,6 +375,7 @@ quint8 TOKCardReader::ReadData(quint16 Address, int Count, QByteArray &Data) {
   TCardReaderLock lock(*this);
   if (!lock.Locked())
     return SetResult(OKResult::ReadFailed);
+  FollowConnection();
   switch (const TCardKind kind = CardKind()) {
   case TCardKind::I2C:
     DetectI2CSize();
@@ -374,6 +398,7 @@ quint8 TOKCardReader::WriteData(quint16 Address, const QByteArray &Data) {
   TCardReaderLock lock(*this);
   if (!lock.Locked())
     return SetResult(OKResult::WriteFailed);
+  FollowConnection();
   switch (const TCardKind kind = CardKind()) {
   case TCardKind::I2C:
     DetectI2CSize();

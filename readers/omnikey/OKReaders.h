@@ -131,6 +131,11 @@ private:
   syncapi::SyncCardApi *CardApi();
   // Drops them: the next use starts on the connection then held.
   void ForgetCardApi();
+  // Forgets what the reader knows of the card: chip type, codes, PIN and its operations.
+  void ForgetCard();
+  // Everything known of a card belongs to one connection: a new one may
+  // reach another card, so it starts afresh.
+  void FollowConnection();
   // Runs one operation on the card (status NoConnection without one) and keeps its status.
   uint32_t Run(const std::function<uint32_t(syncapi::SyncCardApi &)> &operation);
   quint8 SetResult(quint8 Code);
@@ -168,8 +173,9 @@ private:
   std::unique_ptr<syncapi::ICardChannel> m_Channel;
   std::unique_ptr<syncapi::SyncCardApi> m_Api;
   uint32_t m_Status = 0;
-  QByteArray m_PIN;           // the PIN presented last
-  bool m_PINVerified = false; // this card's PIN was presented successfully
+  QByteArray m_PIN;             // the PIN presented last
+  bool m_PINVerified = false;   // this card's PIN was presented successfully
+  quint64 m_CardConnection = 0; // the connector's connection that the card state belongs to
   bool m_Inserted = false;
   bool m_Removed = true;
   bool m_NotDetecting = true;

@@ -169,6 +169,7 @@ bool TCustomPCSCConnector::ConnectCard() {
   bool connected = false;
   if (result == SCARD_S_SUCCESS) {
     m_CardHandle = card;
+    ++m_Connections;
     m_ConnectProtocol = protocol;
     GetCardAttributes();
     connected = true;

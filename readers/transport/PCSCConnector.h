@@ -76,6 +76,9 @@ public:
   const QString &AttrVendorName() const { return m_AttrVendorName; }
   const QString &AttrVendorSerial() const { return m_AttrVendorSerial; }
   SCARDHANDLE CardHandle() const { return m_CardHandle; }
+  // Counts the connections made to a card: a change means a new connection,
+  // perhaps to another card than before.
+  quint64 Connections() const { return m_Connections; }
   // A channel to the held card, or null without one.
   std::unique_ptr<syncapi::ICardChannel> OpenCardChannel() const;
 
@@ -121,6 +124,7 @@ private:
   std::shared_ptr<pcsc::IPcscApi> m_Api;
   SCARDCONTEXT m_Context = 0;
   SCARDHANDLE m_CardHandle = 0;
+  quint64 m_Connections = 0;
   DWORD m_ConnectProtocol = 0;
   QStringList m_ReaderList;
   int m_NumReaders = 0;

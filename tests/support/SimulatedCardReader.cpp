@@ -50,6 +50,10 @@ void TCustomSimulatedCardReader::FailNext(const QString &Operation, quint8 Code)
   m_Scripted[Operation].push_back([Code] { return Code; });
 }
 
+void TCustomSimulatedCardReader::PassNext(const QString &Operation) {
+  m_Scripted[Operation].push_back(nullptr);
+}
+
 void TCustomSimulatedCardReader::ThrowNext(const QString &Operation, const QString &Message) {
   m_Scripted[Operation].push_back([Message]() -> quint8 { throw EQXException(Message); });
 }
@@ -117,10 +121,13 @@ quint8 TCustomSimulatedCardReader::Command(const QString &Call, bool NeedsCard, 
   const QString operation = Call.section(QLatin1Char(' '), 0, 0);
   if (OnCommand)
     OnCommand(operation);
-  quint8 result;
+  TOperation step;
   if (auto scripted = m_Scripted.find(operation); scripted != m_Scripted.end() && !scripted->second.empty()) {
-    const TOperation step = std::move(scripted->second.front());
+    step = std::move(scripted->second.front());
     scripted->second.pop_front();
+  }
+  quint8 result;
+  if (step) {
     result = step();
   } else if (NeedsCard && !m_CardPresent) {
     result = SimNoCard;

@@ -9,7 +9,8 @@
 //   auto reader = QXCreate<qxtest::TSimulatedCardReader>();
 //   reader->Devices = {{"Simulator 1", CardReaderCapMifare}};
 //   reader->InsertCard(QByteArray(256, '\0'), TSmartCardType::SCT_I2C_2K);
-//   reader->FailNext("ReadData", 7);
+//   reader->PassNext("ReadData");     // the first read runs,
+//   reader->FailNext("ReadData", 7);  // the second answers 7
 //
 // TSimulatedCardReader registers with RegisterCardReader when a test wants the
 // facade to use it (RegisterSimulatedCardReader). A test that needs a second
@@ -98,6 +99,8 @@ public:
 
   // The next call of Operation answers Code without doing anything.
   void FailNext(const QString &Operation, quint8 Code);
+  // The next call of Operation runs as usual (so that a later one can be scripted).
+  void PassNext(const QString &Operation);
   // The next call of Operation throws EQXException with Message.
   void ThrowNext(const QString &Operation, const QString &Message = QStringLiteral("Simulierter Fehler"));
   // A card arrives (card-inserted event) or leaves (card-removed event).

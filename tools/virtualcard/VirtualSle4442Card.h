@@ -28,6 +28,8 @@ public:
       m_protection = bits;
   }
   uint8_t ErrorCounter() const { return m_errorCounter; }
+  // One set bit per attempt left (0x07: all three).
+  void SetErrorCounter(uint8_t counter) { m_errorCounter = counter & 0x07; }
   QByteArray Psc() const { return m_psc; }
 
   static constexpr int MemorySize = 256;

@@ -373,6 +373,85 @@ TEST_F(Manager, AnotherCardInsertedWithoutARemovalEventDropsTheCachedImage) {
   EXPECT_EQ(sim->Memory, other); // nothing of either image reached it
 }
 
+// A card swapped behind the reader's back (a reader that saw no event) gets
+// nothing of the image read from the first: the manager checks the UID of a
+// Mifare card and the chip header with the card number of a memory card.
+TEST_F(Manager, AWriteReachesOnlyTheCardTheImageWasReadFrom) {
+  struct TSwapCase {
+    const char *Name;
+    TSmartCardType Chip;
+    QByteArray Memory, OtherMemory, UID, OtherUID;
+    int Address; // of a byte the test changes
+  };
+  const QByteArray i2c = I2CImage(1000, 0x01AA);
+  QByteArray sle = SLEImage();
+  sle.replace(8, 8, QByteArray::fromHex("0001007b03e801aa")); // card number 1123, a value card
+  const QByteArray mifare(1024, '\0');
+  const QByteArray uid = QByteArray::fromHex("01020304");
+  const TSwapCase cases[] = {
+      {"I2C: another card number",
+       TSmartCardType::SCT_I2C_1K,
+       i2c,
+       QByteArray(i2c).replace(3, 1, "\x07"),
+       {},
+       {},
+       42},
+      {"SLE 4442: another card number",
+       TSmartCardType::SCT_SLE_4442,
+       sle,
+       QByteArray(sle).replace(10, 1, "\x01"),
+       {},
+       {},
+       100},
+      {"Mifare: another UID", TSmartCardType::SCT_CL_MIFARE_1K, mifare, mifare, uid,
+       QByteArray::fromHex("01020305"), 16 * 5 + 2},
+  };
+  Init();
+  for (const TSwapCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    sim->UID = c.UID;
+    Insert(c.Memory, c.Chip);
+    ASSERT_TRUE(manager->ReadCard(true));
+    TCustomMemoryCard *card = manager->Card();
+    ASSERT_NE(card, nullptr);
+    card->WriteByte(c.Address, 0x42);
+    card->MemoryWorkSpace(card->WorkSpaceOfAddress(c.Address))->SetModified(true);
+
+    sim->Memory = c.OtherMemory;
+    sim->UID = c.OtherUID;
+    sim->Calls.clear();
+    EXPECT_FALSE(manager->WriteCard());
+    EXPECT_EQ(manager->LastResult(), CardManagerWrongCard);
+    EXPECT_EQ(manager->ResultText(),
+              "Im Kartenleser steckt nicht die Karte, die gelesen wurde. Die Karte wurde "
+              "nicht beschrieben; bitte die Karte neu lesen.");
+    EXPECT_EQ(sim->Memory, c.OtherMemory);
+    EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
+    EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
+
+    sim->Memory = c.Memory; // the right card again
+    sim->UID = c.UID;
+    ASSERT_TRUE(manager->WriteCard());
+    EXPECT_EQ(quint8(sim->Memory[c.Address]), 0x42);
+    sim->RemoveCard();
+  }
+}
+
+TEST_F(Manager, ACardKeepsItsIdentityThroughWritesOfItsOwnHeader) {
+  Init();
+  Insert(I2CImage(1000, 0x01AA));
+  ASSERT_TRUE(manager->ReadCard(true));
+  TCustomMemoryCard *card = manager->Card();
+  card->WriteByte(3, 0x07); // as formatting renumbers a card
+  card->MemoryWorkSpace(0)->SetModified(true);
+  ASSERT_TRUE(manager->WriteCard());
+  EXPECT_EQ(quint8(sim->Memory[3]), 0x07);
+  card->WriteByte(42, 0x99);
+  card->MemoryWorkSpace(5)->SetModified(true);
+  EXPECT_TRUE(manager->WriteCard()) << manager->ResultText().toStdString();
+  EXPECT_EQ(quint8(sim->Memory[42]), 0x99);
+}
+
 TEST_F(Manager, ProgressReachesBothHandlersAndAFalseAnswerAborts) {
   std::vector<std::pair<int, int>> own, saved;
   CardReader()->OnProgress = [&](TObject *, int Total, int Done, bool &) { saved.emplace_back(Total, Done); };
@@ -404,7 +483,7 @@ TEST_F(Manager, ReadCardLoadsEveryAreaOnceUnderTheBusyMessage) {
   const int before = CallsStartingWith(sim->Calls, "ReadData").size();
   ASSERT_TRUE(manager->ReadCard());
   EXPECT_EQ(manager->Card()->Image(), image);
-  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size() - before, 16);
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size() - before, 1 + 16); // the chip header, the areas
   ASSERT_EQ(dialogs->ModelessMessages.size(), 1u);
   EXPECT_EQ(dialogs->ModelessMessages[0].Text, "Karte wird gelesen, bitte warten...");
   EXPECT_TRUE(dialogs->ModelessMessages[0].Buttons.Contains(mbCancel));
@@ -434,6 +513,7 @@ TEST_F(Manager, AFailedAreaStopsTheReadUnlessAskedToContinueAndStaysAFailure) {
   Init();
   Insert(I2CImage(1000, 0x01AA));
   manager->Card();
+  sim->PassNext("ReadData"); // the chip header
   sim->FailNext("ReadData", qxtest::SimAddressError);
   EXPECT_FALSE(manager->ReadCard(true, false, false));
   EXPECT_FALSE(manager->Card()->MemoryWorkSpace(1)->Loaded());
@@ -441,6 +521,7 @@ TEST_F(Manager, AFailedAreaStopsTheReadUnlessAskedToContinueAndStaysAFailure) {
   sim->RemoveCard();
   Insert(I2CImage(1000, 0x01AA));
   manager->Card();
+  sim->PassNext("ReadData");
   sim->FailNext("ReadData", qxtest::SimAddressError);
   EXPECT_FALSE(manager->ReadCard(true, false, true));
   EXPECT_EQ(manager->LastResult(), qxtest::SimAddressError);
@@ -484,12 +565,12 @@ TEST_F(Manager, AreasThatAreNotDueAreSkipped) {
   card->MemoryWorkSpace(4)->SetLoaded(true);
   sim->Calls.clear();
   ASSERT_TRUE(manager->ReadCard());
-  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size(), 14);
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size(), 1 + 14); // the chip header, the areas
   EXPECT_TRUE(CallsStartingWith(sim->Calls, "ReadData 24 ").isEmpty());
   EXPECT_TRUE(CallsStartingWith(sim->Calls, "ReadData 32 ").isEmpty());
   sim->Calls.clear();
   ASSERT_TRUE(manager->ReadCard(true)); // all areas: the unreadable one too, the loaded one not
-  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData"), QStringList({"ReadData 24 8"}));
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData"), QStringList({"ReadData 0 32", "ReadData 24 8"}));
 
   for (int area : {5, 6}) {
     card->WriteByte(area * 8, 0x55);
@@ -591,13 +672,15 @@ TEST_F(Manager, APSCIsPresentedForAWriteOnlyWhileEveryAttemptRemains) {
 
     sim->ErrorCounter = 2;
     sim->Calls.clear();
-    try {
-      manager->WriteCard();
-      FAIL() << "no exception";
-    } catch (const EQXPSCNotPresented &e) {
-      EXPECT_EQ(e.Message(), "Auf der Karte sind nur noch 2 von 3 PSC-Versuchen frei. Der PSC wird nicht "
-                             "vorgelegt, damit die Karte nicht gesperrt wird.");
-    }
+    bool written = true;
+    EXPECT_NO_THROW(written = manager->WriteCard());
+    EXPECT_FALSE(written);
+    EXPECT_EQ(manager->LastResult(), CardManagerPSCRefused);
+    EXPECT_EQ(
+        manager->ResultText(),
+        "Auf der Karte sind nur noch 2 von 3 PSC-Versuchen frei. Der PSC wird nicht vorgelegt, damit die "
+        "Karte nicht gesperrt wird. Die Karte wurde nicht beschrieben und muss vom Service des "
+        "Herstellers geprüft werden.");
     EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
     EXPECT_TRUE(CallsStartingWith(sim->Calls, "WriteData").isEmpty());
     EXPECT_FALSE(dialogs->ModelessShown());
@@ -616,7 +699,9 @@ TEST_F(Manager, APSCIsPresentedForAWriteOnlyWhileEveryAttemptRemains) {
   manager->Card()->MemoryWorkSpace(3)->SetModified(true);
   sim->FailNext("ReadErrorCounter", qxtest::SimAddressError);
   sim->Calls.clear();
-  EXPECT_THROW(manager->WriteCard(), EQXPSCNotPresented);
+  EXPECT_FALSE(manager->WriteCard());
+  EXPECT_EQ(manager->LastResult(), CardManagerPSCRefused);
+  EXPECT_TRUE(manager->ResultText().startsWith("Der Fehlerzähler der Karte kann nicht gelesen werden."));
   EXPECT_TRUE(CallsStartingWith(sim->Calls, "PresentPIN").isEmpty());
 }
 

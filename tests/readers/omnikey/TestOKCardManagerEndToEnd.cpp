@@ -2,102 +2,20 @@
 // scripts/test starts and our virtual cards: a blank memory card is formatted
 // as a Schulthess value card, read, loaded, written and read back after it was
 // pulled and put in again; a Mifare card is read, changed, written and read back.
-#include "cards/families/SchulthessCards.h"
-#include "cards/manager/QXCardManager.h"
+#include "OKCardManagerFixture.h"
+
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCard.h"
-#include "readers/omnikey/OKReaders.h"
-#include "tests/readers/transport/fake/ProcessEvents.h"
-#include "tests/readers/transport/fake/VpcdTestEnvironment.h"
-#include "tests/support/FakeDialogService.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
-#include "tools/virtualcard/VpcdConnection.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace virtualcard;
-using pcscfake::VpcdTestEnvironment;
+using namespace oktest;
 
 namespace {
-
-const TQXCardClass ValueCard = TQXCardClass::Of<TSchulthessValueCard>();
-
-class OKCardManagerEndToEnd : public ::testing::Test {
-protected:
-  void SetUp() override {
-    if (const QString missing = VpcdTestEnvironment::Missing(); !missing.isEmpty())
-      GTEST_SKIP() << missing.toStdString();
-    m_Vpcd = VpcdTestEnvironment::Get();
-    m_Dialogs = qxtest::InstallFakeDialogService();
-    RegisterQXSmartCardReader();
-    RegisterOKReaders();
-    CardReader()->InstantiateReaders();
-    for (TCustomQXCardReader *reader : CardReaderInstances())
-      if (auto *found = dynamic_cast<TOKCardReader *>(reader))
-        m_Reader = found;
-    ASSERT_NE(m_Reader, nullptr);
-    m_Reader->SetAcousticEvents(false);
-
-    m_Manager = CardManager();
-    std::vector<TQXCardClass> schulthess;
-    for (const TCardClassRegistration &registration : RegisterSchulthessCards())
-      schulthess.push_back(TQXCardClass::FromRegistration(registration));
-    m_Manager->RegisterKnownCards(QStringLiteral("Schulthess"), schulthess);
-    ASSERT_TRUE(m_Manager->Initialize(
-        {}, false, 0, 0, {}, [this](TObject *) { ++m_Removed; }, {}, [this](TObject *) { ++m_Inserted; }));
-    TOKSettings settings;
-    settings.SetReaderNumber(static_cast<qint32>(m_Reader->PCSCReader().ReaderList().indexOf(m_Vpcd.reader)));
-    ASSERT_GE(settings.ReaderNumber(), 0);
-    m_Manager->SelectReaderBySettings(&settings); // false when that reader is the one selected already
-    ASSERT_TRUE(m_Manager->ReaderActive());
-    ASSERT_EQ(m_Reader->PCSCReader().SelectedReader(), m_Vpcd.reader);
-    // A card of an earlier test may not be seen as removed yet.
-    ASSERT_TRUE(pcscfake::ProcessEventsUntil(
-        [&] { return (m_Reader->PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; }));
-  }
-
-  void TearDown() override {
-    // pcscd must see the card leave before the reader lets go of it: a reset
-    // sent to vpcd for a card already gone spoils the next insertion.
-    if (m_Connection && m_Connection->IsOpen())
-      Remove();
-    m_Connection.reset();
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
-  }
-
-  void Insert(VirtualCard &card) {
-    const int inserted = m_Inserted;
-    m_Connection = std::make_unique<VpcdConnection>(card, m_Vpcd.port);
-    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted > inserted; }));
-    ASSERT_TRUE(m_Manager->CardPresent());
-  }
-
-  void Remove() {
-    const int removed = m_Removed;
-    m_Connection->Close();
-    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
-    EXPECT_EQ(m_Manager->Card(), nullptr) << "the card object leaves with the card";
-  }
-
-  // Pulls the card and puts it in again: what follows starts from the card alone.
-  void Reinsert(VirtualCard &card) {
-    ASSERT_NO_FATAL_FAILURE(Remove());
-    ASSERT_NO_FATAL_FAILURE(Insert(card));
-  }
-
-  VpcdTestEnvironment m_Vpcd;
-  std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
-  TOKCardReader *m_Reader = nullptr;
-  TQXCardManager *m_Manager = nullptr;
-  std::unique_ptr<VpcdConnection> m_Connection;
-  int m_Inserted = 0;
-  int m_Removed = 0;
-};
 
 struct TMemoryChipCase {
   const char *Name;

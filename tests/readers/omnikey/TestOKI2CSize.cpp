@@ -61,7 +61,7 @@ TEST_F(OKReaderTest, I2CForceTakesTheTypeWithoutTesting) {
   EXPECT_EQ(card.Memory(), before);
 }
 
-TEST_F(OKReaderTest, I2CTypeSurvivesClosingAndOpeningTheReader) {
+TEST_F(OKReaderTest, I2CCardIsReadAfterClosingAndOpeningTheReader) {
   ASSERT_NO_FATAL_FAILURE(Open());
   VirtualI2CCard card(19);
   ASSERT_NO_FATAL_FAILURE(Insert(card));

@@ -256,6 +256,32 @@ TEST_F(OKReaderTest, CardEventsResetTheCachedChipType) {
   EXPECT_EQ(m_Removed, 1);
 }
 
+// Closed, the reader sees no card come or go: a card it finds when it opens
+// again arrives anew, whether it is the old one or another.
+TEST_F(OKReaderTest, ACardFoundWhenTheReaderOpensAgainArrivesAnew) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  VirtualMifareCard mifare(VirtualMifareCard::Model::Classic4K);
+  ASSERT_NO_FATAL_FAILURE(Insert(mifare));
+  EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_CL_MIFARE_4K);
+  ASSERT_EQ(m_Reader->Deactivate(), 0);
+  m_Api->Remove(ContactlessReader);
+  VirtualSle4442Card sle(Psc);
+  m_Api->Insert(ContactlessReader, sle);
+  ASSERT_EQ(m_Reader->Activate(), 0);
+  ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted == 2; }));
+  EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_SLE_4442);
+
+  // Before the event arrives, a new connection alone forgets the old card.
+  ASSERT_EQ(m_Reader->Deactivate(), 0);
+  m_Api->Remove(ContactlessReader);
+  m_Api->Insert(ContactlessReader, mifare);
+  ASSERT_EQ(m_Reader->Activate(), 0);
+  ASSERT_TRUE(m_Reader->GetCardActive());
+  EXPECT_EQ(m_Reader->GetSmartCardType(), TSmartCardType::SCT_CL_MIFARE_4K);
+  ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted == 3; }));
+  EXPECT_EQ(m_Removed, 0);
+}
+
 TEST_F(OKReaderTest, BusyReaderRefusesTransfers) {
   ASSERT_NO_FATAL_FAILURE(Open(ContactReader));
   VirtualSle4442Card card(Psc);

@@ -14,8 +14,10 @@ QString VpcdTestEnvironment::Missing() {
 }
 
 VpcdTestEnvironment VpcdTestEnvironment::Get() {
-  return {qEnvironmentVariable("QX_VPCD_READER") + QStringLiteral(" 00 00"),
-          static_cast<uint16_t>(qEnvironmentVariableIntValue("QX_VPCD_PORT"))};
+  const QString name = qEnvironmentVariable("QX_VPCD_READER");
+  const auto port = static_cast<uint16_t>(qEnvironmentVariableIntValue("QX_VPCD_PORT"));
+  return {name + QStringLiteral(" 00 00"), port, name + QStringLiteral(" 00 01"),
+          static_cast<uint16_t>(port + 1)};
 }
 
 } // namespace pcscfake

@@ -1,0 +1,121 @@
+#pragma once
+
+// The card manager on the Omnikey reader, through the private pcscd that
+// scripts/test starts, with our virtual cards lent to its two virtual readers.
+// The Schulthess family is registered; the first virtual reader is selected.
+#include "cards/families/SchulthessCards.h"
+#include "cards/manager/QXCardManager.h"
+#include "readers/omnikey/OKReaders.h"
+#include "tests/readers/transport/fake/ProcessEvents.h"
+#include "tests/readers/transport/fake/VpcdTestEnvironment.h"
+#include "tests/support/FakeDialogService.h"
+#include "tools/virtualcard/VpcdConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace oktest {
+
+inline const TQXCardClass ValueCard = TQXCardClass::Of<TSchulthessValueCard>();
+
+class OKCardManagerEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (const QString missing = pcscfake::VpcdTestEnvironment::Missing(); !missing.isEmpty())
+      GTEST_SKIP() << missing.toStdString();
+    m_Vpcd = pcscfake::VpcdTestEnvironment::Get();
+    m_Dialogs = qxtest::InstallFakeDialogService();
+    RegisterQXSmartCardReader();
+    RegisterOKReaders();
+    CardReader()->InstantiateReaders();
+    for (TCustomQXCardReader *reader : CardReaderInstances())
+      if (auto *found = dynamic_cast<TOKCardReader *>(reader))
+        m_Reader = found;
+    ASSERT_NE(m_Reader, nullptr);
+    m_Reader->SetAcousticEvents(false);
+
+    m_Manager = CardManager();
+    std::vector<TQXCardClass> schulthess;
+    for (const TCardClassRegistration &registration : RegisterSchulthessCards())
+      schulthess.push_back(TQXCardClass::FromRegistration(registration));
+    m_Manager->RegisterKnownCards(QStringLiteral("Schulthess"), schulthess);
+    ASSERT_TRUE(m_Manager->Initialize(
+        {}, false, 0, 0, {}, [this](TObject *) { ++m_Removed; }, {}, [this](TObject *) { ++m_Inserted; }));
+    ASSERT_NO_FATAL_FAILURE(SelectReader(m_Vpcd.reader));
+    // A card of an earlier test may not be seen as removed yet.
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil(
+        [&] { return (m_Reader->PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; }));
+  }
+
+  void TearDown() override {
+    // pcscd must see the card leave before the reader lets go of it: a reset
+    // sent to vpcd for a card already gone spoils the next insertion.
+    if (m_Connection && m_Connection->IsOpen())
+      Remove();
+    m_Connection.reset();
+    FinalizeCardManager();
+    FinalizeQXSmartCardReader();
+  }
+
+  // Makes the virtual reader of that PC/SC name the manager's active reader.
+  void SelectReader(const QString &name) {
+    TOKSettings settings;
+    settings.SetReaderNumber(static_cast<qint32>(m_Reader->PCSCReader().ReaderList().indexOf(name)));
+    ASSERT_GE(settings.ReaderNumber(), 0) << name.toStdString();
+    m_Manager->SelectReaderBySettings(&settings); // false when that reader is the one selected already
+    ASSERT_TRUE(m_Manager->ReaderActive());
+    ASSERT_EQ(m_Reader->PCSCReader().SelectedReader(), name);
+  }
+
+  void Insert(virtualcard::VirtualCard &card) {
+    const int inserted = m_Inserted;
+    m_Connection = std::make_unique<virtualcard::VpcdConnection>(card, m_Vpcd.port);
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted > inserted; }));
+    ASSERT_TRUE(m_Manager->CardPresent());
+  }
+
+  void Remove() {
+    const int removed = m_Removed;
+    m_Connection->Close();
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
+    EXPECT_EQ(m_Manager->Card(), nullptr) << "the card object leaves with the card";
+  }
+
+  // Pulls the card and puts it in again: what follows starts from the card alone.
+  void Reinsert(virtualcard::VirtualCard &card) {
+    ASSERT_NO_FATAL_FAILURE(Remove());
+    ASSERT_NO_FATAL_FAILURE(Insert(card));
+  }
+
+  // Whether pcscd itself sees a card in the reader (or none) within the wait
+  // limit, whether our reader watches that reader or not.
+  static bool PcscSees(const QString &reader, bool present) {
+    SCARDCONTEXT context = 0;
+    if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
+      return false;
+    const QByteArray name = reader.toLocal8Bit();
+    SCARD_READERSTATE state{};
+    state.szReader = name.constData();
+    state.dwCurrentState = SCARD_STATE_UNAWARE;
+    bool seen = false;
+    for (int waited = 0; !seen && waited < pcscfake::EventWaitLimitMs; waited += 100) {
+      if (SCardGetStatusChange(context, 100, &state, 1) == SCARD_S_SUCCESS)
+        state.dwCurrentState = state.dwEventState & ~DWORD(SCARD_STATE_CHANGED);
+      seen = ((state.dwCurrentState & SCARD_STATE_PRESENT) != 0) == present &&
+             (state.dwCurrentState & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) != 0;
+    }
+    SCardReleaseContext(context);
+    return seen;
+  }
+
+  pcscfake::VpcdTestEnvironment m_Vpcd;
+  std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
+  TOKCardReader *m_Reader = nullptr;
+  TQXCardManager *m_Manager = nullptr;
+  std::unique_ptr<virtualcard::VpcdConnection> m_Connection;
+  int m_Inserted = 0;
+  int m_Removed = 0;
+};
+
+} // namespace oktest
