@@ -625,8 +625,10 @@ QUuid TGUIDCardProperty::GetValue() const {
 
 void TGUIDCardProperty::SetValue(const QUuid &value) {
   StoreValue(true, [&] {
-    if (value == GetValue())
+    if (value == GetValue()) {
+      UpdateBackups(); // the group follows also an unchanged value
       return;
+    }
     const int address = EffectiveAddress();
     WriteCardinalValue(address, value.data1);
     WriteWordValue(address + 4, value.data2);
@@ -682,6 +684,8 @@ void TLanguageCardProperty::SetValue(uint8_t index) {
   StoreValue(true, [&] {
     if (index != GetValue())
       WriteWordValue(EffectiveAddress(), (*m_Table)[index].Code);
+    else
+      UpdateBackups(); // the group follows also an unchanged value
   });
 }
 

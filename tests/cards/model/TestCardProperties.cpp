@@ -607,4 +607,29 @@ TEST_F(CardProperties, BackupGroupCopiesTheValueToEveryMembersOwnPlace) {
   EXPECT_EQ(i2c->ReadWord(20), 7);
 }
 
+// Setting the value the property already holds still brings its backups in line.
+TEST_F(CardProperties, AnUnchangedGUIDOrLanguageStillUpdatesTheBackupGroup) {
+  const QUuid guid = QUuid::fromString(QStringLiteral("{00112233-4455-6677-8899-AABBCCDDEEFF}"));
+  auto *mainGuid = CreateCardProperty<TGUIDCardProperty>(i2c.get(), 16, nullptr, false, false);
+  auto *backupGuid = CreateCardProperty<TGUIDCardProperty>(i2c.get(), 32, nullptr, false, false);
+  mainGuid->AddBackup(backupGuid);
+  auto *mainLanguage =
+      CreateCardProperty<TCashInitCardLanguageProperty>(i2c.get(), 60, nullptr, false, false, 1);
+  auto *backupLanguage =
+      CreateCardProperty<TCashInitCardLanguageProperty>(i2c.get(), 70, nullptr, false, false, 1);
+  mainLanguage->AddBackup(backupLanguage);
+  // The main places already hold the values, the backups not.
+  i2c->WriteImageBytes(16, Bytes("22330011 44556677 8899AABBCCDDEEFF"));
+  i2c->WriteWord(60, 2);
+  ASSERT_EQ(mainGuid->GetValue(), guid);
+  ASSERT_NE(backupGuid->GetValue(), guid);
+
+  ASSERT_NE(backupLanguage->GetValue(), mainLanguage->GetValue());
+
+  mainGuid->SetValue(guid);
+  mainLanguage->SetValue(mainLanguage->GetValue());
+  EXPECT_EQ(backupGuid->GetValue(), guid);
+  EXPECT_EQ(i2c->ReadWord(70), 2);
+}
+
 } // namespace
