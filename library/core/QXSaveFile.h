@@ -6,5 +6,6 @@
 
 // Writes `bytes` as the file `fileName`. A failed or short write (a full disk,
 // a size limit) leaves the old file as it was and answers false, with the
-// reason in `error` when given.
+// cause in the operator's words (e.g. "der Datenträger ist voll") in `error`
+// when given.
 bool SaveFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error = nullptr);

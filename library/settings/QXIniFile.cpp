@@ -1,16 +1,30 @@
 #include "library/settings/QXIniFile.h"
+#include "library/core/QXDamagedFiles.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
 #include "library/core/QXSaveFile.h"
+#include "library/core/QXTiming.h"
+#include "platform/registry/FileWrites.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
 namespace {
 
+constexpr uint64_t LockTimeoutMs = 10000;
+constexpr uint64_t LockRetryMs = 5;
+
 struct TIniLine {
-  enum TKind { Section, Entry, Other } Kind = Other;
+  // Damaged: a section line that lost a bracket; it ends the section before
+  // it without starting one, so its values are read by no section.
+  enum TKind { Section, Entry, Damaged, Other } Kind = Other;
   QString Raw;
   QString Name;  // section or value name
   QString Value; // trimmed and unquoted
@@ -29,12 +43,18 @@ TIniLine ParseLine(const QString &raw) {
   const QString text = raw.trimmed();
   if (text.startsWith(QLatin1Char('['))) {
     const qsizetype close = text.indexOf(QLatin1Char(']'));
-    line.Kind = TIniLine::Section;
-    line.Name = text.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    line.Kind = close < 0 ? TIniLine::Damaged : TIniLine::Section;
+    line.Name = text.mid(1, close - 1).trimmed();
     return line;
   }
   const qsizetype equals = text.indexOf(QLatin1Char('='));
-  if (text.startsWith(QLatin1Char(';')) || equals <= 0)
+  if (text.startsWith(QLatin1Char(';')))
+    return line;
+  if (equals < 0 && text.endsWith(QLatin1Char(']'))) {
+    line.Kind = TIniLine::Damaged;
+    return line;
+  }
+  if (equals <= 0)
     return line;
   line.Kind = TIniLine::Entry;
   line.Name = text.left(equals).trimmed();
@@ -46,6 +66,29 @@ bool SameName(const QString &a, const QString &b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Keeps a copy of a damaged file's content beside it and tells the operator;
+// once per damage and process: every access reads the file again, and writes
+// keep the damaged lines in place.
+void ReportDamage(const QString &fileName, const QByteArray &bytes, const QStringList &damagedLines) {
+  static QMutex mutex;
+  static QHash<QString, QStringList> reported; // file -> its damaged lines
+  {
+    const QMutexLocker locker(&mutex);
+    if (reported.value(fileName) == damagedLines)
+      return;
+    reported.insert(fileName, damagedLines);
+  }
+  QString problem;
+  const QString copy = qxfile::KeepDamagedCopy(fileName, bytes, problem);
+  DefaultLogger()->SendError(
+      copy.isEmpty()
+          ? Format("INI-Datei \"%0:s\" ist beschädigt; eine Kopie kann nicht angelegt werden: %1:s",
+                   {fileName, problem})
+          : Format("INI-Datei \"%0:s\" ist beschädigt; die beschädigte Fassung liegt in \"%1:s\"",
+                   {fileName, copy}));
+  ReportDamagedFile(fileName, copy);
+}
+
 // The lines of the file and the line break it uses.
 class TIniContent {
 public:
@@ -53,20 +96,14 @@ public:
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
       return;
-    QString text = QString::fromUtf8(file.readAll());
-    // An editor may have put a byte-order mark before the first section.
-    if (text.startsWith(QChar(0xFEFF)))
-      text.remove(0, 1);
-    if (text.contains(QStringLiteral("\r\n")))
-      m_LineBreak = QStringLiteral("\r\n");
-    QStringList raws = text.split(QLatin1Char('\n'));
-    if (!raws.isEmpty() && raws.back().isEmpty())
-      raws.removeLast();
-    for (QString &raw : raws) {
-      if (raw.endsWith(QLatin1Char('\r')))
-        raw.chop(1);
-      m_Lines.push_back(ParseLine(raw));
-    }
+    const QByteArray bytes = file.readAll();
+    Parse(QString::fromUtf8(bytes));
+    QStringList damaged;
+    for (const TIniLine &line : m_Lines)
+      if (line.Kind == TIniLine::Damaged)
+        damaged << line.Raw;
+    if (!damaged.isEmpty())
+      ReportDamage(fileName, bytes, damaged);
   }
 
   // [first, end) of the section's lines after its header; nullopt when missing.
@@ -75,7 +112,8 @@ public:
       if (m_Lines[i].Kind != TIniLine::Section || !SameName(m_Lines[i].Name, section))
         continue;
       size_t end = i + 1;
-      while (end < m_Lines.size() && m_Lines[end].Kind != TIniLine::Section)
+      while (end < m_Lines.size() && m_Lines[end].Kind != TIniLine::Section &&
+             m_Lines[end].Kind != TIniLine::Damaged)
         ++end;
       return std::make_pair(i + 1, end);
     }
@@ -111,12 +149,61 @@ public:
     QString error;
     if (!SaveFileAtomically(fileName, text.toUtf8(), &error))
       throw EQXIniFileError(
-          Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {fileName, error}));
+          Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s.", {fileName, error}));
   }
 
 private:
+  void Parse(QString text) {
+    // An editor may have put a byte-order mark before the first section.
+    if (text.startsWith(QChar(0xFEFF)))
+      text.remove(0, 1);
+    if (text.contains(QStringLiteral("\r\n")))
+      m_LineBreak = QStringLiteral("\r\n");
+    QStringList raws = text.split(QLatin1Char('\n'));
+    if (!raws.isEmpty() && raws.back().isEmpty())
+      raws.removeLast();
+    for (QString &raw : raws) {
+      if (raw.endsWith(QLatin1Char('\r')))
+        raw.chop(1);
+      m_Lines.push_back(ParseLine(raw));
+    }
+  }
+
   std::vector<TIniLine> m_Lines;
   QString m_LineBreak = QStringLiteral("\n");
+};
+
+// A write's read, change and replace of the file, under a lock that other
+// processes respect: a lock file beside it, as the registry store takes.
+class TIniWriteLock {
+public:
+  explicit TIniWriteLock(const QString &fileName) : m_Lock(fileName + QStringLiteral(".lock")) {
+    const uint64_t start = Clock().TickCount();
+    while (!m_Lock.tryLock(0)) {
+      if (m_Lock.error() != QLockFile::LockFailedError)
+        throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s.",
+                                     {fileName, LockCause(fileName, m_Lock.error())}));
+      if (TimeElapsed(start, LockTimeoutMs))
+        throw EQXIniFileError(
+            Format("Die Datei \"%s\" ist von einem anderen Programm gesperrt.", {fileName}));
+      Clock().Sleep(LockRetryMs);
+    }
+  }
+
+private:
+  static QString LockCause(const QString &fileName, QLockFile::LockError error) {
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (!folder.isDir())
+      return qxfile::FileErrorCause(ENOENT);
+    if (error == QLockFile::PermissionError)
+      return qxfile::FileErrorCause(EACCES);
+    // The lock file could not be written.
+    return qxfile::FolderIsFull(folder.absoluteFilePath())
+               ? qxfile::FileErrorCause(ENOSPC)
+               : QStringLiteral("die Sperrdatei kann nicht angelegt werden");
+  }
+
+  QLockFile m_Lock;
 };
 
 TIniLine MakeLine(TIniLine::TKind kind, const QString &raw) {
@@ -152,6 +239,7 @@ void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const
   if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
     throw EQXIniFileError(
         Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
+  const TIniWriteLock lock(m_FileName);
   TIniContent content(m_FileName);
   std::vector<TIniLine> &lines = content.Lines();
   const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);
@@ -205,6 +293,7 @@ bool TQXIniFile::ValueExists(const QString &Section, const QString &Ident) const
 }
 
 void TQXIniFile::EraseSection(const QString &Section) {
+  const TIniWriteLock lock(m_FileName);
   TIniContent content(m_FileName);
   const auto range = content.SectionRange(Section);
   if (!range)
@@ -215,6 +304,7 @@ void TQXIniFile::EraseSection(const QString &Section) {
 }
 
 void TQXIniFile::DeleteKey(const QString &Section, const QString &Ident) {
+  const TIniWriteLock lock(m_FileName);
   TIniContent content(m_FileName);
   const auto index = content.EntryIndex(Section, Ident);
   if (!index)

@@ -2,9 +2,11 @@
 // policy, registration, Enabled and Visible, and the root.
 #include "library/settings/QXSettings.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXDamagedFiles.h"
 #include "library/settings/QXSettingsDestinations.h"
 #include "library/settings/QXSettingsProperties.h"
 #include "library/settings/QXSettingsScopes.h"
+#include "platform/registry/RegistryRootFile.h"
 
 namespace {
 
@@ -617,9 +619,11 @@ TQXAbstractSettings *ApplicationSettings() {
 
 void RegisterQXSettings() {
   RegisterCmdLineSwitchEx(QStringLiteral("SDB"), {}, SSDBValueName, SSDBDescription);
+  SetRegistryDamageHandler(ReportDamagedFile);
 }
 
 void FinalizeQXSettings() {
+  SetRegistryDamageHandler(nullptr);
   delete g_ApplicationSettings;
 }
 

@@ -472,9 +472,10 @@ private:
 // The process-wide root, or null.
 TQXAbstractSettings *ApplicationSettings();
 
-// The framework's initialisation: registers the command-line switch "SDB".
+// The framework's initialisation: registers the command-line switch "SDB" and
+// has a damaged registry file reported to the operator (ReportDamagedFile).
 void RegisterQXSettings();
-// The framework's finalisation: frees the process-wide root.
+// The framework's finalisation: frees the process-wide root, ends that report.
 void FinalizeQXSettings();
 
 // The texts that convert to True and to False (compared ignoring case).

@@ -1,12 +1,14 @@
 #include "platform/registry/RegistryRootFile.h"
 
+#include "platform/registry/FileWrites.h"
 #include "platform/registry/RegistryText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
+#include <QMutex>
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
@@ -16,15 +18,25 @@
 namespace {
 
 constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-constexpr int kLockTimeoutMs = 10000;
+constexpr int kDefaultLockTimeoutMs = 10000;
 
 QSet<HKEY> &ReadOnlyRoots() {
   static QSet<HKEY> roots;
   return roots;
 }
 
+int &LockTimeoutMs() {
+  static int timeout = kDefaultLockTimeoutMs;
+  return timeout;
+}
+
 RegistryWarningHandler &WarningHandler() {
   static RegistryWarningHandler handler;
+  return handler;
+}
+
+RegistryDamageHandler &DamageHandler() {
+  static RegistryDamageHandler handler;
   return handler;
 }
 
@@ -48,8 +60,16 @@ bool IsRegistryRootReadOnly(HKEY root) {
   return ReadOnlyRoots().contains(root);
 }
 
+void SetRegistryLockTimeout(int milliseconds) {
+  LockTimeoutMs() = milliseconds;
+}
+
 RegistryWarningHandler SetRegistryWarningHandler(RegistryWarningHandler handler) {
   return std::exchange(WarningHandler(), std::move(handler));
+}
+
+RegistryDamageHandler SetRegistryDamageHandler(RegistryDamageHandler handler) {
+  return std::exchange(DamageHandler(), std::move(handler));
 }
 
 namespace qxreg {
@@ -160,12 +180,41 @@ void RegistryRootFile::Load(const std::optional<Stamp> &current) {
     return;
   }
   m_problem.clear();
-  SetTree(ParseRegistry(text, m_rootName, [this](int line, const QString &reason) {
+  bool damaged = false;
+  SetTree(ParseRegistry(text, m_rootName, [this, &damaged](int line, const QString &reason) {
+    damaged = true;
     Warn(QStringLiteral("Registrierungsdatei %1, Zeile %2 übersprungen: %3")
              .arg(m_path)
              .arg(line)
              .arg(reason));
   }));
+  if (damaged)
+    ReportDamage(text);
+}
+
+// Every registry object reads the file itself: the damage is reported once per
+// file as it lies on disk (its stamp) in this process.
+void RegistryRootFile::ReportDamage(const QByteArray &text) {
+  static QMutex mutex;
+  static QHash<QString, Stamp> reported;
+  {
+    const QMutexLocker locker(&mutex);
+    const auto known = reported.constFind(m_path);
+    if (m_stamp && known != reported.cend() && *known == *m_stamp)
+      return;
+    if (m_stamp)
+      reported.insert(m_path, *m_stamp);
+  }
+  QString problem;
+  const QString copy = qxfile::KeepDamagedCopy(m_path, text, problem);
+  if (copy.isEmpty())
+    Warn(QStringLiteral("Registrierungsdatei %1 ist beschädigt; eine Kopie kann nicht angelegt werden: %2")
+             .arg(m_path, problem));
+  else
+    Warn(QStringLiteral("Registrierungsdatei %1 ist beschädigt; die beschädigte Fassung liegt in %2")
+             .arg(m_path, copy));
+  if (DamageHandler())
+    DamageHandler()(m_path, copy);
 }
 
 void RegistryRootFile::SetTree(std::unique_ptr<RegistryKey> tree) {
@@ -178,11 +227,30 @@ void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &chan
   if (IsRegistryRootReadOnly(m_root))
     throw ERegistryError(QStringLiteral("Die Registrierung %1 ist schreibgeschützt.").arg(m_rootName));
   const QString folder = QFileInfo(m_path).absolutePath();
+  errno = 0;
   if (!QDir().mkpath(folder))
-    throw ERegistryError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
+    throw ERegistryError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden: %2.")
+                             .arg(folder, qxfile::FileErrorCause(errno)));
   QLockFile lock(m_path + QStringLiteral(".lock"));
-  if (!lock.tryLock(kLockTimeoutMs))
-    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 ist gesperrt.").arg(m_path));
+  if (!lock.tryLock(LockTimeoutMs())) {
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+      throw ERegistryError(
+          QStringLiteral("Die Registrierungsdatei %1 ist von einem anderen Programm gesperrt.").arg(m_path));
+    case QLockFile::PermissionError:
+      throw ERegistryError(
+          QStringLiteral("Die Registrierungsdatei %1 kann nicht geändert werden: keine Berechtigung für den "
+                         "Ordner %2.")
+              .arg(m_path, folder));
+    default: // the lock file cannot be written
+      throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geändert werden: %2.")
+                               .arg(m_path, qxfile::FolderIsFull(folder)
+                                                ? qxfile::FileErrorCause(ENOSPC)
+                                                : QStringLiteral("die Sperrdatei "
+                                                                 "kann nicht angelegt "
+                                                                 "werden")));
+    }
+  }
   Refresh();
   if (!m_readable)
     throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht gelesen werden.").arg(m_path));
@@ -199,13 +267,9 @@ void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &chan
 
 void RegistryRootFile::Save() {
   m_stamp.reset();
-  const QByteArray text = SerializeRegistry(*m_tree, m_rootName);
-  QSaveFile file(m_path);
-  // Unbuffered: a write that ends short (a full disk) is seen here, not lost in a flush at commit.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
-      !file.commit())
-    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2")
-                             .arg(m_path, file.errorString()));
+  if (const int error = qxfile::SaveFile(m_path, SerializeRegistry(*m_tree, m_rootName)))
+    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2.")
+                             .arg(m_path, qxfile::FileErrorCause(error)));
   m_stamp = CurrentStamp(); // still under the lock: the file is the one just written
 }
 

@@ -18,10 +18,19 @@ struct stat;
 void SetRegistryRootReadOnly(HKEY root, bool readOnly);
 bool IsRegistryRootReadOnly(HKEY root);
 
+// Test hook: how long a change waits for the lock of another writer (10 s by default).
+void SetRegistryLockTimeout(int milliseconds);
+
 // Receives the messages about unreadable registry files and lines; by default they
 // go to qWarning. Returns the previous handler.
 using RegistryWarningHandler = std::function<void(const QString &message)>;
 RegistryWarningHandler SetRegistryWarningHandler(RegistryWarningHandler handler);
+
+// Receives, once per damaged content of a root file, the file's path and the path
+// of the copy of that content beside it (empty when none could be made). By
+// default nobody does. Returns the previous handler.
+using RegistryDamageHandler = std::function<void(const QString &file, const QString &copy)>;
+RegistryDamageHandler SetRegistryDamageHandler(RegistryDamageHandler handler);
 
 namespace qxreg {
 
@@ -45,8 +54,8 @@ public:
   const RegistryKey &Tree();
 
   // Applies change to the current content under the file lock and saves when it
-  // reports a change. Raises ERegistryError when the root is read-only or the file
-  // cannot be locked, read or written.
+  // reports a change. Raises ERegistryError, naming the cause, when the root is
+  // read-only or the file cannot be locked, read or written.
   void Modify(const std::function<bool(RegistryKey &root)> &change);
 
 private:
@@ -65,6 +74,8 @@ private:
   QString ReadFile(QByteArray &text);
   void Save();
   void SetTree(std::unique_ptr<RegistryKey> tree);
+  // Keeps a copy of damaged content beside the file and reports it, once per content.
+  void ReportDamage(const QByteArray &text);
 
   HKEY m_root;
   QString m_rootName;

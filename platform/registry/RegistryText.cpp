@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <optional>
+#include <utility>
 
 namespace qxreg {
 
@@ -114,7 +115,9 @@ std::optional<QByteArray> HexByteList(QStringView text) {
   if (text.trimmed().isEmpty())
     return bytes;
   for (const QStringView part : text.split(QLatin1Char(','))) {
-    const auto byte = HexNumber(part.trimmed(), 2);
+    // Two digits a byte: a list cut short inside a byte does not count.
+    const QStringView digits = part.trimmed();
+    const auto byte = digits.size() == 2 ? HexNumber(digits, 2) : std::nullopt;
     if (!byte)
       return std::nullopt;
     bytes.append(char(*byte));
@@ -178,7 +181,9 @@ std::optional<RegistryValue> ValueOf(QStringView data) {
     return RegistryValue::String({}, *text);
   }
   if (data.startsWith(QLatin1String("dword:"))) {
-    const auto number = HexNumber(data.mid(6), 8);
+    // Eight digits, as written: a number cut short does not count.
+    const QStringView digits = data.mid(6);
+    const auto number = digits.size() == 8 ? HexNumber(digits, 8) : std::nullopt;
     if (!number)
       return std::nullopt;
     return RegistryValue::Integer({}, *number);
@@ -203,7 +208,9 @@ std::optional<RegistryValue> ValueOf(QStringView data) {
   return RegistryValue::Bytes({}, *type, *parsed);
 }
 
-std::optional<RegistryValue> ValueLine(QStringView line) {
+// The name of a value line ("name"= or @=) and the position of its data, or
+// nothing when the line does not begin as a value line.
+std::optional<std::pair<QString, qsizetype>> ValueName(QStringView line) {
   qsizetype pos = 0;
   QString name;
   if (line.startsWith(QLatin1Char('@'))) {
@@ -216,10 +223,7 @@ std::optional<RegistryValue> ValueLine(QStringView line) {
   }
   if (pos >= line.size() || line[pos] != QLatin1Char('='))
     return std::nullopt;
-  auto value = ValueOf(line.mid(pos + 1));
-  if (value)
-    value->name = name;
-  return value;
+  return std::make_pair(name, pos + 1);
 }
 
 // The key path of a "[ROOT\a\b]" line, or nothing when it is not one of this root.
@@ -250,6 +254,8 @@ QByteArray SerializeRegistry(const RegistryKey &root, const QString &rootName) {
 std::unique_ptr<RegistryKey> ParseRegistry(const QByteArray &text, const QString &rootName,
                                            const LineWarning &warn) {
   auto root = std::make_unique<RegistryKey>();
+  // The key the following values belong to; null after a line that may have
+  // been a key line, up to the next well-formed one.
   RegistryKey *current = nullptr;
   bool headerSeen = false;
   const QList<QByteArray> lines = text.split('\n');
@@ -260,6 +266,7 @@ std::unique_ptr<RegistryKey> ParseRegistry(const QByteArray &text, const QString
     const QString line = decoded.trimmed();
     if (decoder.hasError()) {
       warn(number, QStringLiteral("kein gültiges UTF-8"));
+      current = nullptr;
       continue;
     }
     if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -270,7 +277,9 @@ std::unique_ptr<RegistryKey> ParseRegistry(const QByteArray &text, const QString
         continue;
       warn(number, QStringLiteral("Kopfzeile \"%1\" fehlt").arg(kHeader));
     }
-    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+    const bool opens = line.startsWith(QLatin1Char('['));
+    const bool closes = line.endsWith(QLatin1Char(']'));
+    if (opens && closes) {
       current = nullptr;
       if (const auto path = KeyLine(line, rootName)) {
         root->Create(*path);
@@ -280,13 +289,23 @@ std::unique_ptr<RegistryKey> ParseRegistry(const QByteArray &text, const QString
       }
       continue;
     }
-    const auto value = ValueLine(line);
-    if (!value)
+    const auto name = ValueName(line);
+    if (!name) {
+      // Perhaps a damaged key line: its values must not join the key above.
+      warn(number, opens || closes ? QStringLiteral("beschädigte Schlüsselzeile")
+                                   : QStringLiteral("unlesbare Zeile"));
+      current = nullptr;
+      continue;
+    }
+    auto value = ValueOf(QStringView(line).mid(name->second));
+    if (!value) {
       warn(number, QStringLiteral("ungültiger Wert"));
-    else if (!current)
+    } else if (!current) {
       warn(number, QStringLiteral("Wert ohne gültigen Schlüssel"));
-    else
+    } else {
+      value->name = name->first;
       current->SetValue(*value);
+    }
   }
   return root;
 }

@@ -26,7 +26,11 @@ QByteArray SerializeRegistry(const RegistryKey &root, const QString &rootName);
 // Reports an unreadable line (1-based number) with the reason.
 using LineWarning = std::function<void(int line, const QString &reason)>;
 
-// Reads the text of a root file; unreadable lines are reported and skipped, the rest is kept.
+// Reads the text of a root file; unreadable lines are reported and skipped, the
+// rest is kept. A value counts only in its full form. A line that is neither a
+// key line nor a value line may be a damaged key line: the values after it, up
+// to the next well-formed key line, are skipped rather than given to the key
+// above it.
 std::unique_ptr<RegistryKey> ParseRegistry(const QByteArray &text, const QString &rootName,
                                            const LineWarning &warn);
 

@@ -1,15 +1,25 @@
 // The ini file and the text encodings of the stores on it.
+#include "library/core/QXRegistry.h"
 #include "library/settings/QXIniFile.h"
+#include "library/settings/QXSettings.h"
 #include "library/settings/QXSettingsStorage.h"
+#include "tests/support/ChildTest.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeDialogService.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FullFilesystem.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WithoutFileOverrides.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,19 +109,175 @@ TEST(IniFile, AWriteThatCannotCompleteLeavesTheOldFile) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"limited.ini"});
 }
 
-TEST(IniFile, AFailedWriteLeavesTheOldFile) {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "folder permissions do not bind root";
+// The message of the exception `write` raises, or "no error".
+template <class Write> std::string MessageOf(Write write) {
+  try {
+    write();
+  } catch (const EQXIniFileError &error) {
+    return error.Message().toStdString();
+  }
+  return "no error";
+}
+
+TEST(IniFile, AFailedWriteLeavesTheOldFileAndNamesTheCause) {
   const QString folder = TempFile("readonly");
   QDir().mkpath(folder);
   const QString fileName = folder + "/locked.ini";
   WriteText(fileName, "[A]\nName=alt\n");
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   TQXIniFile ini(fileName);
-  EXPECT_THROW(ini.WriteString("A", "Name", "neu"), EQXIniFileError);
+  {
+    qxtest::TWithoutFileOverrides bound; // folder permissions bind root too
+    EXPECT_THAT(MessageOf([&] { ini.WriteString("A", "Name", "neu"); }),
+                testing::HasSubstr("kann nicht geschrieben werden: keine Berechtigung."));
+  }
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_EQ(ReadText(fileName), "[A]\nName=alt\n");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"locked.ini"});
+}
+
+TEST(IniFile, AFileLockedByAnotherWriterIsNamedSo) {
+  const QString fileName = TempFile("held.ini");
+  WriteText(fileName, "[A]\nName=alt\n");
+  QLockFile other(fileName + ".lock");
+  ASSERT_TRUE(other.tryLock(0));
+  qxtest::FakeClock clock; // the wait for the other writer passes at once
+  TQXIniFile ini(fileName);
+  EXPECT_THAT(MessageOf([&] { ini.WriteString("A", "Name", "neu"); }),
+              testing::HasSubstr("ist von einem anderen Programm gesperrt"));
+  EXPECT_THAT(MessageOf([&] { ini.DeleteKey("A", "Name"); }), testing::HasSubstr("gesperrt"));
+  EXPECT_THAT(MessageOf([&] { ini.EraseSection("A"); }), testing::HasSubstr("gesperrt"));
+  EXPECT_GE(clock.Now, 1000u + 10000u);
+  EXPECT_EQ(ReadText(fileName), "[A]\nName=alt\n");
+  other.unlock();
+  ini.WriteString("A", "Name", "neu");
+  EXPECT_EQ(ReadText(fileName), "[A]\nName=neu\n");
+}
+
+// Runs only as the child of the test below, on a small file system.
+TEST(IniFileOnASmallFilesystem, DISABLED_AFullDiskIsNamed) {
+  const QString folder = qxtest::SmallFilesystemFolder();
+  if (folder.isEmpty())
+    GTEST_SKIP();
+  TQXIniFile ini(folder + "/full.ini");
+  ini.WriteString("A", "Klein", "x");
+  // Room for the lock file, not for the file; then not even for the lock file.
+  for (qint64 room : {4096, 0}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(qxtest::FillSmallFilesystem(room));
+    EXPECT_THAT(MessageOf([&] { ini.WriteString("A", "Gross", QString(20000, QLatin1Char('x'))); }),
+                testing::HasSubstr("kann nicht geschrieben werden: der Datenträger ist voll."));
+    EXPECT_EQ(ini.ReadSectionValues("A"), QStringList{"Klein=x"});
+  }
+}
+
+TEST(IniFile, AFullDiskIsNamedAsTheCause) {
+  const qxtest::TChildRun run =
+      qxtest::RunOnSmallFilesystem(QStringLiteral("IniFileOnASmallFilesystem.DISABLED_AFullDiskIsNamed"));
+  if (!run.Started)
+    GTEST_SKIP() << run.Output.toStdString();
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
+}
+
+// --- several writers
+
+constexpr int WriterValues = 200;
+
+// Runs only as a child of the test below, which names the shared file.
+TEST(IniWriterProcess, DISABLED_WritesItsValues) {
+  const QString fileName = qEnvironmentVariable("QX_TEST_SHARED_INI");
+  if (fileName.isEmpty())
+    GTEST_SKIP();
+  const QString writer = qEnvironmentVariable("QX_TEST_WRITER");
+  TQXIniFile ini(fileName);
+  for (int i = 0; i < WriterValues; ++i)
+    ini.WriteString("Gemeinsam", QStringLiteral("Schreiber%1_%2").arg(writer).arg(i), QString::number(i));
+}
+
+TEST(IniFile, TwoWriterProcessesLoseNoValue) {
+  const QString fileName = TempFile("shared.ini");
+  WriteText(fileName, "; beide Schreiber\n");
+  std::vector<std::unique_ptr<QProcess>> writers;
+  for (int i = 0; i < 2; ++i)
+    writers.push_back(qxtest::StartChildTest(QStringLiteral("IniWriterProcess.DISABLED_WritesItsValues"),
+                                             {{QStringLiteral("QX_TEST_SHARED_INI"), fileName},
+                                              {QStringLiteral("QX_TEST_WRITER"), QString::number(i)}}));
+  for (const auto &process : writers) {
+    ASSERT_TRUE(process->waitForFinished(120000));
+    EXPECT_EQ(process->exitCode(), 0) << process->readAll().toStdString();
+  }
+  const TQXIniFile ini(fileName);
+  EXPECT_EQ(ini.ReadSection("Gemeinsam").size(), 2 * WriterValues);
+  EXPECT_EQ(ini.ReadString("Gemeinsam", "Schreiber1_199", "-"), "199");
+  EXPECT_EQ(QDir(qxtest::TempRoot()).entryList({"shared.ini*"}, QDir::Files), QStringList{"shared.ini"});
+}
+
+// --- damaged files
+
+// The copies of damaged files kept beside `fileName`.
+QStringList CopiesOf(const QString &fileName) {
+  const QFileInfo file(fileName);
+  return file.dir().entryList({file.fileName() + ".damaged-*"}, QDir::Files);
+}
+
+// A section line that lost a bracket never gives its values to the section
+// above it; the damaged file is kept in a copy, the operator is told once, and
+// writes leave the damaged part in place.
+TEST(IniFile, ADamagedSectionLineNeverGivesItsValuesToAnotherSection) {
+  auto dialogs = qxtest::InstallFakeDialogService();
+  const char *damagedLines[] = {"[B", "B]", "[Settings\\Rep"};
+  int number = 0;
+  for (const char *damaged : damagedLines) {
+    SCOPED_TRACE(damaged);
+    dialogs->Boxes.clear();
+    const QString fileName = TempFile(QStringLiteral("damaged%1.ini").arg(++number));
+    const QByteArray text = QByteArray("[A]\nx=1\n\n") + damaged + "\nx=2\ny=b\n\n[C]\nz=c\n";
+    WriteText(fileName, text);
+
+    for (int reader = 0; reader < 2; ++reader) {
+      TQXIniFile ini(fileName);
+      EXPECT_EQ(ini.ReadSectionValues("A"), QStringList{"x=1"});
+      EXPECT_EQ(ini.ReadString("A", "y", "-"), "-");
+      EXPECT_EQ(ini.ReadSections(), QStringList({"A", "C"}));
+      EXPECT_EQ(ini.ReadString("C", "z", "-"), "c");
+    }
+    const QStringList copies = CopiesOf(fileName);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = QFileInfo(fileName).dir().filePath(copies[0]);
+    EXPECT_EQ(ReadText(copy), text);
+    ASSERT_EQ(dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+    EXPECT_THAT(dialogs->Boxes[0].Text.toStdString(),
+                testing::AllOf(testing::StartsWith("Die Einstellungsdatei \""),
+                               testing::HasSubstr(fileName.toStdString()),
+                               testing::HasSubstr(copy.toStdString())));
+
+    TQXIniFile ini(fileName);
+    ini.WriteString("A", "w", "3");
+    EXPECT_EQ(ini.ReadString("A", "w", "-"), "3");
+    EXPECT_EQ(CopiesOf(fileName).size(), 1); // the damage kept in place is not reported again
+    EXPECT_EQ(dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(ReadText(fileName), QByteArray("[A]\nx=1\nw=3\n\n") + damaged + "\nx=2\ny=b\n\n[C]\nz=c\n");
+  }
+}
+
+// The registry store's damage reaches the operator in the same way once the
+// settings framework runs.
+TEST(SettingsFiles, ADamagedRegistryFileIsToldToTheOperatorOnce) {
+  auto dialogs = qxtest::InstallFakeDialogService();
+  RegisterQXSettings();
+  const QString fileName = QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).filePath("HKEY_CURRENT_USER.reg");
+  WriteText(fileName, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:00000001\n"
+                      "[HKEY_CURRENT_USER\\Software\\B\n\"x\"=dword:00000002\n");
+  for (int reader = 0; reader < 2; ++reader) {
+    TQXRegIniFile ini(HKEY_CURRENT_USER, KEY_READ, true, false, "\\Software");
+    EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
+  }
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_THAT(dialogs->Boxes[0].Text.toStdString(),
+              testing::AllOf(testing::HasSubstr(fileName.toStdString()), testing::HasSubstr(".damaged-")));
+  FinalizeQXSettings();
 }
 
 // --- text encodings of the stores

@@ -12,9 +12,15 @@ class RegistryTest : public ::testing::Test {
 protected:
   void SetUp() override {
     // Empty also when the whole program runs in one process.
-    QDir folder(qEnvironmentVariable("QX_REGISTRY_DIR"));
-    ASSERT_TRUE(folder.removeRecursively() && folder.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(EmptyRegistryFolder());
     m_previousHandler = SetRegistryWarningHandler([this](const QString &message) { warnings << message; });
+  }
+
+  // For a test's next case: no files, no warnings.
+  bool EmptyRegistryFolder() {
+    warnings.clear();
+    QDir folder(qEnvironmentVariable("QX_REGISTRY_DIR"));
+    return folder.removeRecursively() && folder.mkpath(QStringLiteral("."));
   }
 
   void TearDown() override {

@@ -2,6 +2,11 @@
 // (as several processes) sharing one file.
 #include "tests/platform/registry/RegistryFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FullFilesystem.h"
+#include "tests/support/WithoutFileOverrides.h"
+
+#include <QLockFile>
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -25,7 +30,7 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndReportedTheRestIsKept) {
                        "@=hex:ff\n"
                        "\"Kurz\"=hex(3\n"
                        "\"Typ\"=hex(4):01,00,00,00\n"
-                       "\"Bytes\"=hex: 0a , b ,FF\n"
+                       "\"Bytes\"=hex: 0a , 0b ,FF\n"
                        "\"\\u00e4\\u00\"=\"x\"\n");
 
   TRegistry registry;
@@ -39,10 +44,11 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndReportedTheRestIsKept) {
   EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\Software\\Fremd")));
 
   const QStringList expectedLines = {"1", "1", "4", "5", "7", "8", "9", "10", "12", "13", "16", "17", "19"};
-  ASSERT_EQ(warnings.size(), expectedLines.size()) << warnings.join('\n').toStdString();
-  for (qsizetype i = 0; i < warnings.size(); ++i)
-    EXPECT_TRUE(warnings[i].contains(QStringLiteral("Zeile %1 ").arg(expectedLines[i])))
-        << warnings[i].toStdString();
+  const QStringList lineWarnings = warnings.filter(QStringLiteral(", Zeile "));
+  ASSERT_EQ(lineWarnings.size(), expectedLines.size()) << warnings.join('\n').toStdString();
+  for (qsizetype i = 0; i < lineWarnings.size(); ++i)
+    EXPECT_TRUE(lineWarnings[i].contains(QStringLiteral("Zeile %1 ").arg(expectedLines[i])))
+        << lineWarnings[i].toStdString();
 
   ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\Gut"), false));
   registry.WriteString(QStringLiteral("Neu"), QStringLiteral("y"));
@@ -50,6 +56,142 @@ TEST_F(RegistryTest, DamagedLinesAreSkippedAndReportedTheRestIsKept) {
   ASSERT_TRUE(reread.OpenKeyReadOnly(QStringLiteral("\\Software\\Gut")));
   EXPECT_EQ(reread.GetValueNames(), QStringList({"Text", "Zahl", "Neu"}));
   EXPECT_EQ(reread.ReadString(QStringLiteral("Text")), QStringLiteral("a\"b"));
+}
+
+// Files beside the root file (copies, locks).
+QStringList FilesBeside(const QString &rootName) {
+  QStringList files = QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).entryList(QDir::Files);
+  files.removeAll(rootName + QStringLiteral(".reg"));
+  return files;
+}
+
+QByteArray ReadFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A key line that lost a bracket or was cut short never gives its values to the
+// key above it: everything up to the next well-formed key line is skipped, the
+// damaged content is kept in a copy beside the file, and the damage is reported
+// once, also when the next write drops the skipped part from the file.
+TEST_F(RegistryTest, ADamagedKeyLineNeverMovesItsValuesIntoAnotherKey) {
+  const char *damagedLines[] = {"[HKEY_CURRENT_USER\\Software\\B", "HKEY_CURRENT_USER\\Software\\B]",
+                                "[HKEY_CURRENT_USER\\Softw", "HKEY_CURRENT_USER\\Software\\B"};
+  for (const char *damaged : damagedLines) {
+    SCOPED_TRACE(damaged);
+    ASSERT_TRUE(EmptyRegistryFolder());
+    QStringList reported;
+    const RegistryDamageHandler previous =
+        SetRegistryDamageHandler([&](const QString &file, const QString &copy) { reported << file << copy; });
+    const QByteArray text =
+        QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:00000001\n\n") + damaged +
+        "\n\"x\"=dword:00000002\n\"y\"=\"b\"\n\n" + "[HKEY_CURRENT_USER\\Software\\C]\n\"z\"=\"c\"\n";
+    WriteFileText(kUser, text);
+
+    for (int reader = 0; reader < 2; ++reader) { // each registry object reads the file itself
+      TRegistry registry;
+      ASSERT_TRUE(registry.OpenKeyReadOnly(QStringLiteral("\\Software\\A")));
+      EXPECT_EQ(registry.GetValueNames(), QStringList{"x"});
+      EXPECT_EQ(registry.ReadInteger(QStringLiteral("x")), 1);
+      EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\Software\\B")));
+      EXPECT_EQ(registry.GetKeyNames(), QStringList{});
+      ASSERT_TRUE(registry.OpenKeyReadOnly(QStringLiteral("\\Software\\C")));
+      EXPECT_EQ(registry.ReadString(QStringLiteral("z")), QStringLiteral("c"));
+    }
+    const QStringList copies = FilesBeside(kUser);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_THAT(copies[0].toStdString(), testing::StartsWith("HKEY_CURRENT_USER.reg.damaged-"));
+    const QString copy = QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).filePath(copies[0]);
+    EXPECT_EQ(ReadFile(copy), text);
+    EXPECT_EQ(reported, QStringList({RootFile(kUser), copy}));
+    EXPECT_EQ(warnings.filter(copy).size(), 1) << warnings.join('\n').toStdString();
+
+    TRegistry writer;
+    ASSERT_TRUE(writer.OpenKey(QStringLiteral("\\Software\\A"), false));
+    writer.WriteInteger(QStringLiteral("w"), 3);
+    EXPECT_FALSE(FileText(kUser).contains("\"y\""));
+    EXPECT_EQ(ReadFile(copy), text);
+    SetRegistryDamageHandler(previous);
+  }
+}
+
+// A value line counts only in its full form: cut inside its digits it is
+// skipped and reported like any damage, and the key keeps its other values.
+TEST_F(RegistryTest, AValueCutShortDoesNotCount) {
+  const char *cutLines[] = {"\"v\"=dword:000", "\"v\"=dword:",      "\"v\"=hex:01,0",
+                            "\"v\"=hex:0",     "\"v\"=hex(7):41,0", "\"v\"=\"abc"};
+  for (const char *cut : cutLines) {
+    SCOPED_TRACE(cut);
+    ASSERT_TRUE(EmptyRegistryFolder());
+    WriteFileText(kUser, QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n") + cut +
+                             "\n\"after\"=dword:0000000a\n");
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(QStringLiteral("\\Software\\A")));
+    EXPECT_EQ(registry.GetValueNames(), QStringList{"after"});
+    EXPECT_EQ(warnings.filter(QStringLiteral("Zeile 4 ")).size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_EQ(FilesBeside(kUser).size(), 1); // the copy of the damaged file
+  }
+}
+
+// Each failure names its real cause in German.
+TEST_F(RegistryTest, AWriteThatFailsNamesTheCause) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software"), true));
+  const auto messageOf = [&registry] {
+    try {
+      registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x"));
+    } catch (const ERegistryError &error) {
+      return error.Message().toStdString();
+    }
+    return std::string("no error");
+  };
+  {
+    QLockFile other(RootFile(kUser) + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    SetRegistryLockTimeout(50);
+    EXPECT_THAT(messageOf(), testing::HasSubstr("ist von einem anderen Programm gesperrt"));
+    SetRegistryLockTimeout(10000);
+  }
+  const QString folder = qEnvironmentVariable("QX_REGISTRY_DIR");
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  {
+    qxtest::TWithoutFileOverrides bound;
+    EXPECT_THAT(messageOf(), testing::HasSubstr("keine Berechtigung"));
+  }
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  EXPECT_EQ(messageOf(), "no error");
+}
+
+// Runs only as the child of the test below, on a small file system.
+TEST(RegistryOnASmallFilesystem, DISABLED_AFullDiskIsNamed) {
+  const QString folder = qxtest::SmallFilesystemFolder();
+  if (folder.isEmpty())
+    GTEST_SKIP();
+  qputenv("QX_REGISTRY_DIR", QFile::encodeName(folder));
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(QString(), false));
+  registry.WriteString(QStringLiteral("Klein"), QStringLiteral("x"));
+  // Room for the lock file, not for the file; then not even for the lock file.
+  for (qint64 room : {4096, 0}) {
+    SCOPED_TRACE(room);
+    ASSERT_TRUE(qxtest::FillSmallFilesystem(room));
+    try {
+      registry.WriteString(QStringLiteral("Gross"), QString(20000, QLatin1Char('x')));
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const ERegistryError &error) {
+      EXPECT_THAT(error.Message().toStdString(), testing::HasSubstr("der Datenträger ist voll"));
+    }
+    EXPECT_EQ(registry.ReadString(QStringLiteral("Klein")), QStringLiteral("x"));
+  }
+}
+
+TEST_F(RegistryTest, AFullDiskIsNamedAsTheCause) {
+  const qxtest::TChildRun run =
+      qxtest::RunOnSmallFilesystem(QStringLiteral("RegistryOnASmallFilesystem.DISABLED_AFullDiskIsNamed"));
+  if (!run.Started)
+    GTEST_SKIP() << run.Output.toStdString();
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
 }
 
 TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {

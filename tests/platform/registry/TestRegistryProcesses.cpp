@@ -1,8 +1,7 @@
 // Several processes writing into one root file at the same time lose no value.
 #include "tests/platform/registry/RegistryFixture.h"
+#include "tests/support/ChildTest.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <memory>
 #include <vector>
 
@@ -27,18 +26,11 @@ TEST(RegistryWriterProcess, DISABLED_WritesItsValues) {
 
 TEST_F(RegistryTest, ConcurrentWriterProcessesLoseNoValue) {
   std::vector<std::unique_ptr<QProcess>> writers;
-  for (int i = 0; i < kWriters; ++i) {
-    auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QX_TEST_SHARED_REGISTRY"), qEnvironmentVariable("QX_REGISTRY_DIR"));
-    environment.insert(QStringLiteral("QX_TEST_WRITER"), QString::number(i));
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_also_run_disabled_tests"),
-                    QStringLiteral("--gtest_filter=RegistryWriterProcess.DISABLED_WritesItsValues")});
-    writers.push_back(std::move(process));
-  }
+  for (int i = 0; i < kWriters; ++i)
+    writers.push_back(qxtest::StartChildTest(
+        QStringLiteral("RegistryWriterProcess.DISABLED_WritesItsValues"),
+        {{QStringLiteral("QX_TEST_SHARED_REGISTRY"), qEnvironmentVariable("QX_REGISTRY_DIR")},
+         {QStringLiteral("QX_TEST_WRITER"), QString::number(i)}}));
   for (const auto &process : writers) {
     ASSERT_TRUE(process->waitForFinished(120000));
     EXPECT_EQ(process->exitCode(), 0) << process->readAll().toStdString();
