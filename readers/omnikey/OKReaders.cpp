@@ -23,7 +23,6 @@ constexpr int NoReaderNumber = 0x7FFFFFFF;
 constexpr quint8 CapabilitiesContactless = CardReaderCapMifare | CardReaderCapCardEvents;
 constexpr quint8 CapabilitiesContact =
     CardReaderCapCardEvents | CardReaderCapFamily8 | CardReaderCapFamily4 | CardReaderCapFamily2;
-constexpr int ProcessMessagesIntervalMs = 100;
 constexpr int MifareBlockSize = 16;
 constexpr int PINSize = 3;
 constexpr uint8_t AllPINAttempts = 0x07;

@@ -123,6 +123,8 @@ protected:
   void AssignTo(TQXPersistentBase *Dest) const override;
 
 private:
+  static constexpr int ProcessMessagesIntervalMs = 100;
+
   enum class TCardKind { Unknown, SLE4442, I2C, Mifare1K, Mifare4K };
   enum class TConnectorEvent { Inserted, Removed };
 
@@ -156,6 +158,8 @@ private:
   // Size detection.
   void SelectI2C(TSmartCardType Type);
   uint32_t InitI2C(TSmartCardType Type);
+  // Count bytes in one transfer, under the addressing chosen last.
+  bool ReadI2C(quint32 Address, int Count, QByteArray &Data);
   bool ReadI2CByte(quint32 Address, quint8 &Value);
   bool WriteI2CByte(quint32 Address, quint8 Value);
   bool WrapTest(TSmartCardType Type);

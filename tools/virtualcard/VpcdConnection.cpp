@@ -103,7 +103,12 @@ void VpcdConnection::Serve() {
         break;
       }
     } else if (!payload.isEmpty()) {
-      sent = Send(m_card.Transmit(payload));
+      const QByteArray answer = m_card.Transmit(payload);
+      if (++m_commands == m_pullAt) {
+        shutdown(m_socket, SHUT_RDWR);
+        break;
+      }
+      sent = Send(answer);
     }
     if (!sent)
       break;

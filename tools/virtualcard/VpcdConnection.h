@@ -27,6 +27,11 @@ public:
   // Waits until vpcd ends the connection.
   void Wait();
   bool IsOpen() const { return m_open; }
+  // Pulls the card during a later command: the card carries out the
+  // commands-th APDU from now, then leaves without an answer.
+  void PullAfter(int commands) { m_pullAt = m_commands + commands; }
+  // The APDUs the card carried out.
+  int Commands() const { return m_commands; }
 
 private:
   void Serve();
@@ -36,6 +41,8 @@ private:
   VirtualCard &m_card;
   int m_socket = -1;
   std::atomic<bool> m_open{false};
+  std::atomic<int> m_commands{0};
+  std::atomic<int> m_pullAt{-1};
   std::thread m_thread;
 };
 

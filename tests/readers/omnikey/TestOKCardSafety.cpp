@@ -114,6 +114,35 @@ TEST_F(OKCardSafety, TheNextCardNeverGetsThePreviousCardsData) {
   EXPECT_TRUE(m_Dialogs->Boxes.empty());
 }
 
+// Recognising an I2C card never costs it its card type: pulled at any command
+// of the size detection, the card keeps every byte and is recognised afterwards.
+TEST_F(OKCardSafety, AnI2CCardPulledDuringItsSizeDetectionKeepsItsType) {
+  const auto chip = ValueCardChip(101, Currency::FromCents(4250));
+  const QByteArray memory = chip->Memory();
+  ASSERT_NO_FATAL_FAILURE(Insert(*chip));
+  const int before = m_Connection->Commands();
+  EXPECT_EQ(m_Manager->ChipType(), TSmartCardType::SCT_I2C_2K);
+  const int commands = m_Connection->Commands() - before;
+  ASSERT_GT(commands, 0);
+  ASSERT_NO_FATAL_FAILURE(Remove());
+
+  for (int pull = 1; pull <= commands; ++pull) {
+    SCOPED_TRACE(pull);
+    ASSERT_NO_FATAL_FAILURE(Insert(*chip));
+    m_Connection->PullAfter(pull);
+    const int removed = m_Removed;
+    m_Manager->ChipType();
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
+    m_Connection.reset();
+    ASSERT_EQ(chip->Memory().toHex().toStdString(), memory.toHex().toStdString());
+  }
+  ASSERT_NO_FATAL_FAILURE(Insert(*chip));
+  EXPECT_EQ(m_Manager->DetectCardClass(), ValueCard);
+  ASSERT_TRUE(m_Manager->ReadCard());
+  ASSERT_NE(ValueCardOf(*m_Manager), nullptr);
+  EXPECT_EQ(ValueCardOf(*m_Manager)->CardValue1Property()->GetValue(), Currency::FromCents(4250));
+}
+
 // A Mifare card of the class "Mifare Karte" with its class's keys in every sector.
 std::unique_ptr<VirtualMifareCard> MifareChip(const QByteArray &UID) {
   auto chip = std::make_unique<VirtualMifareCard>(VirtualMifareCard::Model::Classic1K, UID);

@@ -38,12 +38,21 @@ void FakePcscApi::Remove(const QString &reader) {
   PutCard(reader, nullptr, false);
 }
 
+void FakePcscApi::PullAfter(const QString &reader, int transmissions) {
+  std::lock_guard lock(m_Mutex);
+  m_Readers[reader].pullAfter = transmissions;
+}
+
 void FakePcscApi::PutCard(const QString &reader, virtualcard::VirtualCard *card, bool present) {
   std::lock_guard lock(m_Mutex);
-  Reader &r = m_Readers[reader];
+  PutCardLocked(m_Readers[reader], card, present);
+}
+
+void FakePcscApi::PutCardLocked(Reader &r, virtualcard::VirtualCard *card, bool present) {
   r.card = card;
   r.present = present;
   r.mute = present && !card;
+  r.pullAfter = 0;
   if (!present)
     r.connected = 0;
   ++r.events;
@@ -244,6 +253,11 @@ uint32_t FakePcscApi::Transmit(SCARDHANDLE card, const QByteArray &command, QByt
   if (const LONG result = CheckHandle(card, &reader))
     return static_cast<uint32_t>(result);
   response = reader->card->Transmit(command);
+  if (reader->pullAfter > 0 && --reader->pullAfter == 0) {
+    response.clear();
+    PutCardLocked(*reader, nullptr, false);
+    return static_cast<uint32_t>(SCARD_W_REMOVED_CARD);
+  }
   return 0;
 }
 

@@ -25,6 +25,9 @@ public:
   // A card that the reader cannot power.
   void InsertMute(const QString &reader);
   void Remove(const QString &reader);
+  // Pulls the card during a later command: the card carries out the
+  // transmissions-th command from now, then leaves without an answer.
+  void PullAfter(const QString &reader, int transmissions);
   // A stopped daemon fails every call; the contexts of before stay dead.
   void SetServiceRunning(bool running);
   // Attributes the reader driver supports (none unless set).
@@ -62,6 +65,7 @@ private:
     bool mute = false;
     DWORD events = 0;
     SCARDHANDLE connected = 0;
+    int pullAfter = 0; // transmissions until the card is pulled (0: none planned)
   };
   struct Context {
     int generation = 0;
@@ -76,6 +80,7 @@ private:
 
   // A card (or, present without one, a mute card) put in, or the reader emptied.
   void PutCard(const QString &reader, virtualcard::VirtualCard *card, bool present);
+  void PutCardLocked(Reader &reader, virtualcard::VirtualCard *card, bool present);
   LONG CheckContext(SCARDCONTEXT context) const;
   // The card of a handle, or the error for a pulled card or a stale handle.
   LONG CheckHandle(SCARDHANDLE card, Reader **reader);
