@@ -334,7 +334,11 @@ void TD2XXEventThread::Execute() {
     if (m_ReadMessages) {
       ReadMessages();
     } else if (m_RaiseRxData && rx > 0) {
+      // The main thread may have read the bytes meanwhile (a command's answer):
+      // an event with nothing waiting is no event.
       m_HandOver.Run([this] {
+        if (m_Owner.GetRxWaiting() <= 0)
+          return;
         if (const TD2XXNotifyEvent handler = m_Owner.m_OnRxData)
           handler(&m_Owner);
       });

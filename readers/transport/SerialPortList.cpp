@@ -9,11 +9,18 @@
 
 namespace {
 
+// The port ranges of the three kinds of line.
+constexpr int UartPorts = 4;
+constexpr int FirstUsbPort = 5;
+constexpr int UsbPorts = 10;
+constexpr int FirstAcmPort = 15;
+constexpr int AcmPorts = 5;
+
 QString ReadLine(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
     return {};
-  return QString::fromLatin1(file.readLine(256)).trimmed();
+  return QString::fromUtf8(file.readLine(256)).trimmed();
 }
 
 // The USB device (the folder with idVendor) above an interface folder.
@@ -30,43 +37,52 @@ TFTDIPort UsbInfo(const QString &deviceDir) {
     info.VID = ReadLine(dir.filePath(QStringLiteral("idVendor"))).toUpper();
     info.PID = ReadLine(dir.filePath(QStringLiteral("idProduct"))).toUpper();
     info.Serial = ReadLine(dir.filePath(QStringLiteral("serial"))).left(8);
+    info.Product = ReadLine(dir.filePath(QStringLiteral("product")));
     break;
   }
   return info;
+}
+
+// A ttyS line has a UART behind it unless its type reads 0 (an empty legacy line).
+bool HasUart(const QString &lineDir) {
+  const QString type = ReadLine(lineDir + QStringLiteral("/type"));
+  return !type.isEmpty() && type != QStringLiteral("0");
 }
 
 } // namespace
 
 TSysfsSerialPortList::TSysfsSerialPortList(const QString &sysRoot, const QString &devRoot) {
   static const QRegularExpression pattern(QStringLiteral("^tty(S|USB|ACM)(\\d+)$"));
-  struct Found {
-    int Kind;
-    int Number;
-    QString Name;
-  };
-  std::vector<Found> found;
   const QDir ttyDir(sysRoot + QStringLiteral("/class/tty"));
+  const auto add = [&](int port, const QString &name) {
+    m_Entries[port] = {devRoot + QLatin1Char('/') + name,
+                       UsbInfo(ttyDir.filePath(name + QStringLiteral("/device")))};
+  };
+  std::vector<std::pair<int, QString>> uarts;
   for (const QString &name : ttyDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch() || !QFileInfo::exists(ttyDir.filePath(name + QStringLiteral("/device"))))
       continue;
-    const int kind = match.captured(1) == QStringLiteral("S")     ? 0
-                     : match.captured(1) == QStringLiteral("USB") ? 1
-                                                                  : 2;
-    found.push_back({kind, match.captured(2).toInt(), name});
+    const QString kind = match.captured(1);
+    const int number = match.captured(2).toInt();
+    if (kind == QStringLiteral("S")) {
+      if (HasUart(ttyDir.filePath(name)))
+        uarts.emplace_back(number, name);
+    } else if (kind == QStringLiteral("USB") && number < UsbPorts) {
+      add(FirstUsbPort + number, name);
+    } else if (kind == QStringLiteral("ACM") && number < AcmPorts) {
+      add(FirstAcmPort + number, name);
+    }
   }
-  std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-    return std::tie(a.Kind, a.Number) < std::tie(b.Kind, b.Number);
-  });
-  for (const Found &f : found)
-    m_Entries.push_back(
-        {devRoot + QLatin1Char('/') + f.Name, UsbInfo(ttyDir.filePath(f.Name + QStringLiteral("/device")))});
+  std::sort(uarts.begin(), uarts.end());
+  for (int i = 0; i < std::min(int(uarts.size()), UartPorts); ++i)
+    add(1 + i, uarts[i].second);
 }
 
 QString TSysfsSerialPortList::DeviceName(int port) const {
-  return port >= 1 && port <= static_cast<int>(m_Entries.size()) ? m_Entries[port - 1].Device : QString();
+  return port >= 1 && port <= MaxPort ? m_Entries[port].Device : QString();
 }
 
 TFTDIPort TSysfsSerialPortList::FTDIInfo(int port) const {
-  return port >= 1 && port <= static_cast<int>(m_Entries.size()) ? m_Entries[port - 1].FTDI : TFTDIPort();
+  return port >= 1 && port <= MaxPort ? m_Entries[port].FTDI : TFTDIPort();
 }

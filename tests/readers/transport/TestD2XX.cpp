@@ -196,6 +196,28 @@ TEST_F(D2XXTest, ReceivedDataAndModemLinesReachTheMainThread) {
                            "A\x03");
 }
 
+TEST_F(D2XXTest, ReceivedDataReadBeforeTheEventReachesTheMainThreadRaisesNoEvent) {
+  int events = 0;
+  m_D2XX->SetOnRxData([&](TObject *) { ++events; });
+  m_D2XX->SetActive(true);
+  ASSERT_TRUE(m_D2XX->GetActive());
+
+  // A command on the main thread reads its answer while the event thread
+  // hands the received-data event over.
+  m_Api->Receive("answer");
+  for (int i = 0; i < 2000 && m_Api->EventsPending(); ++i)
+    QThread::msleep(1);
+  ASSERT_FALSE(m_Api->EventsPending());
+  uint8_t byte = 0;
+  while (m_D2XX->ReadChar(byte) == 1)
+    ;
+  ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(events, 0);
+
+  m_Api->Receive("e");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return events == 1; }));
+}
+
 TEST_F(D2XXTest, MessageModeHandsOverWholeFrames) {
   std::vector<QByteArray> messages;
   m_D2XX->SetRxEventMode(TRxModes::rxMessage);

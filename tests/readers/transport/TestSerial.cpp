@@ -65,7 +65,8 @@ protected:
     m_Ports->Devices[3] = m_PtyA.SlaveName;
     m_Ports->Devices[4] = m_PtyB.SlaveName;
     m_Ports->Devices[7] = QStringLiteral("/nonexistent/ttyX");
-    m_Ports->FTDI[4] = {true, QStringLiteral("0403"), QStringLiteral("6001"), QStringLiteral("FT12AB34")};
+    m_Ports->FTDI[4] = {true, QStringLiteral("0403"), QStringLiteral("6001"), QStringLiteral("FT12AB34"),
+                        QStringLiteral("FT232R USB UART")};
     m_Serial = std::make_unique<TSerial>(nullptr, m_Ports);
   }
   void TearDown() override {

@@ -53,6 +53,16 @@ void FakeFtdiApi::SetResult(const QString &call, FT_STATUS status) {
   m_Results[call] = status;
 }
 
+bool FakeFtdiApi::EventsPending() const {
+  std::lock_guard lock(m_Mutex);
+  return m_Pending != 0;
+}
+
+void FakeFtdiApi::SetResponder(TResponder responder) {
+  std::lock_guard lock(m_Mutex);
+  m_Responder = std::move(responder);
+}
+
 FT_STATUS FakeFtdiApi::Note(const QString &call, FT_HANDLE handle, const QString &arguments) {
   // Waits and status polls are too many to keep.
   if (call != QStringLiteral("WaitForEvent") && call != QStringLiteral("GetStatus") &&
@@ -82,7 +92,7 @@ FT_STATUS FakeFtdiApi::Opened(int index, FT_HANDLE &handle) {
   if (index < 0 || index >= static_cast<int>(m_Devices.size()))
     return FT_DEVICE_NOT_FOUND;
   handle = m_NextHandle++;
-  m_Open.insert(handle);
+  m_Open[handle] = index;
   return FT_OK;
 }
 
@@ -187,9 +197,18 @@ FT_STATUS FakeFtdiApi::Write(FT_HANDLE handle, const QByteArray &data, uint32_t 
   std::lock_guard lock(m_Mutex);
   const FT_STATUS status = Note(QStringLiteral("Write"), handle, QString::fromLatin1(data.toHex()));
   written = status == FT_OK ? static_cast<uint32_t>(data.size()) : 0;
-  if (status == FT_OK)
-    m_Sent += data;
-  return status;
+  if (status != FT_OK)
+    return status;
+  m_Sent += data;
+  if (m_Responder) {
+    const QByteArray answer = m_Responder(m_Open[handle], data);
+    if (!answer.isEmpty()) {
+      m_Received += answer;
+      m_Pending |= FT_EVENT_RXCHAR;
+      m_Changed.notify_all();
+    }
+  }
+  return FT_OK;
 }
 
 FT_STATUS FakeFtdiApi::WaitForEvent(FT_HANDLE handle, uint32_t mask, int timeoutMs, bool &signalled) {

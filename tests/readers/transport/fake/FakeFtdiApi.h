@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,6 +27,12 @@ public:
   int CallCount(const QString &name) const;
   bool UsedAfterClose() const;
   void SetResult(const QString &call, ftdi::FT_STATUS status);
+  // Whether events arrived that no GetStatus has reported yet.
+  bool EventsPending() const;
+  // Answers what is written to a device (its index in the list): the answer
+  // arrives as received bytes. Runs under the driver's lock.
+  using TResponder = std::function<QByteArray(int Device, const QByteArray &Written)>;
+  void SetResponder(TResponder responder);
 
   ftdi::FT_STATUS CreateDeviceInfoList(uint32_t &count) override;
   ftdi::FT_STATUS GetDeviceInfoList(std::vector<ftdi::TDeviceInfo> &list) override;
@@ -60,7 +67,7 @@ private:
   std::vector<ftdi::TDeviceInfo> m_Devices;
   std::map<QString, ftdi::FT_STATUS> m_Results;
   QStringList m_Calls;
-  std::set<ftdi::FT_HANDLE> m_Open;
+  std::map<ftdi::FT_HANDLE, int> m_Open; // handle -> device index
   std::set<ftdi::FT_HANDLE> m_Closed;
   bool m_UsedAfterClose = false;
   ftdi::FT_HANDLE m_NextHandle = 0x100;
@@ -68,6 +75,7 @@ private:
   QByteArray m_Sent;
   uint32_t m_Modem = 0;
   uint32_t m_Pending = 0;
+  TResponder m_Responder;
 };
 
 } // namespace ftdifake
