@@ -392,9 +392,16 @@ void TUSLBProtocol::HandleCardEvent() {
   // A command in progress owns the channel and drains what it does not expect.
   if (m_Locked)
     return;
-  if (!ReceiveAnswer(ComTimeout, true) || m_Answer.A0 != CmdStatus)
-    return;
-  const TUSLBCardStatus status{m_Answer.A1, m_Answer.A2, m_Answer.T};
+  // Frames that arrived together (a card pulled and put back) are each handled.
+  do {
+    if (!ReceiveAnswer(ComTimeout, true))
+      return;
+    if (m_Answer.A0 == CmdStatus)
+      HandleEventFrame({m_Answer.A1, m_Answer.A2, m_Answer.T});
+  } while (IsOpen() && RxWaiting() > 0);
+}
+
+void TUSLBProtocol::HandleEventFrame(const TUSLBCardStatus &status) {
   if (status.State == StateRemoved)
     DoCardRemoved();
   else if (status.CardPresent())

@@ -140,6 +140,7 @@ private:
   bool WaitRx(int Timeout);
   quint8 RepeatConfig(quint16 Word, std::initializer_list<quint8> stopCodes);
   int BlockAddress(int WordAddress) const;
+  void HandleEventFrame(const TUSLBCardStatus &status);
   quint8 PinCommand(quint8 Sub, quint8 Kind, quint8 B1, quint8 B2, quint8 B3, int Timeout);
 
   std::array<IUSLBChannel *, 2> m_Channels{nullptr, nullptr};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using qxtest::TUSLBFault;
@@ -63,6 +65,73 @@ TEST_F(USLBProtocolTest, StatusInfoConfigAndPin) {
   EXPECT_EQ(Protocol.PresentPIN(3, 0x11, 0x22, 0x34), 4);
   EXPECT_EQ(Protocol.ChangePIN(3, 1, 2, 3), 0);
   EXPECT_EQ(Terminal.Pin, QByteArray("\x01\x02\x03", 3));
+}
+
+// Frames written out by hand, so that a misreading shared by the frame
+// builder and the terminal emulation does not go unseen.
+TEST_F(USLBProtocolTest, RequestFramesAsWrittenOut) {
+  OpenWithCard(102);
+  std::array<bool, 32> flags{};
+  flags[0] = flags[31] = true;
+  std::array<bool, 32> readFlags{};
+  TUSLBCardStatus status;
+  TUSLBReaderInfo info;
+  QByteArray buf;
+  quint8 counter = 0;
+  struct Case {
+    const char *Name;
+    std::function<void()> Run;
+    const char *Frame;
+  } cases[] = {
+      {"reset", [&] { Protocol.Reset(false); }, "015A005B"},
+      {"status", [&] { Protocol.GetStatus(status); }, "0A00000A"},
+      {"reader info", [&] { Protocol.GetReaderInfo(info); }, "140A011F"},
+      {"configuration", [&] { Protocol.SetConfig(0, USLB_CONFIG_EVENT_ON_CARD); }, "14780000026E"},
+      {"read 5 bytes at word 8", [&] { Protocol.ReadBlock(8, 5, buf); }, "640F0500080066"},
+      {"write 2 bytes at word 2", [&] { Protocol.WriteBlock(2, QByteArray("\xAB\xCD", 2)); },
+       "647302000200ABCD71"},
+      {"read protection", [&] { Protocol.ReadProtection(readFlags); }, "64140070"},
+      {"write protection", [&] { Protocol.WriteProtection(flags); },
+       "64780001000000000000000000000000000000000000000000000000000000000000011C"},
+      {"error counter", [&] { Protocol.ReadErrorCounter(counter); }, "64230047"},
+      {"PIN given", [&] { Protocol.PresentPIN(3, 0x11, 0x22, 0x33); }, "641E001122337A"},
+      {"PIN of kind 0", [&] { Protocol.PresentPIN(0, 0x11, 0x22, 0x33); }, "641E0300000079"},
+      {"PIN of kind 2", [&] { Protocol.PresentPIN(2, 0x11, 0x22, 0x33); }, "641E010000007B"},
+      {"change PIN", [&] { Protocol.ChangePIN(3, 1, 2, 3); }, "648200010203E6"},
+  };
+  for (const Case &c : cases) {
+    c.Run();
+    EXPECT_EQ(Protocol.LastRequest().toHex().toUpper(), QByteArray(c.Frame)) << c.Name;
+  }
+  Protocol.SetCardType(TSmartCardType::SCT_SLE_4442);
+  Protocol.ReadBlock(8, 4, buf);
+  EXPECT_EQ(Protocol.LastRequest().toHex().toUpper(), QByteArray("640F040010007F")) << "bytes on an SLE 4442";
+}
+
+TEST_F(USLBProtocolTest, AnswerFramesAsWrittenOut) {
+  OpenWithCard(102);
+  const auto answer = [&](int cmd, const char *hex) {
+    Terminal.Faults.push_back({TUSLBFault::Replace, cmd, -1, 0, 0, QByteArray::fromHex(hex)});
+  };
+  TUSLBReaderInfo info;
+  answer(20, "140A5D07E700A3");
+  ASSERT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_EQ(info.TypeByte, 93);
+  EXPECT_EQ(info.Firmware, 202023);
+
+  TUSLBCardStatus status;
+  answer(10, "0A652A0742");
+  ASSERT_EQ(Protocol.GetStatus(status), 0);
+  EXPECT_EQ(status.State, 101);
+  EXPECT_EQ(status.CardCode, 42);
+  EXPECT_EQ(status.Extra, 7);
+
+  QByteArray buf;
+  answer(100, "640F02AABB0078");
+  ASSERT_EQ(Protocol.ReadBlock(0, 2, buf), 0);
+  EXPECT_EQ(buf, QByteArray("\x02\xAA\xBB", 3));
+  answer(100, "64BE0100DB");
+  EXPECT_EQ(Protocol.ReadBlock(0, 2, buf), 1);
 }
 
 TEST_F(USLBProtocolTest, PinKindSelectsParamAndPayload) {
@@ -448,6 +517,20 @@ TEST_F(USLBProtocolTest, CardEventFrames) {
   EXPECT_EQ(Protocol.ResultCode(), 244);
   EXPECT_EQ(states.size(), 3u);
   EXPECT_EQ(inserted + removed, 2);
+}
+
+// A card pulled and put back quickly: both frames arrive before the event is handled.
+TEST_F(USLBProtocolTest, EveryWaitingEventFrameIsHandled) {
+  std::vector<std::string> events;
+  Protocol.OnCardInserted = [&] { events.push_back("inserted"); };
+  Protocol.OnCardRemoved = [&] { events.push_back("removed"); };
+  Protocol.SetActive(true);
+  for (char c : USLBAnswerFrame(10, 10, 0) + USLBAnswerFrame(10, 100, 42))
+    Terminal.Rx.push_back(quint8(c));
+  Protocol.HandleCardEvent();
+  EXPECT_EQ(events, (std::vector<std::string>{"removed", "inserted"}));
+  EXPECT_TRUE(Protocol.CardStatus().CardPresent());
+  EXPECT_TRUE(Terminal.Rx.empty());
 }
 
 TEST_F(USLBProtocolTest, CardAlreadyPresentReportedWhenEventsAreOff) {
