@@ -53,9 +53,10 @@ void TUSLBProtocol::SetChannel(quint8 selector, IUSLBChannel *channel) {
 }
 
 IUSLBChannel &TUSLBProtocol::Channel() {
-  if (m_Interface > InterfaceD2XX || !m_Channels[m_Interface])
+  IUSLBChannel *channel = m_Interface <= InterfaceD2XX ? ChannelFor(m_Interface) : nullptr;
+  if (!channel)
     throw EUSLBError(USLB_BAD_INTERFACE, USLBResultText(USLB_BAD_INTERFACE));
-  return *m_Channels[m_Interface];
+  return *channel;
 }
 
 bool TUSLBProtocol::IsOpen() {

@@ -94,8 +94,10 @@ public:
   bool TimedOut() const { return m_TimedOut; }
   uint64_t LastSendTick() const { return m_SendTick; }
   const TUSLBCardStatus &CardStatus() const { return m_CardStatus; }
+  void SetCardStatus(const TUSLBCardStatus &value) { m_CardStatus = value; }
   void ClearCardStatus() { m_CardStatus = {}; }
   const TUSLBReaderInfo &ReaderInfo() const { return m_ReaderInfo; }
+  void ClearReaderInfo() { m_ReaderInfo = {}; }
   bool UserAbort() const { return m_UserAbort; }
 
   // The chip in the terminal; an SLE 4442 is addressed by bytes.
@@ -130,6 +132,8 @@ protected:
   virtual bool DoProgress(int TotalParts, int PartsComplete);
   virtual void ProcessMessages();
   virtual bool Terminating();
+  // The channel of an interface selector (0 or 1); null when none is set.
+  virtual IUSLBChannel *ChannelFor(quint8 selector) { return m_Channels[selector]; }
 
 private:
   IUSLBChannel &Channel();

@@ -1,6 +1,20 @@
 #include "tools/uslbterminal/USLBTerminal.h"
 
+#include "library/core/QXBits.h"
 #include "readers/uslb/USLBDefs.h"
+
+namespace {
+
+constexpr quint8 StateCard = 100;
+constexpr quint8 StateNoCard = 10;
+constexpr quint8 CodeSLE4442 = 42;
+// The protection bits of an SLE 4442 as it leaves its maker.
+const char MakerProtection[] = "11110011"
+                               "0000000000000"
+                               "111111"
+                               "00000";
+
+} // namespace
 
 QByteArray USLBAnswerFrame(quint8 A0, quint8 A1, quint8 A2, const QByteArray &data, quint8 T) {
   QByteArray frame;
@@ -12,6 +26,43 @@ QByteArray USLBAnswerFrame(quint8 A0, quint8 A1, quint8 A2, const QByteArray &da
 TUSLBTerminal::TUSLBTerminal() : Memory(1024, '\0') {
   for (int i = 0; i < Memory.size(); ++i)
     Memory[i] = char(i * 7 + 3);
+}
+
+QByteArray TUSLBTerminal::PutBlankCard(quint8 code) {
+  const int size = int(ChipMemorySize(USLBChipType(code)));
+  ByteAddressing = code == CodeSLE4442;
+  Memory = QByteArray(size, ByteAddressing ? '\xFF' : '\0');
+  if (ByteAddressing)
+    Memory.replace(0, 4, QByteArray::fromHex("A2131091"));
+  const TProtectionFlags flags =
+      ByteAddressing ? ProtectionFlagsFromText(BitTextToBytes(QString::fromLatin1(MakerProtection)))
+                     : TProtectionFlags{};
+  for (size_t i = 0; i < Protection.size(); ++i)
+    Protection[i] = flags[i] ? 1 : 0;
+  ErrorCounter = 3;
+  State = StateCard;
+  CardCode = code;
+  return CardEvent();
+}
+
+QByteArray TUSLBTerminal::PullCard() {
+  if (State == StateCard)
+    m_PulledCode = CardCode;
+  State = StateNoCard;
+  CardCode = 0;
+  return CardEvent();
+}
+
+QByteArray TUSLBTerminal::PutCardBack() {
+  State = StateCard;
+  CardCode = m_PulledCode;
+  return CardEvent();
+}
+
+QByteArray TUSLBTerminal::CardEvent() const {
+  if (!(Config & USLB_CONFIG_EVENT_ON_CARD))
+    return {};
+  return USLBAnswerFrame(10, State, CardCode);
 }
 
 int TUSLBTerminal::RequestLength(quint8 Cmd, quint8 Sub, quint8 Param) {

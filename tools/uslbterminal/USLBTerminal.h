@@ -18,6 +18,16 @@ public:
   // The length of the request frame that starts with these three header bytes.
   static int RequestLength(quint8 Cmd, quint8 Sub, quint8 Param);
 
+  // Puts a blank card of the chip with this card code in (an SLE 4442 as it
+  // leaves its maker, other chips cleared), or pulls the card. The
+  // event frame to send; empty unless the host asked for card events.
+  QByteArray PutBlankCard(quint8 code);
+  QByteArray PullCard();
+  // Puts the card pulled last back in, as it was.
+  QByteArray PutCardBack();
+  // The event frame of the current status; empty unless the host asked for card events.
+  QByteArray CardEvent() const;
+
   // The card: byte memory, byte addressing (SLE 4442) or word addressing.
   QByteArray Memory;
   bool ByteAddressing = false;
@@ -39,6 +49,7 @@ private:
   int ByteAddress(const QByteArray &frame) const;
 
   QByteArray m_Pending;
+  quint8 m_PulledCode = 0;
 };
 
 // An answer frame A0 A1 A2 data T with its checksum.
