@@ -329,7 +329,8 @@ void TCustomSerial::StartEvents() {
         handler(this, text);
     };
   const TRxMessageAssembler assembler = MessageAssembler();
-  m_Thread = std::make_unique<TEventThread>(m_Handle, assembler, std::move(dispatch), std::move(message));
+  m_Thread = std::make_unique<TEventThread>(m_Handle, assembler, std::move(dispatch), std::move(message),
+                                            m_BytesRead);
   m_Thread->Start();
 }
 
@@ -413,6 +414,7 @@ int TCustomSerial::ReadChar(uint8_t &Byte) {
     const ssize_t count = ::read(m_Handle, &byte, 1);
     if (count == 1) {
       Byte = static_cast<uint8_t>(byte);
+      ++m_BytesRead;
       return 1;
     }
     if (count < 0 && errno == EINTR)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -174,6 +175,8 @@ private:
   std::array<int, 5> m_ErrorCounts{};
 
   std::unique_ptr<TEventThread> m_Thread;
+  // Bytes read from the line (the event thread tells new bytes from leftovers by it).
+  std::atomic<uint64_t> m_BytesRead{0};
   // Queued calls of a closed session or a freed component are dropped.
   std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
   uint64_t m_Session = 0;

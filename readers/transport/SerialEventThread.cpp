@@ -10,9 +10,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-TEventThread::TEventThread(int fd, TRxMessageAssembler assembler, TDispatch dispatch, TMessage message)
+TEventThread::TEventThread(int fd, TRxMessageAssembler assembler, TDispatch dispatch, TMessage message,
+                           const std::atomic<uint64_t> &bytesRead)
     : TQXThread(true), m_Fd(fd), m_Wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_Assembler(assembler),
-      m_Dispatch(std::move(dispatch)), m_Message(std::move(message)) {}
+      m_Dispatch(std::move(dispatch)), m_Message(std::move(message)), m_BytesRead(bytesRead) {}
 
 TEventThread::~TEventThread() {
   Shutdown();
@@ -36,10 +37,12 @@ void TEventThread::Execute() {
   m_Breaks = ioctl(m_Fd, TIOCGICOUNT, &counts) == 0 ? counts.brk : -1;
   auto lastFailure = std::chrono::steady_clock::time_point();
   while (!Terminated() && !m_HandOver.Stopping()) {
-    // With unread bytes left over from the last event the line is only
-    // sampled each pass, so that they do not raise the event again and again.
+    // Bytes a handler left do not raise the event again and again: the line
+    // is then only sampled each pass, until more bytes have arrived than had
+    // at the last event (bytes read plus bytes waiting).
     int inQueue = 0;
-    const bool unread = ioctl(m_Fd, TIOCINQ, &inQueue) == 0 && inQueue > 0 && inQueue <= m_LastInQueue;
+    const bool queued = ioctl(m_Fd, TIOCINQ, &inQueue) == 0 && inQueue > 0;
+    const bool unread = queued && m_BytesRead.load() + uint64_t(inQueue) <= m_ArrivedAtEvent;
     pollfd fds[2] = {{m_Wake, POLLIN, 0}, {m_Fd, static_cast<short>(unread ? 0 : POLLIN), 0}};
     const int ready = poll(fds, 2, PassMs);
     if (Terminated() || m_HandOver.Stopping())
@@ -64,8 +67,11 @@ void TEventThread::Execute() {
       ReadMessages();
       continue;
     }
+    // Counted before the handler runs: what arrives meanwhile is new. A read
+    // on the main thread between the two counts only makes the mark lower.
+    const uint64_t read = m_BytesRead.load();
+    m_ArrivedAtEvent = read + uint64_t(ioctl(m_Fd, TIOCINQ, &inQueue) == 0 ? inQueue : 0);
     Synchronize([this] { m_Dispatch(evRxChar, true); });
-    m_LastInQueue = ioctl(m_Fd, TIOCINQ, &inQueue) == 0 ? inQueue : 0;
   }
 }
 

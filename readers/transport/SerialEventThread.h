@@ -10,6 +10,9 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
@@ -27,8 +30,10 @@ public:
   using TDispatch = std::function<void(TEvent Event, bool State)>;
   using TMessage = std::function<void(const QByteArray &Message)>;
 
-  // `message` is empty unless the thread reads the bytes itself (message mode).
-  TEventThread(int fd, TRxMessageAssembler assembler, TDispatch dispatch, TMessage message);
+  // `message` is empty unless the thread reads the bytes itself (message mode);
+  // `bytesRead` counts the bytes the main thread has read from the line.
+  TEventThread(int fd, TRxMessageAssembler assembler, TDispatch dispatch, TMessage message,
+               const std::atomic<uint64_t> &bytesRead);
   ~TEventThread() override;
 
   // Ends the wait and any hand-over and waits for the thread to end.
@@ -51,5 +56,6 @@ private:
   int m_Lines = -1; // modem lines at the last pass, -1 when the line has none
   int m_OutQueue = 0;
   int m_Breaks = -1;
-  int m_LastInQueue = 0; // bytes waiting after the last received-data event
+  const std::atomic<uint64_t> &m_BytesRead;
+  uint64_t m_ArrivedAtEvent = 0; // bytes that had arrived at the last received-data event
 };

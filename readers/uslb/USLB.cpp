@@ -497,13 +497,13 @@ QString TCustomUSLB::GetName() {
 
 quint8 TCustomUSLB::GetCapabilities() {
   const TUSLBReaderInfo &info = ReaderInfo();
-  constexpr quint8 Basic = 1 | 2 | 8;
+  constexpr quint8 Basic = CardReaderCapFamily1 | CardReaderCapFamily2 | CardReaderCapFamily8;
   switch (info.TypeByte) {
   case TypeUSLB:
     return Basic | (info.Firmware >= 200111 ? 4 : 0) |
            (info.Firmware >= 200352 ? CardReaderCapCardEvents : 0);
   case TypeUniReader:
-    return Basic | 4 | CardReaderCapCardEvents;
+    return Basic | CardReaderCapFamily4 | CardReaderCapCardEvents;
   default:
     return Basic;
   }

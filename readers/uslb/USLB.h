@@ -147,8 +147,9 @@ public:
   quint8 PresentPINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) override;
   quint8 ChangePINBytes(quint8 Kind, quint8 B1, quint8 B2, quint8 B3) override;
   quint8 GetUID(QByteArray &UID) override;
-  quint8 MifareAuthenticateDefault(quint8, quint8) override { return 0; }
-  quint8 VerifyKey(quint8, quint8, const QByteArray &) override { return 0; }
+  // No contactless cards: nothing to authenticate.
+  quint8 MifareAuthenticateDefault(TMifareKeyKind, quint8) override { return 0; }
+  quint8 VerifyKey(TMifareKeyKind, quint8, const QByteArray &) override { return 0; }
   bool CheckResult(int Code, bool ShowError) override;
 
 protected:

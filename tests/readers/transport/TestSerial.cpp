@@ -185,6 +185,34 @@ TEST_F(SerialTest, WritesAndReadsBytesAndRaisesReceivedDataOnTheMainThread) {
   EXPECT_EQ(m_Serial->RxWaiting(), 0);
 }
 
+// Bytes a handler leaves raise no second event; once they are read, bytes of
+// the same count arriving later raise one again.
+TEST_F(SerialTest, ReceivedDataAfterLeftoverBytesWereReadRaisesTheEventAgain) {
+  int events = 0;
+  m_Serial->SetOnRxData([&](TObject *) { ++events; });
+  Open(3);
+  m_PtyA.Send("12345");
+  ASSERT_TRUE(ProcessEventsUntil([&] { return events == 1; }));
+  ProcessEventsUntil([] { return false; }, 300);
+  EXPECT_EQ(events, 1);
+  // Read while the thread waits out the leftovers, and new bytes at once.
+  uint8_t byte = 0;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(m_Serial->ReadChar(byte), 1);
+  m_PtyA.Send("abcde");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return events == 2; }, 3000));
+
+  // Bytes that arrive while the handler runs, after it read, are new too.
+  m_Serial->SetOnRxData([&](TObject *) {
+    while (m_Serial->RxWaiting() > 0 && m_Serial->ReadChar(byte) == 1)
+      ;
+    if (++events == 3)
+      m_PtyA.Send("fghij");
+  });
+  m_PtyA.Send("klmno");
+  EXPECT_TRUE(ProcessEventsUntil([&] { return events == 4; }, 3000));
+}
+
 TEST_F(SerialTest, ReadStringStopsAfterTheQueueSizePlusOne) {
   m_Serial->SetRxQueueSize(8);
   Open(3);
