@@ -428,6 +428,12 @@ int TCustomSerial::ReadChar(uint8_t &Byte) {
   }
 }
 
+bool TCustomSerial::WaitForRx(int Milliseconds) {
+  if (!m_Open)
+    return false;
+  return WaitReady(m_Handle, POLLIN, Clock().TickCount() + uint64_t(std::max(Milliseconds, 0)));
+}
+
 int TCustomSerial::ReadString(QByteArray &Text) {
   Text.clear();
   uint8_t byte = 0;

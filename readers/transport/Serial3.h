@@ -101,6 +101,8 @@ public:
   virtual void WriteString(const QByteArray &Text);
   // 1 and the byte, or 0 when none arrived within 100 ms.
   virtual int ReadChar(uint8_t &Byte);
+  // Waits at most Milliseconds for a received byte; whether one is waiting.
+  bool WaitForRx(int Milliseconds);
   // Reads while bytes arrive, at most RxQueueSize + 1; the length.
   virtual int ReadString(QByteArray &Text);
   virtual void PurgeTxAbort();

@@ -15,6 +15,7 @@ public:
   void SetOpen(bool value) override { m_Serial.SetActive(value); }
   int RxWaiting() override { return m_Serial.RxWaiting(); }
   int TxWaiting() override { return m_Serial.TxWaiting(); }
+  void WaitForRx(int Milliseconds) override { m_Serial.WaitForRx(Milliseconds); }
   bool ReadChar(quint8 &value) override;
   void Write(const QByteArray &bytes) override { m_Serial.WriteString(bytes); }
   void LogError(int code, const QString &message, const QString &context) override {

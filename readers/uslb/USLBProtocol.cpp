@@ -12,6 +12,12 @@ constexpr quint8 CmdStatus = 10;
 constexpr quint8 CmdInfo = 20;
 constexpr quint8 CmdCard = 100;
 constexpr quint8 StateRemoved = 10;
+// The longest wait between two looks at the receiver; a channel that can
+// wakes up as soon as a byte arrives.
+constexpr int RxPollMs = 10;
+// The wait between two looks at the transmitter: a frame's bytes leave in a
+// few milliseconds.
+constexpr uint64_t TxPollMs = 1;
 
 int PartsOf(qsizetype bytes) {
   return int((bytes + USLB_MAX_BLOCK - 1) / USLB_MAX_BLOCK);
@@ -120,13 +126,13 @@ void TUSLBProtocol::SendRequest(quint8 Cmd, quint8 Sub, quint8 Param, const QByt
   // A transmitter that never drains is left to the answer's time-out.
   const uint64_t start = clock.TickCount();
   while (TxWaiting() > 0 && !TimeElapsed(start, uint64_t(ComTimeoutWrite)))
-    clock.Sleep(10);
+    clock.Sleep(TxPollMs);
   m_Cmd = Cmd;
   m_Request = frame;
   Write(frame);
   const uint64_t sent = clock.TickCount();
   while (TxWaiting() > 0 && !TimeElapsed(sent, uint64_t(ComTimeoutWrite)))
-    clock.Sleep(10);
+    clock.Sleep(TxPollMs);
   m_SendTick = clock.TickCount();
 }
 
@@ -138,7 +144,7 @@ bool TUSLBProtocol::WaitRx(int Timeout) {
       m_TimedOut = true;
       return false;
     }
-    clock.Sleep(10);
+    Channel().WaitForRx(RxPollMs);
   }
   return true;
 }

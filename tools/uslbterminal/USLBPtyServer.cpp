@@ -87,15 +87,21 @@ void TUSLBPtyServer::SetSilent(bool value) {
   m_Silent = value;
 }
 
+TUSLBPtyServer::Clock::time_point TUSLBPtyServer::LineStart(Clock::time_point free) const {
+  return std::max(free, Clock::now());
+}
+
 void TUSLBPtyServer::Pace(Clock::time_point &free) {
   if (m_ByteTime == Clock::duration())
     return;
-  free = std::max(free, Clock::now()) + m_ByteTime;
+  // The line's own clock: a late wake-up of this thread does not slow the line down.
+  free += m_ByteTime;
   std::this_thread::sleep_until(free);
 }
 
 void TUSLBPtyServer::Send(const QByteArray &bytes) {
   std::lock_guard lock(m_Sending);
+  m_OutFree = LineStart(m_OutFree);
   for (const char byte : bytes) {
     Pace(m_OutFree);
     while (::write(m_Master, &byte, 1) < 0 && errno == EINTR)
@@ -113,6 +119,7 @@ void TUSLBPtyServer::Serve() {
     const ssize_t count = ::read(m_Master, buffer, sizeof buffer);
     if (count <= 0)
       continue;
+    m_InFree = LineStart(m_InFree);
     for (ssize_t i = 0; i < count && !m_Stop; ++i) {
       Pace(m_InFree);
       ++m_Received;

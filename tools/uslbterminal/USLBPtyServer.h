@@ -45,7 +45,9 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   void Serve();
-  // Waits until the byte has crossed the line after `free`, the time the line is free again.
+  // When bytes that are there now start to cross a line that is free from `free` on.
+  Clock::time_point LineStart(Clock::time_point free) const;
+  // Waits until the next byte has crossed the line; `free` moves on by one byte's time.
   void Pace(Clock::time_point &free);
   void Send(const QByteArray &bytes);
 
