@@ -24,8 +24,6 @@ constexpr quint8 CodeSLE4442 = 42;
 class USLBEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    ComponentLogger()->SetEnabled(true);
-    AddLogSink(m_Log);
     ASSERT_TRUE(m_Terminal.Start());
     m_Ports->Devices[TerminalPort] = m_Terminal.Device();
     m_Dialogs = qxtest::InstallFakeDialogService();
@@ -34,8 +32,6 @@ protected:
     // The facade takes this reader for its class instead of making one.
     m_Reader = QXCreate<TUSLB>(m_Ports, std::make_shared<ftdifake::FakeFtdiApi>());
     m_Reader->SetAcousticEvents(false);
-    m_Reader->SetEnableLogging(true);
-    m_Reader->Serial().SetLogEvents(true);
     CardReader()->InstantiateReaders();
 
     m_Manager = CardManager();
@@ -65,11 +61,7 @@ protected:
   void CardCommand(const QString &command, const int &counter) {
     const int before = counter;
     ASSERT_EQ(m_Terminal.Command(command), QStringLiteral("ok"));
-    if (!pcscfake::ProcessEventsUntil([&] { return counter > before; }, 3000)) {
-      QStringList lines;
-      for (const QString &l : m_Log->Lines()) if (!l.contains("Create") && !l.contains("Destroy")) lines << l;
-      FAIL() << command.toStdString() << lines.mid(lines.size()-80).join("\n").toStdString();
-    }
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return counter > before; })) << command.toStdString();
   }
   void Insert() { CardCommand(QStringLiteral("insert 42"), m_Inserted); }
   void Remove() { CardCommand(QStringLiteral("remove"), m_Removed); }
@@ -79,7 +71,6 @@ protected:
     CardCommand(QStringLiteral("reinsert"), m_Inserted);
   }
 
-  std::shared_ptr<TQXMemoryLogSink> m_Log = std::make_shared<TQXMemoryLogSink>();
   qxtest::TUSLBTerminalProcess m_Terminal;
   std::shared_ptr<qxtest::TFakePortList> m_Ports = std::make_shared<qxtest::TFakePortList>();
   std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
