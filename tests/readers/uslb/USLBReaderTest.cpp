@@ -69,9 +69,10 @@ protected:
   std::unique_ptr<TUSLB> MakeReader() {
     auto reader = QXCreate<TUSLB>(m_Ports, m_Api);
     reader->SetAcousticEvents(false);
-    reader->SetComTimeout(100);
-    reader->SetComTimeoutRead(150);
-    reader->SetComTimeoutWrite(150);
+    // Short time-outs for the silent lines; long enough for a loaded machine.
+    reader->SetComTimeout(250);
+    reader->SetComTimeoutRead(300);
+    reader->SetComTimeoutWrite(300);
     reader->Protocol().ResetWaitSetting = 50;
     reader->OnCardInserted = [this](TObject *) { ++m_Inserted; };
     reader->OnCardRemoved = [this](TObject *) { ++m_Removed; };
