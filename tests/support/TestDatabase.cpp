@@ -1,6 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include "library/database/QXDBConnection.h"
+#include "tests/support/TestCommand.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -109,9 +110,7 @@ QSqlDatabase TestDatabase::Reconnect() {
 }
 
 void DatabaseTest::SetUp() {
-  const QString unavailable = TestDatabase::Unavailable(GetParam());
-  if (!unavailable.isEmpty())
-    GTEST_SKIP() << unavailable.toStdString();
+  QX_SKIP_OUTSIDE_TEST_COMMAND(TestDatabase::Unavailable(GetParam()));
   m_database = std::make_unique<TestDatabase>(GetParam());
   ASSERT_TRUE(m_database->Connection().isOpen()) << m_database->Error().toStdString();
 }

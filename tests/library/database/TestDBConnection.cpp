@@ -1,6 +1,7 @@
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -72,9 +73,7 @@ TEST(DBConnection, AFileConnectionStringOpensTheFile) {
 }
 
 TEST(DBConnection, AServerConnectionStringOpensTheServer) {
-  const QString unavailable = qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL);
-  if (!unavailable.isEmpty())
-    GTEST_SKIP() << unavailable.toStdString();
+  QX_SKIP_OUTSIDE_TEST_COMMAND(qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL));
   const QString server =
       qEnvironmentVariable("QX_TEST_PGHOST") + ':' + qEnvironmentVariable("QX_TEST_PGPORT");
   {

@@ -8,6 +8,7 @@
 #include "library/settings/QXSettingsDestinations.h"
 #include "library/settings/QXSettingsStorage.h"
 #include "platform/registry/Registry.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -198,9 +199,7 @@ TEST_F(DBSettings, TheFileNodeConfiguresAndReopensAConnection) {
 }
 
 TEST_F(DBSettings, TheServerNodeReachesThePostgreSQLDatabase) {
-  const QString unavailable = qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL);
-  if (!unavailable.isEmpty())
-    GTEST_SKIP() << unavailable.toStdString();
+  QX_SKIP_OUTSIDE_TEST_COMMAND(qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL));
   auto root = NewRoot();
   TQXSSDBServer *server = root->Databases->Server;
   root->Load();

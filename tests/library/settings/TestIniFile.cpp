@@ -8,6 +8,7 @@
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FullFilesystem.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WithoutFileOverrides.h"
 
@@ -175,7 +176,7 @@ TEST(IniFile, AFullDiskIsNamedAsTheCause) {
   const qxtest::TChildRun run =
       qxtest::RunOnSmallFilesystem(QStringLiteral("IniFileOnASmallFilesystem.DISABLED_AFullDiskIsNamed"));
   if (!run.Started)
-    GTEST_SKIP() << run.Output.toStdString();
+    QX_SKIP_OUTSIDE_TEST_COMMAND(run.Output);
   EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "tests/platform/registry/RegistryFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FullFilesystem.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/WithoutFileOverrides.h"
 
 #include <QLockFile>
@@ -189,7 +190,7 @@ TEST_F(RegistryTest, AFullDiskIsNamedAsTheCause) {
   const qxtest::TChildRun run =
       qxtest::RunOnSmallFilesystem(QStringLiteral("RegistryOnASmallFilesystem.DISABLED_AFullDiskIsNamed"));
   if (!run.Started)
-    GTEST_SKIP() << run.Output.toStdString();
+    QX_SKIP_OUTSIDE_TEST_COMMAND(run.Output);
   EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
   EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
 }

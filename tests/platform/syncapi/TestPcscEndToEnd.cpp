@@ -4,6 +4,7 @@
 #include "platform/syncapi/PcscCardChannel.h"
 #include "platform/syncapi/SyncCardApi.h"
 #include "platform/syncapi/SyncStatus.h"
+#include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
@@ -27,8 +28,9 @@ protected:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("PCSCLITE_CSOCK_NAME") || qEnvironmentVariableIsEmpty("QX_VPCD_PORT") ||
         qEnvironmentVariableIsEmpty("QX_VPCD_READER"))
-      GTEST_SKIP() << "no private pcscd with the virtual reader: scripts/test starts one "
-                      "(scripts/pcscd-start) and sets PCSCLITE_CSOCK_NAME, QX_VPCD_PORT and QX_VPCD_READER";
+      QX_SKIP_OUTSIDE_TEST_COMMAND(QStringLiteral(
+          "no private pcscd with the virtual reader: scripts/test starts one "
+          "(scripts/pcscd-start) and sets PCSCLITE_CSOCK_NAME, QX_VPCD_PORT and QX_VPCD_READER"));
     m_port = static_cast<uint16_t>(qEnvironmentVariableIntValue("QX_VPCD_PORT"));
     m_reader = qEnvironmentVariable("QX_VPCD_READER").toUtf8() + " 00 00";
     ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &m_context), SCARD_S_SUCCESS);

@@ -9,6 +9,7 @@
 #include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VpcdConnection.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ inline const TQXCardClass ValueCard = TQXCardClass::Of<TSchulthessValueCard>();
 class OKCardManagerEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const QString missing = pcscfake::VpcdTestEnvironment::Missing(); !missing.isEmpty())
-      GTEST_SKIP() << missing.toStdString();
+    QX_SKIP_OUTSIDE_TEST_COMMAND(pcscfake::VpcdTestEnvironment::Missing());
     m_Vpcd = pcscfake::VpcdTestEnvironment::Get();
     m_Dialogs = qxtest::InstallFakeDialogService();
     RegisterQXSmartCardReader();

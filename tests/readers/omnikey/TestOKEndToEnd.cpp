@@ -3,6 +3,7 @@
 #include "readers/omnikey/OKReaders.h"
 #include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
+#include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
@@ -18,8 +19,7 @@ namespace {
 class OKReaderEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const QString missing = VpcdTestEnvironment::Missing(); !missing.isEmpty())
-      GTEST_SKIP() << missing.toStdString();
+    QX_SKIP_OUTSIDE_TEST_COMMAND(VpcdTestEnvironment::Missing());
     m_Vpcd = VpcdTestEnvironment::Get();
     m_Reader = QXCreate<TOKCardReader>();
     m_Reader->SetAcousticEvents(false);

@@ -3,6 +3,7 @@
 #include "readers/transport/PCSCConnector.h"
 #include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
+#include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
 #include "tools/virtualcard/VpcdConnection.h"
@@ -17,8 +18,7 @@ namespace {
 class PCSCConnectorEndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const QString missing = VpcdTestEnvironment::Missing(); !missing.isEmpty())
-      GTEST_SKIP() << missing.toStdString();
+    QX_SKIP_OUTSIDE_TEST_COMMAND(VpcdTestEnvironment::Missing());
     const VpcdTestEnvironment vpcd = VpcdTestEnvironment::Get();
     m_Port = vpcd.port;
     m_Connector.SetOnCardInserted([this](TObject *) { m_Events.append("inserted"); });
