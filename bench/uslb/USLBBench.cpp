@@ -18,6 +18,9 @@ namespace {
 constexpr int Baudrate = 19200;
 constexpr int BitsPerByte = 10;
 constexpr int TerminalPort = 1;
+// A long transfer goes in frames of 64 bytes, with a pause of 10 ms after each.
+constexpr int FrameBytes = USLB_MAX_BLOCK;
+constexpr int FramePauseMs = 10;
 
 void Check(bool ok, const char *what) {
   if (!ok)
@@ -66,11 +69,17 @@ Figures Measure(TUSLBPtyServer &server, int rounds, const std::function<void()> 
   return best;
 }
 
+// The time, the line-rate time and their ratio; then where the rest went: the
+// pause the reader makes after each frame, and all else (turnarounds).
 void Print(const char *card, const char *what, int size, const Figures &figures) {
   const double ms = double(figures.Ns) / 1e6;
   const double lineMs = double(figures.Bytes) * BitsPerByte * 1000.0 / Baudrate;
-  std::printf("%-14s %-5s %6d bytes  %9.1f ms  line %6llu bytes %9.1f ms  ratio %.3f\n", card, what, size, ms,
-              static_cast<unsigned long long>(figures.Bytes), lineMs, ms / lineMs);
+  const int frames = (size + FrameBytes - 1) / FrameBytes;
+  const double pausesMs = double(frames) * FramePauseMs;
+  std::printf("%-14s %-5s %6d bytes  %9.1f ms  line %6llu bytes %9.1f ms  ratio %.3f"
+              "  (pauses %d x %d ms = %.1f ms, rest %.1f ms)\n",
+              card, what, size, ms, static_cast<unsigned long long>(figures.Bytes), lineMs, ms / lineMs,
+              frames, FramePauseMs, pausesMs, ms - lineMs - pausesMs);
 }
 
 int Run(int rounds) {
