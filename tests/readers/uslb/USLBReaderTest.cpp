@@ -60,6 +60,11 @@ protected:
       return device == 0 && !m_D2XXSilent ? m_D2XXTerminal.Feed(written) : QByteArray();
     });
     m_Reader = MakeReader();
+    // Each test starts without the values an earlier one stored.
+    TRegistry registry;
+    registry.SetRootKey(HKEY_CURRENT_USER);
+    registry.DeleteKey(GetAppRegKey(HKEY_CURRENT_USER) + QStringLiteral("\\UniReader"));
+    registry.DeleteKey(m_Reader->SettingsRegKey());
   }
   void TearDown() override {
     m_Reader.reset();
