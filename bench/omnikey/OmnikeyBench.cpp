@@ -1,9 +1,9 @@
-// Reads and then writes a whole Mifare Classic 4K image through the card
-// manager, the Omnikey reader and pcscd, and once more through the reader
-// alone with one authentication per sector; counts the APDUs of each against
-// the least a client needs (one authentication per sector and key, one command
-// per block) and times them against a bare PC/SC client that replays the same
-// APDUs.
+// Reads and writes a whole Mifare Classic 1K and 4K image through the card
+// manager, the Omnikey reader and pcscd, and compares each pass with a bare
+// PC/SC client that replays the least APDU sequence doing the same work: the
+// card's UID (the manager checks which card it has), for each sector and key
+// one key load and one authentication, one command per block. Program and
+// bare rounds alternate; the medians are printed with the APDU counts.
 //
 // scripts/bench-omnikey [rounds] runs it. By hand, it needs the private pcscd
 // with the virtual reader:
@@ -13,6 +13,8 @@
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCard.h"
+#include "cards/model/SC_MifareDefs.h"
+#include "platform/syncapi/StorageCommands.h"
 #include "readers/omnikey/OKReaders.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VpcdConnection.h"
@@ -32,29 +34,18 @@ using virtualcard::VirtualMifareCard;
 
 namespace {
 
-constexpr int Sectors = 40;
-constexpr int Blocks = 256;
 constexpr int BlockSize = 16;
+
 const QByteArray Uid = QByteArray::fromHex("04C0FFEE");
 // Data blocks read and written with key A or B; keys written with key B.
 const QByteArray AccessBits = QByteArray::fromHex("7F078869");
-
-int FirstBlock(int sector) {
-  return sector < 32 ? 4 * sector : 128 + 16 * (sector - 32);
-}
-int BlocksIn(int sector) {
-  return sector < 32 ? 4 : 16;
-}
-bool Writable(int block) {
-  return block != 0 && VirtualMifareCard::TrailerOfSector(VirtualMifareCard::SectorOfBlock(block)) != block;
-}
 
 // Every command APDU sent through a channel of the wrapped PC/SC binding.
 class RecordingPcscApi : public pcsc::IPcscApi {
 public:
   explicit RecordingPcscApi(std::shared_ptr<pcsc::IPcscApi> inner) : m_Inner(std::move(inner)) {}
 
-  std::vector<QByteArray> Commands;
+  int Commands = 0;
 
   LONG EstablishContext(SCARDCONTEXT &context) override { return m_Inner->EstablishContext(context); }
   LONG ReleaseContext(SCARDCONTEXT context) override { return m_Inner->ReleaseContext(context); }
@@ -87,16 +78,16 @@ public:
 private:
   class Channel : public syncapi::ICardChannel {
   public:
-    Channel(std::unique_ptr<syncapi::ICardChannel> inner, std::vector<QByteArray> &log)
-        : m_Inner(std::move(inner)), m_Log(log) {}
+    Channel(std::unique_ptr<syncapi::ICardChannel> inner, int &count)
+        : m_Inner(std::move(inner)), m_Count(count) {}
     uint32_t Transmit(const QByteArray &command, QByteArray &response) override {
-      m_Log.push_back(command);
+      ++m_Count;
       return m_Inner->Transmit(command, response);
     }
 
   private:
     std::unique_ptr<syncapi::ICardChannel> m_Inner;
-    std::vector<QByteArray> &m_Log;
+    int &m_Count;
   };
 
   std::shared_ptr<pcsc::IPcscApi> m_Inner;
@@ -118,99 +109,243 @@ QByteArray KeyBytes(const TMifareKey &key) {
   return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
 }
 
-// Keys A and B of each sector for a card of the class with the chip's UID.
-struct SectorKeys {
-  QByteArray A[Sectors];
-  QByteArray B[Sectors];
-};
-
-SectorKeys ClassKeys() {
-  SectorKeys keys;
-  auto card = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_4K);
-  card->SetChipID(QString::fromLatin1(Uid));
-  for (int sector = 0; sector < Sectors; ++sector) {
-    const int trailer = VirtualMifareCard::TrailerOfSector(sector);
-    const auto *area = dynamic_cast<TMifareWorkSpace *>(card->GetWorkSpace(trailer));
-    Check(area != nullptr, "Mifare area");
-    keys.A[sector] = KeyBytes(area->GetKeyA(0));
-    keys.B[sector] = KeyBytes(area->GetKeyB(0));
-  }
-  return keys;
-}
-
-QByteArray ReadImage(TOKCardReader &reader, const SectorKeys &keys) {
-  QByteArray image;
-  for (int sector = 0; sector < Sectors; ++sector) {
-    Check(reader.VerifyKey(TMifareKeyKind::KeyA, quint8(FirstBlock(sector)), keys.A[sector]) == 0,
-          "authentication for reading");
-    for (int block = FirstBlock(sector); block < FirstBlock(sector) + BlocksIn(sector); ++block) {
-      QByteArray data;
-      Check(reader.ReadData(quint16(block), BlockSize, data) == 0, "block read");
-      image += data;
-    }
-  }
-  return image;
-}
-
-void WriteImage(TOKCardReader &reader, const SectorKeys &keys, const QByteArray &image) {
-  for (int sector = 0; sector < Sectors; ++sector) {
-    Check(reader.VerifyKey(TMifareKeyKind::KeyB, quint8(FirstBlock(sector)), keys.B[sector]) == 0,
-          "authentication for writing");
-    for (int block = FirstBlock(sector); block < FirstBlock(sector) + BlocksIn(sector); ++block)
-      if (Writable(block))
-        Check(reader.WriteData(quint16(block), image.mid(block * BlockSize, BlockSize)) == 0, "block write");
-  }
-}
-
-// The bare client: one connection, the recorded APDUs sent one after the other.
+// The bare client: one PC/SC context for the run, as the program holds one
+// (on a busy machine a context just established is served faster), and a
+// connection per round; the APDUs are sent one after the other.
 class BareClient {
 public:
-  explicit BareClient(const QString &reader) {
+  explicit BareClient(QString reader) : m_Reader(std::move(reader)) {
     Check(SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &m_Context) == SCARD_S_SUCCESS,
           "bare context");
-    const QByteArray name = reader.toLocal8Bit();
-    Check(SCardConnect(m_Context, name.constData(), SCARD_SHARE_EXCLUSIVE,
-                       SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &m_Card, &m_Protocol) == SCARD_S_SUCCESS,
-          "bare connect");
   }
-  ~BareClient() {
-    SCardDisconnect(m_Card, SCARD_LEAVE_CARD);
-    SCardReleaseContext(m_Context);
-  }
+  ~BareClient() { SCardReleaseContext(m_Context); }
+  BareClient(const BareClient &) = delete;
+  BareClient &operator=(const BareClient &) = delete;
 
-  void Replay(const std::vector<QByteArray> &commands) {
-    const SCARD_IO_REQUEST *pci = m_Protocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
+  // Connects, sends the commands, disconnects; the nanoseconds of the sending.
+  qint64 Replay(const std::vector<QByteArray> &commands) {
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    const QByteArray name = m_Reader.toLocal8Bit();
+    Check(SCardConnect(m_Context, name.constData(), SCARD_SHARE_EXCLUSIVE,
+                       SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &card, &protocol) == SCARD_S_SUCCESS,
+          "bare connect");
+    const SCARD_IO_REQUEST *pci = protocol == SCARD_PROTOCOL_T1 ? SCARD_PCI_T1 : SCARD_PCI_T0;
     unsigned char answer[MAX_BUFFER_SIZE];
+    bool ok = true;
+    QElapsedTimer timer;
+    timer.start();
     for (const QByteArray &command : commands) {
       DWORD length = sizeof answer;
-      Check(SCardTransmit(m_Card, pci, reinterpret_cast<const unsigned char *>(command.constData()),
-                          DWORD(command.size()), nullptr, answer, &length) == SCARD_S_SUCCESS &&
-                length >= 2 && answer[length - 2] == 0x90 && answer[length - 1] == 0x00,
-            "replayed APDU");
+      ok = ok &&
+           SCardTransmit(card, pci, reinterpret_cast<const unsigned char *>(command.constData()),
+                         DWORD(command.size()), nullptr, answer, &length) == SCARD_S_SUCCESS &&
+           length >= 2 && answer[length - 2] == 0x90 && answer[length - 1] == 0x00;
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    SCardDisconnect(card, SCARD_LEAVE_CARD);
+    Check(ok, "replayed APDU");
+    return ns;
+  }
+
+private:
+  QString m_Reader;
+  SCARDCONTEXT m_Context = 0;
+};
+
+// The least APDU sequence of a pass: the UID, then for each block the key it
+// needs, loaded and authenticated only when it changes, and the block command.
+class LeastSequence {
+public:
+  LeastSequence() { Add(syncapi::BuildCommand(Commands().GetUid, 0, {}, 256)); }
+
+  void Block(int block, bool keyB, const QByteArray &key, const syncapi::CommandApdu &command) {
+    const int sector = int(MifareSectorOfBlock(uint32_t(block)));
+    if (sector != m_Sector || keyB != m_KeyB || key != m_Key) {
+      if (key != m_Loaded) {
+        Add(syncapi::BuildCommand(Commands().LoadKey, 0, key, -1));
+        m_Loaded = key;
+      }
+      QByteArray data;
+      data.append(char(0x01)).append(char(block >> 8)).append(char(block));
+      data.append(char(keyB ? 0x61 : 0x60)).append(char(0x00));
+      Add(syncapi::BuildCommand(Commands().Authenticate, 0, data, -1));
+      m_Sector = sector;
+      m_KeyB = keyB;
+      m_Key = key;
+    }
+    Add(command);
+  }
+
+  const std::vector<QByteArray> &Apdus() const { return m_Apdus; }
+
+  static const syncapi::StorageCommandTable &Commands() { return syncapi::DefaultStorageCommands(); }
+
+private:
+  void Add(const syncapi::CommandApdu &command) { m_Apdus.push_back(command.Encode()); }
+
+  std::vector<QByteArray> m_Apdus;
+  int m_Sector = -1;
+  bool m_KeyB = false;
+  QByteArray m_Key;
+  QByteArray m_Loaded;
+};
+
+struct Pass {
+  Pass(const char *name, std::function<void()> program, std::vector<QByteArray> least)
+      : Name(name), Program(std::move(program)), Least(std::move(least)) {}
+
+  const char *Name;
+  std::function<void()> Program;
+  std::vector<QByteArray> Least;
+  int ProgramApdus = 0; // of the last round
+  std::vector<qint64> ProgramNs;
+  std::vector<qint64> BareNs;
+};
+
+double MedianMs(std::vector<qint64> ns) {
+  std::sort(ns.begin(), ns.end());
+  const size_t n = ns.size();
+  return (n % 2 ? double(ns[n / 2]) : (double(ns[n / 2 - 1]) + double(ns[n / 2])) / 2) / 1e6;
+}
+
+class Bench {
+public:
+  Bench(TQXCardManager &manager, TOKCardReader &reader, RecordingPcscApi &api, QString readerName,
+        uint16_t port)
+      : m_Manager(manager), m_Reader(reader), m_Api(api), m_Bare(std::move(readerName)), m_Port(port) {}
+
+  void Run(VirtualMifareCard::Model model, int rounds) {
+    const bool classic4K = model == VirtualMifareCard::Model::Classic4K;
+    const TSmartCardType chip =
+        classic4K ? TSmartCardType::SCT_CL_MIFARE_4K : TSmartCardType::SCT_CL_MIFARE_1K;
+    const int blocks = classic4K ? 256 : 64;
+    const int sectors = int(MifareSectorOfBlock(uint32_t(blocks - 1))) + 1;
+
+    // A card of the class "Mifare Karte" with the keys of its layout in every sector.
+    auto layout = QXCreate<TNordivMFCard>(chip);
+    layout->SetChipID(QString::fromLatin1(Uid));
+    const auto area = [&](int block) {
+      auto *workSpace = dynamic_cast<TMifareWorkSpace *>(layout->GetWorkSpace(block));
+      Check(workSpace != nullptr, "Mifare area");
+      return workSpace;
+    };
+    VirtualMifareCard card(model, Uid);
+    for (int sector = 0; sector < sectors; ++sector) {
+      const int trailer = VirtualMifareCard::TrailerOfSector(sector);
+      card.SetBlock(trailer,
+                    KeyBytes(area(trailer)->GetKeyA(0)) + AccessBits + KeyBytes(area(trailer)->GetKeyB(0)));
+    }
+    Insert(card);
+    Check(m_Manager.ChipType() == chip, "Mifare chip detected");
+
+    // The manager writes each block whose layout row names a key (rows 0, 2, 3
+    // and 5); the header and the layout's blocks keep their blank values, which
+    // the class accepts, every other block gets a pattern.
+    constexpr int LastLayoutBlock = 8;
+    QByteArray pattern(blocks * BlockSize, '\0');
+    for (qsizetype i = (LastLayoutBlock + 1) * BlockSize; i < pattern.size(); ++i)
+      pattern[i] = char(i * 7 + 3);
+    std::vector<int> written;
+    LeastSequence leastRead, leastWrite;
+    for (int block = 0; block < blocks; ++block) {
+      const TMifareWorkSpace *space = area(block);
+      leastRead.Block(
+          block, false, KeyBytes(space->GetKeyA(0)),
+          syncapi::BuildCommand(LeastSequence::Commands().ReadBlock, uint32_t(block), {}, BlockSize));
+      const uint8_t row = space->GetKeySelector();
+      if (!space->Writable() || MifareIsTrailerBlock(uint32_t(block)) ||
+          (row != 0 && row != 2 && row != 3 && row != 5))
+        continue;
+      written.push_back(block);
+      const bool keyB = row != 0;
+      leastWrite.Block(block, keyB, KeyBytes(keyB ? space->GetKeyB(0) : space->GetKeyA(0)),
+                       syncapi::BuildCommand(LeastSequence::Commands().UpdateBlock, uint32_t(block),
+                                             pattern.mid(block * BlockSize, BlockSize), -1));
+    }
+
+    std::unique_ptr<TNordivMFCard> image;
+    const auto read = [&] {
+      image = QXCreate<TNordivMFCard>(chip);
+      Check(m_Manager.ReadCardData(*image, true, false, false) == 0, "card manager read");
+    };
+    Pass passes[] = {
+        {"read", read, leastRead.Apdus()},
+        {"write",
+         [&] {
+           for (int block : written) {
+             image->WriteImageBytes(block * BlockSize, pattern.mid(block * BlockSize, BlockSize));
+             image->GetWorkSpace(block)->SetModified(true);
+           }
+           Check(m_Manager.WriteCardData(*image, false, false) == 0, "card manager write");
+         },
+         leastWrite.Apdus()},
+    };
+    for (int round = 0; round < rounds; ++round)
+      for (Pass &pass : passes) {
+        TakeCard();
+        m_Api.Commands = 0;
+        QElapsedTimer timer;
+        timer.start();
+        pass.Program();
+        pass.ProgramNs.push_back(timer.nsecsElapsed());
+        pass.ProgramApdus = m_Api.Commands;
+
+        m_Reader.PCSCReader().Disconnect();
+        pass.BareNs.push_back(m_Bare.Replay(pass.Least));
+      }
+    TakeCard();
+    read();
+    for (int block : written)
+      Check(image->ImageCopy(block * BlockSize, BlockSize) == pattern.mid(block * BlockSize, BlockSize),
+            "image read back");
+    Remove();
+
+    std::printf("\nMifare Classic %s, %d sectors, %d blocks; medians of %d alternating rounds\n",
+                classic4K ? "4K" : "1K", sectors, blocks, rounds);
+    std::printf("%-6s %6s %6s %12s %12s %7s\n", "pass", "APDUs", "least", "program ms", "bare ms", "ratio");
+    for (const Pass &pass : passes) {
+      const double ms = MedianMs(pass.ProgramNs);
+      const double bareMs = MedianMs(pass.BareNs);
+      std::printf("%-6s %6d %6zu %12.2f %12.2f %7.2f\n", pass.Name, pass.ProgramApdus, pass.Least.size(), ms,
+                  bareMs, bareMs > 0 ? ms / bareMs : 0.0);
     }
   }
 
 private:
-  SCARDCONTEXT m_Context = 0;
-  SCARDHANDLE m_Card = 0;
-  DWORD m_Protocol = 0;
+  // vpcd may drop a card that arrives while it still lets go of the card of
+  // an earlier run: then the card is put in again.
+  void Insert(VirtualMifareCard &card) {
+    const auto readerEmpty = [&] { return (m_Reader.PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; };
+    for (int attempt = 0; attempt < 3 && !(m_Connection && m_Reader.GetCardActive()); ++attempt) {
+      m_Connection.reset();
+      Check(ProcessEventsUntil(readerEmpty), "empty reader");
+      m_Connection = std::make_unique<virtualcard::VpcdConnection>(card, m_Port);
+      Check(ProcessEventsUntil(
+                [&] { return (m_Reader.PCSCReader().ReaderState() & SCARD_STATE_PRESENT) != 0; }),
+            "card insertion");
+    }
+    Check(m_Manager.CardPresent(), "card present");
+  }
+
+  // pcscd sees the card leave before the reader lets go of it.
+  void Remove() {
+    m_Connection->Close();
+    Check(ProcessEventsUntil([&] { return (m_Reader.PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; }),
+          "card removal");
+    m_Connection.reset();
+  }
+
+  // The reader connects to the card again (after the bare client let go of it).
+  void TakeCard() { Check(m_Manager.CardPresent(), "card present"); }
+
+  TQXCardManager &m_Manager;
+  TOKCardReader &m_Reader;
+  RecordingPcscApi &m_Api;
+  BareClient m_Bare;
+  uint16_t m_Port;
+  std::unique_ptr<virtualcard::VpcdConnection> m_Connection;
 };
-
-struct Pass {
-  Pass(const char *name, int minimum, std::function<void()> body)
-      : Name(name), Minimum(minimum), Body(std::move(body)) {}
-
-  const char *Name;
-  int Minimum;
-  std::function<void()> Body;
-  std::vector<QByteArray> Commands; // of the last round
-  qint64 BestReaderNs = 0;
-  qint64 BestBareNs = 0;
-};
-
-qint64 Best(qint64 best, qint64 now) {
-  return best == 0 ? now : std::min(best, now);
-}
 
 int Run(int rounds) {
   if (qEnvironmentVariableIsEmpty("PCSCLITE_CSOCK_NAME") || qEnvironmentVariableIsEmpty("QX_VPCD_PORT") ||
@@ -235,126 +370,21 @@ int Run(int rounds) {
   }
   reader->SetAcousticEvents(false);
   TQXCardManager *manager = CardManager();
-  int inserted = 0;
-  Check(manager->Initialize({}, false, 0, 0, {}, {}, {}, [&](TObject *) { ++inserted; }),
-        "card manager start");
+  Check(manager->Initialize({}, false, 0, 0), "card manager start");
   TOKSettings settings;
   settings.SetReaderNumber(qint32(reader->PCSCReader().ReaderList().indexOf(readerName)));
   Check(settings.ReaderNumber() >= 0, "virtual reader in the list");
   manager->SelectReaderBySettings(&settings);
   Check(manager->ReaderActive() && reader->PCSCReader().SelectedReader() == readerName,
         "virtual reader selected");
-  const auto readerEmpty = [&] { return (reader->PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; };
 
-  // A card of the class "Allgemein MF" with its keys in every sector.
-  const SectorKeys keys = ClassKeys();
-  VirtualMifareCard card(VirtualMifareCard::Model::Classic4K, Uid);
-  for (int sector = 0; sector < Sectors; ++sector)
-    card.SetBlock(VirtualMifareCard::TrailerOfSector(sector), keys.A[sector] + AccessBits + keys.B[sector]);
-  // vpcd may drop a card that arrives while it still lets go of the card of
-  // an earlier run: then the card is put in again.
-  std::unique_ptr<virtualcard::VpcdConnection> connection;
-  for (int attempt = 0; attempt < 3 && !(connection && reader->GetCardActive()); ++attempt) {
-    connection.reset();
-    Check(ProcessEventsUntil(readerEmpty), "empty reader");
-    inserted = 0;
-    connection = std::make_unique<virtualcard::VpcdConnection>(card, port);
-    Check(ProcessEventsUntil([&] { return inserted > 0; }), "card insertion");
-  }
-  Check(manager->ChipType() == TSmartCardType::SCT_CL_MIFARE_4K, "Mifare 4K detected");
-  Check(manager->DetectCardClass() == TQXCardClass::Of<TNordivMFCard>(), "card class detected");
-
-  // The header and the layout of the class (blocks 1 to 8) keep their blank
-  // values, which the manager accepts; every other block gets a pattern.
-  constexpr int LastLayoutBlock = 8;
-  QByteArray written(Blocks * BlockSize, '\0');
-  for (qsizetype i = (LastLayoutBlock + 1) * BlockSize; i < written.size(); ++i)
-    written[i] = char(i * 7 + 3);
-  std::unique_ptr<TNordivMFCard> image;
-
-  // The least: one authentication per sector, one command per block (for a
-  // write, every block but the manufacturer block and the sector trailers).
-  constexpr int LeastRead = Sectors + Blocks;
-  constexpr int LeastWrite = Sectors + (Blocks - Sectors - 1);
-  // The manager writes a block with the key its layout row names (rows 0, 2,
-  // 3 and 5); blocks of other rows are left out of its write pass.
-  std::vector<int> managerWritten;
-  int managerWriteLeast = 0;
-  {
-    auto layout = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_4K);
-    int lastSector = -1;
-    for (int block = 0; block < Blocks; ++block) {
-      const auto *area = dynamic_cast<TMifareWorkSpace *>(layout->GetWorkSpace(block));
-      const uint8_t row = area ? area->GetKeySelector() : 1;
-      if (!area || !area->Writable() || (row != 0 && row != 2 && row != 3 && row != 5))
-        continue;
-      managerWritten.push_back(block);
-      const int sector = VirtualMifareCard::SectorOfBlock(block);
-      managerWriteLeast += sector != lastSector ? 2 : 1;
-      lastSector = sector;
-    }
-  }
-  Pass passes[] = {
-      {"manager read", LeastRead,
-       [&] {
-         image = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_4K);
-         Check(manager->ReadCardData(*image, true, false, false) == 0, "card manager read");
-       }},
-      {"manager write", managerWriteLeast,
-       [&] {
-         for (int block : managerWritten) {
-           image->WriteImageBytes(block * BlockSize, written.mid(block * BlockSize, BlockSize));
-           image->GetWorkSpace(block)->SetModified(true);
-         }
-         Check(manager->WriteCardData(*image, false, false) == 0, "card manager write");
-       }},
-      {"reader read", LeastRead,
-       [&] { Check(ReadImage(*reader, keys).size() == Blocks * BlockSize, "whole image read"); }},
-      {"reader write", LeastWrite, [&] { WriteImage(*reader, keys, written); }},
-  };
-  for (int round = 0; round < rounds; ++round)
-    for (Pass &pass : passes) {
-      api->Commands.clear();
-      QElapsedTimer timer;
-      timer.start();
-      pass.Body();
-      pass.BestReaderNs = Best(pass.BestReaderNs, timer.nsecsElapsed());
-      pass.Commands = api->Commands;
-    }
-  const QByteArray back = ReadImage(*reader, keys);
-  for (int block = 0; block < Blocks; ++block)
-    if (Writable(block))
-      Check(back.mid(block * BlockSize, BlockSize) == written.mid(block * BlockSize, BlockSize),
-            "image read back");
-
-  // The reader lets go of the card; the bare client takes it. Its first,
-  // untimed round leaves the reader's key store as the recorded round found it.
-  manager->DeactivateReader();
-  {
-    BareClient bare(readerName);
-    for (int round = 0; round <= rounds; ++round)
-      for (Pass &pass : passes) {
-        QElapsedTimer timer;
-        timer.start();
-        bare.Replay(pass.Commands);
-        if (round > 0)
-          pass.BestBareNs = Best(pass.BestBareNs, timer.nsecsElapsed());
-      }
-  }
-  connection.reset();
+  std::printf("least: the UID, one key load and one authentication per sector and key, one command per "
+              "block\n");
+  Bench bench(*manager, *reader, *api, readerName, port);
+  bench.Run(VirtualMifareCard::Model::Classic1K, rounds);
+  bench.Run(VirtualMifareCard::Model::Classic4K, rounds);
   FinalizeCardManager();
   FinalizeQXSmartCardReader();
-
-  std::printf("Mifare Classic 4K, %d sectors, %d blocks; best of %d rounds\n", Sectors, Blocks, rounds);
-  std::printf(
-      "minimum: one authentication per sector and key, one command per block; a key load counts beyond it\n");
-  std::printf("%-14s %6s %8s %12s %12s %7s\n", "pass", "APDUs", "minimum", "ms", "bare ms", "ratio");
-  for (const Pass &pass : passes) {
-    const double ms = double(pass.BestReaderNs) / 1e6;
-    const double bareMs = double(pass.BestBareNs) / 1e6;
-    std::printf("%-14s %6zu %8d %12.2f %12.2f %7.2f\n", pass.Name, pass.Commands.size(), pass.Minimum, ms,
-                bareMs, bareMs > 0 ? ms / bareMs : 0.0);
-  }
   return 0;
 }
 
@@ -362,7 +392,7 @@ int Run(int rounds) {
 
 int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
-  const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 10;
+  const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
   try {
     return Run(rounds);
   } catch (const std::exception &error) {

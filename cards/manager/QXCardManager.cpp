@@ -81,6 +81,139 @@ void Overlay(QByteArray &Bytes, int Address, const QByteArray &Data) {
     Bytes[Address + i] = Data[i];
 }
 
+// A key to try on a Mifare block, as the reader takes it (no bytes for the built-in keys).
+struct TMifareKeyChoice {
+  TMifareKeyKind Kind;
+  QByteArray Key;
+};
+using TMifareKeyChoices = std::vector<TMifareKeyChoice>;
+
+// The card's authentication during one transfer. A Mifare card stays
+// authenticated for one sector with one key until a command fails or another
+// authentication follows. A block of that sector whose keys, tried in their
+// order, come to that key needs no command; a key of the same kind that is
+// not that one cannot open the sector (it has one key A and one key B).
+class TMifareAuthentication {
+public:
+  explicit TMifareAuthentication(TCustomQXCardReader &Reader) : m_Reader(Reader) {}
+
+  // Authenticates Block with the first of Choices that opens it and runs
+  // Command; a command that fails on a standing authentication (another
+  // command may have come between) is tried once more after a fresh one.
+  quint8 Run(quint8 Block, const TMifareKeyChoices &Choices, const std::function<quint8()> &Command) {
+    quint8 result = Authenticate(Block, Choices);
+    if (result != 0)
+      return result;
+    const bool standing = m_Standing;
+    result = Command();
+    if (result == 0)
+      return 0;
+    m_Sector = -1;
+    if (!standing || result == CardManagerCardChanged)
+      return result;
+    result = Authenticate(Block, Choices);
+    if (result == 0)
+      result = Command();
+    if (result != 0)
+      m_Sector = -1;
+    return result;
+  }
+
+private:
+  struct TKey {
+    bool IsKeyB = false;
+    QByteArray Bytes;
+  };
+
+  static TKey Resolve(const TMifareKeyChoice &Choice) {
+    switch (Choice.Kind) {
+    case TMifareKeyKind::Transport:
+      return {false, KeyBytes(MifareTransportKey)};
+    case TMifareKeyKind::MADKeyA:
+      return {false, KeyBytes(MifareMADKeyA)};
+    case TMifareKeyKind::KeyB:
+      return {true, Choice.Key};
+    case TMifareKeyKind::KeyA:
+      break;
+    }
+    return {false, Choice.Key};
+  }
+
+  // 0 once a key of Choices, tried in order, opens Block's sector; else the last failure.
+  quint8 Authenticate(quint8 Block, const TMifareKeyChoices &Choices) {
+    const int sector = int(MifareSectorOfBlock(Block));
+    m_Standing = false;
+    size_t first = 0;
+    if (sector == m_Sector) {
+      for (size_t i = 0; i < Choices.size(); ++i) {
+        const TKey key = Resolve(Choices[i]);
+        if (key.IsKeyB != m_Key.IsKeyB) {
+          first = i; // the keys before it cannot open the sector
+          break;
+        }
+        if (key.Bytes == m_Key.Bytes) {
+          m_Standing = true;
+          return 0;
+        }
+      }
+    }
+    quint8 result = 1;
+    for (size_t i = first; i < Choices.size(); ++i) {
+      const TMifareKeyChoice &choice = Choices[i];
+      const bool builtIn = choice.Kind == TMifareKeyKind::Transport || choice.Kind == TMifareKeyKind::MADKeyA;
+      result = builtIn ? m_Reader.MifareAuthenticateDefault(choice.Kind, Block)
+                       : m_Reader.VerifyKey(choice.Kind, Block, choice.Key);
+      if (result == 0) {
+        m_Sector = sector;
+        m_Key = Resolve(choice);
+        return 0;
+      }
+      m_Sector = -1;
+    }
+    return result;
+  }
+
+  TCustomQXCardReader &m_Reader;
+  int m_Sector = -1;
+  TKey m_Key;
+  bool m_Standing = false;
+};
+
+// The keys a read tries on a block: the area's keys A, the sector table's
+// key, the transport key and, on block 0, key A of the application directory.
+TMifareKeyChoices ReadKeys(const TMifareWorkSpace &Area, quint8 Block) {
+  TMifareKeyChoices choices;
+  for (int k = 0; k < Area.GetKeyCount(); ++k)
+    choices.push_back({TMifareKeyKind::KeyA, KeyBytes(Area.GetKeyA(k))});
+  choices.push_back({TMifareKeyKind::KeyA, KeyBytes(MifareSectorTableKey(Block))});
+  choices.push_back({TMifareKeyKind::Transport, {}});
+  if (Block == 0)
+    choices.push_back({TMifareKeyKind::MADKeyA, {}});
+  return choices;
+}
+
+// The keys a write tries on a block: the area's keys of the kind its key
+// selector names (none for a selector without one), then the sector table's key.
+TMifareKeyChoices WriteKeys(const TMifareWorkSpace &Area, quint8 Block) {
+  TMifareKeyChoices choices;
+  for (int k = 0; k < Area.GetKeyCount(); ++k) {
+    switch (Area.GetKeySelector()) {
+    case 0:
+      choices.push_back({TMifareKeyKind::KeyA, KeyBytes(Area.GetKeyA(k))});
+      break;
+    case 2:
+    case 3:
+    case 5:
+      choices.push_back({TMifareKeyKind::KeyB, KeyBytes(Area.GetKeyB(k))});
+      break;
+    default:
+      break;
+    }
+  }
+  choices.push_back({TMifareKeyKind::KeyA, KeyBytes(MifareSectorTableKey(Block))});
+  return choices;
+}
+
 // Whether an area of the card was read or changed.
 bool HoldsCardData(TCustomMemoryCard &Card) {
   for (int i = 0; i < Card.GetWorkSpaceCount(); ++i)
@@ -699,26 +832,15 @@ quint8 TQXCardManager::ReadCardData(TCustomMemoryCard &Card, bool ReadAll, bool 
     if (reader->ReadProtection(flags) == 0)
       Card.SetProtectionMemory(ProtectionFlagsToText(flags));
   }
+  TMifareAuthentication authentication(*reader);
   const auto readArea = [&](int Index, TMemoryCardWorkSpace &Area) -> quint8 {
     if (!(Area.Readable() || ReadAll) || Area.Loaded())
       return 0;
     const quint8 block = quint8(Area.StartUnit());
-    quint8 result = 0;
-    if (auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area)) {
-      result = 1;
-      for (int k = 0; k < mifare->GetKeyCount() && result != 0; ++k)
-        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(mifare->GetKeyA(k)));
-      if (result != 0)
-        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(MifareSectorTableKey(block)));
-      if (result != 0)
-        result = reader->MifareAuthenticateDefault(TMifareKeyKind::Transport, block);
-      if (result != 0 && block == 0)
-        result = reader->MifareAuthenticateDefault(TMifareKeyKind::MADKeyA, 0);
-    }
-    if (result != 0)
-      return result;
     QByteArray data;
-    result = reader->ReadData(quint16(Area.StartUnit()), Area.Length(), data);
+    const auto read = [&] { return reader->ReadData(quint16(Area.StartUnit()), Area.Length(), data); };
+    const auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area);
+    const quint8 result = mifare ? authentication.Run(block, ReadKeys(*mifare, block), read) : read();
     if (result == 0 && transfer.Broken())
       return CardManagerCardChanged;
     if (result == 0 && data.size() != Area.Length())
@@ -805,6 +927,7 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
   if (transfer.Broken())
     return CardManagerCardChanged;
   bool written = false;
+  TMifareAuthentication authentication(*reader);
   const auto writeArea = [&](int Index, TMemoryCardWorkSpace &Area) -> quint8 {
     if (!Area.Writable() || !(Area.Modified() || WriteAll))
       return 0;
@@ -812,34 +935,15 @@ quint8 TQXCardManager::WriteCardData(TCustomMemoryCard &Card, bool WriteAll, boo
     // A sector trailer (keys and access bits) is never written by a generic write.
     if (Card.IsMifare() && MifareIsTrailerBlock(block))
       return 0;
-    quint8 result = 0;
-    if (auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area)) {
-      result = 1;
-      for (int k = 0; k < mifare->GetKeyCount() && result != 0; ++k) {
-        switch (mifare->GetKeySelector()) {
-        case 0:
-          result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(mifare->GetKeyA(k)));
-          break;
-        case 2:
-        case 3:
-        case 5:
-          result = reader->VerifyKey(TMifareKeyKind::KeyB, block, KeyBytes(mifare->GetKeyB(k)));
-          break;
-        default:
-          result = 10;
-          break;
-        }
-      }
-      if (result != 0)
-        result = reader->VerifyKey(TMifareKeyKind::KeyA, block, KeyBytes(MifareSectorTableKey(block)));
-    }
-    // Nothing reaches a card that is not the one the image was read from.
-    if (result == 0 && transfer.Broken())
-      return CardManagerCardChanged;
-    if (result != 0)
-      return result;
     const QByteArray data = Card.GetWorkSpaceData(Index);
-    result = reader->WriteData(quint16(Area.StartUnit()), data);
+    const auto write = [&]() -> quint8 {
+      // Nothing reaches a card that is not the one the image was read from.
+      if (transfer.Broken())
+        return CardManagerCardChanged;
+      return reader->WriteData(quint16(Area.StartUnit()), data);
+    };
+    const auto *mifare = dynamic_cast<TMifareWorkSpace *>(&Area);
+    const quint8 result = mifare ? authentication.Run(block, WriteKeys(*mifare, block), write) : write();
     if (result == 0) {
       Area.SetModified(false);
       written = true;

@@ -759,6 +759,50 @@ TEST_F(Manager, MifareWriteUsesTheKeyOfTheAreasSelector) {
   }
 }
 
+// A sector stays authenticated while the key the next block would take is
+// the one that opened it; a failed command is tried once more after a fresh
+// authentication.
+TEST_F(Manager, MifareAuthenticatesOncePerSectorAndKeyAndAgainAfterAFailure) {
+  Init();
+  Insert(QByteArray(1024, '\0'), TSmartCardType::SCT_CL_MIFARE_1K);
+  ASSERT_NE(manager->Card(), nullptr);
+  // Sector 2 refuses the area's key A and the sector table's: it opens with the transport key.
+  sim->SectorKeys[2] = {QByteArray(6, char(0xFF)), {}};
+  const auto authentications = [&] {
+    return CallsStartingWith(sim->Calls, "VerifyKey").size() +
+           CallsStartingWith(sim->Calls, "MifareAuthenticateDefault").size();
+  };
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->ReadCard(true));
+  EXPECT_EQ(authentications(), 16 + 2); // one per sector, and the keys sector 2 refuses
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData").size(), 64);
+
+  // A read of block 9 fails although sector 2 stands authenticated (another
+  // command may have come between): sector 2 is authenticated anew, the block read again.
+  for (int area = 0; area < manager->Card()->GetWorkSpaceCount(); ++area)
+    manager->Card()->GetWorkSpace(area)->SetLoaded(false);
+  for (int block = 0; block < 9; ++block)
+    sim->PassNext("ReadData");
+  sim->FailNext("ReadData", qxtest::SimAuthFailed);
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->ReadCard(true));
+  EXPECT_EQ(authentications(), 16 + 2 + 3);
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "ReadData 9 ").size(), 2);
+
+  // Writing: a change of key within the sector authenticates anew.
+  sim->SectorKeys.clear();
+  TCustomMemoryCard *card = manager->Card();
+  for (int block : {5, 6, 9, 10}) {
+    card->WriteByte(block * 16, 0x42);
+    card->GetWorkSpace(block)->SetModified(true);
+  }
+  static_cast<TMifareWorkSpace *>(card->GetWorkSpace(10))->SetKeySelector(3); // key B, unlike block 9
+  sim->Calls.clear();
+  ASSERT_TRUE(manager->WriteCard());
+  EXPECT_EQ(authentications(), 1 + 1 + 1); // sector 1 with key B; sector 2 with key A, then key B
+  EXPECT_EQ(CallsStartingWith(sim->Calls, "WriteData").size(), 4);
+}
+
 // --- formatting
 
 struct TFormatCase {

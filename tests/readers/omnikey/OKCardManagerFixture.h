@@ -5,11 +5,13 @@
 // The Schulthess family is registered; the first virtual reader is selected.
 #include "cards/families/SchulthessCards.h"
 #include "cards/manager/QXCardManager.h"
+#include "cards/model/MifareCard.h"
 #include "readers/omnikey/OKReaders.h"
 #include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestCommand.h"
+#include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VpcdConnection.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,25 @@
 namespace oktest {
 
 inline const TQXCardClass ValueCard = TQXCardClass::Of<TSchulthessValueCard>();
+
+// Gives a Mifare card of that UID the keys of the class "Mifare Karte" in
+// every sector, with data blocks read and written with key A or B.
+inline void SetClassKeys(virtualcard::VirtualMifareCard &Chip, const QByteArray &UID) {
+  const bool classic1K = Chip.BlockCount() == 64;
+  auto keys = QXCreate<TNordivMFCard>(classic1K ? TSmartCardType::SCT_CL_MIFARE_1K
+                                                : TSmartCardType::SCT_CL_MIFARE_4K);
+  keys->SetChipID(QString::fromLatin1(UID));
+  const auto bytes = [](const TMifareKey &key) {
+    return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
+  };
+  for (int sector = 0; sector <= virtualcard::VirtualMifareCard::SectorOfBlock(Chip.BlockCount() - 1);
+       ++sector) {
+    const int trailer = virtualcard::VirtualMifareCard::TrailerOfSector(sector);
+    const auto *area = dynamic_cast<TMifareWorkSpace *>(keys->GetWorkSpace(trailer));
+    Chip.SetBlock(trailer,
+                  bytes(area->GetKeyA(0)) + QByteArray::fromHex("7F078869") + bytes(area->GetKeyB(0)));
+  }
+}
 
 class OKCardManagerEndToEnd : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "tools/virtualcard/VirtualSle4442Card.h"
 
 #include <functional>
+#include <map>
 
 using namespace virtualcard;
 using namespace oktest;
@@ -72,20 +73,7 @@ TEST_F(OKCardManagerEndToEnd, SchulthessValueCardOnMemoryChips) {
 
 TEST_F(OKCardManagerEndToEnd, MifareCard) {
   VirtualMifareCard chip(VirtualMifareCard::Model::Classic1K, QByteArray::fromHex("04C0FFEE"));
-  // The card carries the keys of its class in every sector, with data blocks
-  // read with key A or B and written with key B.
-  auto keys = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_1K);
-  keys->SetChipID(QString::fromLatin1(QByteArray::fromHex("04C0FFEE")));
-  for (int sector = 0; sector < 16; ++sector) {
-    const int trailer = VirtualMifareCard::TrailerOfSector(sector);
-    const auto *area = dynamic_cast<TMifareWorkSpace *>(keys->GetWorkSpace(trailer));
-    ASSERT_NE(area, nullptr);
-    const auto bytes = [](const TMifareKey &key) {
-      return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
-    };
-    chip.SetBlock(trailer,
-                  bytes(area->GetKeyA(0)) + QByteArray::fromHex("78778869") + bytes(area->GetKeyB(0)));
-  }
+  SetClassKeys(chip, QByteArray::fromHex("04C0FFEE"));
   ASSERT_NO_FATAL_FAILURE(Insert(chip));
   EXPECT_EQ(m_Manager->ChipType(), TSmartCardType::SCT_CL_MIFARE_1K);
   EXPECT_EQ(m_Manager->DetectCardClass(), TQXCardClass::Of<TNordivMFCard>());
@@ -104,6 +92,45 @@ TEST_F(OKCardManagerEndToEnd, MifareCard) {
   EXPECT_EQ(m_Manager->Card()->ReadWord(16 * 5 + 2), 0x1234);
   EXPECT_EQ(chip.Block(5).mid(2, 2), QByteArray::fromHex("3412")) << "low byte first on Mifare";
   EXPECT_TRUE(m_Dialogs->Boxes.empty());
+}
+
+// Counts the APDUs it answers by instruction.
+class CountingMifareCard : public VirtualMifareCard {
+public:
+  using VirtualMifareCard::VirtualMifareCard;
+  std::map<int, int> Answered;
+
+protected:
+  ResponseApdu Process(const CommandApdu &apdu) override {
+    ++Answered[apdu.Ins];
+    return VirtualMifareCard::Process(apdu);
+  }
+};
+
+// A whole transfer takes the least commands: the UID (which card it is), for
+// each sector and key one key load and one authentication, one command per block.
+TEST_F(OKCardManagerEndToEnd, MifareTransfersTakeTheLeastCommands) {
+  enum : int { GetUID = 0xCA, LoadKey = 0x82, Authenticate = 0x86, ReadBlock = 0xB0, UpdateBlock = 0xD6 };
+  CountingMifareCard chip(VirtualMifareCard::Model::Classic1K, QByteArray::fromHex("04C0FFEE"));
+  SetClassKeys(chip, QByteArray::fromHex("04C0FFEE"));
+  ASSERT_NO_FATAL_FAILURE(Insert(chip));
+  auto image = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_1K);
+  chip.Answered.clear();
+  ASSERT_EQ(m_Manager->ReadCardData(*image, true, false, false), 0);
+  EXPECT_EQ(chip.Answered,
+            (std::map<int, int>{{GetUID, 1}, {LoadKey, 16}, {Authenticate, 16}, {ReadBlock, 64}}));
+
+  // Blocks 5 and 6 are written with key B of sector 1; in sector 2 block 8
+  // with key B, blocks 9 and 10 with key A.
+  for (int block : {5, 6, 8, 9, 10}) {
+    image->WriteImageBytes(block * 16, QByteArray(16, char(block)));
+    image->GetWorkSpace(block)->SetModified(true);
+  }
+  chip.Answered.clear();
+  ASSERT_EQ(m_Manager->WriteCardData(*image, false, false), 0);
+  EXPECT_EQ(chip.Answered,
+            (std::map<int, int>{{GetUID, 1}, {LoadKey, 3}, {Authenticate, 3}, {UpdateBlock, 5}}));
+  EXPECT_EQ(chip.Block(9), QByteArray(16, char(9)));
 }
 
 } // namespace

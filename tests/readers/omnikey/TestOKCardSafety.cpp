@@ -143,20 +143,9 @@ TEST_F(OKCardSafety, AnI2CCardPulledDuringItsSizeDetectionKeepsItsType) {
   EXPECT_EQ(ValueCardOf(*m_Manager)->CardValue1Property()->GetValue(), Currency::FromCents(4250));
 }
 
-// A Mifare card of the class "Mifare Karte" with its class's keys in every sector.
 std::unique_ptr<VirtualMifareCard> MifareChip(const QByteArray &UID) {
   auto chip = std::make_unique<VirtualMifareCard>(VirtualMifareCard::Model::Classic1K, UID);
-  auto keys = QXCreate<TNordivMFCard>(TSmartCardType::SCT_CL_MIFARE_1K);
-  keys->SetChipID(QString::fromLatin1(UID));
-  const auto bytes = [](const TMifareKey &key) {
-    return QByteArray(reinterpret_cast<const char *>(key.data()), qsizetype(key.size()));
-  };
-  for (int sector = 0; sector < 16; ++sector) {
-    const int trailer = VirtualMifareCard::TrailerOfSector(sector);
-    const auto *area = dynamic_cast<TMifareWorkSpace *>(keys->GetWorkSpace(trailer));
-    chip->SetBlock(trailer,
-                   bytes(area->GetKeyA(0)) + QByteArray::fromHex("78778869") + bytes(area->GetKeyB(0)));
-  }
+  SetClassKeys(*chip, UID);
   return chip;
 }
 
