@@ -191,8 +191,9 @@ void TBatchInsert::Flush() {
 
 void TBatchInsert::Run(QSqlQuery &query, const QString &sql, int rows) {
   const int count = rows * int(m_columns.size());
+  const TSQLDialect dialect = DialectOf(m_connection);
   for (int i = 0; i < count; ++i)
-    query.bindValue(i, m_pending[i]);
+    query.bindValue(i, ParameterValue(dialect, m_pending[i]));
   m_pending.clear();
   if (!query.exec())
     throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),

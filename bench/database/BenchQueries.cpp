@@ -159,8 +159,8 @@ TCardActionList LoadCardActionsBare(const QSqlDatabase &connection, const QDate 
   query.setForwardOnly(true);
   if (!query.prepare(kBareCardActionRangeSQL))
     ThrowQueryError(query, kBareCardActionRangeSQL);
-  query.bindValue(0, DayStart(from));
-  query.bindValue(1, DayStart(to.addDays(1)));
+  query.bindValue(0, ParameterValue(DialectOf(connection), DayStart(from)));
+  query.bindValue(1, ParameterValue(DialectOf(connection), DayStart(to.addDays(1))));
   if (!query.exec())
     ThrowQueryError(query, kBareCardActionRangeSQL);
   TCardActionList list;

@@ -39,7 +39,7 @@ QString TQXADOTable::SelectSQL() const {
   return sql;
 }
 
-void TQXADOTable::ReadRows() {
+void TQXADOTable::ReadRows() const {
   QSqlQuery query = ExecSQL(m_Connection, SelectSQL());
   std::vector<QSqlRecord> rows;
   while (query.next())
@@ -47,24 +47,51 @@ void TQXADOTable::ReadRows() {
   m_Rows = std::move(rows);
 }
 
+void TQXADOTable::RequireRows() const {
+  if (m_RowsRead || !Active())
+    return;
+  ReadRows();
+  m_RowsRead = true;
+  m_RecNo = m_Rows.empty() ? -1 : 0;
+  if (m_Appended.isEmpty())
+    return;
+  const TSQLColumn *key = m_Definition.KeyColumn();
+  const QVariant appendedKey = key ? m_Appended.value(key->Name) : QVariant();
+  m_Appended.clear();
+  for (size_t row = m_Rows.size(); appendedKey.isValid() && row-- > 0;)
+    if (m_Rows[row].value(key->Name) == appendedKey) {
+      m_RecNo = int(row);
+      return;
+    }
+}
+
 void TQXADOTable::Open() {
   if (Active())
     return;
-  ReadRows();
+  m_Fields =
+      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
   m_State = dsBrowse;
-  m_RecNo = m_Rows.empty() ? -1 : 0;
+  m_RowsRead = false;
+  m_Rows.clear();
+  m_Appended.clear();
+  m_RecNo = -1;
 }
 
 void TQXADOTable::Close() {
   m_State = dsInactive;
+  m_RowsRead = false;
   m_Rows.clear();
+  m_Appended.clear();
   m_Buffer.clear();
   m_RecNo = -1;
 }
 
 void TQXADOTable::Refresh() {
   RequireActive();
-  ReadRows();
+  if (m_RowsRead)
+    ReadRows();
+  else
+    RequireRows();
   m_State = dsBrowse;
   m_Buffer.clear();
   if (m_RecNo >= RecordCount())
@@ -117,6 +144,7 @@ void TQXADOTable::CloseRef() {
 
 void TQXADOTable::SetRecNo(int recNo) {
   RequireActive();
+  RequireRows();
   if (recNo < 0 || recNo >= RecordCount())
     return;
   Cancel();
@@ -125,6 +153,7 @@ void TQXADOTable::SetRecNo(int recNo) {
 
 bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
   RequireActive();
+  RequireRows();
   const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   const QVariantList values = fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList
                                   ? QVariantList{keyValues}
@@ -159,8 +188,8 @@ bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
 bool TQXADOTable::HasField(const QString &name) const {
   if (m_State == dsEdit || m_State == dsInsert)
     return m_Buffer.contains(name);
-  if (!m_Rows.empty())
-    return m_Rows.front().contains(name);
+  if (Active())
+    return m_Fields.contains(name);
   return m_Definition.Column(name) != nullptr;
 }
 
@@ -168,6 +197,9 @@ QVariant TQXADOTable::FieldValue(const QString &name) const {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return m_Buffer.value(name);
+  if (!m_RowsRead && !m_Appended.isEmpty())
+    return m_Appended.value(name);
+  RequireRows();
   if (m_RecNo < 0)
     return QVariant();
   return m_Rows[size_t(m_RecNo)].value(name);
@@ -187,6 +219,7 @@ void TQXADOTable::Edit() {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return;
+  RequireRows();
   if (m_RecNo < 0)
     throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
   m_Buffer = m_Rows[size_t(m_RecNo)];
@@ -197,8 +230,7 @@ void TQXADOTable::Append() {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return;
-  m_Buffer =
-      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
+  m_Buffer = m_Fields;
   for (int i = 0; i < m_Buffer.count(); ++i)
     m_Buffer.setNull(i);
   m_State = dsInsert;
@@ -214,14 +246,29 @@ void TQXADOTable::Post() {
     for (int i = 0; i < m_Buffer.count(); ++i)
       if (i != keyIndex && !m_Buffer.isNull(i) && m_Definition.Column(m_Buffer.fieldName(i)))
         values.push_back({m_Buffer.fieldName(i), m_Buffer.value(i)});
-    const QVariant newKey =
-        key ? QVariant(InsertReturningKey(m_Definition, values, m_Connection)) : QVariant();
-    ReadRows();
+    if (!key) {
+      InsertRow(m_Definition, values, m_Connection);
+      ReadRows(); // a table without key, e.g. the one row of the settings
+      m_RowsRead = true;
+      m_RecNo = RecordCount() - 1;
+    } else {
+      // Only the new row is read, as the database stored it.
+      const qint64 newKey = InsertReturningKey(m_Definition, values, m_Connection);
+      QSqlQuery query = ExecSQL(
+          m_Connection,
+          Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key->Name)}),
+          {newKey});
+      if (!query.next())
+        throw EQXDatabaseError(Format("Die neue Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
+      if (m_RowsRead) {
+        m_Rows.push_back(query.record());
+        m_RecNo = RecordCount() - 1;
+      } else {
+        m_Appended = query.record();
+      }
+    }
     m_State = dsBrowse;
     m_Buffer.clear();
-    m_RecNo = RecordCount() - 1;
-    if (key)
-      Locate(key->Name, newKey);
     return;
   }
   // An edit: the row is found by its key, or by all its former values.

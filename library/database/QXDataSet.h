@@ -1,8 +1,10 @@
 #pragma once
 
-// A table of the database as a data set: its rows read on opening, a current
-// row, editing and appending through bound statements, and an open that is
-// retried within a time-out and counted per user.
+// A table of the database as a data set: its rows, read when they are first
+// needed after opening, a current row, editing and appending through bound
+// statements, and an open that is retried within a time-out and counted per
+// user. Opening, appending and reading the appended row cost the same however
+// many rows the table holds.
 #include "library/database/QXSQLTable.h"
 
 #include <QSqlDatabase>
@@ -26,8 +28,9 @@ public:
 
   bool Active() const { return m_State != dsInactive; }
   TDataSetState State() const { return m_State; }
-  // Reads every row (ordered by the key when the table has one); the first row
-  // becomes current. Raises EQXDatabaseError.
+  // Opens the table; its rows (ordered by the key when the table has one) are
+  // read when first needed, and the first becomes current. Raises
+  // EQXDatabaseError when the table cannot be read.
   void Open();
   // Drops the rows and any pending edit.
   void Close();
@@ -44,9 +47,15 @@ public:
   void CloseRef();
   int OpenCount() const { return m_OpenCount; }
 
-  int RecordCount() const { return int(m_Rows.size()); }
+  int RecordCount() const {
+    RequireRows();
+    return int(m_Rows.size());
+  }
   // The current row, 0 for the first; -1 without rows.
-  int RecNo() const { return m_RecNo; }
+  int RecNo() const {
+    RequireRows();
+    return m_RecNo;
+  }
   // Makes the row current when it exists; pending edits are cancelled.
   void SetRecNo(int recNo);
   // Makes the first row whose fields (names separated by ";") hold the values
@@ -65,22 +74,28 @@ public:
   void Edit();
   void Append();
   // Writes the edited or appended row; the appended row becomes current with
-  // the key the database gave it. Raises EQXDatabaseError and stays in the
-  // edit state then.
+  // the key the database gave it, without the other rows being read again.
+  // Raises EQXDatabaseError and stays in the edit state then.
   void Post();
   // Drops the pending edit.
   void Cancel();
 
 private:
-  void ReadRows();
+  void ReadRows() const;
+  // Reads the rows unless they are read; the row appended meanwhile stays current.
+  void RequireRows() const;
   void RequireActive() const;
   QString SelectSQL() const;
 
   QSqlDatabase m_Connection;
   TSQLTable m_Definition;
   TDataSetState m_State = dsInactive;
-  std::vector<QSqlRecord> m_Rows;
-  int m_RecNo = -1;
+  QSqlRecord m_Fields; // the table's columns, read on opening
+  mutable bool m_RowsRead = false;
+  mutable std::vector<QSqlRecord> m_Rows;
+  mutable int m_RecNo = -1;
+  // While the rows are not read: the row appended last, which is current.
+  mutable QSqlRecord m_Appended;
   QSqlRecord m_Buffer; // the row being edited or appended
   int m_OpenCount = 0;
 };

@@ -100,6 +100,44 @@ TEST_P(DataSet, EditsAndAppendsRowsWithTextsCutToWidth) {
   EXPECT_EQ(Row(R"(SELECT "CardUnit", "ReceiptCount" FROM "Settings")"), QVariantList({"CHF", 3}));
 }
 
+TEST_P(DataSet, AnAppendedRowIsCurrentBeforeAndAfterTheOtherRowsAreRead) {
+  for (int i = 1; i <= 3; ++i)
+    AddCard(i, QStringLiteral("Karte %1").arg(i));
+  TQXADOTable cards(Db(), kCards);
+  ASSERT_TRUE(cards.OpenTable(5000, false));
+  AddCard(4, QStringLiteral("von nebenan")); // another workstation, after the open
+  cards.Append();
+  cards.SetFieldValue(QStringLiteral("CardNumber"), 5);
+  cards.SetFieldValue(QStringLiteral("Description"), QStringLiteral("Neue Karte mit langem Namen"));
+  cards.Post();
+  const qint64 key = cards.FieldValue(QStringLiteral("PK")).toLongLong();
+  EXPECT_EQ(Row(R"(SELECT "CardNumber" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({5}));
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Neue Karte"); // as stored
+  EXPECT_EQ(cards.RecordCount(), 5);
+  EXPECT_EQ(cards.RecNo(), 4);
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("PK")).toLongLong(), key);
+  cards.Edit();
+  cards.SetFieldValue(QStringLiteral("Series"), 2);
+  cards.Post();
+  EXPECT_EQ(Row(R"(SELECT "Series" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({2}));
+
+  cards.Append(); // with the rows read
+  cards.SetFieldValue(QStringLiteral("CardNumber"), 6);
+  cards.Post();
+  EXPECT_EQ(cards.RecordCount(), 6);
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("CardNumber")).toInt(), 6);
+
+  // A table without key appends too.
+  CreateOrExtendTable(kSettings, Db());
+  TQXADOTable settings(Db(), kSettings);
+  settings.Open();
+  settings.Append();
+  settings.SetFieldValue(QStringLiteral("CardUnit"), QStringLiteral("EUR"));
+  settings.Post();
+  EXPECT_EQ(settings.FieldValue(QStringLiteral("CardUnit")).toString(), "EUR");
+  EXPECT_EQ(Row(R"(SELECT COUNT(*) FROM "Settings")")[0].toInt(), 1);
+}
+
 TEST_P(DataSet, OpenTableRetriesWithPausesUntilTheTimeOut) {
   qxtest::FakeClock clock;
   TQXADOTable missing(Db(), TSQLTable{QStringLiteral("Fehlt"), {{"A", TSQLType::Integer}}});
