@@ -4,6 +4,7 @@
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
@@ -18,6 +19,8 @@ namespace {
 bool g_ConnectGate = true;
 
 constexpr int TableOpenTimeOutMs = 5000;
+// The wait after the operator asked to reconnect, before the next attempt.
+constexpr uint64_t ReconnectPauseMs = 1000;
 
 void RestartApplication() {
   if (auto *application = dynamic_cast<IQXGuiApplication *>(QXApplication()))
@@ -128,6 +131,7 @@ bool TDMDB::OpenTable(TQXADOTable &table, bool showError) {
                                          "hergestellt werden. Soll die Verbindung wiederhergestellt werden?"),
                           mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
         break;
+      WaitMs(ReconnectPauseMs);
     }
     if (!connection.isOpen()) {
       DataBaseMessage(QStringLiteral("Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen "

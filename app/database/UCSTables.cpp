@@ -32,7 +32,18 @@ template <class F> bool Step(F step) {
 } // namespace
 
 TUserSecurity ProgramUserSecurity(const QSqlDatabase &connection, TPasswordCost cost) {
-  return TUserSecurity(connection, SecurityAppKey, {}, cost);
+  TUserSecurity security(connection, SecurityAppKey, {}, cost);
+  // The database layer's statements, which reconnect after a lost connection.
+  security.SetRunner([connection](const QString &sql, const QVariantList &values) {
+    try {
+      return ExecSQL(connection, sql, values);
+    } catch (const EQXDatabaseError &e) {
+      throw EUserSecurityError(
+          QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.\n") +
+          e.DatabaseText());
+    }
+  });
+  return security;
 }
 
 bool HandleUCSTables(const QSqlDatabase &connection, const std::function<void(const QString &)> &onProgress,

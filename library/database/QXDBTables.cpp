@@ -1,6 +1,7 @@
 #include "library/database/QXDBTables.h"
 
 #include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
 #include "library/database/QXSQLBuilder.h"
@@ -81,13 +82,28 @@ QSet<QString> &OpenTransactions() {
 
 } // namespace
 
-TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_connection(std::move(connection)) {
-  if (OpenTransactions().contains(m_connection.connectionName()))
+namespace {
+
+// Begins a transaction; a connection lost before is opened again once.
+void BeginTransaction(QSqlDatabase &connection) {
+  if (connection.transaction())
     return;
-  if (m_connection.driver()->hasFeature(QSqlDriver::Transactions) && m_connection.transaction()) {
-    m_active = true;
-    OpenTransactions().insert(m_connection.connectionName());
-  }
+  if (ReconnectAfterLoss(connection, connection.lastError()) && connection.transaction())
+    return;
+  const QSqlError error = connection.lastError();
+  throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
+                         FailureOf(DialectOf(connection), error));
+}
+
+} // namespace
+
+TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_connection(std::move(connection)) {
+  if (OpenTransactions().contains(m_connection.connectionName()) ||
+      !m_connection.driver()->hasFeature(QSqlDriver::Transactions))
+    return;
+  BeginTransaction(m_connection);
+  m_active = true;
+  OpenTransactions().insert(m_connection.connectionName());
 }
 
 TDBTransaction::TDBTransaction(QSqlDatabase connection, qint64 writeLockKey)
@@ -98,10 +114,8 @@ TDBTransaction::TDBTransaction(QSqlDatabase connection, qint64 writeLockKey)
       // Qt's transaction() is a deferred BEGIN: two such writers deadlock, and
       // SQLite then fails one of them at once instead of letting it wait.
       ExecSQL(m_connection, QStringLiteral("BEGIN IMMEDIATE"));
-    } else if (!m_connection.transaction()) {
-      const QSqlError error = m_connection.lastError();
-      throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
-                             FailureOf(dialect, error));
+    } else {
+      BeginTransaction(m_connection);
     }
     m_active = true;
     OpenTransactions().insert(m_connection.connectionName());
@@ -202,16 +216,44 @@ QVariant ParameterValue(TSQLDialect dialect, const QVariant &value) {
                                           : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
+namespace {
+
+bool Execute(QSqlQuery &query, const QSqlDatabase &connection, const QString &sql,
+             const QVariantList &values) {
+  if (values.isEmpty())
+    return query.exec(sql); // PostgreSQL prepares no DDL
+  if (!query.prepare(sql))
+    return false;
+  const TSQLDialect dialect = DialectOf(connection);
+  for (const QVariant &value : values)
+    query.addBindValue(ParameterValue(dialect, value));
+  return query.exec();
+}
+
+} // namespace
+
+bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error) {
+  const TSQLDialect dialect = DialectOf(connection);
+  if (dialect != TSQLDialect::PostgreSQL || OpenTransactions().contains(connection.connectionName()))
+    return false;
+  if (FailureOf(dialect, error) != TDBFailure::ConnectionLost &&
+      QSqlQuery(connection).exec(QStringLiteral("SELECT 1")))
+    return false; // the statement itself failed
+  QSqlDatabase reopened(connection);
+  reopened.close();
+  const bool open = reopened.open();
+  GeneralLogger()->Send(QStringLiteral("db connection lost: ") + error.text() +
+                            (open ? QStringLiteral(" - reconnected") : QStringLiteral(" - no reconnect")),
+                        QStringLiteral("QXDB"));
+  return open;
+}
+
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
   QSqlQuery query(connection);
-  bool done = false;
-  if (values.isEmpty()) {
-    done = query.exec(sql); // PostgreSQL prepares no DDL
-  } else if (query.prepare(sql)) {
-    const TSQLDialect dialect = DialectOf(connection);
-    for (const QVariant &value : values)
-      query.addBindValue(ParameterValue(dialect, value));
-    done = query.exec();
+  bool done = Execute(query, connection, sql, values);
+  if (!done && ReconnectAfterLoss(connection, query.lastError())) {
+    query = QSqlQuery(connection);
+    done = Execute(query, connection, sql, values);
   }
   if (!done)
     throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),

@@ -7,6 +7,7 @@
 #include "library/database/QXSQLTable.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -68,8 +69,16 @@ private:
 
 // Runs one statement with positionally bound values (each through
 // ParameterValue) and answers the executed query; raises EQXDatabaseError when
-// the database refuses it.
+// the database refuses it. A server connection lost before (a restarted
+// server, a network gone for a while) is opened again once and the statement
+// repeated, unless it belongs to a transaction, which is lost with the
+// connection.
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+
+// After a statement failed with `error`: when the server connection is lost and
+// no transaction is open on it, opens it again and answers whether it is open.
+// False for a statement that failed on a live connection.
+bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error);
 
 // A value as it is bound to a statement. A date-time becomes the operator's
 // wall-clock time as text, which a DATETIME (SQLite) or TIMESTAMP (PostgreSQL)

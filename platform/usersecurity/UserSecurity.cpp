@@ -12,7 +12,7 @@ QString Quoted(const QString &name) {
 }
 
 // Runs one statement with positionally bound values.
-QSqlQuery Exec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {}) {
+QSqlQuery PlainExec(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
   QSqlQuery query(connection);
   bool done = query.prepare(sql);
   for (const QVariant &value : values)
@@ -37,10 +37,13 @@ TUserSecurity::TUserSecurity(QSqlDatabase connection, QString appKey, TUserSecur
     : m_connection(std::move(connection)), m_appKey(std::move(appKey)), m_tables(std::move(tables)),
       m_cost(cost) {}
 
+QSqlQuery TUserSecurity::Exec(const QString &sql, const QVariantList &values) const {
+  return m_runner ? m_runner(sql, values) : PlainExec(m_connection, sql, values);
+}
+
 TUserSecurity::TUserRow TUserSecurity::FindUser(const QString &userName) const {
   QSqlQuery query =
-      Exec(m_connection,
-           QStringLiteral("SELECT u.\"USER_ID\", u.\"USER_PWD\", i.\"USER_ACTIVE\", i.\"USER_IS_ADMIN\" "
+      Exec(QStringLiteral("SELECT u.\"USER_ID\", u.\"USER_PWD\", i.\"USER_ACTIVE\", i.\"USER_IS_ADMIN\" "
                           "FROM %1 u LEFT JOIN %2 i ON i.\"USER_ID\" = u.\"USER_ID\" AND i.\"APP_ID\" = "
                           "(SELECT \"APP_ID\" FROM %3 WHERE \"APP_KEY\" = ?) WHERE u.\"USER_NAME\" = ?")
                .arg(Quoted(m_tables.Users), Quoted(m_tables.UserInfo), Quoted(m_tables.AppInfo)),
@@ -59,14 +62,13 @@ TUserSecurity::TUserRow TUserSecurity::FindUser(const QString &userName) const {
 double TUserSecurity::AppID() {
   const QString select =
       QStringLiteral("SELECT \"APP_ID\" FROM %1 WHERE \"APP_KEY\" = ?").arg(Quoted(m_tables.AppInfo));
-  if (QSqlQuery query = Exec(m_connection, select, {m_appKey}); query.next())
+  if (QSqlQuery query = Exec(select, {m_appKey}); query.next())
     return query.value(0).toDouble();
-  Exec(m_connection,
-       QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"APP_KEY\") "
+  Exec(QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"APP_KEY\") "
                       "SELECT COALESCE(MAX(\"APP_ID\"), 0) + 1, CAST(? AS VARCHAR(20)) FROM %1")
            .arg(Quoted(m_tables.AppInfo)),
        {m_appKey});
-  QSqlQuery query = Exec(m_connection, select, {m_appKey});
+  QSqlQuery query = Exec(select, {m_appKey});
   query.next();
   return query.value(0).toDouble();
 }
@@ -81,25 +83,21 @@ void TUserSecurity::AddUser(const QString &userName, const QString &realName, co
     throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert bereits.").arg(userName));
   const double appID = AppID();
   QSqlQuery next =
-      Exec(m_connection,
-           QStringLiteral("SELECT COALESCE(MAX(\"USER_ID\"), 0) + 1 FROM %1").arg(Quoted(m_tables.Users)));
+      Exec(QStringLiteral("SELECT COALESCE(MAX(\"USER_ID\"), 0) + 1 FROM %1").arg(Quoted(m_tables.Users)));
   next.next();
   const double userID = next.value(0).toDouble();
-  Exec(m_connection,
-       QStringLiteral("INSERT INTO %1 (\"USER_NAME\", \"REAL_NAME\", \"USER_PWD\", \"USER_ID\", "
+  Exec(QStringLiteral("INSERT INTO %1 (\"USER_NAME\", \"REAL_NAME\", \"USER_PWD\", \"USER_ID\", "
                       "\"LAST_PWD_CHANGE\", \"AUDIT_MODE\", \"GUID\") VALUES (?, ?, ?, ?, ?, '0', '')")
            .arg(Quoted(m_tables.Users)),
        {userName, realName, HashPassword(password, m_cost), userID, Today()});
-  Exec(m_connection,
-       QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"USER_ID\", \"USER_ACTIVE\", \"USER_IS_ADMIN\") "
+  Exec(QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"USER_ID\", \"USER_ACTIVE\", \"USER_IS_ADMIN\") "
                       "VALUES (?, ?, 'T', ?)")
            .arg(Quoted(m_tables.UserInfo)),
        {appID, userID, administrator ? QStringLiteral("T") : QStringLiteral("F")});
 }
 
 void TUserSecurity::SetPassword(const QString &userName, const QString &password) {
-  QSqlQuery query = Exec(m_connection,
-                         QStringLiteral("UPDATE %1 SET \"USER_PWD\" = ?, \"LAST_PWD_CHANGE\" = ? "
+  QSqlQuery query = Exec(QStringLiteral("UPDATE %1 SET \"USER_PWD\" = ?, \"LAST_PWD_CHANGE\" = ? "
                                         "WHERE \"USER_NAME\" = ?")
                              .arg(Quoted(m_tables.Users)),
                          {HashPassword(password, m_cost), Today(), userName});

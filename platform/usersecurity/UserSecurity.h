@@ -10,6 +10,10 @@
 #include "platform/usersecurity/PasswordHash.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <functional>
 
 // The names of the security tables in the database.
 struct TUserSecurityTables {
@@ -18,11 +22,19 @@ struct TUserSecurityTables {
   QString AppInfo = QStringLiteral("UCS_APP_INFO");
 };
 
+// Runs one statement with positionally bound values and answers the executed
+// query; raises EUserSecurityError when the database refuses it.
+using TUserSecurityRunner = std::function<QSqlQuery(const QString &sql, const QVariantList &values)>;
+
 class TUserSecurity {
 public:
   // `appKey` names the application whose users these are (e.g. "Vorlan").
   TUserSecurity(QSqlDatabase connection, QString appKey, TUserSecurityTables tables = {},
                 TPasswordCost cost = TPasswordCost::Interactive());
+
+  // Replaces the plain run of each statement on the connection, e.g. by one
+  // that reconnects after a lost connection.
+  void SetRunner(TUserSecurityRunner runner) { m_runner = std::move(runner); }
 
   bool UserExists(const QString &userName) const;
   // Adds an active user with the next free number, the password as its hash
@@ -54,11 +66,13 @@ private:
     bool Active = false;
     bool Administrator = false;
   };
+  QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
   TUserRow FindUser(const QString &userName) const;
   double AppID();
   bool Enter(const TUserRow &user, const QString &userName);
 
   QSqlDatabase m_connection;
+  TUserSecurityRunner m_runner;
   QString m_appKey;
   TUserSecurityTables m_tables;
   TPasswordCost m_cost;

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +161,9 @@ TEST_P(DataModule, ALostConnectionIsRestoredWhileTheOperatorAgrees) {
   };
   EXPECT_TRUE(module->OpenTable(settingsTable, true));
   EXPECT_EQ(questions, 2);
+  // Each "Ja" waits a second before the next attempt instead of trying at once.
+  EXPECT_EQ(std::count_if(clock.Sleeps.begin(), clock.Sleeps.end(), [](uint64_t ms) { return ms >= 1000; }),
+            2);
   EXPECT_EQ(dialogs->Boxes[0].Text, "Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht "
                                     "hergestellt werden. Soll die Verbindung wiederhergestellt werden?");
   EXPECT_EQ(settingsTable.RecordCount(), 1);
