@@ -31,6 +31,16 @@ TSQLColumn Bool(const char *name) {
 TSQLColumn Binary(const char *name, int size) {
   return {QString::fromLatin1(name), TSQLType::Binary, size};
 }
+QStringList Names(std::initializer_list<const char *> names) {
+  QStringList list;
+  for (const char *name : names)
+    list << QString::fromLatin1(name);
+  return list;
+}
+
+TSQLIndex Index(const char *name, std::initializer_list<const char *> columns) {
+  return {QString::fromLatin1(name), Names(columns)};
+}
 TSQLColumn Required(TSQLColumn column) {
   column.NotNull = true;
   return column;
@@ -59,24 +69,25 @@ std::vector<TSQLTable> MakeApplicationTables() {
        {Text("Company", 50), Text("Name", 50), Text("Street", 50), Text("ZIPCode", 20), Text("City", 50),
         Text("Phone", 20), Text("Fax", 20), Text("Mobile", 20), Text("Email", 50), Text("CompanyIDDescr", 10),
         Text("CompanyID", 20), Float("VAT")}},
+      // The card tree reads each level by parent and type.
       {TableCards,
        {Key(), Int("CardNumber"), Tiny("Status"), Int("Parent"), Tiny("Type"), Text("Description", 50),
-        Tiny("Series"), Text("Notes", 255)}},
+        Tiny("Series"), Text("Notes", 255)},
+       {},
+       {Index("Cards_Parent_Type", {"Parent", "Type"})}},
+      // The action lists and reports read a time range, a card's or a user's actions.
       {TableCardActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Stamp("Receipt"),
         Binary("OldData", 256), Binary("Data", 256), Tiny("CardStatus"), Float("VorlandUnits"),
-        Text("Notes", 255)}},
+        Text("Notes", 255)},
+       {},
+       {Index("CardActions_DateStamp", {"DateStamp"}), Index("CardActions_Card", {"Card"})}},
       {TableUsers, {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10)}},
       {TableUserActions,
-       {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)}},
+       {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)},
+       {},
+       {Index("UserActions_User", {"User"}), Index("UserActions_DateStamp", {"DateStamp"})}},
   };
-}
-
-QStringList Names(std::initializer_list<const char *> names) {
-  QStringList list;
-  for (const char *name : names)
-    list << QString::fromLatin1(name);
-  return list;
 }
 
 std::vector<TSQLTable> MakeSecurityTables() {

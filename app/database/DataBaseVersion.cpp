@@ -145,6 +145,10 @@ bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &o
     Trace(QStringLiteral("reorganise"));
     tables = ReorganiseTables(connection, options.ContentVersion);
     RestoreReports(options, ask);
+  } else {
+    // Indexes that a database of this structure may still lack.
+    for (const TSQLTable &table : ApplicationTables())
+      CreateMissingIndexes(table, connection);
   }
   Trace(QStringLiteral("HandleUCSTables"));
   if (!HandleUCSTables(connection, options.OnProgress, options.PasswordCost))

@@ -1,8 +1,8 @@
 // bench_database: fills a data database with value cards in groups and card
 // actions, then times the card administration's tree and the card-action list
 // of one month, each read the program's way and as the same bare SQL on the same
-// connection, and prints both times and their ratio. Run twice: on the tables as
-// the program creates them (primary keys only), then with indexes added.
+// connection, and prints both times and their ratio. Run twice: on the tables
+// without the program's indexes (primary keys only), then with them made again.
 //
 // SQLite file in a temporary folder by default; PostgreSQL when QX_TEST_PGHOST,
 // QX_TEST_PGPORT and QX_TEST_PGUSER are set (see scripts/bench).
@@ -103,10 +103,23 @@ void MeasurePass(const QString &title, const TOptions &options, const QSqlDataba
       });
 }
 
+// The indexes the program creates on the two tables the passes read.
+const std::vector<const TSQLTable *> &IndexedTables() {
+  static const std::vector<const TSQLTable *> tables = {&ApplicationTable(TableCards),
+                                                        &ApplicationTable(TableCardActions)};
+  return tables;
+}
+
+void DropIndexes(const QSqlDatabase &connection) {
+  for (const TSQLTable *table : IndexedTables())
+    for (const TSQLIndex &index : table->Indexes)
+      ExecSQL(connection, QStringLiteral("DROP INDEX ") + QuoteIdentifier(index.Name));
+  UpdateStatistics(connection);
+}
+
 void AddIndexes(const QSqlDatabase &connection) {
-  ExecSQL(connection, QStringLiteral(R"(CREATE INDEX "Cards_ParentType" ON "Cards" ("Parent", "Type"))"));
-  ExecSQL(connection,
-          QStringLiteral(R"(CREATE INDEX "CardActions_DateStamp" ON "CardActions" ("DateStamp"))"));
+  for (const TSQLTable *table : IndexedTables())
+    CreateMissingIndexes(*table, connection);
   UpdateStatistics(connection);
 }
 
@@ -130,13 +143,17 @@ void Run(const TOptions &options) {
   Out() << "card tree level:   " << kBareCardLevelSQL << Qt::endl;
   Out() << "card-action list:  " << kBareCardActionRangeSQL << Qt::endl;
 
-  MeasurePass(QStringLiteral("tables as the program creates them (primary keys only)"), options, connection);
-  if (options.IndexPass) {
-    const double indexMs = Milliseconds([&] { AddIndexes(connection); });
-    MeasurePass(QStringLiteral("with indexes Cards (Parent, Type) and CardActions (DateStamp), made in %1 s")
-                    .arg(indexMs / 1000, 0, 'f', 1),
-                options, connection);
+  if (!options.IndexPass) {
+    MeasurePass(QStringLiteral("tables as the program creates them"), options, connection);
+    return;
   }
+  DropIndexes(connection);
+  MeasurePass(QStringLiteral("tables without the program's indexes (primary keys only)"), options,
+              connection);
+  const double indexMs = Milliseconds([&] { AddIndexes(connection); });
+  MeasurePass(QStringLiteral("with the program's indexes on Cards and CardActions, made in %1 s")
+                  .arg(indexMs / 1000, 0, 'f', 1),
+              options, connection);
 }
 
 int PositiveOption(const QCommandLineParser &parser, const QString &name, bool allowZero = false) {
@@ -172,7 +189,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
       {QStringLiteral("database"),
        QStringLiteral("sqlite or postgresql (default: postgresql when QX_TEST_PG* are set)."),
        QStringLiteral("kind")},
-      {QStringLiteral("no-indexes"), QStringLiteral("Skip the second pass with indexes added.")},
+      {QStringLiteral("no-indexes"), QStringLiteral("One pass on the tables as the program creates them.")},
   });
   parser.process(app);
   options.Fill.Cards = PositiveOption(parser, QStringLiteral("cards"));

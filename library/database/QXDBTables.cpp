@@ -43,7 +43,7 @@ TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection)
     throw EQXDatabaseError(Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
                            e.DatabaseText(), e.Failure());
   }
-  return {true, {}};
+  return {true, {}, {}};
 }
 
 TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection) {
@@ -287,9 +287,32 @@ bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection) {
 }
 
 TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &connection) {
-  if (!TableExists(table.Name, connection))
-    return CreateTable(table, connection);
-  return ExtendTable(table, connection);
+  TTableUpdate update =
+      TableExists(table.Name, connection) ? ExtendTable(table, connection) : CreateTable(table, connection);
+  update.AddedIndexes = CreateMissingIndexes(table, connection);
+  return update;
+}
+
+QStringList CreateMissingIndexes(const TSQLTable &table, const QSqlDatabase &connection) {
+  QStringList added;
+  try {
+    const QString exists =
+        DialectOf(connection) == TSQLDialect::SQLite
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
+            : QStringLiteral(
+                  "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
+    for (const TSQLIndex &index : table.Indexes) {
+      if (ExecSQL(connection, exists, {index.Name}).next())
+        continue;
+      ExecSQL(connection, CreateIndexSQL(table.Name, index));
+      added << index.Name;
+    }
+  } catch (const EQXDatabaseError &e) {
+    throw EQXDatabaseError(
+        Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
+        e.DatabaseText(), e.Failure());
+  }
+  return added;
 }
 
 void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection) {

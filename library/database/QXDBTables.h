@@ -21,6 +21,7 @@ using TSQLValues = std::vector<TSQLValue>;
 struct TTableUpdate {
   bool Created = false;
   QStringList AddedColumns;
+  QStringList AddedIndexes;
 };
 
 // A transaction on the connection, rolled back unless committed. Inside another
@@ -99,8 +100,13 @@ bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection);
 
 // Creates a missing table with all its columns; else adds each column the table
 // lacks, one ALTER per column, all or none. Existing columns are never altered
-// or dropped. Raises EQXDatabaseError with the operator's warning.
+// or dropped. Then creates the table's indexes that are missing. Raises
+// EQXDatabaseError with the operator's warning.
 TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &connection);
+
+// Creates the indexes of an existing table that the database does not have and
+// answers their names. Raises EQXDatabaseError with the table's update warning.
+QStringList CreateMissingIndexes(const TSQLTable &table, const QSqlDatabase &connection);
 
 // Inserts one row; texts are cut to their column's width. Raises
 // EQXDatabaseError, also for a column the definition does not have.

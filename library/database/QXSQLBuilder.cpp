@@ -66,6 +66,11 @@ QString CreateTableSQL(TSQLDialect dialect, const TSQLTable &table) {
   return Format("CREATE TABLE %s (%s)", {QuoteIdentifier(table.Name), parts.join(QLatin1String(", "))});
 }
 
+QString CreateIndexSQL(const QString &table, const TSQLIndex &index) {
+  return Format("CREATE INDEX IF NOT EXISTS %s ON %s (%s)",
+                {QuoteIdentifier(index.Name), QuoteIdentifier(table), QuotedList(index.Columns)});
+}
+
 QString AlterTableSQL(const QString &table) {
   return QLatin1String("ALTER TABLE ") + QuoteIdentifier(table);
 }

@@ -17,6 +17,9 @@ QString ColumnSQL(TSQLDialect dialect, const QString &table, const TSQLColumn &c
 // CREATE TABLE with the table's full column list and its key.
 QString CreateTableSQL(TSQLDialect dialect, const TSQLTable &table);
 
+// CREATE INDEX IF NOT EXISTS "Index" ON "Table" ("a", "b")
+QString CreateIndexSQL(const QString &table, const TSQLIndex &index);
+
 // ALTER TABLE "Name"
 QString AlterTableSQL(const QString &table);
 

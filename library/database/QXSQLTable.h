@@ -27,10 +27,17 @@ struct TSQLColumn {
 
 using TSQLColumns = std::vector<TSQLColumn>;
 
+// An index that the queries of the table's lists, tree and reports need.
+struct TSQLIndex {
+  QString Name; // unique in the database
+  QStringList Columns;
+};
+
 struct TSQLTable {
   QString Name;
   TSQLColumns Columns;
   QStringList PrimaryKey = {}; // a key over several columns; empty for none
+  std::vector<TSQLIndex> Indexes = {};
 
   // The column of that name (compared ignoring case), nullptr when there is none.
   const TSQLColumn *Column(const QString &name) const;

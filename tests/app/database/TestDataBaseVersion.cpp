@@ -83,6 +83,41 @@ TEST_P(CheckDataBaseOn, ACurrentDatabaseStartsWithoutReorganising) {
   EXPECT_EQ(VersionValues(), Expected());
 }
 
+TEST_P(CheckDataBaseOn, TheListsTreeAndReportsFindTheirIndexesOnNewAndExistingDatabases) {
+  const auto indexes = [&] {
+    QSqlQuery query = ExecSQL(
+        Db(), IsPostgreSQL()
+                  ? QStringLiteral(
+                        "SELECT tablename || ': ' || substring(indexdef from '\\((.*)\\)') FROM pg_indexes "
+                        "WHERE schemaname = current_schema() AND indexname NOT LIKE '%\\_PK' "
+                        "AND tablename NOT LIKE 'UCS%' ORDER BY 1")
+                  : QStringLiteral("SELECT tbl_name || ': ' || substr(sql, instr(sql, '(') + 1, "
+                                   "length(sql) - instr(sql, '(') - 1) FROM sqlite_master "
+                                   "WHERE type = 'index' AND sql IS NOT NULL ORDER BY 1"));
+    QStringList found;
+    while (query.next())
+      found << query.value(0).toString();
+    return found;
+  };
+  const QStringList expected = {R"(CardActions: "Card")", R"(CardActions: "DateStamp")",
+                                R"(Cards: "Parent", "Type")", R"(UserActions: "DateStamp")",
+                                R"(UserActions: "User")"};
+  Existing();
+  EXPECT_EQ(indexes(), expected);
+  // A database of this structure made before the indexes gains them at the next start.
+  InsertRow(ApplicationTable(TableUserActions), {{"Type", 7}}, Db());
+  for (const char *name : {"Cards_Parent_Type", "CardActions_DateStamp", "CardActions_Card",
+                           "UserActions_User", "UserActions_DateStamp"})
+    ExecSQL(Db(), QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(name)));
+  EXPECT_TRUE(indexes().isEmpty());
+  const TCheckDataBaseResult result = Check();
+  EXPECT_TRUE(result.Ok);
+  EXPECT_FALSE(result.Reorganised);
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  EXPECT_EQ(indexes(), expected);
+  EXPECT_EQ(Count("UserActions"), 1);
+}
+
 TEST_P(CheckDataBaseOn, AnOlderOrUnmarkedStructureIsReorganisedAfterConfirmation) {
   const struct {
     const char *Value;
