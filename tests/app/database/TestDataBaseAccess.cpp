@@ -159,6 +159,30 @@ TEST_P(DataBaseAccessOn, TwoWorkstationsStartingTogetherBuildTheTablesOnce) {
   EXPECT_EQ(users.value(0).toInt(), 1);
 }
 
+TEST_P(DataBaseAccessOn, AWorkstationKilledWhileWritingRowsLosesNoCommittedRow) {
+  ASSERT_TRUE(Check(Db(), QStringLiteral("daten")).Ok);
+  QStringList committed;
+  {
+    qxtest::TDBPeer peer(QStringLiteral("append"), ConnectionString(), QStringLiteral("100000"));
+    for (int i = 0; i < 40; ++i) {
+      const QString key = peer.ReadLine();
+      ASSERT_FALSE(key.isEmpty()) << peer.Errors().toStdString();
+      committed << key;
+    }
+    peer.Kill(); // SIGKILL, in the middle of its next rows
+  }
+  if (!IsPostgreSQL()) {
+    const QVariantList check = Row(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_EQ(check.size(), 1);
+    EXPECT_EQ(check[0].toString(), "ok");
+  }
+  for (const QString &key : committed)
+    EXPECT_EQ(Row(QStringLiteral(R"(SELECT "Card" FROM "UserActions" WHERE "PK" = ?)"), {key.toLongLong()}),
+              QVariantList({committed.indexOf(key) + 1}))
+        << key.toStdString();
+  EXPECT_GE(Count("UserActions"), 40);
+}
+
 QX_INSTANTIATE_DATABASE_TEST(DataBaseAccessOn);
 
 // SQLite files that cannot be written or are no database.
