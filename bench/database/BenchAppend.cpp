@@ -209,6 +209,10 @@ void Run(const TOptions &options) {
       ExecSQL(connection, QStringLiteral(R"(VACUUM ANALYZE "CardActions")"));
     std::vector<double> program, bareTimes;
     const QDateTime stamp = QDateTime::currentDateTime();
+    for (int i = 0; i < 10; ++i) { // untimed: caches and plans warm up after the table grew
+      ProgramAppend(table, stamp, i + 1);
+      bare->Append(stamp, i + 1);
+    }
     for (int i = 0; i < options.Appends; ++i) {
       // In turn, so that both see the same table and the same machine load.
       auto start = Clock::now();

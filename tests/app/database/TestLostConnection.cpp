@@ -9,6 +9,7 @@
 #include "library/database/QXDBTables.h"
 #include "library/database/QXDataSet.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
@@ -62,6 +63,7 @@ public:
     if (geteuid() == 0) // the server refuses to run as root
       command = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + command;
     QProcess restart;
+    restart.setWorkingDirectory(QStringLiteral("/")); // the server user may not enter the caller's folder
     restart.start(geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
     return restart.waitForFinished(60000) && restart.exitCode() == 0;
   }
@@ -72,8 +74,7 @@ private:
 };
 
 TEST(LostConnection, EveryWriteGoesOnAfterTheServerWasRestarted) {
-  if (!qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL).isEmpty())
-    GTEST_SKIP() << "no PostgreSQL (scripts/test provides one)";
+  QX_SKIP_OUTSIDE_TEST_COMMAND(qxtest::TestDatabase::Unavailable(qxtest::TestDriver::PostgreSQL));
   auto dialogs = qxtest::InstallFakeDialogService();
   TPrivateServer server;
   ASSERT_TRUE(server.Running()) << server.Error().toStdString();
