@@ -192,10 +192,12 @@ private:
 };
 
 struct Pass {
-  Pass(const char *name, std::function<void()> program, std::vector<QByteArray> least)
-      : Name(name), Program(std::move(program)), Least(std::move(least)) {}
+  Pass(const char *name, std::function<void()> prepare, std::function<void()> program,
+       std::vector<QByteArray> least)
+      : Name(name), Prepare(std::move(prepare)), Program(std::move(program)), Least(std::move(least)) {}
 
   const char *Name;
+  std::function<void()> Prepare; // untimed: the card object the program works on
   std::function<void()> Program;
   std::vector<QByteArray> Least;
   int ProgramApdus = 0; // of the last round
@@ -265,25 +267,26 @@ public:
     }
 
     std::unique_ptr<TNordivMFCard> image;
+    const auto fresh = [&] { image = QXCreate<TNordivMFCard>(chip); };
     const auto read = [&] {
-      image = QXCreate<TNordivMFCard>(chip);
       Check(m_Manager.ReadCardData(*image, true, false, false) == 0, "card manager read");
     };
     Pass passes[] = {
-        {"read", read, leastRead.Apdus()},
+        {"read", fresh, read, leastRead.Apdus()},
         {"write",
          [&] {
            for (int block : written) {
              image->WriteImageBytes(block * BlockSize, pattern.mid(block * BlockSize, BlockSize));
              image->GetWorkSpace(block)->SetModified(true);
            }
-           Check(m_Manager.WriteCardData(*image, false, false) == 0, "card manager write");
          },
+         [&] { Check(m_Manager.WriteCardData(*image, false, false) == 0, "card manager write"); },
          leastWrite.Apdus()},
     };
     for (int round = 0; round < rounds; ++round)
       for (Pass &pass : passes) {
         TakeCard();
+        pass.Prepare();
         m_Api.Commands = 0;
         QElapsedTimer timer;
         timer.start();
@@ -295,6 +298,7 @@ public:
         pass.BareNs.push_back(m_Bare.Replay(pass.Least));
       }
     TakeCard();
+    fresh();
     read();
     for (int block : written)
       Check(image->ImageCopy(block * BlockSize, BlockSize) == pattern.mid(block * BlockSize, BlockSize),
