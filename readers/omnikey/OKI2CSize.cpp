@@ -2,9 +2,9 @@
 // its size, so its memory shows again past its end. The content decides
 // wherever it can: a memory whose start reads the same at a candidate size
 // mirrors there, one that reads otherwise goes on. Only a card whose content
-// cannot tell (a blank card, the same byte throughout) is written to: one
-// byte at the end of a candidate size, restored right after the probe, and
-// never a byte of the card header.
+// cannot tell (a blank card, say) is written to: one byte at the end of a
+// candidate size, restored right after the probe, and never a byte of the
+// card header.
 #include "library/core/QXApplication.h"
 #include "readers/omnikey/OKReaders.h"
 
