@@ -307,12 +307,20 @@ public:
 
     std::printf("\nMifare Classic %s, %d sectors, %d blocks; medians of %d alternating rounds\n",
                 classic4K ? "4K" : "1K", sectors, blocks, rounds);
-    std::printf("%-6s %6s %6s %12s %12s %7s\n", "pass", "APDUs", "least", "program ms", "bare ms", "ratio");
+    std::printf("%-6s %6s %6s %12s %12s %7s   %s\n", "pass", "APDUs", "least", "program ms", "bare ms",
+                "ratio", "least: UID + key loads + authentications + block commands");
     for (const Pass &pass : passes) {
       const double ms = MedianMs(pass.ProgramNs);
       const double bareMs = MedianMs(pass.BareNs);
-      std::printf("%-6s %6d %6zu %12.2f %12.2f %7.2f\n", pass.Name, pass.ProgramApdus, pass.Least.size(), ms,
-                  bareMs, bareMs > 0 ? ms / bareMs : 0.0);
+      const auto count = [&](const syncapi::CommandTemplate &command) {
+        return std::count_if(pass.Least.begin(), pass.Least.end(),
+                             [&](const QByteArray &apdu) { return quint8(apdu[1]) == command.Ins; });
+      };
+      const syncapi::StorageCommandTable &commands = LeastSequence::Commands();
+      std::printf("%-6s %6d %6zu %12.2f %12.2f %7.2f   %td + %td + %td + %td\n", pass.Name, pass.ProgramApdus,
+                  pass.Least.size(), ms, bareMs, bareMs > 0 ? ms / bareMs : 0.0, count(commands.GetUid),
+                  count(commands.LoadKey), count(commands.Authenticate),
+                  count(commands.ReadBlock) + count(commands.UpdateBlock));
     }
   }
 
