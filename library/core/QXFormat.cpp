@@ -269,6 +269,21 @@ QString Format(const char *format, std::initializer_list<TFormatArg> args, const
   return Format(QString::fromUtf8(format), args, settings);
 }
 
+TFormatSettings TFormatSettings::FromLocale(const QLocale &locale) {
+  const QString decimal = locale.decimalPoint();
+  const QString group = locale.groupSeparator();
+  TFormatSettings settings = Invariant();
+  if (decimal.size() == 1)
+    settings.DecimalSeparator = decimal.front();
+  if (group.size() == 1)
+    settings.ThousandSeparator = group.front();
+  return settings;
+}
+
+TFormatSettings RegionalFormatSettings() {
+  return TFormatSettings::FromLocale(QLocale());
+}
+
 QString FormatFixed(double value, int decimals, bool thousands, const TFormatSettings &settings) {
   return FixedText(value, decimals, thousands, settings);
 }

@@ -9,10 +9,12 @@
 //   e  scientific, 15 significant digits by default    g  general, shortest form
 //   %% a percent sign
 // Number texts use the German separators (',' decimal, '.' thousands) unless
-// other settings are given. A format that does not fit its arguments raises
-// EConvertError.
+// other settings are given; texts that follow the operator's regional settings
+// pass RegionalFormatSettings(). A format that does not fit its arguments
+// raises EConvertError.
 #include "library/core/QXCurrency.h"
 
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -24,7 +26,14 @@ struct TFormatSettings {
 
   static TFormatSettings German() { return {}; }
   static TFormatSettings Invariant() { return {QLatin1Char('.'), QLatin1Char(',')}; }
+  // The separators of a locale: de_CH '.', de_DE ','; C and POSIX '.' and ','.
+  static TFormatSettings FromLocale(const QLocale &locale);
 };
+
+// The separators of the operator's regional settings: those of the default
+// QLocale, i.e. of the process locale (LC_ALL, LC_NUMERIC, LANG) unless the
+// program chose another with QLocale::setDefault.
+TFormatSettings RegionalFormatSettings();
 
 class TFormatArg {
 public:

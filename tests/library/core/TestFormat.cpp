@@ -72,6 +72,21 @@ TEST(Format, InvariantSettingsUseTheDecimalPoint) {
   EXPECT_EQ(Format("%n", {1234.5}, TFormatSettings::Invariant()), QStringLiteral("1,234.50"));
 }
 
+TEST(Format, RegionalSettingsFollowTheDefaultLocale) {
+  const QLocale saved;
+  struct {
+    const char *Locale;
+    const char *Text;
+  } const cases[] = {{"de_CH", "25.00 CHF (1234)"}, {"de_DE", "25,00 CHF (1234)"}, {"C", "25.00 CHF (1234)"}};
+  for (const auto &c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+    EXPECT_EQ(Format("%1:f %0:s (%2:u)", {"CHF", Currency::FromCents(2500), 1234u}, RegionalFormatSettings()),
+              QString::fromLatin1(c.Text))
+        << c.Locale;
+  }
+  QLocale::setDefault(saved);
+}
+
 TEST(Format, MismatchedArgumentsRaise) {
   EXPECT_THROW(Format("%d", {"text"}), EConvertError);
   EXPECT_THROW(Format("%s", {5}), EConvertError);

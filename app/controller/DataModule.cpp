@@ -1,0 +1,704 @@
+#include "app/controller/DataModule.h"
+
+#include "app/controller/StatusText.h"
+#include "app/database/DataBaseTables.h"
+#include "app/database/GlobalSettings.h"
+#include "app/database/SettingsRows.h"
+#include "cards/manager/QXCardManager.h"
+#include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
+#include "library/core/QXRange.h"
+#include "library/core/QXResourceString.h"
+#include "library/core/QXTiming.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+constexpr const char *Unit = "DataModule";
+
+QX_RESOURCESTRING(SReadingCard, Unit, "Karte wird gelesen...");
+QX_RESOURCESTRING(SWritingCard, Unit, "Karte wird beschrieben...");
+QX_RESOURCESTRING(SNoCard, Unit, "Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SWrongCard, Unit, "Falsche oder unbekannte Karte gefunden [%s].");
+QX_RESOURCESTRING(SCardBlocked, Unit,
+                  "Karte ist blockiert und kann nicht länger verwendet werden [PIN Verify].");
+QX_RESOURCESTRING(SNotImplemented, Unit, "Funktion %s ist nicht implementiert!");
+QX_RESOURCESTRING(SValueCardNotes, Unit, "Wertkarte mit %0:f %1:s");
+QX_RESOURCESTRING(
+    SAmountTooLarge, Unit,
+    "Der Ladebetrag von %0:f ist zu gross für den Restbetrag von %1:f. Der Kartenwert muss zwischen "
+    "%2:f und %3:f liegen.");
+QX_RESOURCESTRING(
+    SNoCardAssigned, Unit,
+    "Es wurde keine Karte für die Ladung zugewiesen. Wählen Sie eine Karte aus der Kartenverwaltung.");
+QX_RESOURCESTRING(SCardCleared, Unit, "Karte gelöscht");
+QX_RESOURCESTRING(SCardCreated, Unit, "Karte wurde erstellt.");
+QX_RESOURCESTRING(SOldValueKept, Unit,
+                  "Fehler beim Schreiben der Karte. Die Karte hat ihren bisherigen Kartenwert von %0:f %1:s "
+                  "behalten; die %2:s wurde nicht ausgeführt.");
+QX_RESOURCESTRING(
+    SInconsistentCard, Unit,
+    "Fehler beim Schreiben der Karte. Die Karte ist in einem uneinheitlichen Zustand: Sie enthält "
+    "weder den bisherigen Kartenwert von %0:f %1:s noch den neuen von %2:f %1:s. Die %3:s wurde "
+    "nicht verbucht; lassen Sie die Karte prüfen.");
+QX_RESOURCESTRING(SInconsistentNotes, Unit,
+                  "Uneinheitliche Karte nach Schreibfehler (bisher %0:f, neu %1:f)");
+QX_RESOURCESTRING(
+    SPutCardBack, Unit,
+    "Fehler beim Schreiben der Karte. Die Karte wurde während des Schreibens entfernt. Stecken Sie "
+    "dieselbe Karte wieder ein, damit geprüft werden kann, ob die %s ausgeführt wurde.");
+QX_RESOURCESTRING(
+    SNotBooked, Unit,
+    "Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Es "
+    "wird keine Quittung gedruckt.");
+QX_RESOURCESTRING(
+    SOperatorNoTooSmall, Unit,
+    "Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen "
+    "eine Betreibernummer zwischen 1000 und 9999 ein.");
+
+// Rows are written within this time, retried while the database refuses them.
+constexpr uint64_t TableTimeOutMs = 5000;
+constexpr uint64_t RetryPauseMs = 100;
+
+TModalResult Message(const QString &text, TMsgDlgType type) {
+  if (const std::shared_ptr<IQXDialogService> service = DialogService())
+    return service->MessageBox(text, QString(), type, {mbOK}, mbOK);
+  GeneralLogger()->SendError(text, QStringLiteral("TDM"));
+  return mrOk;
+}
+
+void Log(const QString &text) {
+  GeneralLogger()->Send(text, QStringLiteral("TDM"));
+}
+
+// A text with amounts, in the separators of the operator's locale.
+QString Money(const TResourceString &format, std::initializer_list<TFormatArg> args) {
+  return Format(format.Load(), args, RegionalFormatSettings());
+}
+
+// Makes the next read of the card take the card's own bytes, not the image.
+void ForgetImage(TCustomMemoryCard &card) {
+  for (int i = 0; i < card.GetWorkSpaceCount(); ++i)
+    if (TSmartCardWorkSpace *area = card.GetWorkSpace(i)) {
+      area->SetLoaded(false);
+      area->SetModified(false);
+    }
+}
+
+// Runs `operation` until it succeeds or the time-out has passed; false then.
+template <class F> bool WithinTimeOut(const QString &what, F operation) {
+  const uint64_t start = GetTickCount();
+  for (;;) {
+    try {
+      operation();
+      return true;
+    } catch (const EQXDatabaseError &e) {
+      if (TimeElapsed(start, TableTimeOutMs)) {
+        GeneralLogger()->SendError(what + QLatin1String(": ") + e.Message() + QLatin1Char(' ') +
+                                       e.DatabaseText(),
+                                   QStringLiteral("TDM"));
+        return false;
+      }
+    }
+    WaitMs(RetryPauseMs);
+  }
+}
+
+QString CardNumberText(const TCustomMemoryCard &card) {
+  const auto *nordiv = dynamic_cast<const TCustomNordivCard *>(&card);
+  return nordiv ? nordiv->CardNumberProperty()->GetText() : QString();
+}
+
+// Clears a flag when the scope ends, also by an exception.
+class TFlagScope {
+public:
+  explicit TFlagScope(bool &flag) : m_Flag(flag) { m_Flag = true; }
+  ~TFlagScope() { m_Flag = false; }
+  TFlagScope(const TFlagScope &) = delete;
+  TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+  bool &m_Flag;
+};
+
+} // namespace
+
+// --- application events
+
+TApplicationEvents::TApplicationEvents(std::function<void()> onInput) : m_OnInput(std::move(onInput)) {
+  if (QCoreApplication *application = QCoreApplication::instance())
+    application->installEventFilter(this);
+}
+
+TApplicationEvents::~TApplicationEvents() {
+  if (QCoreApplication *application = QCoreApplication::instance())
+    application->removeEventFilter(this);
+}
+
+bool TApplicationEvents::eventFilter(QObject *watched, QEvent *event) {
+  switch (event->type()) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+    if (m_OnInput)
+      m_OnInput();
+    break;
+  default:
+    break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// --- TDM
+
+TDM::TDM(TDMDB &database) : m_Database(database) {
+  const auto oneShot = [](TQXTimer &timer, std::function<void()> handler) {
+    timer.SetInterval(10);
+    timer.SetEnabled(false);
+    timer.SetOnTimer([&timer, handler = std::move(handler)](TObject *) {
+      timer.Stop();
+      handler();
+    });
+  };
+  oneShot(m_CardEventPush, [this] { CardInsertedHandler(); });
+  oneShot(m_CardEventPull, [this] { CardRemovedHandler(); });
+  m_AutoLogoff.SetEnabled(false);
+  m_AutoLogoff.SetOnTimer([this](TObject *) {
+    m_AutoLogoff.Stop();
+    if (OnAutoLogoff)
+      OnAutoLogoff();
+    else
+      QXApplication()->Terminate();
+  });
+  m_AE = std::make_unique<TApplicationEvents>([this] { RestartAutoLogoff(); });
+}
+
+TDM::~TDM() {
+  if (!m_PendingLoads.empty())
+    Log(Format("%d Ladungen nach einem Schreibfehler ungeprüft", {int(m_PendingLoads.size())}));
+}
+
+QString TDM::CardUnit() const {
+  return GlobalSettings().CardUnit();
+}
+
+// --- events
+
+void TDM::CardTerminal1CardInserted(TObject *) {
+  if (m_MainWindow && m_MainWindow->IsVisible() && !QXApplication()->IsTerminating())
+    m_CardEventPush.Start();
+}
+
+void TDM::CardTerminal1CardRemoved(TObject *) {
+  if (!QXApplication()->IsTerminating())
+    m_CardEventPull.Start();
+}
+
+void TDM::CardTerminal1Progress(TObject *, int totalParts, int partsComplete, bool &) {
+  if (m_MainWindow)
+    m_MainWindow->SetProgress(totalParts, partsComplete);
+}
+
+void TDM::CardTerminal1CardReaderChange(TObject *) {
+  if (!m_MainWindow)
+    return;
+  m_MainWindow->ShowReaderName(CardManager()->ReaderName());
+  m_MainWindow->UpdateControls();
+}
+
+void TDM::CardInsertedHandler() {
+  RestartAutoLogoff();
+  AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
+  if (m_CardEventBusy || m_IgnoreCardEvents)
+    return;
+  TFlagScope busy(m_CardEventBusy);
+  TStatusText status(SReadingCard.Load());
+  quint16 code = 0;
+  if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
+    return;
+  const TQXCardType kind = CardKindFromTypeCode(code);
+  const bool adminOrKey = kind == TQXCardType::qxAdminCard || kind == TQXCardType::qxKeyCard;
+  if (kind != TQXCardType::qxValueCard && kind != TQXCardType::qxParameterCard && !adminOrKey) {
+    Message(Format(SWrongCard.Load(), {QString::number(code)}), mtInformation);
+    return;
+  }
+  if (kind == TQXCardType::qxValueCard)
+    SettlePendingLoads();
+  if (m_MainWindow && !m_MainWindow->IsApplicationActive())
+    m_MainWindow->BringToFront();
+  const TActiveForm form = m_MainWindow ? m_MainWindow->ActiveForm() : TActiveForm::afOther;
+  const bool logon = form == TActiveForm::afUserLogon || form == TActiveForm::afCardLogon;
+  if (logon && !adminOrKey)
+    return;
+  if (kind == TQXCardType::qxValueCard) {
+    if (m_MainWindow)
+      m_MainWindow->ShowValueCard();
+  } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afUserLogon) {
+    m_LogonDialogs->UserLogonCardInserted();
+  } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afCardLogon) {
+    m_LogonDialogs->CardLogonCardInserted();
+  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow && form == TActiveForm::afMain) {
+    m_MainWindow->ExecuteSecuritySettings();
+  } else if (kind == TQXCardType::qxKeyCard && m_LogonDialogs && form == TActiveForm::afSecuritySettings) {
+    m_LogonDialogs->AddKeyCardIdentity();
+  }
+}
+
+void TDM::CardRemovedHandler() {
+  RestartAutoLogoff();
+  AddUserAction(TUserActionType::uatCardRemoved, QString(), 0);
+  if (m_MainWindow)
+    m_MainWindow->UpdateControls();
+}
+
+// --- card operations
+
+TQXCardType TDM::CardKindFromTypeCode(quint16 code) {
+  using T = TQXCardType;
+  static constexpr std::array<T, 10> Kinds = {
+      T::qxValueCard, T::qxServiceCard,   T::qxServiceCard7, T::qxTransactionCard, T::qxAdminCard,
+      T::qxKeyCard,   T::qxCollectorCard, T::qxServiceCard9, T::qxTimeCard_New,    T::qxParameterCard};
+  for (T kind : Kinds)
+    if (CardTypeCode(kind) == code)
+      return kind;
+  return T::qxTimeCard_New;
+}
+
+bool TDM::CheckCard(bool verify) {
+  TQXCardManager *manager = CardManager();
+  if (!manager->CardPresent()) {
+    Message(SNoCard.Load(), mtInformation);
+    return false;
+  }
+  if (!manager->DetectCardClass()) {
+    Message(Format(SWrongCard.Load(), {QString::number(manager->CardTypeCode())}), mtError);
+    return false;
+  }
+  const TSmartCardType chip = manager->ChipType();
+  const bool mifare = chip == TSmartCardType::SCT_CL_MIFARE_1K || chip == TSmartCardType::SCT_CL_MIFARE_4K;
+  if (verify && mifare && !manager->ReadCard(false, true, false)) {
+    Message(SCardBlocked.Load(), mtError);
+    return false;
+  }
+  return true;
+}
+
+bool TDM::ReaderActive() {
+  return CardManager()->ReaderActive();
+}
+
+bool TDM::ReadTypeCode(quint16 &code) {
+  TQXCardManager *manager = CardManager();
+  if (!manager->CardPresent())
+    return false;
+  code = manager->CardTypeCode();
+  return true;
+}
+
+TCustomMemoryCard *TDM::ReadCardAgain() {
+  TQXCardManager *manager = CardManager();
+  if (!manager->DetectCardClass())
+    return nullptr;
+  TCustomMemoryCard *card = manager->Card();
+  if (!card)
+    return nullptr;
+  ForgetImage(*card);
+  return manager->ReadCard(false, true, false) ? manager->Card() : nullptr;
+}
+
+bool TDM::ReadValueCard(Currency &value, int &number) {
+  TStatusText status(SReadingCard.Load());
+  value = Currency::FromUnits(-1);
+  number = 0;
+  TQXCardManager *manager = CardManager();
+  if (!manager->DetectCardClass() || !manager->ReadCard(false, true, false))
+    return false;
+  TCustomMemoryCard *card = manager->Card();
+  std::unique_ptr<TValueCardAccess> access = card ? ValueCardAccess(*card) : nullptr;
+  if (!access) {
+    // Nothing on this card is a balance the controller knows how to read.
+    Message(Format(SNotImplemented.Load(), {card ? card->CardClass().ClassName() : QString()}), mtError);
+    return false;
+  }
+  const int cardNumber = access->Number();
+  const TCardSelection selection = access->Selection();
+  const Currency cardValue = access->Value().GetValue();
+  access.reset();
+  AddUserAction(TUserActionType::uatCardRead, Money(SValueCardNotes, {cardValue, CardUnit()}), cardNumber);
+  SelectRow(selection, cardNumber);
+  value = cardValue;
+  number = cardNumber;
+  return true;
+}
+
+void TDM::SelectRow(TCardSelection selection, int number) {
+  if (!m_CardAdministration)
+    return;
+  switch (selection) {
+  case TCardSelection::csNumberAddMissing:
+    if (!m_CardAdministration->SelectCardByNumber(number))
+      m_CardAdministration->AddValueCard(number);
+    break;
+  case TCardSelection::csNumber:
+    m_CardAdministration->SelectCardByNumber(number);
+    break;
+  case TCardSelection::csPK:
+    // A card whose row is not found leaves no row selected: the operator
+    // chooses the row the card is booked on.
+    if (!m_CardAdministration->SelectCardByID(number, {TCardNodeType::ntValueCard}))
+      m_CardAdministration->SelectCardByID(0, {TCardNodeType::ntValueCard});
+    break;
+  }
+}
+
+bool TDM::NewValue(const TCardValue &value, Currency amount, Currency &result, QString &refusal) const {
+  const Currency current = value.GetValue();
+  result = amount > Currency() ? current + amount : Currency();
+  if (value.IsAllowed(result))
+    return true;
+  refusal = Money(SAmountTooLarge, {amount, current, value.GetMin(), value.GetMax()});
+  return false;
+}
+
+bool TDM::AddToValue(TCardValue &value, Currency amount) {
+  Currency result;
+  QString refusal;
+  if (!NewValue(value, amount, result, refusal)) {
+    Message(refusal, mtWarning);
+    return false;
+  }
+  value.SetValue(result);
+  return true;
+}
+
+bool TDM::AddToValue(TCurrencyCardProperty &property, Currency amount) {
+  TCurrencyCardValue value(property);
+  return AddToValue(value, amount);
+}
+
+bool TDM::IsValueCardRow(int pk) {
+  QVariantList row;
+  const bool read = WithinTimeOut(QStringLiteral("Cards"), [&] {
+    QSqlQuery query =
+        ExecSQL(m_Database.Data(),
+                Format("SELECT %s, %s FROM %s WHERE %s = ?",
+                       {QuoteIdentifier(QStringLiteral("Type")), QuoteIdentifier(QStringLiteral("Status")),
+                        QuoteIdentifier(TableCards), QuoteIdentifier(QStringLiteral("PK"))}),
+                {pk});
+    row.clear();
+    if (query.next())
+      row = {query.value(0), query.value(1)};
+  });
+  if (!read)
+    return true; // unknown: the card may belong to another row
+  return !row.isEmpty() && NodeTypeFromCode(row[0].toInt()) == TCardNodeType::ntValueCard &&
+         StatusFromCode(row[1].toInt()) != TCardStatus::csDeleted;
+}
+
+bool TDM::RowBelongsToCard(int rowPK, int rowCardNumber, TCardSelection selection, int cardNumber) {
+  if (selection != TCardSelection::csPK)
+    return rowCardNumber == cardNumber;
+  return cardNumber == rowPK || !IsValueCardRow(cardNumber);
+}
+
+void TDM::WriteValueCard(bool Delete, Currency amount) {
+  TStatusText status(SWritingCard.Load());
+  TCardProperties *row =
+      m_CardAdministration ? m_CardAdministration->SelectedCard({TCardNodeType::ntValueCard}) : nullptr;
+  if (!row) {
+    Message(SNoCardAssigned.Load(), mtInformation);
+    return;
+  }
+  const int rowPK = row->PK();
+  const int rowCardNumber = row->CardNumber();
+  const bool bigValueCard = CardSeries(row) == SeriesCode(TCardSeries::srSeries2);
+
+  TCustomMemoryCard *card = ReadCardAgain();
+  if (!card)
+    return;
+  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(*card);
+  if (!access) {
+    Message(Format(SWrongCard.Load(), {card->CardClass().ClassName()}), mtInformation);
+    return;
+  }
+  if (!RowBelongsToCard(rowPK, rowCardNumber, access->Selection(), access->Number())) {
+    Message(SNoCardAssigned.Load(), mtInformation);
+    return;
+  }
+  if (Delete)
+    amount = Currency();
+  TPendingLoad load;
+  load.CardClass = &card->CardClass();
+  load.CardNumber = CardNumberText(*card);
+  load.ChipID = card->ChipID();
+  load.Delete = Delete;
+  load.Amount = amount;
+  load.OldValue = access->Value().GetValue();
+  load.RowPK = rowPK;
+
+  TValueCardWrite write;
+  write.Delete = Delete;
+  write.OperatorNo = GlobalSettings().Operator().GetOperatorNo();
+  write.RowPK = rowPK;
+  write.BigValueCard = bigValueCard;
+  write.CardUnit = CardUnit();
+  // A refusal of the card's fields is an error, an amount beyond the limits a warning.
+  QString refusal = access->BeforeAmount(write);
+  TMsgDlgType refusalType = mtError;
+  Currency newValue;
+  if (refusal.isEmpty() && !NewValue(access->Value(), amount, newValue, refusal))
+    refusalType = mtWarning;
+  if (!refusal.isEmpty()) {
+    // The card stays as it is; the image the fields were set in is dropped.
+    access.reset();
+    ForgetImage(*card);
+    Message(refusal, refusalType);
+    return;
+  }
+  access->Value().SetValue(newValue);
+  access->AfterAmount(write);
+  load.NewValue = access->Value().GetValue();
+  access.reset(); // the card object may go with the next card event
+
+  bool written = false;
+  try {
+    written = CardManager()->WriteCard(false, false);
+  } catch (const Exception &e) {
+    Message(e.Message(), mtError);
+  }
+  if (written)
+    BookLoad(load);
+  else
+    SettleFailedWrite(load);
+}
+
+void TDM::BookLoad(const TPendingLoad &load) {
+  const bool isLoad = load.Amount > Currency();
+  if (isLoad)
+    AddUserAction(TUserActionType::uatCardWritten, Money(SValueCardNotes, {load.Amount, CardUnit()}), 0);
+  else
+    AddUserAction(TUserActionType::uatCardCleared, SCardCleared.Load(), 0);
+  const TCardActionType type = isLoad ? TCardActionType::catLoad : TCardActionType::catClear;
+  const int pk = AddCardAction(type, load.RowPK, QString(), QByteArray(), QByteArray(),
+                               isLoad ? load.Amount : load.OldValue, TCardActionStatus::casLoaded);
+  if (pk < 0) {
+    Message(Format(SNotBooked.Load(), {CardActionTypeText(type)}), mtError);
+    return;
+  }
+  if (Message(SCardCreated.Load(), mtInformation) == mrOk && isLoad)
+    PrintReceipt(pk);
+}
+
+void TDM::PrintReceipt(int cardActionPK) {
+  if (m_ReceiptPrinter)
+    m_ReceiptPrinter->PrintReceipt(cardActionPK, false);
+  else
+    Log(Format("Kein Quittungsdrucker: Quittung der Kartenaktion %d nicht gedruckt", {cardActionPK}));
+}
+
+bool TDM::IsCardOf(const TPendingLoad &load, const TCustomMemoryCard &card) {
+  return load.CardClass == &card.CardClass() && load.CardNumber == CardNumberText(card) &&
+         load.ChipID == card.ChipID();
+}
+
+bool TDM::SettleLoad(const TPendingLoad &load, TCustomMemoryCard &card) {
+  if (!IsCardOf(load, card))
+    return false;
+  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
+  if (!access)
+    return false;
+  const std::vector<Currency> copies = access->Value().Copies();
+  access.reset();
+  const auto all = [&](Currency value) {
+    return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
+  };
+  const QString action =
+      CardActionTypeText(load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear);
+  if (all(load.NewValue)) {
+    Log(QStringLiteral("Schreibfehler, die Karte enthält den neuen Wert: verbucht"));
+    BookLoad(load);
+  } else if (all(load.OldValue)) {
+    Message(Money(SOldValueKept, {load.OldValue, CardUnit(), action}), mtError);
+  } else {
+    AddUserAction(TUserActionType::uatCardWritten, Money(SInconsistentNotes, {load.OldValue, load.NewValue}),
+                  0);
+    Message(Money(SInconsistentCard, {load.OldValue, CardUnit(), load.NewValue, action}), mtError);
+  }
+  return true;
+}
+
+void TDM::SettleFailedWrite(const TPendingLoad &load) {
+  TCustomMemoryCard *card = CardManager()->CardPresent() ? ReadCardAgain() : nullptr;
+  if (card && SettleLoad(load, *card))
+    return;
+  std::erase_if(m_PendingLoads, [&](const TPendingLoad &pending) {
+    return pending.CardClass == load.CardClass && pending.CardNumber == load.CardNumber &&
+           pending.ChipID == load.ChipID;
+  });
+  m_PendingLoads.push_back(load);
+  const TCardActionType type =
+      load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear;
+  Message(Format(SPutCardBack.Load(), {CardActionTypeText(type)}), mtWarning);
+}
+
+void TDM::SettlePendingLoads() {
+  if (m_PendingLoads.empty())
+    return;
+  TCustomMemoryCard *card = ReadCardAgain();
+  if (!card)
+    return;
+  const auto pending = std::find_if(m_PendingLoads.begin(), m_PendingLoads.end(),
+                                    [&](const TPendingLoad &load) { return IsCardOf(load, *card); });
+  if (pending == m_PendingLoads.end())
+    return;
+  const TPendingLoad load = *pending;
+  m_PendingLoads.erase(pending);
+  SettleLoad(load, *card);
+}
+
+// --- rows
+
+qint64 TDM::AppendRow(const QString &table, const TSQLValues &values) {
+  qint64 key = -1;
+  if (!WithinTimeOut(table,
+                     [&] { key = InsertReturningKey(ApplicationTable(table), values, m_Database.Data()); }))
+    return -1;
+  return key;
+}
+
+int TDM::AddCardAction(TCardActionType type, int card, const QString &notes, const QByteArray &data,
+                       const QByteArray &oldData, Currency units, TCardActionStatus status) {
+  const qint64 key =
+      AppendRow(TableCardActions, {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
+                                   {QStringLiteral("Type"), CardActionTypeCode(type)},
+                                   {QStringLiteral("User"), m_UserID},
+                                   {QStringLiteral("Card"), card},
+                                   {QStringLiteral("OldData"), oldData},
+                                   {QStringLiteral("Data"), data},
+                                   {QStringLiteral("CardStatus"), CardActionStatusCode(status)},
+                                   {QStringLiteral("VorlandUnits"), CurrencyToFloat(units)},
+                                   {QStringLiteral("Notes"), notes}});
+  return key < 0 ? -1 : RangeChecked<int>(key);
+}
+
+void TDM::AddUserAction(TUserActionType type, const QString &notes, int card) {
+  AppendRow(TableUserActions, {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
+                               {QStringLiteral("Type"), UserActionTypeCode(type)},
+                               {QStringLiteral("User"), m_UserID},
+                               {QStringLiteral("Card"), card},
+                               {QStringLiteral("Notes"), notes}});
+}
+
+void TDM::DeleteCardAction(int pk) {
+  WithinTimeOut(TableCardActions, [&] {
+    ExecSQL(m_Database.Data(),
+            Format("DELETE FROM %s WHERE %s = ?",
+                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("PK"))}),
+            {pk});
+  });
+}
+
+// --- the logged-in user
+
+void TDM::SetUserID(int id) {
+  m_UserID = id;
+  AddUserAction(TUserActionType::uatUserLoggedOn, UserDescription(), 0);
+}
+
+QString TDM::UserColumn(const QString &column) {
+  if (m_UserID == 0)
+    return QString();
+  QStringList values;
+  WithinTimeOut(TableUsers, [&] {
+    values.clear();
+    QSqlQuery query = ExecSQL(m_Database.Data(),
+                              Format("SELECT * FROM %s WHERE (%s = ?)",
+                                     {QuoteIdentifier(TableUsers), QuoteIdentifier(QStringLiteral("PK"))}),
+                              {m_UserID});
+    while (query.next())
+      values << query.record().value(column).toString();
+  });
+  return values.size() == 1 ? values.front() : QString();
+}
+
+QString TDM::UserShortName() {
+  return UserColumn(QStringLiteral("Shortname"));
+}
+
+QString TDM::UserDescription() {
+  return UserColumn(QStringLiteral("Description"));
+}
+
+void TDM::RestartAutoLogoff() {
+  if (m_AutoLogoff.Enabled())
+    m_AutoLogoff.Restart();
+}
+
+// --- card administration and settings
+
+quint8 TDM::CardSeries(TCardProperties *card) {
+  if (!card)
+    return 0;
+  TCardNodeType type = card->NodeType();
+  TCardSeries series = card->Series();
+  int parent = card->Parent();
+  std::set<int> visited{card->PK()};
+  for (;;) {
+    if (type == TCardNodeType::ntRootGroup)
+      return quint8(SeriesCode(series));
+    if (parent == 0)
+      return 0;
+    if (!visited.insert(parent).second) {
+      Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {parent}));
+      return 0;
+    }
+    QVariantList row;
+    const bool read = WithinTimeOut(TableCards, [&] {
+      QSqlQuery query =
+          ExecSQL(m_Database.Data(),
+                  Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
+                         {QuoteIdentifier(QStringLiteral("Parent")), QuoteIdentifier(QStringLiteral("Type")),
+                          QuoteIdentifier(QStringLiteral("Series")), QuoteIdentifier(TableCards),
+                          QuoteIdentifier(QStringLiteral("PK"))}),
+                  {parent});
+      row.clear();
+      if (query.next())
+        row = {query.value(0), query.value(1), query.value(2)};
+    });
+    if (!read || row.isEmpty())
+      return 0;
+    parent = row[0].toInt();
+    type = NodeTypeFromCode(row[1].toInt());
+    series = SeriesFromCode(row[2].toInt());
+  }
+}
+
+bool TDM::CheckOperatorNo() {
+  const TGlobalSettings &settings = GlobalSettings();
+  const quint16 operatorNo = settings.Operator().GetOperatorNo();
+  if (settings.User() != TQXCardUser::uUser8 || operatorNo >= 1000)
+    return true;
+  Message(Format(SOperatorNoTooSmall.Load(), {int(operatorNo)}), mtWarning);
+  return false;
+}
+
+QString TDM::ValueDisplayFormat(int decimals) {
+  if (decimals < 1)
+    return QStringLiteral("0;0");
+  const QString zeros(decimals, QLatin1Char('0'));
+  return QStringLiteral("0.") + zeros + QStringLiteral(";0.") + zeros;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+// The card-event controller: receives the card manager's reader events,
+// defers the card work to the event loop with two one-shot timers, dispatches
+// an inserted card by its type code, reads and loads value cards, records user
+// and card actions, owns the logged-in user and the auto-logoff timer. All of
+// its work runs on the main thread; it reaches the windows around it through
+// the ports of ControllerPorts.h.
+#include "app/controller/ControllerPorts.h"
+#include "app/controller/ValueCards.h"
+#include "app/database/DataModule.h"
+#include "cards/model/QXCardDefs.h"
+#include "library/core/QXApplication.h"
+#include "library/core/QXCurrency.h"
+#include "library/database/QXDBTables.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCustomMemoryCard;
+
+// Sees every keyboard and mouse event of the application (installed as the
+// application's event filter while it lives).
+class TApplicationEvents : public QObject {
+public:
+  explicit TApplicationEvents(std::function<void()> onInput);
+  ~TApplicationEvents() override;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  std::function<void()> m_OnInput;
+};
+
+class TDM {
+public:
+  // Rows go to the data database of `database`.
+  explicit TDM(TDMDB &database);
+  ~TDM();
+  TDM(const TDM &) = delete;
+  TDM &operator=(const TDM &) = delete;
+
+  // --- the windows around the controller (null: none)
+  void SetMainWindow(IMainWindow *window) { m_MainWindow = window; }
+  void SetCardAdministration(ICardAdministration *administration) { m_CardAdministration = administration; }
+  void SetLogonDialogs(ILogonDialogs *dialogs) { m_LogonDialogs = dialogs; }
+  void SetReceiptPrinter(IReceiptPrinter *printer) { m_ReceiptPrinter = printer; }
+
+  // --- components
+  // Started by a card-inserted event; runs CardInsertedHandler once. Callers
+  // of WriteValueCard start it so that the card is read and shown again.
+  TQXTimer &TCardEventPush() { return m_CardEventPush; }
+  TQXTimer &TCardEventPull() { return m_CardEventPull; }
+  // The security settings set its interval and enable it.
+  TQXTimer &TAutoLogoff() { return m_AutoLogoff; }
+  // Runs when the auto-logoff time has passed; terminates the application.
+  std::function<void()> OnAutoLogoff;
+
+  // --- flags
+  // Set while CardInsertedHandler runs; a second inserted card is then ignored.
+  bool CardEventBusy() const { return m_CardEventBusy; }
+  // While set, an inserted card is only recorded.
+  bool IgnoreCardEvents() const { return m_IgnoreCardEvents; }
+  void SetIgnoreCardEvents(bool value) { m_IgnoreCardEvents = value; }
+
+  // --- the card manager's events
+  void CardTerminal1CardInserted(TObject *sender);
+  void CardTerminal1CardRemoved(TObject *sender);
+  void CardTerminal1Progress(TObject *sender, int totalParts, int partsComplete, bool &Continue);
+  void CardTerminal1CardReaderChange(TObject *sender);
+
+  void CardInsertedHandler();
+  void CardRemovedHandler();
+
+  // --- card operations
+  // The card type of the first entry of the fixed table (1000, 1230, 1237,
+  // 1500, 1300, 5119, 3590, 1239, 0, 1290) whose code equals `code`; a code
+  // not in the table counts as code 0 (qxTimeCard_New).
+  static TQXCardType CardKindFromTypeCode(quint16 code);
+  // A readable, known card in the reader; shows its own message when not.
+  // With `verify` a Mifare card must also give its header.
+  bool CheckCard(bool verify);
+  bool ReaderActive();
+  // False when no card is present.
+  bool ReadTypeCode(quint16 &code);
+  // Reads the value card in the reader and selects its row in the card
+  // administration; false (value -1, number 0) when there is no card, it
+  // cannot be read, or its class is not one the controller handles.
+  bool ReadValueCard(Currency &value, int &number);
+  // Loads `amount` onto the value card in the reader, or clears it. A write
+  // that fails is checked on the card (at once, or when the card is put back)
+  // and booked only when the card holds the new value.
+  void WriteValueCard(bool Delete, Currency amount);
+  // New value := value + amount (0 for amount <= 0, a clearing); false with
+  // the limit message, the card unchanged, when the value does not allow it.
+  bool AddToValue(TCardValue &value, Currency amount);
+  bool AddToValue(TCurrencyCardProperty &property, Currency amount);
+
+  // --- rows
+  // The new CardActions row's PK; -1 when it could not be written.
+  int AddCardAction(TCardActionType type, int card, const QString &notes, const QByteArray &data,
+                    const QByteArray &oldData, Currency units, TCardActionStatus status);
+  // Recorded on a best-effort basis: a failure is only logged.
+  void AddUserAction(TUserActionType type, const QString &notes, int card);
+  // Nothing when the row is absent or the table cannot be reached.
+  void DeleteCardAction(int pk);
+
+  // --- the logged-in user
+  int UserID() const { return m_UserID; }
+  // Records "Benutzer angemeldet".
+  void SetUserID(int id);
+  // Columns of the Users row of UserID; empty when there is not exactly one.
+  QString UserShortName();
+  QString UserDescription();
+
+  // Restarts the auto-logoff timer when it is enabled.
+  void RestartAutoLogoff();
+
+  // The series of the root group above the row; 0 for null, for a row not
+  // under a root group and for a cycle of parents.
+  quint8 CardSeries(TCardProperties *card);
+  // False, after a warning, when the installation's cards are energy cards and
+  // its operator number is below 1000.
+  bool CheckOperatorNo();
+  // "0;0" for no decimals, else e.g. "0.00;0.00".
+  static QString ValueDisplayFormat(int decimals);
+
+private:
+  // A load whose write failed: what the card holds decides it.
+  struct TPendingLoad {
+    const void *CardClass = nullptr;
+    QString CardNumber; // the header's card number as text
+    QString ChipID;
+    bool Delete = false;
+    Currency Amount;
+    Currency OldValue;
+    Currency NewValue;
+    int RowPK = 0;
+  };
+  QString CardUnit() const;
+  // The card in the reader, read afresh from the card (not from the image
+  // the manager holds).
+  TCustomMemoryCard *ReadCardAgain();
+  // The row (PK, card number) may take a load of the card: a number-keyed
+  // card needs the row of its number; an energy card its own row, or any row
+  // while no other value-card row holds it.
+  bool RowBelongsToCard(int rowPK, int rowCardNumber, TCardSelection selection, int cardNumber);
+  bool IsValueCardRow(int pk);
+  void SelectRow(TCardSelection selection, int number);
+  // The new value of a load, or the limit message when the value does not allow it.
+  bool NewValue(const TCardValue &value, Currency amount, Currency &result, QString &refusal) const;
+  // Inserts a row within the time-out; its key, or -1.
+  qint64 AppendRow(const QString &table, const TSQLValues &values);
+  // A column of the Users row of UserID; empty unless there is exactly one.
+  QString UserColumn(const QString &column);
+  void PrintReceipt(int cardActionPK);
+  // The success path: user action, card action, message and receipt.
+  void BookLoad(const TPendingLoad &load);
+  // Decides a failed write by the card in the reader; false when that is not the card.
+  bool SettleLoad(const TPendingLoad &load, TCustomMemoryCard &card);
+  void SettleFailedWrite(const TPendingLoad &load);
+  void SettlePendingLoads();
+  static bool IsCardOf(const TPendingLoad &load, const TCustomMemoryCard &card);
+
+  TDMDB &m_Database;
+  IMainWindow *m_MainWindow = nullptr;
+  ICardAdministration *m_CardAdministration = nullptr;
+  ILogonDialogs *m_LogonDialogs = nullptr;
+  IReceiptPrinter *m_ReceiptPrinter = nullptr;
+
+  TQXTimer m_CardEventPush;
+  TQXTimer m_CardEventPull;
+  TQXTimer m_AutoLogoff;
+  std::unique_ptr<TApplicationEvents> m_AE;
+
+  bool m_CardEventBusy = false;
+  bool m_IgnoreCardEvents = false;
+  int m_UserID = 0;
+  std::vector<TPendingLoad> m_PendingLoads;
+};

@@ -1,0 +1,240 @@
+#include "tests/app/controller/ControllerFixture.h"
+
+#include "app/controller/StatusText.h"
+#include "app/database/DataBaseRows.h"
+#include "app/database/GlobalSettings.h"
+#include "cards/families/EnergyCards.h"
+#include "cards/families/MaltorenCards.h"
+#include "cards/families/SchulthessCards.h"
+#include "cards/families/VZugCards.h"
+#include "cards/manager/QXCardManager.h"
+#include "cards/model/MifareKeys.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QUuid>
+
+namespace qxtest {
+
+using S = TSmartCardType;
+
+const std::vector<TCardKind> &HandledValueCards() {
+  static const std::vector<TCardKind> kinds = {
+      {"Maltoren", &TSmartCardClass::Of<TMaltorenValueCard>(), S::SCT_SLE_4442},
+      {"Maltoren MF", &TSmartCardClass::Of<TMaltorenMFValueCard>(), S::SCT_CL_MIFARE_1K},
+      {"Maltoren MF Custom11", &TSmartCardClass::Of<TMaltorenMFValueCardCustom11>(), S::SCT_CL_MIFARE_4K,
+       true},
+      {"Schulthess", &TSmartCardClass::Of<TSchulthessValueCard>(), S::SCT_SLE_4442},
+      {"Schulthess I2C", &TSmartCardClass::Of<TSchulthessValueCard>(), S::SCT_I2C_2K},
+      {"Schulthess MF", &TSmartCardClass::Of<TSchulthessMFValueCard>(), S::SCT_CL_MIFARE_1K},
+      {"V-Zug", &TSmartCardClass::Of<TVZugValueCard>(), S::SCT_SLE_4442},
+      {"V-Zug MF", &TSmartCardClass::Of<TVZugMFValueCard>(), S::SCT_CL_MIFARE_1K},
+      {"Energie", &TSmartCardClass::Of<TEnergyValueCard>(), S::SCT_SLE_4442},
+  };
+  return kinds;
+}
+
+QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard) {
+  std::unique_ptr<TCustomSmartCard> created = kind.Class->Create(kind.Chip);
+  auto &card = dynamic_cast<TCustomNordivCard &>(*created);
+  {
+    TCardUpdateMode update(card);
+    card.SetDefaults();
+    card.CardTypeProperty()->SetDefault();
+    card.CardUserProperty()->SetDefault();
+    if (auto *energy = dynamic_cast<TEnergyValueCard *>(&card)) {
+      card.CardNumberProperty()->SetValue(777);
+      energy->CustomerNumberProperty()->SetValue(uint32_t(number));
+      energy->BigValueCardProperty()->SetBigValueCard(bigValueCard);
+    } else if (!card.IsMifare()) {
+      card.CardNumberProperty()->SetValue(number);
+    }
+    ValueCardAccess(card)->Value().SetValue(value);
+  }
+  QByteArray image = card.Image();
+  if (card.IsMifare()) {
+    QByteArray serial;
+    for (int i = 0; i < 4; ++i)
+      serial.append(char(uint32_t(number) >> (8 * i)));
+    serial.append(char(serial[0] ^ serial[1] ^ serial[2] ^ serial[3]));
+    image.replace(0, 5, serial);
+  }
+  return image;
+}
+
+std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByteArray &image) {
+  std::unique_ptr<TCustomSmartCard> created = kind.Class->Create(kind.Chip);
+  std::unique_ptr<TCustomMemoryCard> card(dynamic_cast<TCustomMemoryCard *>(created.release()));
+  card->SetImage(image);
+  return card;
+}
+
+void ControllerTest::SetUp() {
+  DatabaseTest::SetUp();
+  if (IsSkipped())
+    return;
+  m_SavedLocale = QLocale();
+  QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
+  dialogs = InstallFakeDialogService();
+  clock = std::make_unique<FakeClock>();
+  ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
+
+  const QString connection = QStringLiteral("controller-") + QUuid::createUuid().toString(QUuid::Id128);
+  QSqlDatabase data = QSqlDatabase::cloneDatabase(Db(), connection);
+  ASSERT_TRUE(data.open());
+  if (!IsPostgreSQL()) // the tests write many rows; a crash-safe file is not needed here
+    for (QSqlDatabase db : {Db(), data})
+      ExecSQL(db, QStringLiteral("PRAGMA synchronous = OFF"));
+  database = std::make_unique<TDMDB>(connection);
+  dm = std::make_unique<TDM>(*database);
+  // The timers only defer the card work to the event loop; the tests need not wait 10 ms each time.
+  dm->TCardEventPush().SetInterval(1);
+  dm->TCardEventPull().SetInterval(1);
+  administration = std::make_unique<TFakeCardAdministration>(database->Data());
+  administration->AddParent = RootGroup(TCardSeries::srSeries1);
+  dm->SetMainWindow(&window);
+  dm->SetCardAdministration(administration.get());
+  dm->SetLogonDialogs(&logon);
+  dm->SetReceiptPrinter(&printer);
+  window.OnShowValueCard = [this] {
+    ++shown.Count;
+    shown.Ok = dm->ReadValueCard(shown.Value, shown.Number);
+  };
+
+  TGlobalSettings &settings = GlobalSettings();
+  settings.SetCardUnit(QStringLiteral("CHF"));
+  settings.Operator().SetOperatorNo(1234);
+  settings.SetUser(TQXCardUser::uUnknown);
+
+  RegisterQXSmartCardReader();
+  RegisterSimulatedCardReader();
+  CardReader()->InstantiateReaders();
+  for (TCustomQXCardReader *reader : CardReaderInstances())
+    if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
+      sim = found;
+  ASSERT_NE(sim, nullptr);
+  sim->Devices = {{QStringLiteral("Simulator"), 0}};
+  RegisterMifareKeyRoutines();
+  for (const auto &family :
+       {RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(), RegisterVZugCards()})
+    RegisterCardClasses(family);
+  manager = CardManager();
+  TDM *controller = dm.get();
+  ASSERT_TRUE(manager->Initialize(
+      {}, false, 0, 0,
+      [controller](TObject *sender, int total, int complete, bool &go) {
+        controller->CardTerminal1Progress(sender, total, complete, go);
+      },
+      [controller](TObject *sender) { controller->CardTerminal1CardRemoved(sender); }, {},
+      [controller](TObject *sender) { controller->CardTerminal1CardInserted(sender); },
+      [controller](TObject *sender) { controller->CardTerminal1CardReaderChange(sender); }));
+}
+
+void ControllerTest::TearDown() {
+  if (manager)
+    FinalizeCardManager();
+  FinalizeQXSmartCardReader();
+  dm.reset();
+  administration.reset();
+  database.reset();
+  clock.reset();
+  QLocale::setDefault(m_SavedLocale);
+  EXPECT_EQ(StatusDepth(), 0) << "every status text pushed is popped";
+  DatabaseTest::TearDown();
+}
+
+void ControllerTest::Settle() {
+  QDeadlineTimer deadline(10000);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (deadline.hasExpired()) {
+      ADD_FAILURE() << "the controller did not settle";
+      return;
+    }
+  } while (dm->TCardEventPush().Active() || dm->TCardEventPull().Active());
+}
+
+void ControllerTest::Insert(const TCardKind &kind, const QByteArray &image) {
+  sim->SectorKeys.clear();
+  if (IsMifareChip(kind.Chip)) {
+    // The header sector opens only with the keys of the class's key set.
+    sim->UID = image.left(4);
+    const TQXCardUser user = dynamic_cast<TCustomNordivCard &>(*CardOfImage(kind, image)).ClassCardUser();
+    const auto key = [&](uint8_t keyType) {
+      uint8_t keyUser = 0;
+      TMifareKey bytes{};
+      MifareKeyRoutine(user)(QString::fromLatin1(sim->UID), 4, keyType, keyUser,
+                             uint8_t(TQXCardType::qxUnknown), 0, bytes);
+      return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    };
+    sim->SectorKeys[1] = {key(MifareKeyTypeA), key(MifareKeyTypeB)};
+  }
+  sim->InsertCard(image, kind.Chip);
+  Settle();
+}
+
+void ControllerTest::Pull() {
+  sim->RemoveCard();
+  Settle();
+}
+
+int ControllerTest::RootGroup(TCardSeries series) {
+  return Row(QStringLiteral("SELECT \"PK\" FROM \"Cards\" WHERE \"Type\" = 2 AND \"Series\" = ?"),
+             {SeriesCode(series)})
+      .value(0)
+      .toInt();
+}
+
+int ControllerTest::AddRow(int cardNumber, TCardSeries series) {
+  return int(administration->AddRow(cardNumber, RootGroup(series)));
+}
+
+std::vector<ControllerTest::TUserActionRow> ControllerTest::UserActions() {
+  std::vector<TUserActionRow> rows;
+  QSqlQuery query =
+      ExecSQL(Db(), QStringLiteral("SELECT \"Type\", \"Notes\", \"Card\", \"User\", \"DateStamp\" "
+                                   "FROM \"UserActions\" ORDER BY \"PK\""));
+  while (query.next()) {
+    rows.push_back(
+        {UserActionTypeFromCode(query.value(0).toInt()), query.value(1).toString(), query.value(2).toInt()});
+    EXPECT_FALSE(query.value(4).isNull());
+  }
+  return rows;
+}
+
+std::vector<ControllerTest::TCardActionRow> ControllerTest::CardActions() {
+  std::vector<TCardActionRow> rows;
+  QSqlQuery query =
+      ExecSQL(Db(), QStringLiteral("SELECT \"PK\", \"Type\", \"User\", \"Card\", \"CardStatus\", "
+                                   "\"VorlandUnits\", \"DateStamp\", \"Receipt\" FROM "
+                                   "\"CardActions\" ORDER BY \"PK\""));
+  while (query.next()) {
+    rows.push_back({query.value(0).toInt(), CardActionTypeFromCode(query.value(1).toInt()),
+                    query.value(2).toInt(), query.value(3).toInt(),
+                    CardActionStatusFromCode(query.value(4).toInt()), query.value(5).toDouble()});
+    EXPECT_FALSE(query.value(6).isNull());
+    EXPECT_TRUE(query.value(7).isNull()) << "no receipt time before the receipt is printed";
+  }
+  return rows;
+}
+
+int ControllerTest::CountUserActions(TUserActionType type) {
+  int count = 0;
+  for (const TUserActionRow &row : UserActions())
+    count += row.Type == type ? 1 : 0;
+  return count;
+}
+
+std::vector<Currency> ControllerTest::ValuesInReader(const TCardKind &kind) {
+  std::unique_ptr<TCustomMemoryCard> card = CardInReader(kind);
+  return ValueCardAccess(*card)->Value().Copies();
+}
+
+QStringList ControllerTest::Texts() const {
+  QStringList texts;
+  for (const TShownBox &box : dialogs->Boxes)
+    texts << box.Text;
+  return texts;
+}
+
+} // namespace qxtest

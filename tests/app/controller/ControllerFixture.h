@@ -1,0 +1,104 @@
+#pragma once
+
+// The controller on a fresh data database (SQLite and PostgreSQL) and a
+// simulated reader under the card manager, with the value-card families
+// registered and the windows around it replaced by the doubles.
+#include "app/controller/DataModule.h"
+#include "cards/manager/QXCardManager.h"
+#include "tests/app/controller/ControllerDoubles.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/SimulatedCardReader.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QLocale>
+
+namespace qxtest {
+
+// A value-card class on a chip.
+struct TCardKind {
+  const char *Name;
+  const TSmartCardClass *Class;
+  TSmartCardType Chip;
+  // A descendant admitted for its class, taking the same road.
+  bool Descendant = false;
+};
+
+// The value-card classes the controller handles, on the chips they are tested on.
+const std::vector<TCardKind> &HandledValueCards();
+
+// A card of the class: header codes and defaults, the number the card
+// administration knows it by (header or Mifare serial number; the customer
+// number of an energy card) and the value. `bigValueCard` makes an energy card big.
+QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard = false);
+
+// The card object of an image, to look at what a card holds.
+std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByteArray &image);
+
+class ControllerTest : public DatabaseTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Puts the card in the reader and lets the controller handle it.
+  void Insert(const TCardKind &kind, const QByteArray &image);
+  void Pull();
+  // Runs the event loop until the controller is idle (no timer pending).
+  void Settle();
+
+  // A value-card row with the number under the root group of the series; its PK.
+  int AddRow(int cardNumber, TCardSeries series = TCardSeries::srSeries1);
+  int RootGroup(TCardSeries series);
+
+  // Rows written since the test began, oldest first.
+  struct TUserActionRow {
+    TUserActionType Type;
+    QString Notes;
+    int Card;
+  };
+  std::vector<TUserActionRow> UserActions();
+  struct TCardActionRow {
+    int PK;
+    TCardActionType Type;
+    int User;
+    int Card;
+    TCardActionStatus Status;
+    double Units;
+  };
+  std::vector<TCardActionRow> CardActions();
+  // The user actions of that type.
+  int CountUserActions(TUserActionType type);
+
+  // What the card in the reader holds now.
+  std::unique_ptr<TCustomMemoryCard> CardInReader(const TCardKind &kind) {
+    return CardOfImage(kind, sim->Memory);
+  }
+  std::vector<Currency> ValuesInReader(const TCardKind &kind);
+  // The dialog texts shown so far.
+  QStringList Texts() const;
+
+  std::shared_ptr<TFakeDialogService> dialogs;
+  std::unique_ptr<FakeClock> clock;
+  std::unique_ptr<TDMDB> database;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TFakeCardAdministration> administration;
+  TFakeMainWindow window;
+  TFakeLogonDialogs logon;
+  TFakeReceiptPrinter printer;
+  TSimulatedCardReader *sim = nullptr;
+  TQXCardManager *manager = nullptr;
+
+  // What the value frame read when the main window showed the card.
+  struct {
+    int Count = 0;
+    bool Ok = false;
+    Currency Value;
+    int Number = 0;
+  } shown;
+
+private:
+  QLocale m_SavedLocale;
+};
+
+} // namespace qxtest
