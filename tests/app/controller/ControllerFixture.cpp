@@ -14,6 +14,8 @@
 #include <QDeadlineTimer>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace qxtest {
 
 using S = TSmartCardType;
@@ -34,7 +36,15 @@ const std::vector<TCardKind> &HandledValueCards() {
   return kinds;
 }
 
-QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard) {
+const TCardKind &HandledValueCard(const char *name) {
+  for (const TCardKind &kind : HandledValueCards())
+    if (qstrcmp(kind.Name, name) == 0)
+      return kind;
+  throw std::invalid_argument(name);
+}
+
+QByteArray CardImage(const TCardKind &kind, int number,
+                     const std::function<void(TCustomNordivCard &)> &adjust) {
   std::unique_ptr<TCustomSmartCard> created = kind.Class->Create(kind.Chip);
   auto &card = dynamic_cast<TCustomNordivCard &>(*created);
   {
@@ -42,14 +52,10 @@ QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, boo
     card.SetDefaults();
     card.CardTypeProperty()->SetDefault();
     card.CardUserProperty()->SetDefault();
-    if (auto *energy = dynamic_cast<TEnergyValueCard *>(&card)) {
-      card.CardNumberProperty()->SetValue(777);
-      energy->CustomerNumberProperty()->SetValue(uint32_t(number));
-      energy->BigValueCardProperty()->SetBigValueCard(bigValueCard);
-    } else if (!card.IsMifare()) {
+    if (!card.IsMifare())
       card.CardNumberProperty()->SetValue(number);
-    }
-    ValueCardAccess(card)->Value().SetValue(value);
+    if (adjust)
+      adjust(card);
   }
   QByteArray image = card.Image();
   if (card.IsMifare()) {
@@ -60,6 +66,20 @@ QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, boo
     image.replace(0, 5, serial);
   }
   return image;
+}
+
+QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard,
+                          const std::function<void(TCustomNordivCard &)> &adjust) {
+  const bool energy = kind.Class == &TSmartCardClass::Of<TEnergyValueCard>();
+  return CardImage(kind, energy ? 777 : number, [&](TCustomNordivCard &card) {
+    if (auto *energyCard = dynamic_cast<TEnergyValueCard *>(&card)) {
+      energyCard->CustomerNumberProperty()->SetValue(uint32_t(number));
+      energyCard->BigValueCardProperty()->SetBigValueCard(bigValueCard);
+    }
+    if (adjust)
+      adjust(card);
+    ValueCardAccess(card)->Value().SetValue(value);
+  });
 }
 
 std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByteArray &image) {
@@ -128,6 +148,7 @@ void ControllerTest::SetUp() {
       [controller](TObject *sender) { controller->CardTerminal1CardRemoved(sender); }, {},
       [controller](TObject *sender) { controller->CardTerminal1CardInserted(sender); },
       [controller](TObject *sender) { controller->CardTerminal1CardReaderChange(sender); }));
+  window.Calls.clear(); // the reader's name shown at the start
 }
 
 void ControllerTest::TearDown() {

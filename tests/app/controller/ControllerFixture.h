@@ -28,10 +28,20 @@ struct TCardKind {
 // The value-card classes the controller handles, on the chips they are tested on.
 const std::vector<TCardKind> &HandledValueCards();
 
-// A card of the class: header codes and defaults, the number the card
+// The handled kind of that name.
+const TCardKind &HandledValueCard(const char *name);
+
+// A card of the class on its chip: defaults, header codes and the card number
+// (the serial number on Mifare chips); `adjust` changes it further.
+QByteArray CardImage(const TCardKind &kind, int number,
+                     const std::function<void(TCustomNordivCard &)> &adjust = {});
+
+// A value card of the class: header codes and defaults, the number the card
 // administration knows it by (header or Mifare serial number; the customer
 // number of an energy card) and the value. `bigValueCard` makes an energy card big.
-QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard = false);
+// `adjust` changes the card further before the value is set.
+QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, bool bigValueCard = false,
+                          const std::function<void(TCustomNordivCard &)> &adjust = {});
 
 // The card object of an image, to look at what a card holds.
 std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByteArray &image);
