@@ -477,8 +477,9 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
   bool written = false;
   try {
     written = CardManager()->WriteCard(false, false);
+    load.Cause = CardManager()->ResultText();
   } catch (const Exception &e) {
-    Message(e.Message(), mtError);
+    load.Cause = e.Message();
   }
   if (written)
     BookLoad(load);
@@ -528,15 +529,16 @@ bool TDM::SettleLoad(const TPendingLoad &load, TCustomMemoryCard &card) {
   };
   const QString action =
       CardActionTypeText(load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear);
+  const QString cause = load.Cause.isEmpty() ? QString() : QStringLiteral("\n\n") + load.Cause;
   if (all(load.NewValue)) {
-    Log(QStringLiteral("Schreibfehler, die Karte enthält den neuen Wert: verbucht"));
+    Log(QStringLiteral("Schreibfehler, die Karte enthält den neuen Wert: verbucht ") + load.Cause);
     BookLoad(load);
   } else if (all(load.OldValue)) {
-    Message(Money(SOldValueKept, {load.OldValue, CardUnit(), action}), mtError);
+    Message(Money(SOldValueKept, {load.OldValue, CardUnit(), action}) + cause, mtError);
   } else {
     AddUserAction(TUserActionType::uatCardWritten, Money(SInconsistentNotes, {load.OldValue, load.NewValue}),
                   0);
-    Message(Money(SInconsistentCard, {load.OldValue, CardUnit(), load.NewValue, action}), mtError);
+    Message(Money(SInconsistentCard, {load.OldValue, CardUnit(), load.NewValue, action}) + cause, mtError);
   }
   return true;
 }
@@ -550,6 +552,7 @@ void TDM::SettleFailedWrite(const TPendingLoad &load) {
            pending.ChipID == load.ChipID;
   });
   m_PendingLoads.push_back(load);
+  m_PendingLoads.back().Cause.clear(); // the card was pulled
   const TCardActionType type =
       load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear;
   Message(Format(SPutCardBack.Load(), {CardActionTypeText(type)}), mtWarning);

@@ -140,6 +140,8 @@ private:
     Currency OldValue;
     Currency NewValue;
     int RowPK = 0;
+    // Why the write failed, as the card manager tells it; shown while the card is still in the reader.
+    QString Cause;
   };
   QString CardUnit() const;
   // The card in the reader, read afresh from the card (not from the image

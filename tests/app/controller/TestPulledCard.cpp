@@ -107,6 +107,92 @@ TEST_P(PulledCard, AtEveryCommandOfALoadTheCardAndTheRowsAgree) {
   }
 }
 
+// The reader reports a failure while the card stays in it: the card is read
+// again at once and decides.
+TEST_P(PulledCard, AFailedWriteWithTheCardInTheReaderIsDecidedAtOnce) {
+  const TCardKind &kind = HandledValueCard("Schulthess");
+  const int row = AddRow(4711);
+  const QByteArray image = ValueCardImage(kind, 4711, Start);
+  const struct {
+    const char *Case;
+    std::function<void()> Fail;
+    bool Booked;
+    const char *Cause;
+  } cases[] = {
+      {"the data write fails", [&] { sim->FailNext("WriteData", SimAddressError); }, false,
+       "Adresse außerhalb des Kartenspeichers"},
+      {"a PSC attempt is used up", [&] { sim->ErrorCounter = 2; }, false,
+       "Auf der Karte sind nur noch 2 von 3 PSC-Versuchen frei."},
+      {"the protection write fails after the data",
+       [&] { sim->FailNext("WriteProtection", SimAddressError); }, true, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    Insert(kind, image);
+    administration->Selected = row;
+    const int cardActions = Count("CardActions");
+    dialogs->Boxes.clear();
+    c.Fail();
+    dm->WriteValueCard(false, Amount);
+    ASSERT_EQ(dialogs->Boxes.size(), 1u);
+    const QString text = dialogs->Boxes.front().Text;
+    if (c.Booked) {
+      EXPECT_TRUE(All(ValuesInReader(kind), Start + Amount));
+      EXPECT_EQ(text, "Karte wurde erstellt.");
+      EXPECT_EQ(Count("CardActions"), cardActions + 1);
+    } else {
+      EXPECT_EQ(sim->Memory, image);
+      EXPECT_TRUE(
+          text.startsWith("Fehler beim Schreiben der Karte. Die Karte hat ihren bisherigen Kartenwert von "
+                          "10.00 CHF behalten; die Ladung wurde nicht ausgeführt.\n\n"))
+          << text.toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.Cause))) << text.toStdString();
+      EXPECT_EQ(Count("CardActions"), cardActions);
+    }
+    sim->ErrorCounter = 3;
+    Pull();
+  }
+}
+
+// A pulled card's load waits for that card; another card in between changes nothing.
+TEST_P(PulledCard, APendingLoadWaitsForItsOwnCard) {
+  const TCardKind &kind = HandledValueCard("Maltoren MF");
+  const int row = AddRow(4711);
+  AddRow(4712);
+  const QByteArray mine = ValueCardImage(kind, 4711, Start);
+  Insert(kind, mine);
+  const int events = LoadPullingAt(-1);
+  Pull();
+
+  // Every block is written, the card leaves before the write ends.
+  Insert(kind, mine);
+  const int booked = Count("CardActions");
+  dialogs->Boxes.clear();
+  LoadPullingAt(events - 2);
+  ASSERT_FALSE(manager->CardPresent());
+  EXPECT_EQ(Texts().join('|').toStdString(),
+            "Fehler beim Schreiben der Karte. Die Karte wurde während des Schreibens entfernt. Stecken Sie "
+            "dieselbe Karte wieder ein, damit geprüft werden kann, ob die Ladung ausgeführt wurde.");
+  const QByteArray pulled = sim->Memory;
+  EXPECT_TRUE(All(ValuesInReader(kind), Start + Amount));
+  EXPECT_EQ(Count("CardActions"), booked);
+
+  Insert(kind, ValueCardImage(kind, 4712, Start));
+  EXPECT_EQ(shown.Number, 4712);
+  EXPECT_EQ(Count("CardActions"), booked);
+  Pull();
+
+  dialogs->Boxes.clear();
+  Insert(kind, pulled);
+  EXPECT_EQ(Count("CardActions"), booked + 1);
+  EXPECT_EQ(CardActions().back().Card, row);
+  EXPECT_EQ(Texts().join('|').toStdString(), "Karte wurde erstellt.");
+  EXPECT_EQ(shown.Value, Start + Amount);
+  Pull();
+  Insert(kind, pulled);
+  EXPECT_EQ(Count("CardActions"), booked + 1) << "booked once";
+}
+
 QX_INSTANTIATE_DATABASE_TEST(PulledCard);
 
 } // namespace
