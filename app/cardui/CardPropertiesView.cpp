@@ -1,8 +1,12 @@
 #include "app/cardui/CardPropertiesView.h"
 
 #include "app/controller/ControllerPorts.h"
+#include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataModule.h"
+#include "library/core/QXFormat.h"
+#include "library/database/QXDBTables.h"
+#include "library/database/QXSQLDialect.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -36,23 +40,28 @@ TFCardPropertiesView::TFCardPropertiesView(TDMDB &database, ICardAdministration 
 }
 
 void TFCardPropertiesView::Refresh() {
-  TQXADOTable &cards = m_Database.Table(TableCards);
-  const bool wasOpen = cards.Active();
+  const int pk = m_Administration.SelectedCardID(
+      {TCardNodeType::ntGroup, TCardNodeType::ntValueCard, TCardNodeType::ntRootGroup});
   bool shown = false;
-  if (cards.OpenTable(0, false)) {
+  if (pk != 0) {
+    // The one row, read afresh; a database that cannot be reached shows nothing.
     try {
-      TCardProperties *card = m_Administration.SelectedCard(
-          {TCardNodeType::ntGroup, TCardNodeType::ntValueCard, TCardNodeType::ntRootGroup});
-      shown = card && card->Locate();
+      const auto column = [](const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); };
+      QSqlQuery row = ExecSQL(m_Database.Data(),
+                              Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
+                                     {column("Description"), column("Notes"), column("Series"),
+                                      QuoteIdentifier(TableCards), column("PK")}),
+                              {pk});
+      shown = row.next();
       if (shown) {
-        PCardDescription->setText(card->Description());
-        MNotes->setPlainText(card->Notes());
+        const TCardSeries series = SeriesFromCode(row.value(2).toInt());
+        const bool rootTexts = series != TCardSeries::srSeries0;
+        PCardDescription->setText(rootTexts ? RootGroupDescription(series) : row.value(0).toString());
+        MNotes->setPlainText(rootTexts ? RootGroupNotes(series) : row.value(1).toString());
       }
     } catch (const Exception &) {
-      shown = false; // nothing to show when the row cannot be read
+      shown = false;
     }
   }
-  if (!wasOpen)
-    cards.Close();
   GBCardProperties->setVisible(shown);
 }

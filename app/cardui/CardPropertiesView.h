@@ -15,8 +15,8 @@ class TFCardPropertiesView : public QWidget {
 public:
   TFCardPropertiesView(TDMDB &database, ICardAdministration &administration, QWidget *parent = nullptr);
 
-  // Shows the selected group, value card or root group; the group box is
-  // hidden when there is none or its row cannot be read.
+  // Shows the selected group, value card or root group as its row holds it
+  // now; the group box is hidden when there is none or its row cannot be read.
   void Refresh();
 
   QGroupBox *GBCardProperties = nullptr;

@@ -422,7 +422,7 @@ TEST_P(CardAdministration, DeletingAsksAndKeepsTheRow) {
   EXPECT_TRUE(frame->ADelete->isEnabled());
 }
 
-TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAndLeavesTheTableAsItWas) {
+TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAsStored) {
   TFCardPropertiesView view(*database, *frame);
   frame->SetupComponents();
   struct TCase {
@@ -448,9 +448,11 @@ TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAndLeavesTheTable
     }
     EXPECT_FALSE(database->Table(TableCards).Active());
   }
-  database->Table(TableCards).Open();
+  // A row gone since the tree was read (another workstation) shows nothing.
+  Select(box);
+  ExecSQL(Db(), R"(DELETE FROM "Cards" WHERE "PK" = ?)", {box});
   view.Refresh();
-  EXPECT_TRUE(database->Table(TableCards).Active());
+  EXPECT_FALSE(view.GBCardProperties->isVisibleTo(&view));
 }
 
 QX_INSTANTIATE_DATABASE_TEST(CardAdministration);
