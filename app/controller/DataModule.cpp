@@ -236,8 +236,6 @@ void TDM::CardInsertedHandler() {
     Message(Format(SWrongCard.Load(), {QString::number(code)}), mtInformation);
     return;
   }
-  if (kind == TQXCardType::qxValueCard)
-    SettlePendingLoads();
   if (m_MainWindow && !m_MainWindow->IsApplicationActive())
     m_MainWindow->BringToFront();
   const TActiveForm form = m_MainWindow ? m_MainWindow->ActiveForm() : TActiveForm::afOther;
@@ -245,6 +243,7 @@ void TDM::CardInsertedHandler() {
   if (logon && !adminOrKey)
     return;
   if (kind == TQXCardType::qxValueCard) {
+    SettlePendingLoads();
     if (m_MainWindow)
       m_MainWindow->ShowValueCard();
   } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afUserLogon) {
