@@ -82,7 +82,10 @@ std::vector<TSQLTable> MakeApplicationTables() {
         Text("Notes", 255)},
        {},
        {Index("CardActions_DateStamp", {"DateStamp"}), Index("CardActions_Card", {"Card"})}},
-      {TableUsers, {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10)}},
+      // The key cards; UserName is the user of the user security that a key card logs in.
+      {TableUsers,
+       {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10),
+        Text("UserName", 30)}},
       {TableUserActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)},
        {},

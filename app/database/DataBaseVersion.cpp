@@ -146,9 +146,9 @@ bool UpdateTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &o
     tables = ReorganiseTables(connection, options.ContentVersion);
     RestoreReports(options, ask);
   } else {
-    // Indexes that a database of this structure may still lack.
+    // Columns and indexes that a database of this structure may still lack.
     for (const TSQLTable &table : ApplicationTables())
-      CreateMissingIndexes(table, connection);
+      CreateOrExtendTable(table, connection);
   }
   Trace(QStringLiteral("HandleUCSTables"));
   if (!HandleUCSTables(connection, options.OnProgress, options.PasswordCost))

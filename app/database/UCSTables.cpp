@@ -32,11 +32,15 @@ template <class F> bool Step(F step) {
 } // namespace
 
 TUserSecurity ProgramUserSecurity(const QSqlDatabase &connection, TPasswordCost cost) {
-  TUserSecurity security(connection, SecurityAppKey, {}, cost);
+  return ProgramUserSecurity([connection] { return connection; }, cost);
+}
+
+TUserSecurity ProgramUserSecurity(std::function<QSqlDatabase()> connection, TPasswordCost cost) {
+  TUserSecurity security(QSqlDatabase(), SecurityAppKey, {}, cost);
   // The database layer's statements, which reconnect after a lost connection.
   security.SetRunner([connection](const QString &sql, const QVariantList &values) {
     try {
-      return ExecSQL(connection, sql, values);
+      return ExecSQL(connection(), sql, values);
     } catch (const EQXDatabaseError &e) {
       throw EUserSecurityError(
           QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.\n") +

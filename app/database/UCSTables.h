@@ -12,6 +12,10 @@ inline const QString SecurityAppKey = QStringLiteral("Vorlan");
 // The users and login of this program on the connection.
 TUserSecurity ProgramUserSecurity(const QSqlDatabase &connection,
                                   TPasswordCost cost = TPasswordCost::Interactive());
+// The same on the connection that `connection` answers for each statement, for
+// a holder that outlives a change of the connection.
+TUserSecurity ProgramUserSecurity(std::function<QSqlDatabase()> connection,
+                                  TPasswordCost cost = TPasswordCost::Interactive());
 
 // Creates each missing security table in order, telling `onProgress` about each
 // ("Tabelle %s wird erstellt..."); when UCS_USERS was missing, adds the

@@ -1,9 +1,13 @@
 #include "platform/usersecurity/UserSecurity.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +29,25 @@ QSqlQuery PlainExec(const QSqlDatabase &connection, const QString &sql, const QV
   return query;
 }
 
+const QDate DateZero(1899, 12, 30);
+constexpr double MsecsPerDay = 86400000.0;
+
 // Today as a date number: days since 30.12.1899.
 double Today() {
-  return double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+  return double(DateZero.daysTo(QDate::currentDate()));
 }
+
+// Now as a date number with the time of day as its fraction.
+double Now() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return double(DateZero.daysTo(now.date())) + now.time().msecsSinceStartOfDay() / MsecsPerDay;
+}
+
+QString Flag(bool value) {
+  return value ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+const QString LastAdministrator = QStringLiteral("Es muss mindestens ein Administrator bestehen bleiben.");
 
 } // namespace
 
@@ -93,7 +112,65 @@ void TUserSecurity::AddUser(const QString &userName, const QString &realName, co
   Exec(QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"USER_ID\", \"USER_ACTIVE\", \"USER_IS_ADMIN\") "
                       "VALUES (?, ?, 'T', ?)")
            .arg(Quoted(m_tables.UserInfo)),
-       {appID, userID, administrator ? QStringLiteral("T") : QStringLiteral("F")});
+       {appID, userID, Flag(administrator)});
+}
+
+std::vector<TSecurityUser> TUserSecurity::Users() const {
+  QSqlQuery query =
+      Exec(QStringLiteral("SELECT u.\"USER_NAME\", u.\"REAL_NAME\", i.\"USER_IS_ADMIN\" "
+                          "FROM %1 u LEFT JOIN %2 i ON i.\"USER_ID\" = u.\"USER_ID\" AND i.\"APP_ID\" = "
+                          "(SELECT \"APP_ID\" FROM %3 WHERE \"APP_KEY\" = ?) ORDER BY u.\"USER_NAME\"")
+               .arg(Quoted(m_tables.Users), Quoted(m_tables.UserInfo), Quoted(m_tables.AppInfo)),
+           {m_appKey});
+  std::vector<TSecurityUser> users;
+  while (query.next())
+    users.push_back({query.value(0).toString(), query.value(1).toString(),
+                     query.value(2).toString() == QLatin1String("T")});
+  return users;
+}
+
+int TUserSecurity::OtherAdministrators(double userID) const {
+  QSqlQuery query =
+      Exec(QStringLiteral("SELECT COUNT(*) FROM %1 i JOIN %2 u ON u.\"USER_ID\" = i.\"USER_ID\" "
+                          "WHERE i.\"APP_ID\" = (SELECT \"APP_ID\" FROM %3 WHERE \"APP_KEY\" = ?) "
+                          "AND i.\"USER_IS_ADMIN\" = 'T' AND COALESCE(i.\"USER_ACTIVE\", 'T') <> 'F' "
+                          "AND i.\"USER_ID\" <> ?")
+               .arg(Quoted(m_tables.UserInfo), Quoted(m_tables.Users), Quoted(m_tables.AppInfo)),
+           {m_appKey, userID});
+  query.next();
+  return query.value(0).toInt();
+}
+
+void TUserSecurity::UpdateUser(const QString &userName, const QString &realName, bool administrator) {
+  const TUserRow user = FindUser(userName);
+  if (!user.Found)
+    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert nicht.").arg(userName));
+  if (user.Administrator && !administrator && OtherAdministrators(user.UserID) == 0)
+    throw EUserSecurityError(LastAdministrator);
+  Exec(QStringLiteral("UPDATE %1 SET \"REAL_NAME\" = ? WHERE \"USER_NAME\" = ?").arg(Quoted(m_tables.Users)),
+       {realName, userName});
+  const double appID = AppID();
+  QSqlQuery update = Exec(QStringLiteral("UPDATE %1 SET \"USER_IS_ADMIN\" = ? WHERE \"APP_ID\" = ? AND "
+                                         "\"USER_ID\" = ?")
+                              .arg(Quoted(m_tables.UserInfo)),
+                          {Flag(administrator), appID, user.UserID});
+  if (update.numRowsAffected() < 1)
+    Exec(QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"USER_ID\", \"USER_ACTIVE\", \"USER_IS_ADMIN\") "
+                        "VALUES (?, ?, 'T', ?)")
+             .arg(Quoted(m_tables.UserInfo)),
+         {appID, user.UserID, Flag(administrator)});
+  if (userName == m_currentUser)
+    m_administrator = administrator && user.Active;
+}
+
+void TUserSecurity::DeleteUser(const QString &userName) {
+  const TUserRow user = FindUser(userName);
+  if (!user.Found)
+    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert nicht.").arg(userName));
+  if (user.Administrator && OtherAdministrators(user.UserID) == 0)
+    throw EUserSecurityError(LastAdministrator);
+  Exec(QStringLiteral("DELETE FROM %1 WHERE \"USER_ID\" = ?").arg(Quoted(m_tables.UserInfo)), {user.UserID});
+  Exec(QStringLiteral("DELETE FROM %1 WHERE \"USER_NAME\" = ?").arg(Quoted(m_tables.Users)), {userName});
 }
 
 void TUserSecurity::SetPassword(const QString &userName, const QString &password) {
@@ -108,8 +185,23 @@ void TUserSecurity::SetPassword(const QString &userName, const QString &password
 bool TUserSecurity::Enter(const TUserRow &user, const QString &userName) {
   if (!user.Found || !user.Active)
     return false;
+  const double appID = AppID();
+  // The trace's key needs a time of its own for each login of the user.
+  QSqlQuery last = Exec(QStringLiteral("SELECT MAX(\"LOGIN_DATE_TIME\") FROM %1 WHERE \"APP_ID\" = ? AND "
+                                       "\"USER_ID\" = ?")
+                            .arg(Quoted(m_tables.LoginTrace)),
+                        {appID, user.UserID});
+  double loginTime = Now();
+  if (last.next() && !last.value(0).isNull())
+    loginTime = std::max(loginTime, last.value(0).toDouble() + 1 / MsecsPerDay);
+  Exec(QStringLiteral("INSERT INTO %1 (\"APP_ID\", \"USER_ID\", \"LOGIN_DATE_TIME\", \"COMPUTER_NAME\") "
+                      "VALUES (?, ?, ?, ?)")
+           .arg(Quoted(m_tables.LoginTrace)),
+       {appID, user.UserID, loginTime, QSysInfo::machineHostName().left(30)});
   m_currentUser = userName;
   m_administrator = user.Administrator;
+  m_userID = user.UserID;
+  m_loginTime = loginTime;
   return true;
 }
 
@@ -125,6 +217,14 @@ bool TUserSecurity::LoginWithoutPassword(const QString &userName) {
 }
 
 void TUserSecurity::Logout() {
+  if (m_currentUser.isEmpty())
+    return;
   m_currentUser.clear();
   m_administrator = false;
+  // The time comes back from the database as near as its floating point allows.
+  const double halfMsec = 0.5 / MsecsPerDay;
+  Exec(QStringLiteral("UPDATE %1 SET \"LOGOUT_DATE_TIME\" = ? WHERE \"APP_ID\" = ? AND \"USER_ID\" = ? AND "
+                      "\"LOGIN_DATE_TIME\" > ? AND \"LOGIN_DATE_TIME\" < ?")
+           .arg(Quoted(m_tables.LoginTrace)),
+       {Now(), AppID(), m_userID, m_loginTime - halfMsec, m_loginTime + halfMsec});
 }

@@ -2,8 +2,9 @@
 
 // Users of the program and their login, kept in the security tables of the data
 // database: UCS_USERS (name, real name, password hash, number), UCS_USERINFO
-// (per application: active, administrator) and UCS_APP_INFO (the applications
-// by key). The tables themselves are created by the caller.
+// (per application: active, administrator), UCS_APP_INFO (the applications by
+// key) and UCS_LOGIN_TRACE (each login with its time of login and logout). The
+// tables themselves are created by the caller.
 //
 // Writes go to several tables and open no transaction of their own: a caller
 // that needs all or nothing runs them inside its transaction.
@@ -14,12 +15,23 @@
 #include <QVariantList>
 
 #include <functional>
+#include <vector>
 
 // The names of the security tables in the database.
 struct TUserSecurityTables {
   QString Users = QStringLiteral("UCS_USERS");
   QString UserInfo = QStringLiteral("UCS_USERINFO");
   QString AppInfo = QStringLiteral("UCS_APP_INFO");
+  QString LoginTrace = QStringLiteral("UCS_LOGIN_TRACE");
+};
+
+// A user as the administration shows it; the password is never read.
+struct TSecurityUser {
+  QString UserName;
+  QString RealName;
+  bool Administrator = false;
+
+  friend bool operator==(const TSecurityUser &, const TSecurityUser &) = default;
 };
 
 // Runs one statement with positionally bound values and answers the executed
@@ -43,13 +55,26 @@ public:
   void AddUser(const QString &userName, const QString &realName, const QString &password, bool administrator);
   // Raises EUserSecurityError for an unknown user.
   void SetPassword(const QString &userName, const QString &password);
+  // Every user, ordered by name, with the administrator flag of this application.
+  std::vector<TSecurityUser> Users() const;
+  // Changes the real name and the administrator flag. Raises EUserSecurityError
+  // for an unknown user, and when the application's last administrator would
+  // lose the flag.
+  void UpdateUser(const QString &userName, const QString &realName, bool administrator);
+  // Removes the user with its rows of every application. Raises
+  // EUserSecurityError for an unknown user and for the application's last
+  // administrator.
+  void DeleteUser(const QString &userName);
 
-  // Logs the user in when the password matches; false (and nobody logged in)
-  // for an unknown or inactive user or a wrong password. Logs out first.
+  // Logs the user in when the password matches and records the login; false
+  // (nobody logged in, nothing recorded) for an unknown or inactive user or a
+  // wrong password. Logs out first.
   bool Login(const QString &userName, const QString &password);
   // Logs an active user in without a password, for a logon by a registered
   // key card; false for an unknown or inactive user.
   bool LoginWithoutPassword(const QString &userName);
+  // Records the time of logout of the current login. Nobody is logged in
+  // afterwards, also when the database refuses the record (which raises).
   void Logout();
 
   bool LoggedIn() const { return !m_currentUser.isEmpty(); }
@@ -69,6 +94,8 @@ private:
   QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
   TUserRow FindUser(const QString &userName) const;
   double AppID();
+  // Active administrators of this application other than the user.
+  int OtherAdministrators(double userID) const;
   bool Enter(const TUserRow &user, const QString &userName);
 
   QSqlDatabase m_connection;
@@ -78,4 +105,7 @@ private:
   TPasswordCost m_cost;
   QString m_currentUser;
   bool m_administrator = false;
+  // The key of the current login's trace row.
+  double m_userID = 0;
+  double m_loginTime = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 
 namespace {
 
@@ -18,7 +19,11 @@ protected:
           "PRECISION NOT NULL, \"USER_ACTIVE\" VARCHAR(1), \"USER_IS_ADMIN\" VARCHAR(1), "
           "PRIMARY KEY (\"APP_ID\", \"USER_ID\"))",
           "CREATE TABLE \"UCS_APP_INFO\" (\"APP_ID\" DOUBLE PRECISION NOT NULL PRIMARY KEY, "
-          "\"APP_KEY\" VARCHAR(20) NOT NULL)"}) {
+          "\"APP_KEY\" VARCHAR(20) NOT NULL)",
+          "CREATE TABLE \"UCS_LOGIN_TRACE\" (\"APP_ID\" DOUBLE PRECISION NOT NULL, \"USER_ID\" DOUBLE "
+          "PRECISION NOT NULL, \"LOGIN_DATE_TIME\" DOUBLE PRECISION NOT NULL, \"LOGOUT_DATE_TIME\" DOUBLE "
+          "PRECISION, \"COMPUTER_NAME\" VARCHAR(30), PRIMARY KEY (\"APP_ID\", \"USER_ID\", "
+          "\"LOGIN_DATE_TIME\"))"}) {
       Execute(QString::fromLatin1(sql));
     }
   }
@@ -117,6 +122,78 @@ TEST_P(UserSecurityOn, AdministratorsAreAdministratorsOfTheirApplicationOnly) {
   other.AddUser(QStringLiteral("bert"), QString(), QStringLiteral("y"), true);
   EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*), MAX(\"APP_ID\") FROM \"UCS_APP_INFO\"")),
             QVariantList({2, 2.0}));
+}
+
+TEST_P(UserSecurityOn, EachLoginIsTracedWithItsLogoutAndARefusedOneIsNot) {
+  TUserSecurity security = Security();
+  security.AddUser(QStringLiteral("anna"), QString(), QStringLiteral("x"), false);
+  const QString count =
+      QStringLiteral("SELECT COUNT(*), COUNT(\"LOGOUT_DATE_TIME\") FROM \"UCS_LOGIN_TRACE\"");
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_FALSE(security.Login(QStringLiteral("anna"), QStringLiteral("y")));
+  EXPECT_EQ(Row(count), QVariantList({0, 0}));
+
+  ASSERT_TRUE(security.Login(QStringLiteral("anna"), QStringLiteral("x")));
+  EXPECT_EQ(Row(count), QVariantList({1, 0}));
+  // A second login at once logs the first out and gets a row of its own.
+  ASSERT_TRUE(security.LoginWithoutPassword(QStringLiteral("anna")));
+  EXPECT_EQ(Row(count), QVariantList({2, 1}));
+  security.Logout();
+  security.Logout();
+  EXPECT_EQ(Row(count), QVariantList({2, 2}));
+
+  const QVariantList trace = Row(QStringLiteral(
+      "SELECT MIN(\"USER_ID\"), MIN(\"LOGIN_DATE_TIME\"), MAX(\"LOGOUT_DATE_TIME\"), MIN(\"COMPUTER_NAME\") "
+      "FROM \"UCS_LOGIN_TRACE\""));
+  ASSERT_EQ(trace.size(), 4);
+  EXPECT_EQ(trace[0].toInt(), 1);
+  const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+  EXPECT_GE(trace[1].toDouble(), today - 1); // a test running over midnight
+  EXPECT_LE(trace[1].toDouble(), trace[2].toDouble());
+  EXPECT_LT(trace[2].toDouble(), today + 1);
+  EXPECT_EQ(trace[3].toString(), QSysInfo::machineHostName().left(30));
+}
+
+TEST_P(UserSecurityOn, TheLastAdministratorRemains) {
+  TUserSecurity security = Security();
+  security.AddUser(QStringLiteral("master"), QStringLiteral("master"), QStringLiteral("x"), true);
+  security.AddUser(QStringLiteral("anna"), QStringLiteral("Anna"), QStringLiteral("y"), false);
+  EXPECT_EQ(security.Users(),
+            (std::vector<TSecurityUser>{{"anna", "Anna", false}, {"master", "master", true}}));
+
+  EXPECT_THROW(security.UpdateUser(QStringLiteral("master"), QStringLiteral("Chef"), false),
+               EUserSecurityError);
+  EXPECT_THROW(security.DeleteUser(QStringLiteral("master")), EUserSecurityError);
+  EXPECT_THROW(security.DeleteUser(QStringLiteral("nobody")), EUserSecurityError);
+  EXPECT_THROW(security.UpdateUser(QStringLiteral("nobody"), QString(), true), EUserSecurityError);
+  security.UpdateUser(QStringLiteral("master"), QStringLiteral("Chef"), true);
+
+  // With a second administrator either may go.
+  security.UpdateUser(QStringLiteral("anna"), QStringLiteral("Anna Muster"), true);
+  ASSERT_TRUE(security.Login(QStringLiteral("anna"), QStringLiteral("y")));
+  EXPECT_TRUE(security.IsAdministrator());
+  security.UpdateUser(QStringLiteral("master"), QStringLiteral("Chef"), false);
+  EXPECT_THROW(security.UpdateUser(QStringLiteral("anna"), QString(), false), EUserSecurityError);
+  security.UpdateUser(QStringLiteral("master"), QStringLiteral("Chef"), true);
+  security.DeleteUser(QStringLiteral("master"));
+  EXPECT_EQ(security.Users(), (std::vector<TSecurityUser>{{"anna", "Anna Muster", true}}));
+  EXPECT_FALSE(security.Login(QStringLiteral("master"), QStringLiteral("x")));
+  EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*) FROM \"UCS_USERINFO\"")), QVariantList({1}));
+
+  // An inactive administrator does not count.
+  security.AddUser(QStringLiteral("bert"), QString(), QStringLiteral("z"), true);
+  Execute(QStringLiteral("UPDATE \"UCS_USERINFO\" SET \"USER_ACTIVE\" = 'F' WHERE \"USER_ID\" = "
+                         "(SELECT \"USER_ID\" FROM \"UCS_USERS\" WHERE \"USER_NAME\" = 'bert')"));
+  EXPECT_THROW(security.DeleteUser(QStringLiteral("anna")), EUserSecurityError);
+}
+
+TEST_P(UserSecurityOn, AUserWithoutARowForTheApplicationGetsOne) {
+  Security(QStringLiteral("Andere")).AddUser(QStringLiteral("anna"), QString(), QStringLiteral("x"), true);
+  TUserSecurity security = Security();
+  EXPECT_EQ(security.Users(), (std::vector<TSecurityUser>{{"anna", "", false}}));
+  security.UpdateUser(QStringLiteral("anna"), QStringLiteral("Anna"), true);
+  EXPECT_EQ(security.Users(), (std::vector<TSecurityUser>{{"anna", "Anna", true}}));
+  EXPECT_TRUE(Security(QStringLiteral("Andere")).Users()[0].Administrator);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(UserSecurityOn);
