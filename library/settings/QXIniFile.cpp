@@ -11,8 +11,10 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,16 +68,18 @@ bool SameName(const QString &a, const QString &b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Keeps a copy of a damaged file's content beside it and tells the operator;
-// once per damage and process: every access reads the file again, and writes
-// keep the damaged lines in place.
-void ReportDamage(const QString &fileName, const QByteArray &bytes, const QStringList &damagedLines) {
+// Keeps a copy of a damaged file's content beside it and logs it; once per
+// damage and process (every access reads the file again, and writes keep the
+// damaged lines in place). The copy's path (empty when none could be made) for
+// the operator's message, nothing when the damage was known already.
+std::optional<QString> KeepDamage(const QString &fileName, const QByteArray &bytes,
+                                  const QStringList &damagedLines) {
   static QMutex mutex;
   static QHash<QString, QStringList> reported; // file -> its damaged lines
   {
     const QMutexLocker locker(&mutex);
     if (reported.value(fileName) == damagedLines)
-      return;
+      return std::nullopt;
     reported.insert(fileName, damagedLines);
   }
   QString problem;
@@ -86,13 +90,15 @@ void ReportDamage(const QString &fileName, const QByteArray &bytes, const QStrin
                    {fileName, problem})
           : Format("INI-Datei \"%0:s\" ist beschädigt; die beschädigte Fassung liegt in \"%1:s\"",
                    {fileName, copy}));
-  ReportDamagedFile(fileName, copy);
+  return copy;
 }
 
-// The lines of the file and the line break it uses.
+// The lines of the file and the line break it uses. A damage not known yet is
+// told to the operator at once, or left in `untoldDamage` for a caller that
+// holds the write lock.
 class TIniContent {
 public:
-  explicit TIniContent(const QString &fileName) {
+  explicit TIniContent(const QString &fileName, std::optional<QString> *untoldDamage = nullptr) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
       return;
@@ -102,8 +108,13 @@ public:
     for (const TIniLine &line : m_Lines)
       if (line.Kind == TIniLine::Damaged)
         damaged << line.Raw;
-    if (!damaged.isEmpty())
-      ReportDamage(fileName, bytes, damaged);
+    if (damaged.isEmpty())
+      return;
+    const std::optional<QString> copy = KeepDamage(fileName, bytes, damaged);
+    if (untoldDamage)
+      *untoldDamage = copy;
+    else if (copy)
+      ReportDamagedFile(fileName, *copy);
   }
 
   // [first, end) of the section's lines after its header; nullopt when missing.
@@ -223,6 +234,21 @@ void CheckName(const QString &name, bool ident) {
     throw EQXIniFileError(Format("Ungültiger Name in einer INI-Datei: \"%s\"", {name}));
 }
 
+// Reads, changes and saves the file under the write lock; `change` answers
+// whether it changed the content. A damage found is told once the lock is
+// released: the operator's answer must never hold other writers up.
+void ChangeFile(const QString &fileName, const std::function<bool(TIniContent &)> &change) {
+  std::optional<QString> untoldDamage;
+  const auto tell = qScopeGuard([&] {
+    if (untoldDamage)
+      ReportDamagedFile(fileName, *untoldDamage);
+  });
+  const TIniWriteLock lock(fileName);
+  TIniContent content(fileName, &untoldDamage);
+  if (change(content))
+    content.Save(fileName);
+}
+
 } // namespace
 
 TQXIniFile::TQXIniFile(QString FileName) : m_FileName(std::move(FileName)) {}
@@ -239,24 +265,24 @@ void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const
   if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
     throw EQXIniFileError(
         Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
-  const TIniWriteLock lock(m_FileName);
-  TIniContent content(m_FileName);
-  std::vector<TIniLine> &lines = content.Lines();
-  const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);
-  if (const auto index = content.EntryIndex(Section, Ident)) {
-    lines[*index] = MakeLine(TIniLine::Entry, lines[*index].Name + QLatin1Char('=') + Value);
-  } else if (const auto range = content.SectionRange(Section)) {
-    size_t at = range->second;
-    while (at > range->first && lines[at - 1].Raw.trimmed().isEmpty())
-      --at;
-    lines.insert(lines.begin() + qsizetype(at), entry);
-  } else {
-    if (!lines.empty() && !lines.back().Raw.trimmed().isEmpty())
-      lines.push_back(TIniLine{});
-    lines.push_back(MakeLine(TIniLine::Section, QLatin1Char('[') + Section + QLatin1Char(']')));
-    lines.push_back(entry);
-  }
-  content.Save(m_FileName);
+  ChangeFile(m_FileName, [&](TIniContent &content) {
+    std::vector<TIniLine> &lines = content.Lines();
+    const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);
+    if (const auto index = content.EntryIndex(Section, Ident)) {
+      lines[*index] = MakeLine(TIniLine::Entry, lines[*index].Name + QLatin1Char('=') + Value);
+    } else if (const auto range = content.SectionRange(Section)) {
+      size_t at = range->second;
+      while (at > range->first && lines[at - 1].Raw.trimmed().isEmpty())
+        --at;
+      lines.insert(lines.begin() + qsizetype(at), entry);
+    } else {
+      if (!lines.empty() && !lines.back().Raw.trimmed().isEmpty())
+        lines.push_back(TIniLine{});
+      lines.push_back(MakeLine(TIniLine::Section, QLatin1Char('[') + Section + QLatin1Char(']')));
+      lines.push_back(entry);
+    }
+    return true;
+  });
 }
 
 QStringList TQXIniFile::ReadSection(const QString &Section) const {
@@ -293,22 +319,22 @@ bool TQXIniFile::ValueExists(const QString &Section, const QString &Ident) const
 }
 
 void TQXIniFile::EraseSection(const QString &Section) {
-  const TIniWriteLock lock(m_FileName);
-  TIniContent content(m_FileName);
-  const auto range = content.SectionRange(Section);
-  if (!range)
-    return;
-  std::vector<TIniLine> &lines = content.Lines();
-  lines.erase(lines.begin() + qsizetype(range->first - 1), lines.begin() + qsizetype(range->second));
-  content.Save(m_FileName);
+  ChangeFile(m_FileName, [&](TIniContent &content) {
+    const auto range = content.SectionRange(Section);
+    if (!range)
+      return false;
+    std::vector<TIniLine> &lines = content.Lines();
+    lines.erase(lines.begin() + qsizetype(range->first - 1), lines.begin() + qsizetype(range->second));
+    return true;
+  });
 }
 
 void TQXIniFile::DeleteKey(const QString &Section, const QString &Ident) {
-  const TIniWriteLock lock(m_FileName);
-  TIniContent content(m_FileName);
-  const auto index = content.EntryIndex(Section, Ident);
-  if (!index)
-    return;
-  content.Lines().erase(content.Lines().begin() + qsizetype(*index));
-  content.Save(m_FileName);
+  ChangeFile(m_FileName, [&](TIniContent &content) {
+    const auto index = content.EntryIndex(Section, Ident);
+    if (!index)
+      return false;
+    content.Lines().erase(content.Lines().begin() + qsizetype(*index));
+    return true;
+  });
 }

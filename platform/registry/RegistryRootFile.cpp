@@ -136,6 +136,7 @@ std::optional<RegistryRootFile::Stamp> RegistryRootFile::CurrentStamp() const {
 
 const RegistryKey &RegistryRootFile::Tree() {
   Refresh();
+  TellDamage();
   return *m_tree;
 }
 
@@ -213,6 +214,13 @@ void RegistryRootFile::ReportDamage(const QByteArray &text) {
   else
     Warn(QStringLiteral("Registrierungsdatei %1 ist beschädigt; die beschädigte Fassung liegt in %2")
              .arg(m_path, copy));
+  m_untoldDamage = copy;
+}
+
+void RegistryRootFile::TellDamage() {
+  if (!m_untoldDamage)
+    return;
+  const QString copy = *std::exchange(m_untoldDamage, std::nullopt);
   if (DamageHandler())
     DamageHandler()(m_path, copy);
 }
@@ -224,6 +232,11 @@ void RegistryRootFile::SetTree(std::unique_ptr<RegistryKey> tree) {
 }
 
 void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &change) {
+  ChangeLocked(change);
+  TellDamage(); // after the lock: the operator's answer must never hold other writers up
+}
+
+void RegistryRootFile::ChangeLocked(const std::function<bool(RegistryKey &root)> &change) {
   if (IsRegistryRootReadOnly(m_root))
     throw ERegistryError(QStringLiteral("Die Registrierung %1 ist schreibgeschützt.").arg(m_rootName));
   const QString folder = QFileInfo(m_path).absolutePath();

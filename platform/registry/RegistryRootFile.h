@@ -74,8 +74,11 @@ private:
   QString ReadFile(QByteArray &text);
   void Save();
   void SetTree(std::unique_ptr<RegistryKey> tree);
-  // Keeps a copy of damaged content beside the file and reports it, once per content.
+  void ChangeLocked(const std::function<bool(RegistryKey &root)> &change);
+  // Keeps a copy of damaged content beside the file and logs it, once per
+  // content; TellDamage passes it to the damage handler, outside the file lock.
   void ReportDamage(const QByteArray &text);
+  void TellDamage();
 
   HKEY m_root;
   QString m_rootName;
@@ -83,7 +86,8 @@ private:
   std::unique_ptr<RegistryKey> m_tree;
   std::optional<Stamp> m_stamp; // of the file m_tree was read from; nothing forces a reload
   bool m_readable = true;
-  QString m_problem; // last reported reason the file could not be read
+  QString m_problem;                     // last reported reason the file could not be read
+  std::optional<QString> m_untoldDamage; // the copy of damage not yet passed to the handler
 };
 
 } // namespace qxreg

@@ -263,6 +263,32 @@ TEST(IniFile, ADamagedSectionLineNeverGivesItsValuesToAnotherSection) {
   }
 }
 
+// A dialog service that notes whether the ini file's write lock was free
+// while the operator read a message.
+class TLockCheckingDialogs : public qxtest::TFakeDialogService {
+public:
+  explicit TLockCheckingDialogs(QString lockFile) : m_LockFile(std::move(lockFile)) {}
+  TModalResult MessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton) override {
+    LockFree.push_back(!QFileInfo::exists(m_LockFile));
+    return TFakeDialogService::MessageBox(text, title, type, buttons, defaultButton);
+  }
+  std::vector<bool> LockFree;
+
+private:
+  QString m_LockFile;
+};
+
+TEST(IniFile, ADamageFoundByAWriteIsToldAfterTheLock) {
+  const QString fileName = TempFile("damaged-write.ini");
+  WriteText(fileName, "[A]\nx=1\nB]\ny=2\n");
+  auto dialogs = std::make_shared<TLockCheckingDialogs>(fileName + ".lock");
+  SetDialogService(dialogs);
+  TQXIniFile(fileName).WriteString("A", "w", "3");
+  EXPECT_EQ(dialogs->LockFree, std::vector<bool>{true});
+  SetDialogService(nullptr);
+}
+
 // The registry store's damage reaches the operator in the same way once the
 // settings framework runs.
 TEST(SettingsFiles, ADamagedRegistryFileIsToldToTheOperatorOnce) {

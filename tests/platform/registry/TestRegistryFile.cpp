@@ -116,6 +116,25 @@ TEST_F(RegistryTest, ADamagedKeyLineNeverMovesItsValuesIntoAnotherKey) {
   }
 }
 
+// A damage that a write finds (under the file lock) reaches the handler only
+// once the lock is released: the operator's answer never holds other writers up.
+TEST_F(RegistryTest, ADamageFoundByAWriteIsToldAfterTheLock) {
+  const QString lockFile = RootFile(kUser) + QStringLiteral(".lock");
+  int told = 0;
+  const RegistryDamageHandler previous = SetRegistryDamageHandler([&](const QString &, const QString &) {
+    ++told;
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+  });
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software\\B"), true));
+  // Damaged by another program after this one read it: the write finds it.
+  WriteFileText(kUser, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A\n\"x\"=dword:00000001\n"
+                       "[HKEY_CURRENT_USER\\Software\\B]\n");
+  registry.WriteInteger(QStringLiteral("y"), 2);
+  EXPECT_EQ(told, 1);
+  SetRegistryDamageHandler(previous);
+}
+
 // A value line counts only in its full form: cut inside its digits it is
 // skipped and reported like any damage, and the key keeps its other values.
 TEST_F(RegistryTest, AValueCutShortDoesNotCount) {
