@@ -27,24 +27,32 @@ qint64 FreeBytes(const QString &folder) {
 
 TChildRun RunOnSmallFilesystem(const QString &testName) {
   TChildRun run;
-  if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty()) {
-    run.Output = QStringLiteral("unshare is not installed");
-    return run;
-  }
+  for (const char *tool : {"mountpoint", "unshare", "mount"})
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+      run.Output = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
+      return run;
+    }
   QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/qxtest-small-XXXXXX"));
   QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(FolderVariable), folder.path());
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  // The mount lives in the child's own namespace only and ends with it.
-  child.start(
-      QStringLiteral("unshare"),
-      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                  QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("mount -t tmpfs -o size=64k qx-small \"$1\" || exit 99; shift; exec \"$@\""),
-                  QStringLiteral("sh"), folder.path(), QCoreApplication::applicationFilePath()} +
-          ChildTestArguments(testName));
+  // The mount lives in the child's own mount namespace and ends with it. In a
+  // chroot whose root is no mount point no namespace can be made private:
+  // there the folder is mounted around the child and unmounted after it.
+  const QString script = QStringLiteral(R"(
+    folder=$1; shift
+    if mountpoint -q /; then
+      exec unshare --mount --propagation private \
+        sh -c 'mount -t tmpfs -o size=64k qx-small "$0" || exit 99; exec "$@"' "$folder" "$@"
+    fi
+    mount -t tmpfs -o size=64k qx-small "$folder" || exit 99
+    "$@"; status=$?
+    umount "$folder"; exit $status)");
+  child.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"),
+                                                folder.path(), QCoreApplication::applicationFilePath()} +
+                                        ChildTestArguments(testName));
   if (!child.waitForFinished(ChildTimeoutMs)) {
     child.kill();
     child.waitForFinished();

@@ -1,9 +1,10 @@
 #pragma once
 
 // A file system that fills up, for tests of what a full disk does. The test
-// runs a disabled test of its own program as a child process in a private
-// mount namespace, where a fresh folder is a small tmpfs (root and unshare
-// needed); the child fills it and tries its writes there.
+// runs a disabled test of its own program as a child process for which a
+// fresh folder is a small tmpfs (root needed; mounted in a private mount
+// namespace, or around the child in a chroot where none can be made); the
+// child fills it and tries its writes there.
 #include <QString>
 
 namespace qxtest {
