@@ -1,5 +1,6 @@
 #include "cards/families/SchulthessCards.h"
 
+#include "cards/families/MultiWashCard.h"
 #include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXDateUtils.h"
 #include "library/core/QXFormat.h"
@@ -908,7 +909,7 @@ std::vector<TCardClassRegistration> RegisterSchulthessCards() {
   add.operator()<TSchulthessProgrammCardWI>(schulthess);
   add.operator()<TSchulthessProgrammCardUSE>(schulthess);
   add.operator()<TSchulthessParameterCard2>(schulthess);
-  // TMultiWashCard follows here.
+  add.operator()<TMultiWashCard>(schulthess);
   const QString schulthessMF = SFamilySchulthessMF.Load();
   add.operator()<TSchulthessMFValueCard>(schulthessMF);
   add.operator()<TSchulthessMFVorlanCard>(schulthessMF);

@@ -1,12 +1,14 @@
 #include "cards/families/SpiritModel.h"
 
-namespace {
+#include "cards/families/SpiritPrograms.h"
 
-void RaiseInvalidContainer(const QString &cls, const QString &owner, const char *required) {
+void RaiseInvalidContainer(const TObject &object, const TObject *owner, const char *required) {
   throw EInvalidContainer(
       Format("Owner of a %0:s object is not compatible with %1:s, use a %2:s object instead.",
-             {cls, owner, required}));
+             {object.ClassName(), owner ? owner->ClassName() : QStringLiteral("nil"), required}));
 }
+
+namespace {
 
 // Lines first..last, value n with the text Get(firstText + n - first).
 void AddGetRange(QStringList &options, int first, int last, int firstText) {
@@ -75,6 +77,7 @@ QString OptionText(const QStringList &options, const QString &name, bool *found)
 // --- values
 
 void TSimpleValue::Init() {
+  CheckOwner();
   TQXPersistent::Init();
   if (m_Key.isEmpty())
     m_Key = ClassName();
@@ -96,7 +99,7 @@ void TSimpleValue::SetValue(uint8_t value) {
 
 void TSimpleValue::MarkModified() {
   if (m_Program)
-    m_Program->SetModified(true);
+    m_Program->Changed();
 }
 
 void TSimpleValue::CreateDefinition(TDefinition &definition) const {
@@ -121,13 +124,26 @@ void TExtendedValue::CreateDefinition(TDefinition &definition) const {
   definition.Offered = 1;
 }
 
-TSpiritSimpleValue::TSpiritSimpleValue(TSpiritWashProgram *program) : TSimpleValue(program) {
-  if (!program)
-    RaiseInvalidContainer(QStringLiteral("TSpiritSimpleValue"), QStringLiteral("nil"), "TSpiritWashProgram");
+TSpiritWashProgram *TSpiritSimpleValue::SpiritProgram() const {
+  return static_cast<TSpiritWashProgram *>(Program());
+}
+
+void TSpiritSimpleValue::CheckOwner() const {
+  if (!dynamic_cast<const TSpiritWashProgram *>(Program()))
+    RaiseInvalidContainer(*this, Program(), "TSpiritWashProgram");
 }
 
 void TSpiritSimpleValue::CreateDefinition(TDefinition &definition) const {
   definition.Plain = 0;
+}
+
+TSpiritWashProgram *TSpiritExtendedValue::SpiritProgram() const {
+  return static_cast<TSpiritWashProgram *>(Program());
+}
+
+void TSpiritExtendedValue::CheckOwner() const {
+  if (Program() && !dynamic_cast<const TSpiritWashProgram *>(Program()))
+    RaiseInvalidContainer(*this, Program(), "TSpiritWashProgram");
 }
 
 void TSpiritExtendedValue::CreateDefinition(TDefinition &definition) const {
@@ -136,9 +152,11 @@ void TSpiritExtendedValue::CreateDefinition(TDefinition &definition) const {
 }
 
 TWashParameter::TWashParameter(TSpiritModule *module)
-    : TExtendedValue(module ? module->Program() : nullptr), m_Module(module) {
-  if (!module)
-    RaiseInvalidContainer(QStringLiteral("TSpiritParameter"), QStringLiteral("nil"), "TSpiritModule");
+    : TExtendedValue(module ? module->Program() : nullptr), m_Module(module) {}
+
+void TWashParameter::CheckOwner() const {
+  if (!m_Module)
+    RaiseInvalidContainer(*this, nullptr, "TSpiritModule");
 }
 
 void TWashParameter::CreateDefinition(TDefinition &) const {}
@@ -244,7 +262,7 @@ void TLDValue::CreateOptions(QStringList &options) const {
     options << Format(range.Line, {n, range.Unit});
 }
 
-TSpiritLDParameter::TSpiritLDParameter(TSpiritWashProgram *program)
+TSpiritLDParameter::TSpiritLDParameter(TWashProgram *program)
     : QuantityA(QXCreate<TLDDosageQuantityA>(program)), QuantityB(QXCreate<TLDDosageQuantityB>(program)),
       TimeA(QXCreate<TLDDosageTimeA>(program)), TimeB(QXCreate<TLDDosageTimeB>(program)),
       InRisingTime(QXCreate<TLDInRisingTime>(program)), PumpA(QXCreate<TLDPumpA>(program)),
@@ -263,7 +281,7 @@ void TSpiritLDParameter::AssignTo(TQXPersistentBase *Dest) const {
   dest->PumpB->Assign(PumpB.get());
 }
 
-TSpiritLiquidDetergent::TSpiritLiquidDetergent(TSpiritWashProgram *program)
+TSpiritLiquidDetergent::TSpiritLiquidDetergent(TWashProgram *program)
     : m_Pointer(QXCreate<TSpiritLDPointer>(program)) {
   for (auto &parameter : m_Parameters)
     parameter = QXCreate<TSpiritLDParameter>(program);
@@ -295,19 +313,19 @@ void TSpiritLDFunction::CreateOptions(QStringList &options) const {
 
 // --- modules
 
-TSpiritModule::TSpiritModule(TSpiritWashProgram *program)
+TSpiritModule::TSpiritModule(TWashProgram *program)
     : TSpiritModule(program, {0, 0, DependencyCount, {}, {}}) {}
 
-TSpiritModule::TSpiritModule(TSpiritWashProgram *program, const TKindSetup &setup)
-    : m_Program(program), m_Setup(setup), m_Kind(setup.Kind), m_ParameterCount(setup.Parameters),
-      m_Presented(setup.Presented) {
-  if (!program)
-    RaiseInvalidContainer(QStringLiteral("TSpiritModule"), QStringLiteral("nil"), "TSpiritWashProgram");
-}
+TSpiritModule::TSpiritModule(TWashProgram *program, const TKindSetup &setup)
+    : m_Owner(program), m_Setup(setup), m_Kind(setup.Kind), m_ParameterCount(setup.Parameters),
+      m_Presented(setup.Presented) {}
 
 TSpiritModule::~TSpiritModule() = default;
 
 void TSpiritModule::Init() {
+  m_Program = dynamic_cast<TSpiritWashProgram *>(m_Owner);
+  if (!m_Program)
+    RaiseInvalidContainer(*this, m_Owner, "TSpiritWashProgram");
   TQXPersistent::Init();
   m_Parameters = std::make_unique<TSpiritParameters>(this);
   for (int i = 0; i < DependencyCount; ++i) {
@@ -566,24 +584,21 @@ void TSpiritModule::AssignTo(TQXPersistentBase *Dest) const {
   dest->m_Condition->Assign(m_Condition.get());
 }
 
-TSpiritModule00::TSpiritModule00(TSpiritWashProgram *program) : TSpiritModule(program, {0, 2, 0, {}, {}}) {}
-TSpiritModule02::TSpiritModule02(TSpiritWashProgram *program)
+TSpiritModule00::TSpiritModule00(TWashProgram *program) : TSpiritModule(program, {0, 2, 0, {}, {}}) {}
+TSpiritModule02::TSpiritModule02(TWashProgram *program)
     : TSpiritModule02(program, {2, 4, 6, {9, 10, 11}, {12, 13, 15}, true}) {}
-TSpiritModule03::TSpiritModule03(TSpiritWashProgram *program)
-    : TSpiritModule(program, {3, 0, 2, {8, 9}, {}}) {}
-TSpiritModule04::TSpiritModule04(TSpiritWashProgram *program)
-    : TSpiritModule(program, {4, 2, 3, {3, 6, 7}, {}}) {}
-TSpiritModule05::TSpiritModule05(TSpiritWashProgram *program)
-    : TSpiritModule(program, {5, 4, 2, {9}, {14}}) {}
-TSpiritModule06::TSpiritModule06(TSpiritWashProgram *program) : TSpiritModule(program, {6, 3, 1, {4}, {}}) {}
-TSpiritModule07::TSpiritModule07(TSpiritWashProgram *program)
+TSpiritModule03::TSpiritModule03(TWashProgram *program) : TSpiritModule(program, {3, 0, 2, {8, 9}, {}}) {}
+TSpiritModule04::TSpiritModule04(TWashProgram *program) : TSpiritModule(program, {4, 2, 3, {3, 6, 7}, {}}) {}
+TSpiritModule05::TSpiritModule05(TWashProgram *program) : TSpiritModule(program, {5, 4, 2, {9}, {14}}) {}
+TSpiritModule06::TSpiritModule06(TWashProgram *program) : TSpiritModule(program, {6, 3, 1, {4}, {}}) {}
+TSpiritModule07::TSpiritModule07(TWashProgram *program)
     : TSpiritModule(program, {7, 0, 0, {}, {}, false, 14, true}) {}
-TSpiritModule08::TSpiritModule08(TSpiritWashProgram *program)
+TSpiritModule08::TSpiritModule08(TWashProgram *program)
     : TSpiritModule(program, {8, 2, 1, {5}, {}, false, 0, false, 9}) {}
-TSpiritModule09::TSpiritModule09(TSpiritWashProgram *program) : TSpiritModule(program, {9, 1, 0, {}, {}}) {}
-TSpiritModule10::TSpiritModule10(TSpiritWashProgram *program)
+TSpiritModule09::TSpiritModule09(TWashProgram *program) : TSpiritModule(program, {9, 1, 0, {}, {}}) {}
+TSpiritModule10::TSpiritModule10(TWashProgram *program)
     : TSpiritModule02(program, {10, 4, 6, {9, 10, 11}, {12, 13, 15}, true}) {}
-TSpiritModule01::TSpiritModule01(TSpiritWashProgram *program)
+TSpiritModule01::TSpiritModule01(TWashProgram *program)
     : TSpiritModule(program, {1, 3, 0, {}, {}, true}),
       m_Detergent(QXCreate<TSpiritLiquidDetergent>(program)) {}
 
@@ -646,7 +661,7 @@ void TSpiritModule01::AssignTo(TQXPersistentBase *Dest) const {
     dest->m_Detergent->Assign(m_Detergent.get());
 }
 
-std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TSpiritWashProgram *program) {
+std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TWashProgram *program) {
   switch (kind) {
   case 0:
     return QXCreate<TSpiritModule00>(program);
@@ -677,14 +692,14 @@ std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TSpiritWashProgr
 
 // --- temperatures
 
-TSpiritTemperature::TSpiritTemperature(TSpiritWashProgram *program) : TSpiritExtendedValue(program) {
-  if (!program)
-    RaiseInvalidContainer(QStringLiteral("TSpiritTemperature"), QStringLiteral("nil"), "TSpiritWashProgram");
+void TSpiritTemperature::CheckOwner() const {
+  if (!dynamic_cast<const TSpiritWashProgram *>(Program()))
+    RaiseInvalidContainer(*this, Program(), "TSpiritWashProgram");
 }
 
 QString TSpiritTemperature::Key() const {
-  return Format("%0:s.%1:d.%2:d",
-                {ClassName(), Program()->MachineGeneration(), Program()->BaseProgram() ? 1 : 0});
+  return Format("%0:s.%1:d.%2:d", {ClassName(), SpiritProgram()->MachineGeneration(),
+                                   SpiritProgram()->IsBaseProgramSet() ? 1 : 0});
 }
 
 void TSpiritTemperature::CreateDefinition(TDefinition &definition) const {
@@ -693,8 +708,8 @@ void TSpiritTemperature::CreateDefinition(TDefinition &definition) const {
 }
 
 void TSpiritTemperature::FillTemperatureList(QStringList &list) const {
-  const bool withBase = Program()->BaseProgram() != 0;
-  if (Program()->MachineGeneration() == 2) {
+  const bool withBase = SpiritProgram()->IsBaseProgramSet();
+  if (SpiritProgram()->MachineGeneration() == 2) {
     list << QStringLiteral("0=NoHeat;0;10") << QStringLiteral("1=Temp10;10;10")
          << QStringLiteral("2=Temp20;20;20") << QStringLiteral("3=Temp26;26;20")
          << QStringLiteral("4=Temp30;30;30") << QStringLiteral("5=Temp40;40;40")
@@ -702,8 +717,8 @@ void TSpiritTemperature::FillTemperatureList(QStringList &list) const {
          << QStringLiteral("8=Temp60;60;60") << QStringLiteral("9=Temp65;65;60")
          << QStringLiteral("10=Temp70;70;70") << QStringLiteral("11=Temp75;75;70")
          << QStringLiteral("12=Temp80;80;80") << QStringLiteral("13=Temp87;87;95")
-         << QStringLiteral("14=Temp95;95;95") << QStringLiteral("6=Temp43;43;40")
-         << QStringLiteral("9=Temp64;64;60") << QStringLiteral("7=Temp55;55;60");
+         << QStringLiteral("14=Temp95;95;95") << QStringLiteral("17=Temp43;43;40")
+         << QStringLiteral("18=Temp64;64;60") << QStringLiteral("19=Temp55;55;60");
     if (withBase)
       list << QStringLiteral("20=40°/60°/95°;253") << QStringLiteral("21=43°/64°/95°;252");
   } else {
@@ -746,7 +761,7 @@ int TSpiritTemperature::NominalTemperature() {
   QString nominal;
   if (Field(1, nominal))
     return nominal.toInt();
-  const uint8_t generation = Program()->MachineGeneration();
+  const uint8_t generation = SpiritProgram()->MachineGeneration();
   int code;
   if (generation == 1 && Value() == 20)
     code = 255;
@@ -773,7 +788,7 @@ void TSpiritTemperature::SelectByCode(int code) {
       return;
     }
   }
-  const uint8_t generation = Program()->MachineGeneration();
+  const uint8_t generation = SpiritProgram()->MachineGeneration();
   int index = -1;
   if (generation == 1 && code == 253)
     index = 15;
@@ -911,6 +926,12 @@ uint8_t MachineGenerationFromCode(uint8_t code) {
 TSpiritModule &TWashModuleList::Add(std::unique_ptr<TSpiritModule> module) {
   m_Items.push_back(std::move(module));
   return *m_Items.back();
+}
+
+void TWashModuleList::Replace(int index, std::unique_ptr<TSpiritModule> module) {
+  if (index < 0 || index >= Count())
+    throw ERangeError();
+  m_Items[size_t(index)] = std::move(module);
 }
 
 void TWashModuleList::Assign(const TWashModuleList &source) {

@@ -23,33 +23,18 @@
 class TSimpleValue;
 class TExtendedValue;
 class TSpiritModule;
+class TWashProgram;
+class TSpiritWashProgram;
 
-// The owner of a value was of the wrong class.
+// The owner of a value or module was of the wrong class.
 class EInvalidContainer : public EQXException {
 public:
   using EQXException::EQXException;
 };
 
-// The program state the values and modules read and mark: machine
-// generation, base program and the modified flag.
-class TSpiritWashProgram : public TQXPersistent {
-  QX_DECLARE_CLASS(TSpiritWashProgram, TQXPersistent)
-public:
-  TSpiritWashProgram() = default;
-
-  uint8_t MachineGeneration() const { return m_MachineGeneration; }
-  void SetMachineGeneration(uint8_t value) { m_MachineGeneration = value; }
-  // The number of the machine's base program this program refers to; 0 for none.
-  uint8_t BaseProgram() const { return m_BaseProgram; }
-  void SetBaseProgram(uint8_t value) { m_BaseProgram = value; }
-  bool Modified() const { return m_Modified; }
-  void SetModified(bool value) { m_Modified = value; }
-
-private:
-  uint8_t m_MachineGeneration = 1;
-  uint8_t m_BaseProgram = 0;
-  bool m_Modified = false;
-};
+// Raises EInvalidContainer naming the object's class, the owner's class ("nil"
+// for none) and the class the owner must be.
+[[noreturn]] void RaiseInvalidContainer(const TObject &object, const TObject *owner, const char *required);
 
 class TDefinition : public TQXObject {
   QX_DECLARE_CLASS(TDefinition, TQXObject)
@@ -86,7 +71,7 @@ QString OptionText(const QStringList &options, const QString &name, bool *found 
 class TSimpleValue : public TQXPersistent {
   QX_DECLARE_CLASS(TSimpleValue, TQXPersistent)
 public:
-  explicit TSimpleValue(TSpiritWashProgram *program = nullptr) : m_Program(program) {}
+  explicit TSimpleValue(TWashProgram *program = nullptr) : m_Program(program) {}
 
   virtual QString GetText() const;
   virtual void SetValue(uint8_t value);
@@ -96,7 +81,7 @@ public:
 
   virtual QString Key() const { return m_Key; }
   void SetKey(const QString &key) { m_Key = key; }
-  TSpiritWashProgram *Program() const { return m_Program; }
+  TWashProgram *Program() const { return m_Program; }
   TDefinition &GetDefinition() const { return m_Manager->GetDefinition(*this); }
   TDefinitionsManager &Manager() const { return *m_Manager; }
 
@@ -107,14 +92,17 @@ public:
   std::function<void(TSimpleValue *)> OnChange;
 
 protected:
+  // Checks the owner first (before the definition, which may read the owner).
   void Init() override;
+  // EInvalidContainer when the owner is not of the class the value needs.
+  virtual void CheckOwner() const {}
   void AssignTo(TQXPersistentBase *Dest) const override;
   virtual void MarkModified();
 
 private:
   TDefinitionsManager *m_Manager = &GetDefinitionsManager();
   QString m_Key;
-  TSpiritWashProgram *m_Program;
+  TWashProgram *m_Program;
   uint8_t m_Value = 0;
 };
 
@@ -129,26 +117,40 @@ public:
   void CreateDefinition(TDefinition &definition) const override;
 };
 
+// The owner must be a TSpiritWashProgram.
 class TSpiritSimpleValue : public TSimpleValue {
   QX_DECLARE_CLASS(TSpiritSimpleValue, TSimpleValue)
 public:
-  explicit TSpiritSimpleValue(TSpiritWashProgram *program);
+  explicit TSpiritSimpleValue(TWashProgram *program) : TSimpleValue(program) {}
+  TSpiritWashProgram *SpiritProgram() const;
   void CreateDefinition(TDefinition &definition) const override;
+
+protected:
+  void CheckOwner() const override;
 };
 
+// The owner must be a TSpiritWashProgram or none.
 class TSpiritExtendedValue : public TExtendedValue {
   QX_DECLARE_CLASS(TSpiritExtendedValue, TExtendedValue)
 public:
-  explicit TSpiritExtendedValue(TSpiritWashProgram *program = nullptr) : TExtendedValue(program) {}
+  explicit TSpiritExtendedValue(TWashProgram *program = nullptr) : TExtendedValue(program) {}
+  TSpiritWashProgram *SpiritProgram() const;
   void CreateDefinition(TDefinition &definition) const override;
+
+protected:
+  void CheckOwner() const override;
 };
 
+// The owner must be a module.
 class TWashParameter : public TExtendedValue {
   QX_DECLARE_CLASS(TWashParameter, TExtendedValue)
 public:
   explicit TWashParameter(TSpiritModule *module);
   TSpiritModule *Module() const { return m_Module; }
   void CreateDefinition(TDefinition &definition) const override;
+
+protected:
+  void CheckOwner() const override;
 
 private:
   TSpiritModule *m_Module;
@@ -187,7 +189,7 @@ private:
 class TSpiritDependency : public TSpiritSimpleValue {
   QX_DECLARE_CLASS(TSpiritDependency, TSpiritSimpleValue)
 public:
-  TSpiritDependency(TSpiritWashProgram *program, int index) : TSpiritSimpleValue(program), m_Index(index) {}
+  TSpiritDependency(TWashProgram *program, int index) : TSpiritSimpleValue(program), m_Index(index) {}
   int Index() const { return m_Index; }
   bool Flag() const { return m_Flag; }
   void SetFlag(bool value) { m_Flag = value; }
@@ -262,7 +264,7 @@ QX_LD_VALUE(TSpiritLDPointer, 1, 6, "", "", "Get(5176)", 1)
 class TSpiritLDParameter : public TQXPersistent {
   QX_DECLARE_CLASS(TSpiritLDParameter, TQXPersistent)
 public:
-  explicit TSpiritLDParameter(TSpiritWashProgram *program);
+  explicit TSpiritLDParameter(TWashProgram *program);
 
   std::unique_ptr<TLDDosageQuantityA> QuantityA;
   std::unique_ptr<TLDDosageQuantityB> QuantityB;
@@ -280,7 +282,7 @@ protected:
 class TSpiritLiquidDetergent : public TQXPersistent {
   QX_DECLARE_CLASS(TSpiritLiquidDetergent, TQXPersistent)
 public:
-  explicit TSpiritLiquidDetergent(TSpiritWashProgram *program);
+  explicit TSpiritLiquidDetergent(TWashProgram *program);
 
   TSpiritLDPointer &Pointer() const { return *m_Pointer; }
   TSpiritLDParameter &Parameter(int variant) const { return *m_Parameters.at(variant); }
@@ -313,7 +315,8 @@ public:
   static constexpr int DependencyCount = 16;
   static constexpr int RecordSize = 8;
 
-  explicit TSpiritModule(TSpiritWashProgram *program);
+  // The owner must be a TSpiritWashProgram (checked by Init).
+  explicit TSpiritModule(TWashProgram *program);
   ~TSpiritModule() override;
 
   TSpiritWashProgram *Program() const { return m_Program; }
@@ -355,13 +358,14 @@ protected:
     bool EntrancePoint = false;
     uint8_t Condition = 0;
   };
-  TSpiritModule(TSpiritWashProgram *program, const TKindSetup &setup);
+  TSpiritModule(TWashProgram *program, const TKindSetup &setup);
   void Init() override;
   void AssignTo(TQXPersistentBase *Dest) const override;
   virtual int TimeUnit() const { return 6; }
 
 private:
-  TSpiritWashProgram *m_Program;
+  TWashProgram *m_Owner;
+  TSpiritWashProgram *m_Program = nullptr;
   TKindSetup m_Setup;
   uint8_t m_Kind = 0;
   int m_ParameterCount = 0;
@@ -379,7 +383,7 @@ private:
   class cls : public parent {                                                                                \
     QX_DECLARE_CLASS(cls, parent)                                                                            \
   public:                                                                                                    \
-    explicit cls(TSpiritWashProgram *program);                                                               \
+    explicit cls(TWashProgram *program);                                                                     \
   };
 QX_SPIRIT_MODULE(TSpiritModule00, TSpiritModule)
 QX_SPIRIT_MODULE(TSpiritModule03, TSpiritModule)
@@ -394,17 +398,17 @@ QX_SPIRIT_MODULE(TSpiritModule09, TSpiritModule)
 class TSpiritModule02 : public TSpiritModule {
   QX_DECLARE_CLASS(TSpiritModule02, TSpiritModule)
 public:
-  explicit TSpiritModule02(TSpiritWashProgram *program);
+  explicit TSpiritModule02(TWashProgram *program);
 
 protected:
-  TSpiritModule02(TSpiritWashProgram *program, const TKindSetup &setup) : TSpiritModule(program, setup) {}
+  TSpiritModule02(TWashProgram *program, const TKindSetup &setup) : TSpiritModule(program, setup) {}
   int TimeUnit() const override { return 60; }
 };
 
 class TSpiritModule10 : public TSpiritModule02 {
   QX_DECLARE_CLASS(TSpiritModule10, TSpiritModule02)
 public:
-  explicit TSpiritModule10(TSpiritWashProgram *program);
+  explicit TSpiritModule10(TWashProgram *program);
 };
 
 class TSpiritModule01 : public TSpiritModule {
@@ -413,7 +417,7 @@ public:
   static constexpr uint8_t DetergentCondition = 14;
   static constexpr int SlotSize = 4;
 
-  explicit TSpiritModule01(TSpiritWashProgram *program);
+  explicit TSpiritModule01(TWashProgram *program);
 
   TSpiritLiquidDetergent &LiquidDetergent() const { return *m_Detergent; }
   bool IsDetergentModule() const { return Condition().Value() == DetergentCondition; }
@@ -433,33 +437,39 @@ private:
 };
 
 // A new module of the kind (0..10) for `program`; null for an unknown kind.
-std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TSpiritWashProgram *program);
+std::unique_ptr<TSpiritModule> CreateSpiritModule(uint8_t kind, TWashProgram *program);
 
 // The modules of a program, owned.
 class TWashModuleList {
 public:
-  explicit TWashModuleList(TSpiritWashProgram *program) : m_Program(program) {}
+  explicit TWashModuleList(TWashProgram *program) : m_Program(program) {}
 
-  TSpiritWashProgram *Program() const { return m_Program; }
+  TWashProgram *Program() const { return m_Program; }
   int Count() const { return static_cast<int>(m_Items.size()); }
   TSpiritModule &Items(int index) const { return *m_Items.at(index); }
   TSpiritModule &Add(std::unique_ptr<TSpiritModule> module);
+  // The module takes the place of module `index`, which is freed; ERangeError outside the list.
+  void Replace(int index, std::unique_ptr<TSpiritModule> module);
   void Clear() { m_Items.clear(); }
   // Replaces the modules by copies of the source's, each a new module of the same class.
   void Assign(const TWashModuleList &source);
 
 private:
-  TSpiritWashProgram *m_Program;
+  TWashProgram *m_Program;
   std::vector<std::unique_ptr<TSpiritModule>> m_Items;
 };
 
 // --- temperatures
 
 // The program's temperature index; option lines index=name;nominal;display.
+// A single-temperature index is the code of that temperature in the
+// generation's table (WA05, WA08), so 43, 64 and 55 °C of generation 2 are
+// 17, 18 and 19.
 class TSpiritTemperature : public TSpiritExtendedValue {
   QX_DECLARE_CLASS(TSpiritTemperature, TSpiritExtendedValue)
 public:
-  explicit TSpiritTemperature(TSpiritWashProgram *program);
+  // The owner must be a TSpiritWashProgram.
+  explicit TSpiritTemperature(TWashProgram *program) : TSpiritExtendedValue(program) {}
 
   QString Key() const override;
   QString GetText() const override;
@@ -474,6 +484,9 @@ public:
 
   void CreateDefinition(TDefinition &definition) const override;
   void CreateOptions(QStringList &options) const override { FillTemperatureList(options); }
+
+protected:
+  void CheckOwner() const override;
 
 private:
   // Field 0..2 of the line for the current index; false when there is none.

@@ -70,11 +70,20 @@ void CheckLayout(const TCustomMemoryCard &card, const std::vector<TCardLayout::T
   }
 }
 
-std::vector<TCardLayout::TEntry> LayoutFieldsOf(const TCustomSmartCard *card) {
+// The fields of a kind made from layout tables; of any other kind the
+// properties it adds to the header.
+std::vector<TCardLayout::TEntry> LayoutFieldsOf(TCustomSmartCard *card) {
   if (const auto *fields = dynamic_cast<const TCardLayoutFields *>(card))
     return fields->LayoutFields();
-  ADD_FAILURE() << "not a kind made from layout tables";
-  return {};
+  std::vector<TCardLayout::TEntry> entries;
+  TCustomSmartCardPropertyCollection *properties = card->Properties();
+  for (int i = 0; i < properties->Count(); ++i) {
+    auto *property = dynamic_cast<TCustomMemoryCardProperty *>(properties->Items(i));
+    if (property && !dynamic_cast<TQXHeaderCardProperty *>(property))
+      entries.push_back({property->Address(), property});
+  }
+  EXPECT_FALSE(entries.empty()) << "a kind without fields of its own";
+  return entries;
 }
 
 std::vector<S> LintChips(const TSmartCardClass &cls) {

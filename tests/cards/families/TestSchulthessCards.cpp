@@ -50,6 +50,7 @@ const TKindCase Kinds[] = {
      "Schulthess Programmkarte USE"},
     {"TSchulthessParameterCard2", "Schulthess", T::qxParameterCard2, U::uSchulthess,
      "Schulthess Parametrierung"},
+    {"TMultiWashCard", "Schulthess", T::qxMultiWashCard, U::uSchulthess, "Schulthess Multi Wash-Card"},
     {"TSchulthessMFValueCard", "Schulthess MF", T::qxValueCard, U::uSchulthess, "Schulthess Wertkarte",
      S::SCT_CL_MIFARE_1K},
     {"TSchulthessMFVorlanCard", "Schulthess MF", T::qxVorlanCard, U::uSchulthess, "Schulthess Ladekarte",

@@ -43,7 +43,11 @@ TEST_F(SchulthessDetection, EveryKindIsRecognisedOnEveryMemoryChipThatHoldsItsLa
         nordivCard.CardUserProperty()->SetDefault();
       }
       sim->InsertCard(nordivCard.Image(), chip);
-      const bool holds = HoldsLayout(registration.CardClass->ClassName(), chip);
+      // A multi-wash card object is always made on its 32 KB chip: its header
+      // lies where the chips other than the SLE ones carry theirs.
+      const bool multiWash = registration.CardClass->ClassName() == QLatin1String("TMultiWashCard");
+      const bool holds =
+          HoldsLayout(registration.CardClass->ClassName(), chip) && !(multiWash && HasSLEHeaderChip(chip));
       EXPECT_EQ(manager->CardClass().ClassName(),
                 holds ? registration.CardClass->ClassName() : QStringLiteral("TNordivCard"));
       sim->RemoveCard();

@@ -1,8 +1,12 @@
 #include "cards/families/SpiritModel.h"
 
+#include "cards/families/SpiritPrograms.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,16 +156,43 @@ TEST_F(SpiritModel, SetValueMarksTheProgramAndFiresOnlyOnChange) {
   EXPECT_EQ(module->Parameter(0).GetText(), QStringLiteral("W34rpm"));
 }
 
-TEST_F(SpiritModel, SpiritValuesNeedAProgram) {
-  try {
-    CreateSpiritModule(2, nullptr);
-    FAIL();
-  } catch (const EInvalidContainer &e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Owner of a TSpiritModule object is not compatible with nil, use a "
-                                          "TSpiritWashProgram object instead."));
+// A wash program of another machine.
+class TForeignWashProgram : public TWashProgram {
+  QX_DECLARE_CLASS(TForeignWashProgram, TWashProgram)
+public:
+  QString ListName() override { return {}; }
+  QString ShortListName() override { return {}; }
+  uint8_t GetNumber() const override { return 0; }
+};
+
+// The message names the class of the value or module, the owner's class and the class it needs.
+TEST_F(SpiritModel, OwnerOfTheWrongClassIsNamedInTheMessage) {
+  TForeignWashProgram foreign;
+  auto module = Module(2);
+  const std::pair<std::function<void()>, QString> cases[] = {
+      {[] { CreateSpiritModule(2, nullptr); },
+       "TSpiritModule02 object is not compatible with nil, use a TSpiritWashProgram"},
+      {[&] { CreateSpiritModule(5, &foreign); },
+       "TSpiritModule05 object is not compatible with TForeignWashProgram, use a TSpiritWashProgram"},
+      {[&] { QXCreate<TSpiritDisplayText>(&foreign); },
+       "TSpiritDisplayText object is not compatible with TForeignWashProgram, use a TSpiritWashProgram"},
+      {[&] { QXCreate<TSpiritDependency>(&foreign, 3); },
+       "TSpiritDependency object is not compatible with TForeignWashProgram, use a TSpiritWashProgram"},
+      {[] { QXCreate<TSpiritTemperature>(nullptr); },
+       "TSpiritTemperature object is not compatible with nil, use a TSpiritWashProgram"},
+      {[] { QXCreate<TSpiritParameter>(nullptr); },
+       "TSpiritParameter object is not compatible with nil, use a TSpiritModule"},
+  };
+  for (const auto &[create, expected] : cases) {
+    try {
+      create();
+      ADD_FAILURE() << expected.toStdString();
+    } catch (const EInvalidContainer &e) {
+      EXPECT_EQ(e.Message(), "Owner of a " + expected + " object instead.");
+    }
   }
-  EXPECT_THROW(QXCreate<TSpiritParameter>(nullptr), EInvalidContainer);
   EXPECT_NO_THROW(QXCreate<TSpiritDisplayText>(nullptr));
+  EXPECT_NO_THROW(QXCreate<TSpiritParameter>(module.get()));
 }
 
 TEST_F(SpiritModel, AssignCopiesAModule) {
@@ -265,7 +296,7 @@ TEST_F(SpiritModel, TemperatureListsPerGenerationAndBaseProgram) {
   EXPECT_EQ(temperature->DisplayTemperature(), 30);
   temperature->SetValue(15); // no base program: no such line
   EXPECT_EQ(temperature->Value(), 5);
-  Program.SetBaseProgram(7);
+  Program.BaseProgram().SetValue(7);
   EXPECT_EQ(temperature->Key(), QStringLiteral("TSpiritTemperature.1.1"));
   temperature->SetValue(16);
   EXPECT_EQ(temperature->NominalTemperature(), 254);
@@ -277,7 +308,7 @@ TEST_F(SpiritModel, TemperatureListsPerGenerationAndBaseProgram) {
 
 TEST_F(SpiritModel, MultiTemperatureOfGenerationTwo) {
   Program.SetMachineGeneration(2);
-  Program.SetBaseProgram(1);
+  Program.BaseProgram().SetValue(1);
   auto temperature = QXCreate<TSpiritTemperature>(&Program);
   temperature->SetValue(21);
   EXPECT_TRUE(temperature->IsMultiTemperature());
@@ -286,13 +317,13 @@ TEST_F(SpiritModel, MultiTemperatureOfGenerationTwo) {
   EXPECT_EQ(temperature->VariantTemperature(1), 0x100 | 64);
   EXPECT_EQ(temperature->VariantTemperature(2), 0x100 | 95);
 
-  Program.SetBaseProgram(0);
+  Program.BaseProgram().SetValue(0);
   EXPECT_EQ(temperature->NominalTemperature(), 0);
   EXPECT_EQ(temperature->Value(), 0);
 }
 
 TEST_F(SpiritModel, MissingMultiIndexMapsToTheOtherGeneration) {
-  Program.SetBaseProgram(1);
+  Program.BaseProgram().SetValue(1);
   auto temperature = QXCreate<TSpiritTemperature>(&Program);
   Program.SetMachineGeneration(2);
   temperature->SetValue(20);
