@@ -1,5 +1,6 @@
 #include "app/cardui/CardProperties.h"
 
+#include "app/cardui/DialogButtons.h"
 #include "app/database/CardProperties.h"
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -137,18 +137,9 @@ TFCardProperties::TFCardProperties(QWidget *parent) : QDialog(parent) {
   form->addRow(QStringLiteral("&Gruppe:"), CBParent);
   form->addRow(QStringLiteral("Akti&viert:"), ACBActive);
 
-  auto *buttons = new QDialogButtonBox(this);
-  BBOK = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-  BBOK->setObjectName(QStringLiteral("BBOK"));
-  BBOK->setDefault(true);
-  BBCancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
-  BBCancel->setObjectName(QStringLiteral("BBCancel"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(GBProperties);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(this, BBOK, BBCancel));
   resize(420, 300);
 }
 

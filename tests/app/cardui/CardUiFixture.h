@@ -10,28 +10,16 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/database/QXDBTables.h"
+#include "tests/app/cardui/DoubleClick.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QUuid>
 
 namespace qxtest {
-
-// A double click as the window system delivers it: press, release, double
-// click, release.
-inline void DoubleClick(QWidget *widget, QPoint pos) {
-  const QPointF local(pos), global(widget->mapToGlobal(pos));
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                            QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-  }
-}
 
 class CardUiTest : public DatabaseTest {
 protected:

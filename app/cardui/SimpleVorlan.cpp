@@ -1,0 +1,86 @@
+#include "app/cardui/SimpleVorlan.h"
+
+#include "app/cardui/ValueCardController.h"
+#include "app/controller/DataModule.h"
+#include "app/database/GlobalSettings.h"
+#include "library/core/QXFormat.h"
+#include "library/core/ui/QXDialogsEx.h"
+#include "library/core/ui/QXNumEdit.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+void TSingleClickButton::mouseDoubleClickEvent(QMouseEvent *event) {
+  event->accept(); // the press of the second click: no second click
+}
+
+TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent)
+    : QFrame(parent), m_Controller(controller) {
+  setObjectName(QStringLiteral("FSimpleVorlan"));
+  setFixedHeight(RowHeight);
+  NEVorlanValue = new TQXNumEdit(this);
+  NEVorlanValue->setObjectName(QStringLiteral("NEVorlanValue"));
+  NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
+  ASBWriteCard = new TSingleClickButton(this);
+  ASBWriteCard->setObjectName(QStringLiteral("ASBWriteCard"));
+  ASBWriteCard->setToolTip(QStringLiteral("Eingestellten Betrag auf die Karte schreiben"));
+  ASBWriteCard->setMinimumWidth(180);
+
+  auto *layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(NEVorlanValue, 1);
+  layout->addWidget(ASBWriteCard);
+
+  connect(ASBWriteCard, &QPushButton::clicked, this, [this] { ASBWriteCardClick(); });
+  connect(NEVorlanValue, &TQXNumEdit::entered, this, [this] { NEVorlanValueEnter(); });
+}
+
+void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly,
+                           int Decimals, bool IntegersOnly, Currency Value) {
+  setVisible(Visible);
+  const QString valueDescription = GlobalSettings().CardValueDescription();
+  ASBWriteCard->setText(Format("%s auf Karte schreiben", {Unit}));
+  ASBWriteCard->setToolTip(Format("%s auf Karte schreiben", {valueDescription}));
+  NEVorlanValue->SetIntegersOnly(IntegersOnly);
+  NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
+  NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(Decimals));
+  NEVorlanValue->SetMinValue(Min);
+  NEVorlanValue->SetMaxValue(Max);
+  if (Value != Currency())
+    NEVorlanValue->SetValue(Value);
+  else
+    NEVorlanValue->ClearValue();
+  NEVorlanValue->setToolTip(valueDescription);
+  NEVorlanValue->setReadOnly(ReadOnly);
+  NEVorlanValue->setEnabled(!(ReadOnly && Visible));
+  // A fixed amount sits on the button face, an amount to enter on the window colour.
+  QPalette palette = QApplication::palette(NEVorlanValue);
+  if (ReadOnly) {
+    palette.setBrush(QPalette::Base, palette.brush(QPalette::Button));
+    // Disabled, yet its amount reads as clearly as the free one.
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+  }
+  NEVorlanValue->setPalette(palette);
+}
+
+void TFSimpleVorlan::ASBWriteCardClick() {
+  if (m_Clicked)
+    return;
+  m_Clicked = true;
+  const auto guard = qScopeGuard([this] { m_Clicked = false; });
+  if (NEVorlanValue->HasValue() && NEVorlanValue->Value() != Currency()) {
+    m_Controller.WriteValueCard(false, NEVorlanValue->Value());
+    m_Controller.StartCardEventPush();
+  } else {
+    ServiceMessageBox(QStringLiteral("Der eingestellte Ladebetrag ist ungültig!"), QString(), mtWarning);
+  }
+}
+
+void TFSimpleVorlan::NEVorlanValueEnter() {
+  // After the click that gave the focus has placed the cursor.
+  QTimer::singleShot(0, NEVorlanValue, [edit = NEVorlanValue] { edit->selectAll(); });
+}

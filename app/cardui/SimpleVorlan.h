@@ -1,0 +1,47 @@
+#pragma once
+
+// One row of the value-card frame: an amount and the button that loads it
+// onto the card in the reader.
+#include "library/core/QXCurrency.h"
+
+#include <QFrame>
+#include <QPushButton>
+
+class IValueCardController;
+class TQXNumEdit;
+
+// A button whose double click counts as one click.
+class TSingleClickButton : public QPushButton {
+  Q_OBJECT
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+class TFSimpleVorlan : public QFrame {
+  Q_OBJECT
+public:
+  static constexpr int RowHeight = 43;
+
+  explicit TFSimpleVorlan(IValueCardController &controller, QWidget *parent = nullptr);
+
+  // Shows or hides the row and sets its button and its amount edit; an
+  // amount of 0 leaves the edit empty. A read-only row offers a fixed amount.
+  void Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly, int Decimals,
+             bool IntegersOnly, Currency Value);
+
+  // Loads the amount of the edit; an empty edit or 0 is refused. A click
+  // while a load runs, and the second click of a double click, do nothing.
+  void ASBWriteCardClick();
+  // Selects the edit's whole text.
+  void NEVorlanValueEnter();
+
+  QPushButton *ASBWriteCard = nullptr;
+  TQXNumEdit *NEVorlanValue = nullptr;
+
+private:
+  IValueCardController &m_Controller;
+  bool m_Clicked = false;
+};

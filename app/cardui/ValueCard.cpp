@@ -1,0 +1,138 @@
+#include "app/cardui/ValueCard.h"
+
+#include "app/cardui/SimpleVorlan.h"
+#include "app/cardui/ValueCardController.h"
+#include "app/controller/ControllerPorts.h"
+#include "app/database/GlobalSettings.h"
+#include "library/core/QXFormat.h"
+#include "library/core/ui/QXDialogsEx.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NoCardText = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+
+// Series 1 machines take value cards of 1.00 to 650.00, the others up to 65000.
+Currency MaxAmount(quint8 series) {
+  return Currency::FromUnits(series == 1 ? 650 : 65000);
+}
+
+} // namespace
+
+TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &administration,
+                         QWidget *parent)
+    : QWidget(parent), m_Controller(controller), m_Administration(administration) {
+  setObjectName(QStringLiteral("FValueCard"));
+
+  GBCardValue = new QGroupBox(this);
+  GBCardValue->setObjectName(QStringLiteral("GBCardValue"));
+  PCardValue = new QLabel(NoCardText, GBCardValue);
+  PCardValue->setObjectName(QStringLiteral("PCardValue"));
+  PCardValue->setAlignment(Qt::AlignCenter);
+  PCardValue->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  PCardValue->setMinimumHeight(48);
+  PCardValue->setWordWrap(true);
+  QFont big = PCardValue->font();
+  big.setBold(true);
+  big.setPointSizeF(big.pointSizeF() * 1.5);
+  PCardValue->setFont(big);
+  auto *valueLayout = new QVBoxLayout(GBCardValue);
+  valueLayout->addWidget(PCardValue);
+
+  GBWriteCard = new QGroupBox(this);
+  GBWriteCard->setObjectName(QStringLiteral("GBWriteCard"));
+  GBWriteCard->setToolTip(QStringLiteral("Auswahl der Lade- und Löschaktionen"));
+  SBWriteCard = new QScrollArea(GBWriteCard);
+  SBWriteCard->setObjectName(QStringLiteral("SBWriteCard"));
+  SBWriteCard->setWidgetResizable(true);
+  SBWriteCard->setFrameShape(QFrame::NoFrame);
+  auto *rows = new QWidget;
+  auto *rowLayout = new QVBoxLayout(rows);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  rowLayout->setSpacing(0);
+
+  PDeleteValue = new QWidget(rows);
+  PDeleteValue->setObjectName(QStringLiteral("PDeleteValue"));
+  PDeleteValue->setFixedHeight(TFSimpleVorlan::RowHeight);
+  ASBDeleteCard = new TSingleClickButton(QStringLiteral("Karte löschen"), PDeleteValue);
+  ASBDeleteCard->setObjectName(QStringLiteral("ASBDeleteCard"));
+  ASBDeleteCard->setToolTip(QStringLiteral("Karte löschen / entladen"));
+  ASBDeleteCard->setMinimumWidth(180);
+  auto *deleteLayout = new QHBoxLayout(PDeleteValue);
+  deleteLayout->setContentsMargins(4, 4, 4, 4);
+  deleteLayout->addStretch(1);
+  deleteLayout->addWidget(ASBDeleteCard);
+  rowLayout->addWidget(PDeleteValue);
+
+  FSCCustom = new TFSimpleVorlan(controller, rows);
+  FSCCustom->setObjectName(QStringLiteral("FSCCustom"));
+  rowLayout->addWidget(FSCCustom);
+  for (int i = 0; i < PredefinedRows; ++i) {
+    FSCValue[size_t(i)] = new TFSimpleVorlan(controller, rows);
+    FSCValue[size_t(i)]->setObjectName(QStringLiteral("FSCValue%1").arg(i));
+    rowLayout->addWidget(FSCValue[size_t(i)]);
+  }
+  rowLayout->addStretch(1);
+  SBWriteCard->setWidget(rows);
+  auto *writeLayout = new QVBoxLayout(GBWriteCard);
+  writeLayout->addWidget(SBWriteCard);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(GBCardValue);
+  layout->addWidget(GBWriteCard, 1);
+
+  connect(ASBDeleteCard, &QPushButton::clicked, this, [this] { ASBDeleteCardClick(); });
+}
+
+void TFValueCard::Refresh() {
+  m_Clicked = false;
+  const TGlobalSettings &settings = GlobalSettings();
+  const QString valueDescription = settings.CardValueDescription();
+  GBCardValue->setTitle(valueDescription);
+  GBCardValue->setToolTip(Format("Aktueller %s auf der Karte", {valueDescription}));
+  if (!m_Controller.CardPresent())
+    PCardValue->setText(NoCardText);
+  GBWriteCard->setTitle(Format("%s schreiben", {valueDescription}));
+
+  const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
+  const Currency max = MaxAmount(series);
+  const Currency min = Currency::FromUnits(1);
+  const QString unit = settings.CardUnit();
+  const int decimals = settings.CardDecimals();
+  FSCCustom->Setup(true, unit, max, min, false, decimals, true, Currency());
+  for (int i = 0; i < PredefinedRows; ++i) {
+    const Currency amount = settings.PredefinedCardValues().GetValue(i);
+    FSCValue[size_t(i)]->Setup(amount > Currency(), unit, max, min, true, decimals, true, amount);
+  }
+}
+
+void TFValueCard::ReadCard() {
+  Currency value;
+  int number = 0;
+  if (m_Controller.ReadValueCard(value, number))
+    PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
+                               RegionalFormatSettings()));
+  else
+    PCardValue->setText(NoCardText);
+}
+
+void TFValueCard::ASBDeleteCardClick() {
+  if (m_Clicked)
+    return;
+  m_Clicked = true;
+  const auto guard = qScopeGuard([this] { m_Clicked = false; });
+  if (ServiceMessageBox(
+          QStringLiteral("Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?"),
+          QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+    return;
+  m_Controller.WriteValueCard(true, Currency());
+  m_Controller.StartCardEventPush();
+}

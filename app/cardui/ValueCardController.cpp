@@ -1,0 +1,24 @@
+#include "app/cardui/ValueCardController.h"
+
+#include "app/controller/DataModule.h"
+#include "cards/manager/QXCardManager.h"
+
+bool TDMValueCardController::CardPresent() {
+  return CardManager()->CardPresent();
+}
+
+bool TDMValueCardController::ReadValueCard(Currency &value, int &number) {
+  return m_DM.ReadValueCard(value, number);
+}
+
+void TDMValueCardController::WriteValueCard(bool Delete, Currency amount) {
+  m_DM.WriteValueCard(Delete, amount);
+}
+
+quint8 TDMValueCardController::CardSeries(TCardProperties *card) {
+  return m_DM.CardSeries(card);
+}
+
+void TDMValueCardController::StartCardEventPush() {
+  m_DM.TCardEventPush().Start();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the value-card frames ask of the card-event controller: the card in
+// the reader, its value, a load or a clearing, and the series that sets the
+// limits of a load. TDM answers through TDMValueCardController.
+#include "library/core/QXCurrency.h"
+
+#include <QtGlobal>
+
+class TCardProperties;
+class TDM;
+
+class IValueCardController {
+public:
+  virtual ~IValueCardController() = default;
+  virtual bool CardPresent() = 0;
+  // False when there is no value card to read.
+  virtual bool ReadValueCard(Currency &value, int &number) = 0;
+  virtual void WriteValueCard(bool Delete, Currency amount) = 0;
+  // The series of the root group above the entry; 0 for none.
+  virtual quint8 CardSeries(TCardProperties *card) = 0;
+  // Starts TCardEventPush, so that the card is read and shown again.
+  virtual void StartCardEventPush() = 0;
+};
+
+class TDMValueCardController : public IValueCardController {
+public:
+  explicit TDMValueCardController(TDM &dm) : m_DM(dm) {}
+
+  bool CardPresent() override;
+  bool ReadValueCard(Currency &value, int &number) override;
+  void WriteValueCard(bool Delete, Currency amount) override;
+  quint8 CardSeries(TCardProperties *card) override;
+  void StartCardEventPush() override;
+
+private:
+  TDM &m_DM;
+};

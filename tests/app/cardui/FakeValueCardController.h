@@ -1,0 +1,38 @@
+#pragma once
+
+// A card-event controller for the value-card frames' tests: a card with a
+// value and a number, a series, and a log of the loads and clearings asked for.
+#include "app/cardui/ValueCardController.h"
+
+#include <vector>
+
+namespace qxtest {
+
+class TFakeValueCardController : public IValueCardController {
+public:
+  struct TWrite {
+    bool Delete;
+    Currency Amount;
+    friend bool operator==(const TWrite &, const TWrite &) = default;
+  };
+
+  bool Present = true;
+  bool Readable = true;
+  Currency Value;
+  int Number = 0;
+  quint8 Series = 0;
+  std::vector<TWrite> Writes;
+  int Pushes = 0;
+
+  bool CardPresent() override { return Present; }
+  bool ReadValueCard(Currency &value, int &number) override {
+    value = Readable ? Value : Currency::FromUnits(-1);
+    number = Readable ? Number : 0;
+    return Present && Readable;
+  }
+  void WriteValueCard(bool Delete, Currency amount) override { Writes.push_back({Delete, amount}); }
+  quint8 CardSeries(TCardProperties *) override { return Series; }
+  void StartCardEventPush() override { ++Pushes; }
+};
+
+} // namespace qxtest

@@ -1,0 +1,253 @@
+#include "app/cardui/SimpleVorlan.h"
+#include "app/cardui/ValueCard.h"
+#include "app/cardui/ValueCardController.h"
+#include "app/cardui/VorlanValue.h"
+#include "app/controller/ControllerPorts.h"
+#include "app/controller/DataModule.h"
+#include "app/database/GlobalSettings.h"
+#include "library/core/ui/QXNumEdit.h"
+#include "tests/app/cardui/CardUiFixture.h"
+#include "tests/app/cardui/DoubleClick.h"
+#include "tests/app/cardui/FakeValueCardController.h"
+#include "tests/library/core/ui/UiTestSupport.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qxtest::TFakeValueCardController;
+using TWrite = TFakeValueCardController::TWrite;
+
+Currency Units(int units) {
+  return Currency::FromUnits(units);
+}
+
+// The card administration of these tests: nothing selected; it notes what it is asked for.
+class TSelection : public ICardAdministration {
+public:
+  std::vector<TCardNodeTypes> Asked;
+  TCardProperties *SelectedCard(const TCardNodeTypes &types) override {
+    Asked.push_back(types);
+    return nullptr;
+  }
+  int SelectedCardID(const TCardNodeTypes &) override { return 0; }
+  bool SelectCardByID(int, const TCardNodeTypes &) override { return false; }
+  bool SelectCardByNumber(int) override { return false; }
+  void AddValueCard(int) override {}
+};
+
+class ValueCard : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dialogs = qxtest::InstallFakeDialogService();
+    QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
+    GlobalSettings().SetCardUnit(QStringLiteral("CHF"));
+    GlobalSettings().SetCardValueDescription(QStringLiteral("Kartenwert"));
+    GlobalSettings().SetCardDecimals(2);
+    const int defaults[] = {5, 10, 15, 20, 25, 30, 50, 100, 0, 0};
+    for (int i = 0; i < 10; ++i)
+      GlobalSettings().PredefinedCardValues().SetValue(i, Units(defaults[i]));
+    frame = std::make_unique<TFValueCard>(controller, administration);
+    frame->resize(420, 560);
+  }
+  void TearDown() override {
+    frame.reset();
+    QLocale::setDefault(QLocale::c());
+    SetDialogService(nullptr);
+  }
+  void Type(TFSimpleVorlan *row, const QString &text) {
+    row->NEVorlanValue->clear();
+    QTest::keyClicks(row->NEVorlanValue, text);
+  }
+
+  std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  TFakeValueCardController controller;
+  TSelection administration;
+  std::unique_ptr<TFValueCard> frame;
+};
+
+TEST_F(ValueCard, RefreshSetsCaptionsAndOffersThePredefinedAmounts) {
+  GlobalSettings().SetCardValueDescription(QStringLiteral("Guthaben"));
+  controller.Present = false;
+  frame->Refresh();
+  EXPECT_EQ(frame->GBCardValue->title(), "Guthaben");
+  EXPECT_EQ(frame->GBCardValue->toolTip(), "Aktueller Guthaben auf der Karte");
+  EXPECT_EQ(frame->GBWriteCard->title(), "Guthaben schreiben");
+  EXPECT_EQ(frame->PCardValue->text(), "Keine Karte gefunden. Bitte Karte einstecken.");
+  EXPECT_EQ(frame->ASBDeleteCard->text(), "Karte löschen");
+
+  const QStringList shown = {"5.00", "10.00", "15.00", "20.00", "25.00", "30.00", "50.00", "100.00"};
+  for (int i = 0; i < TFValueCard::PredefinedRows; ++i) {
+    TFSimpleVorlan *row = frame->FSCValue[size_t(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(row->isVisibleTo(frame.get()), i < 8);
+    if (i >= 8)
+      continue;
+    EXPECT_EQ(row->NEVorlanValue->text(), shown[i]);
+    EXPECT_TRUE(row->NEVorlanValue->isReadOnly());
+    EXPECT_FALSE(row->NEVorlanValue->isEnabled());
+    EXPECT_EQ(row->ASBWriteCard->text(), "CHF auf Karte schreiben");
+    EXPECT_EQ(row->ASBWriteCard->toolTip(), "Guthaben auf Karte schreiben");
+    EXPECT_EQ(row->NEVorlanValue->toolTip(), "Guthaben");
+  }
+  EXPECT_TRUE(frame->FSCCustom->isVisibleTo(frame.get()));
+  EXPECT_FALSE(frame->FSCCustom->NEVorlanValue->isReadOnly());
+  EXPECT_TRUE(frame->FSCCustom->NEVorlanValue->isEnabled());
+  EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), "");
+  EXPECT_EQ(frame->FSCCustom->height(), 43);
+}
+
+TEST_F(ValueCard, TheSeriesOfTheSelectedCardSetsTheLimitsOfTheFreeAmount) {
+  struct TCase {
+    quint8 Series;
+    const char *Typed;
+    const char *Shown;
+  };
+  const TCase cases[] = {{1, "650", "650"},    {1, "651", "65"},      {2, "65000", "65000"},
+                         {2, "65001", "6500"}, {0, "65000", "65000"}, {0, "0", "0"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Typed) + " in series " + std::to_string(c.Series));
+    controller.Series = c.Series;
+    frame->Refresh();
+    EXPECT_EQ(administration.Asked.back(), TCardNodeTypes{TCardNodeType::ntValueCard});
+    Type(frame->FSCCustom, QString::fromLatin1(c.Typed));
+    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Shown);
+    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->MinValue(), Units(1));
+  }
+}
+
+TEST_F(ValueCard, LoadButtonsLoadTheirAmountOnceAndRereadTheCard) {
+  frame->Refresh();
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+  // An empty or zero free amount touches no card.
+  for (const char *typed : {"", "0"}) {
+    Type(frame->FSCCustom, QString::fromLatin1(typed));
+    frame->FSCCustom->ASBWriteCard->click();
+  }
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[0].Text, "Der eingestellte Ladebetrag ist ungültig!");
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_TRUE(controller.Writes.empty());
+  EXPECT_EQ(controller.Pushes, 0);
+
+  Type(frame->FSCCustom, QStringLiteral("42"));
+  QTest::mouseClick(frame->FSCCustom->ASBWriteCard, Qt::LeftButton);
+  qxtest::DoubleClick(frame->FSCValue[2]->ASBWriteCard, frame->FSCValue[2]->ASBWriteCard->rect().center());
+  EXPECT_EQ(controller.Writes, (std::vector<TWrite>{{false, Units(42)}, {false, Units(15)}}));
+  EXPECT_EQ(controller.Pushes, 2);
+}
+
+TEST_F(ValueCard, AClickWhileALoadRunsIsIgnored) {
+  frame->Refresh();
+  struct TReentrant : TFakeValueCardController {
+    std::function<void()> During;
+    void WriteValueCard(bool Delete, Currency amount) override {
+      TFakeValueCardController::WriteValueCard(Delete, amount);
+      if (During)
+        During();
+    }
+  } reentrant;
+  TFSimpleVorlan row(reentrant);
+  row.Setup(true, "CHF", Units(650), Units(1), true, 2, true, Units(20));
+  reentrant.During = [&] { row.ASBWriteCard->click(); };
+  row.ASBWriteCard->click();
+  EXPECT_EQ(reentrant.Writes.size(), 1u);
+  row.ASBWriteCard->click(); // the guard is free again afterwards
+  EXPECT_EQ(reentrant.Writes.size(), 2u);
+}
+
+TEST_F(ValueCard, ClearingAsksFirst) {
+  frame->Refresh();
+  dialogs->Answers = {mrNo, mrYes};
+  frame->ASBDeleteCard->click();
+  EXPECT_TRUE(controller.Writes.empty());
+  frame->ASBDeleteCard->click();
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?");
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtConfirmation);
+  EXPECT_EQ(controller.Writes, (std::vector<TWrite>{{true, Currency()}}));
+  EXPECT_EQ(controller.Pushes, 1);
+}
+
+TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
+  struct TCase {
+    const char *Locale;
+    bool Readable;
+    const char *Shown;
+  };
+  const TCase cases[] = {{"de_CH", true, "25.00 CHF (1234)"},
+                         {"de_DE", true, "25,00 CHF (1234)"},
+                         {"de_CH", false, "Keine Karte gefunden. Bitte Karte einstecken."}};
+  controller.Value = Units(25);
+  controller.Number = 1234;
+  for (const TCase &c : cases) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+    controller.Readable = c.Readable;
+    frame->ReadCard();
+    EXPECT_EQ(frame->PCardValue->text(), c.Shown);
+  }
+}
+
+TEST_F(ValueCard, TheAmountDialogEditsOneAmount) {
+  TFVorlanValue dialog;
+  EXPECT_EQ(dialog.windowTitle(), "Ladebetrag");
+  EXPECT_EQ(dialog.NEValue->MaxValue(), Units(650));
+  Currency value = Units(20);
+  qxtest::WhenModalOpens<TFVorlanValue>([](TFVorlanValue *shown) {
+    EXPECT_EQ(shown->NEValue->Value(), Units(20));
+    shown->NEValue->selectAll();
+    QTest::keyClicks(shown->NEValue, "35");
+    shown->BBOK->click();
+  });
+  EXPECT_EQ(dialog.Execute(value, true, 2), mrOk);
+  EXPECT_EQ(value, Units(35));
+  qxtest::WhenModalOpens<TFVorlanValue>([](TFVorlanValue *shown) {
+    QTest::keyClicks(shown->NEValue, "9");
+    shown->BBCancel->click();
+  });
+  EXPECT_EQ(dialog.Execute(value, true, 2), mrCancel);
+  EXPECT_EQ(value, Units(35));
+}
+
+// The frame on the real controller and card administration: the limits follow
+// the root group above the selected card, and a load restarts the push timer.
+class ValueCardOnTheController : public qxtest::CardUiTest {};
+
+TEST_P(ValueCardOnTheController, TheSeriesAboveTheSelectedCardSetsTheLimits) {
+  TDM dm(*database);
+  TFCardAdministration administration(*database);
+  TDMValueCardController controller(dm);
+  TFValueCard frame(controller, administration);
+  const int group = Group(QStringLiteral("Haus A"), RootGroup(TCardSeries::srSeries1));
+  const int series1 = ValueCard(QStringLiteral("Karte 1"), group, 1);
+  const int series2 = ValueCard(QStringLiteral("Karte 2"), RootGroup(TCardSeries::srSeries2), 2);
+  const int top = ValueCard(QStringLiteral("Karte 3"), 0, 3);
+  administration.SetupComponents();
+  const std::pair<int, int> cases[] = {{series1, 650}, {series2, 65000}, {top, 65000}, {0, 65000}};
+  for (const auto &[card, max] : cases) {
+    ASSERT_TRUE(administration.SelectCardByID(card, {TCardNodeType::ntValueCard}));
+    frame.Refresh();
+    EXPECT_EQ(frame.FSCCustom->NEVorlanValue->MaxValue(), Units(max)) << card;
+  }
+  // No reader: no card.
+  EXPECT_EQ(frame.PCardValue->text(), "Keine Karte gefunden. Bitte Karte einstecken.");
+  frame.ReadCard();
+  EXPECT_EQ(frame.PCardValue->text(), "Keine Karte gefunden. Bitte Karte einstecken.");
+  EXPECT_FALSE(dm.TCardEventPush().Enabled());
+  controller.StartCardEventPush();
+  EXPECT_TRUE(dm.TCardEventPush().Enabled());
+  dm.TCardEventPush().Stop();
+}
+
+QX_INSTANTIATE_DATABASE_TEST(ValueCardOnTheController);
+
+} // namespace
