@@ -1,11 +1,23 @@
 // Vorlan: the office program for the chip cards of card-operated machines.
+#include "app/database/DataModule.h"
+#include "app/shell/VRLProgram.h"
 #include "app/shell/VRLSettings.h"
+#include "cards/families/EnergyCards.h"
+#include "cards/families/MaltorenCards.h"
+#include "cards/families/SchulthessCards.h"
+#include "cards/families/VZugCards.h"
+#include "cards/manager/QXCardManager.h"
+#include "cards/manager/QXSPSmartCardReader.h"
+#include "cards/model/MifareKeys.h"
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXLogging.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/settings/QXSettings.h"
+#include "readers/omnikey/OKReaders.h"
+#include "readers/uslb/QXUSLB.h"
+#include "readers/uslb/USLBDefs.h"
 
 int main(int argc, char **argv) {
   // The identity comes first: the single-instance lock and every registry key are named after it.
@@ -20,13 +32,33 @@ int main(int argc, char **argv) {
   RegisterQXClasses();
   RegisterQXSettings();
 
+  // The readers, the Mifare key routines and the card families in the system's order.
+  RegisterQXSmartCardReader();
+  RegisterUSLBDefs();
+  RegisterUSLB();
+  RegisterOKReaders();
+  RegisterQXSPSmartCardReader();
+  RegisterMifareKeyRoutines();
+  for (const std::vector<TCardClassRegistration> &family :
+       {RegisterCommonCards(), RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(),
+        RegisterVZugCards()})
+    RegisterCardClasses(family);
+
   RegisterCmdLineSwitches();
+  RegisterVRLSwitches();
   // Single instance, then the start-up chain with the command line; help or a
   // wrong argument terminate the program here.
   app.Initialize();
   app.SetTitle(GetApplicationTitle());
-  // The about box as the splash; the message loop runs once a main window exists.
-  const int exitCode = app.Run();
+  int exitCode = 0;
+  {
+    TDMDB dmdb;
+    TVRLProgram program(app, dmdb);
+    // The about box as the splash, then the message loop.
+    exitCode = program.Run();
+  }
+  FinalizeCardManager();
+  FinalizeQXSmartCardReader();
   FinalizeCmdLineSwitches();
   FinalizeQXSettings();
   FinalizeLogging();

@@ -20,6 +20,10 @@ QX_RESOURCESTRING(SServerHint, "VRLSettings",
                   "Datenbanknamen wird die Datenbankdatei verwendet.");
 QX_RESOURCESTRING(SReportsCaption, "VRLSettings", "Berichte");
 QX_RESOURCESTRING(SPathCaption, "VRLSettings", "Pfad");
+QX_RESOURCESTRING(SSupportCaption, "VRLSettings", "Kundensupport");
+QX_RESOURCESTRING(SSupportAddressCaption, "VRLSettings", "Email-Adresse");
+QX_RESOURCESTRING(SSupportAddressHint, "VRLSettings",
+                  "An diese Adresse geht die Email an den Kundensupport.");
 QX_RESOURCESTRING(SOutputCaption, "VRLSettings", "Druckausgabe");
 QX_RESOURCESTRING(SPoPreview, "VRLSettings", "Bildschirm");
 QX_RESOURCESTRING(SPoPrinter, "VRLSettings", "Drucker");
@@ -168,10 +172,19 @@ void TVRLSUReports::CreateProperties() {
                                                  TResourceString{}, poPrinter);
 }
 
+TVRLSUSupport::TVRLSUSupport(TCustomQXSettings *AParent)
+    : TCustomQXSubSettings(AParent, QStringLiteral("Support"), SSupportCaption, TResourceString{}) {}
+
+void TVRLSUSupport::CreateProperties() {
+  m_Address = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Address"), SSupportAddressCaption,
+                                            SSupportAddressHint, DefaultSupportAddress);
+}
+
 TVRLSUserSettings::TVRLSUserSettings(TQXAbstractSettings *AOwner) : TQXSDRegAppUser(AOwner) {}
 
 void TVRLSUserSettings::CreateProperties() {
   m_Reports = QXSettingsCreate<TVRLSUReports>(this);
+  m_Support = QXSettingsCreate<TVRLSUSupport>(this);
 }
 
 // --- root

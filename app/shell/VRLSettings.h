@@ -10,6 +10,7 @@
 //       Server    the server database
 //     User        (VRLRegUser, store path "Settings")
 //       Reports   Path, PrintMode
+//       Support   Address
 #include "library/database/QXDBSettings.h"
 #include "library/settings/QXSettingsDestinations.h"
 
@@ -93,18 +94,39 @@ private:
   TVRLSUPrintOutput *m_Output = nullptr;
 };
 
+// The installation's support: the address of the support e-mail. An installer
+// may set it for all users under HKEY_LOCAL_MACHINE.
+class TVRLSUSupport : public TCustomQXSubSettings {
+  QX_DECLARE_CLASS(TVRLSUSupport, TCustomQXSubSettings)
+public:
+  explicit TVRLSUSupport(TCustomQXSettings *AParent);
+
+  TQXSPString *Address() const { return m_Address; }
+
+protected:
+  void CreateProperties() override;
+
+private:
+  TQXSPString *m_Address = nullptr;
+};
+
+// The support address of a new installation.
+inline const QString DefaultSupportAddress = QStringLiteral("support@maltoren.ch");
+
 class TVRLSUserSettings : public TQXSDRegAppUser {
   QX_DECLARE_CLASS(TVRLSUserSettings, TQXSDRegAppUser)
 public:
   explicit TVRLSUserSettings(TQXAbstractSettings *AOwner);
 
   TVRLSUReports *Reports() const { return m_Reports; }
+  TVRLSUSupport *Support() const { return m_Support; }
 
 protected:
   void CreateProperties() override;
 
 private:
   TVRLSUReports *m_Reports = nullptr;
+  TVRLSUSupport *m_Support = nullptr;
 };
 
 class TVRLSettings : public TQXAbstractSettings {

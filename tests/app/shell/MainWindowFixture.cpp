@@ -1,0 +1,131 @@
+#include "tests/app/shell/MainWindowFixture.h"
+
+#include "app/cardui/CardProperties.h"
+#include "app/controller/StatusText.h"
+#include "app/shell/Progress.h"
+#include "app/shell/VRLSettings.h"
+#include "cards/families/SchulthessCards.h"
+#include "cards/manager/QXCardManager.h"
+#include "cards/model/MifareKeys.h"
+#include "library/core/ui/QXAbout.h"
+#include "library/settings/QXSettings.h"
+#include "readers/facade/CardReaderItem.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+
+namespace qxtest {
+
+QByteArray SchulthessValueCard(int number, Currency value) {
+  std::unique_ptr<TCustomSmartCard> created =
+      TSmartCardClass::Of<TSchulthessValueCard>().Create(TSmartCardType::SCT_SLE_4442);
+  auto &card = dynamic_cast<TSchulthessValueCard &>(*created);
+  {
+    TCardUpdateMode update(card);
+    card.SetDefaults();
+    card.CardTypeProperty()->SetDefault();
+    card.CardUserProperty()->SetDefault();
+    card.CardNumberProperty()->SetValue(number);
+  }
+  card.CardValue1Property()->SetValue(value);
+  return card.Image();
+}
+
+void MainWindowTest::SetUp() {
+  ASSERT_TRUE(folder.isValid());
+  // A new database in a folder of its own: the default file of the settings.
+  savedDataDir = qgetenv("QX_COMMON_DATA_DIR");
+  qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(folder.path()));
+  RegisterVRLSettings();
+  RegisterQXSettings();
+  dialogs = std::make_shared<TActingDialogService>();
+  SetDialogService(dialogs);
+
+  RegisterQXSmartCardReader();
+  RegisterSimulatedCardReader();
+  CardReader()->InstantiateReaders();
+  for (TCustomQXCardReader *reader : CardReaderInstances())
+    if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
+      sim = found;
+  ASSERT_NE(sim, nullptr);
+  sim->Devices = {{QStringLiteral("Simulator"), CardReaderCapMifare}};
+  RegisterMifareKeyRoutines();
+  RegisterCardClasses(RegisterSchulthessCards());
+
+  database = std::make_unique<TDMDB>();
+  database->OnTerminate = [this] { trace << QStringLiteral("database ends the program"); };
+  database->OnRestart = [this] { trace << QStringLiteral("restart"); };
+  dm = std::make_unique<TDM>(*database);
+  properties = std::make_unique<TFCardProperties>();
+  progress = std::make_unique<TFProgress>();
+  main = std::make_unique<TFMain>();
+  main->OnTerminate = [this] {
+    ++terminated;
+    trace << QStringLiteral("terminate");
+  };
+  main->CheckOptions.PasswordCost = TPasswordCost::Minimum();
+  main->SetModules({database.get(), dm.get(), properties.get(), progress.get()});
+}
+
+void MainWindowTest::TearDown() {
+  main.reset();
+  progress.reset();
+  properties.reset();
+  dm.reset();
+  database.reset();
+  FreeAboutBox();
+  FinalizeCardManager();
+  FinalizeQXSmartCardReader();
+  FinalizeQXSettings();
+  TDMDB::SetConnectGate(true);
+  SetDialogService(nullptr);
+  qputenv("QX_COMMON_DATA_DIR", savedDataDir);
+  EXPECT_EQ(StatusDepth(), 0) << "every status text pushed is popped";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is taken back";
+}
+
+bool MainWindowTest::ProcessEventsUntil(const std::function<bool()> &done) {
+  QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired())
+      return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void MainWindowTest::RunStartUp() {
+  main->show();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return main->StartedUp(); }));
+}
+
+std::vector<TUserActionType> MainWindowTest::UserActions() {
+  std::vector<TUserActionType> types;
+  QSqlQuery query(database->Data());
+  if (!query.exec(QStringLiteral(R"(SELECT "Type" FROM "UserActions" ORDER BY "PK")")))
+    return types;
+  while (query.next())
+    types.push_back(UserActionTypeFromCode(query.value(0).toInt()));
+  return types;
+}
+
+std::vector<QString> MainWindowTest::UserActionNotes(TUserActionType type) {
+  std::vector<QString> notes;
+  QSqlQuery query(database->Data());
+  query.prepare(QStringLiteral(R"(SELECT "Notes" FROM "UserActions" WHERE "Type" = ? ORDER BY "PK")"));
+  query.addBindValue(UserActionTypeCode(type));
+  if (query.exec())
+    while (query.next())
+      notes.push_back(query.value(0).toString());
+  return notes;
+}
+
+QStringList MainWindowTest::Boxes() const {
+  QStringList texts;
+  for (const TShownBox &box : dialogs->Boxes)
+    texts << box.Text;
+  return texts;
+}
+
+} // namespace qxtest

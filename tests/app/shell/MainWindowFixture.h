@@ -1,0 +1,71 @@
+#pragma once
+
+// The main window with its modules on a data database of its own, the
+// simulated card reader under the card manager (the Schulthess family
+// registered), the scripted dialog service and recording dialogs.
+#include "app/cardui/CardProperties.h"
+#include "app/controller/DataModule.h"
+#include "app/database/CodeTables.h"
+#include "app/database/DataModule.h"
+#include "app/shell/Progress.h"
+#include "app/shell/VRLMain.h"
+#include "cards/model/SmartCard.h"
+#include "tests/support/FakeDialogService.h"
+#include "tests/support/SimulatedCardReader.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace qxtest {
+
+// The scripted dialog service that also lets a test act when a message box is
+// shown (before it is answered).
+class TActingDialogService : public TFakeDialogService {
+public:
+  std::function<void(const TShownBox &)> OnMessageBox;
+
+  TModalResult MessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton) override {
+    if (OnMessageBox)
+      OnMessageBox({text, title, type, buttons, defaultButton});
+    return TFakeDialogService::MessageBox(text, title, type, buttons, defaultButton);
+  }
+};
+
+// An image of a Schulthess value card on an SLE 4442 chip.
+QByteArray SchulthessValueCard(int number, Currency value);
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Shows the window and runs the event loop until the start-up has ended.
+  void RunStartUp();
+  // Runs the event loop until `done` or 10 s have passed.
+  static bool ProcessEventsUntil(const std::function<bool()> &done);
+
+  // The user actions recorded so far, oldest first.
+  std::vector<TUserActionType> UserActions();
+  std::vector<QString> UserActionNotes(TUserActionType type);
+  // The texts of the message boxes shown so far.
+  QStringList Boxes() const;
+
+  QTemporaryDir folder;
+  QByteArray savedDataDir;
+  std::shared_ptr<TActingDialogService> dialogs;
+  TSimulatedCardReader *sim = nullptr;
+  std::unique_ptr<TDMDB> database;
+  std::unique_ptr<TDM> dm;
+  std::unique_ptr<TFCardProperties> properties;
+  std::unique_ptr<TFProgress> progress;
+  std::unique_ptr<TFMain> main;
+  // What the start-up and the dialogs did, in order.
+  QStringList trace;
+  int terminated = 0;
+};
+
+} // namespace qxtest

@@ -1,0 +1,134 @@
+// The main window around the start-up: its form state, the security settings
+// reached with an administration card, the status-text stack in its pane.
+#include "tests/app/shell/MainWindowFixture.h"
+
+#include "app/controller/StatusText.h"
+#include "app/database/GlobalSettings.h"
+#include "cards/manager/QXCardManager.h"
+#include "library/core/QXRegistry.h"
+#include "library/core/ui/QXAbout.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+
+namespace qxtest {
+namespace {
+
+using UA = TUserActionType;
+
+// A card of the vendor's family on an SLE 4442 chip whose type word (word 6) is `type`.
+QByteArray CardOfType(quint16 type) {
+  QByteArray memory(256, char(0xFF));
+  memory[12] = char(type >> 8);
+  memory[13] = char(type & 0xFF);
+  return memory;
+}
+
+class MainWindow : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    TMainDialogs dialogs;
+    dialogs.SecuritySettings = [this] {
+      trace << QStringLiteral("security settings");
+      GlobalSettings().SetSecurityMode(TSecurityMode::smMasterCard);
+      GlobalSettings().SetAutoLogoffTime(5 * 60000);
+      return mrOk;
+    };
+    main->SetDialogs(dialogs);
+  }
+};
+
+TEST_F(MainWindow, IsTheProgramsWindowWithItsMinimumSize) {
+  RunStartUp();
+  EXPECT_EQ(main->windowTitle(), QStringLiteral("Vorlan"));
+  EXPECT_EQ(main->minimumSize(), QSize(610, 450));
+  EXPECT_EQ(main->objectName(), QStringLiteral("FMain"));
+  EXPECT_TRUE(main->AESecuritySettings->isVisible()) << "offered once the login has applied the pages";
+  EXPECT_FALSE(main->AEMasterSettings->isVisible()) << "no options dialog is set";
+}
+
+TEST_F(MainWindow, KeepsItsLayoutUnderFMain) {
+  RunStartUp();
+  main->resize(700, 520);
+  main->close();
+  main = std::make_unique<TFMain>();
+  main->show();
+  EXPECT_EQ(main->size(), QSize(700, 520));
+  EXPECT_EQ(TQXRegIniFile(HKEY_CURRENT_USER, KEY_READ, true, false, GetAppRegKey(HKEY_CURRENT_USER))
+                .ReadInteger(QStringLiteral("FMain"), QStringLiteral("Width"), 0),
+            700);
+}
+
+TEST_F(MainWindow, AnAdministrationCardInTheReaderOpensTheSecuritySettings) {
+  RunStartUp();
+  // The main window is the active form once the about box has gone.
+  if (TQXAbout *about = ExistingAboutBox())
+    about->Form()->close();
+  main->activateWindow();
+  sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy(); }));
+  EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
+  EXPECT_TRUE(dm->TAutoLogoff().Enabled()) << "auto-logoff in the administration-card mode";
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
+struct TSecurityCase {
+  const char *Name;
+  bool Reader;
+  bool Card;
+  quint16 Type;
+  const char *Message; // the message shown, or none when the dialog opens
+};
+
+class SecuritySettingsAction : public MainWindow, public ::testing::WithParamInterface<TSecurityCase> {};
+
+TEST_P(SecuritySettingsAction, NeedsAReaderAndAnAdministrationCard) {
+  RunStartUp();
+  const TSecurityCase &c = GetParam();
+  if (c.Card)
+    sim->InsertCard(CardOfType(c.Type), TSmartCardType::SCT_SLE_4442);
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy(); }));
+  trace.clear();
+  dialogs->Boxes.clear();
+  if (!c.Reader)
+    CardManager()->DeactivateReader();
+  main->AESecuritySettings->trigger();
+  if (c.Message) {
+    EXPECT_EQ(Boxes(), QStringList({QString::fromUtf8(c.Message)}));
+    EXPECT_TRUE(trace.isEmpty());
+  } else {
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+    EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecuritySettingsAction,
+    ::testing::Values(
+        TSecurityCase{"AdministrationCard", true, true, 1300, nullptr},
+        TSecurityCase{
+            "NoReader", false, true, 1300,
+            "Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!"},
+        TSecurityCase{"NoCard", true, false, 0, "Keine Karte gefunden. Bitte Karte einstecken."},
+        TSecurityCase{"KeyCard", true, true, 5119, "Keine Verwaltungskarte in der Station!"}),
+    [](const ::testing::TestParamInfo<TSecurityCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(MainWindow, ShowsTheStatusTextsAndTheProgress) {
+  RunStartUp();
+  PushStatus(QStringLiteral("Karte wird gelesen..."));
+  EXPECT_EQ(main->SP->text(), QStringLiteral("Karte wird gelesen..."));
+  PopStatus();
+  EXPECT_TRUE(main->SP->text().isEmpty());
+  main->SetProgress(8, 3);
+  EXPECT_EQ(main->PB->maximum(), 8);
+  EXPECT_EQ(main->PB->value(), 3);
+  main->SetProgress(0, 0);
+  EXPECT_EQ(main->PB->value(), 0);
+}
+
+} // namespace
+} // namespace qxtest

@@ -1,0 +1,183 @@
+// The start-up of the main window: its order on a new database, a card that
+// is already in the reader, no reader, a failed login and a database that
+// cannot be used; the shutdown.
+#include "tests/app/shell/MainWindowFixture.h"
+
+#include "app/cardui/CardAdministration.h"
+#include "app/controller/StatusText.h"
+#include "app/database/GlobalSettings.h"
+#include "app/shell/VRLProgram.h"
+#include "cards/manager/QXCardManager.h"
+#include "library/core/QXCmdLine.h"
+#include "library/core/QXFolders.h"
+#include "library/core/ui/QXAbout.h"
+
+#include "tests/support/QtPrinters.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+
+namespace qxtest {
+namespace {
+
+using UA = TUserActionType;
+
+const QString NoReaderQuestion =
+    QStringLiteral("Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder "
+                   "Abbrechen drücken, um die Applikation zu beenden.");
+
+class StartUp : public MainWindowTest {
+protected:
+  // Dialogs that record when they are asked, and what the window showed then.
+  void RecordDialogs(bool loginSucceeds = true) {
+    TMainDialogs dialogs;
+    dialogs.Login = [this, loginSucceeds] {
+      trace << QStringLiteral("login, reader %1, tree %2")
+                   .arg(CardManager()->ReaderActive() ? QStringLiteral("open") : QStringLiteral("closed"))
+                   .arg(TreeRows());
+      return loginSucceeds;
+    };
+    dialogs.MasterSettings = [this](int mode) {
+      trace << QStringLiteral("options %1, tree %2").arg(mode).arg(TreeRows());
+      return mrOk;
+    };
+    main->SetDialogs(std::move(dialogs));
+  }
+  // Entries of the card tree below its top.
+  int TreeRows() const {
+    const QAbstractItemModel *model = main->FCardAdministration->TVCards->model();
+    return model->rowCount() == 0 ? 0 : model->rowCount(model->index(0, 0));
+  }
+};
+
+TEST_F(StartUp, ANewDatabaseIsBuiltThenTheReaderTheLoginTheCardTreeAndTheOptions) {
+  RecordDialogs();
+  RunStartUp();
+
+  EXPECT_EQ(trace,
+            QStringList({QStringLiteral("login, reader open, tree 0"), QStringLiteral("options 1, tree 2"),
+                         QStringLiteral("login, reader open, tree 2")}))
+      << "the login follows the reader; the options of a new database follow the card tree, and a login "
+         "follows them";
+  EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted}));
+  EXPECT_TRUE(AboutBoxWasShown());
+  EXPECT_TRUE(main->PCMain->isVisible());
+  EXPECT_EQ(main->PCMain->currentWidget(), main->TSCardAdministration);
+  EXPECT_TRUE(main->TStartUp.Active());
+  EXPECT_TRUE(main->isEnabled());
+  EXPECT_TRUE(main->SP->text().isEmpty()) << main->SP->text().toStdString();
+  EXPECT_FALSE(dm->IgnoreCardEvents());
+  EXPECT_EQ(main->SPCardReader->text(), QStringLiteral("Simulator"));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(terminated, 0);
+}
+
+TEST_F(StartUp, AKnownDatabaseOpensNoOptions) {
+  RecordDialogs();
+  RunStartUp();
+  main.reset();
+  dm = std::make_unique<TDM>(*database);
+  main = std::make_unique<TFMain>();
+  main->CheckOptions.PasswordCost = TPasswordCost::Minimum();
+  main->SetModules({database.get(), dm.get(), properties.get(), progress.get()});
+  RecordDialogs();
+  trace.clear();
+  RunStartUp();
+  EXPECT_EQ(trace, QStringList({QStringLiteral("login, reader open, tree 0")}));
+}
+
+TEST_F(StartUp, ACardInTheReaderIsRecordedAndNotShown) {
+  RecordDialogs();
+  sim->OnSearch = [this] {
+    // The reader reports the card as soon as it is open.
+    QTimer::singleShot(0, [this] {
+      sim->InsertCard(SchulthessValueCard(1234, Currency::FromUnits(25)), TSmartCardType::SCT_SLE_4442);
+    });
+  };
+  RunStartUp();
+  EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatCardInserted}));
+  EXPECT_FALSE(dm->IgnoreCardEvents());
+  EXPECT_FALSE(dm->TCardEventPush().Active());
+}
+
+TEST_F(StartUp, WithoutAReaderTheQuestionRepeatsUntilAReaderIsFound) {
+  RecordDialogs();
+  sim->Devices.clear();
+  int asked = 0;
+  dialogs->OnMessageBox = [&](const TShownBox &box) {
+    if (box.Text == NoReaderQuestion && ++asked == 2) {
+      // The operator plugs a reader in before the second OK.
+      sim->Devices = {{QStringLiteral("Simulator"), CardReaderCapMifare}};
+      sim->ForgetReaderList();
+    }
+  };
+  RunStartUp();
+  EXPECT_EQ(Boxes(), QStringList({NoReaderQuestion, NoReaderQuestion}));
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_TRUE(dialogs->Boxes[0].Buttons == TMsgDlgButtons({mbOK, mbCancel}));
+  EXPECT_TRUE(CardManager()->ReaderActive());
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_EQ(trace.front(), QStringLiteral("login, reader open, tree 0"));
+}
+
+TEST_F(StartUp, CancelOnTheReaderQuestionEndsTheProgram) {
+  RecordDialogs();
+  sim->Devices.clear();
+  dialogs->Answers = {mrOk, mrCancel};
+  RunStartUp();
+  EXPECT_EQ(Boxes(), QStringList({NoReaderQuestion, NoReaderQuestion}));
+  EXPECT_FALSE(main->isVisible()) << "the main window is closed";
+  EXPECT_TRUE(trace.isEmpty()) << "no login, no options: " << trace.join('\n').toStdString();
+  EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatProgramEnded}));
+  EXPECT_FALSE(main->PCMain->isVisibleTo(main.get()));
+}
+
+TEST_F(StartUp, AFailedLoginEndsTheProgram) {
+  RecordDialogs(false);
+  RunStartUp();
+  EXPECT_EQ(terminated, 1);
+  EXPECT_EQ(trace, QStringList({QStringLiteral("login, reader open, tree 0"), QStringLiteral("terminate")}))
+      << "neither the card tree nor the options follow";
+  EXPECT_FALSE(main->PCMain->isVisibleTo(main.get()));
+  EXPECT_FALSE(main->TStartUp.Active());
+}
+
+TEST_F(StartUp, ADatabaseThatCannotBeUsedEndsTheProgram) {
+  RecordDialogs();
+  // Something else sits where the database belongs.
+  QFile foreign(GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db"));
+  ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+  foreign.write(QByteArray(4096, 'x'));
+  foreign.close();
+  RunStartUp();
+  EXPECT_GE(terminated, 1);
+  ASSERT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
+  EXPECT_TRUE(trace.filter(QStringLiteral("login")).isEmpty());
+  EXPECT_FALSE(CardManager()->ReaderActive()) << "the reader is not opened";
+}
+
+TEST_F(StartUp, ClosingDeactivatesTheReaderLogsOutAndRecordsTheEnd) {
+  RecordDialogs();
+  bool loggedIn = false;
+  TMainDialogs dialogs;
+  dialogs.Login = [&] { return loggedIn = true; };
+  dialogs.LoggedIn = [&] { return loggedIn; };
+  dialogs.Logout = [&] {
+    trace << QStringLiteral("logout");
+    loggedIn = false;
+  };
+  main->SetDialogs(dialogs);
+  RunStartUp();
+  ASSERT_TRUE(CardManager()->ReaderActive());
+  main->close();
+  EXPECT_FALSE(CardManager()->ReaderActive());
+  EXPECT_EQ(trace, QStringList({QStringLiteral("logout")}));
+  EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatProgramEnded}));
+}
+
+} // namespace
+} // namespace qxtest
