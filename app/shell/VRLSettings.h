@@ -11,11 +11,10 @@
 //     User        (VRLRegUser, store path "Settings")
 //       Reports   Path, PrintMode
 //       Support   Address
+
+#include "app/reports/PrintOutput.h"
 #include "library/database/QXDBSettings.h"
 #include "library/settings/QXSettingsDestinations.h"
-
-// Where the reports go.
-enum TPrintOutput { poPreview = 0, poPrinter = 1, poDialog = 2 };
 
 // The print output, stored as its ordinal.
 class TVRLSUPrintOutput : public TCustomQXSettingsEnumProperty {

@@ -16,10 +16,17 @@ void TSqlReportDataSet::SetSQL(const QString &sql, const QVariantList &values) {
   m_Values = values;
 }
 
+void TSqlReportDataSet::SetConnection(QSqlDatabase connection) {
+  Close();
+  m_Connection = std::move(connection);
+}
+
 void TSqlReportDataSet::Open() {
   Close();
   m_Query = QSqlQuery(m_Connection);
-  m_Query.setForwardOnly(true);
+  // A forward-only query on PostgreSQL reads row by row and is cut off by the
+  // next query on the connection; there the rows are read at once.
+  m_Query.setForwardOnly(m_Connection.driverName() != QLatin1String("QPSQL"));
   bool ok = m_Query.prepare(m_SQL);
   for (const QVariant &value : m_Values)
     m_Query.addBindValue(value);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The data a report reads: named data sets with a current row. A master-data
-// band runs through the rows of its data set; every other reference reads the
-// data set's current row (its first row, or null fields when it has none).
+// The data a report reads: named data sets with a current row. A data set is
+// opened at its first use in a report run. A master-data band runs through
+// the rows of its data set; every other reference reads the data set's
+// current row (its first row, or null fields when it has none).
 #include "platform/reportengine/ReportValue.h"
 
 #include <QSqlDatabase>
@@ -30,7 +31,8 @@ public:
 };
 
 // A query on a database connection with positionally bound values, read
-// forward only, so that memory does not grow with the rows. Fields named in
+// forward only where the database allows several such queries at once (SQLite),
+// so that memory does not grow with the rows. Fields named in
 // DateTimeFields are turned into date-times (SQLite hands them over as text).
 class TSqlReportDataSet : public TReportDataSet {
 public:
@@ -38,6 +40,7 @@ public:
                     QStringList dateTimeFields = {});
 
   void SetSQL(const QString &sql, const QVariantList &values);
+  void SetConnection(QSqlDatabase connection);
   const QString &SQL() const { return m_SQL; }
   const QVariantList &Values() const { return m_Values; }
 

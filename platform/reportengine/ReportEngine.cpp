@@ -107,15 +107,13 @@ public:
   }
 
   int Run() {
-    for (auto &[key, entry] : m_Engine.m_DataSets)
-      entry.second->Open();
     CollectAggregates();
     StartPage();
     for (const TReportBand &band : m_Template.Bands) {
       if (band.Kind == TReportBandKind::MasterData) {
         TReportDataSet &dataSet = RequireDataSet(band.DataSet);
-        // Every data set stands on its first row from the start; one that an
-        // earlier band ran through starts again.
+        // A data set opened for an earlier reference runs from its first row;
+        // one that an earlier band ran through starts again.
         if (!m_Iterated.insert(&dataSet).second)
           dataSet.Open();
         for (; !dataSet.Eof(); dataSet.Next()) {
@@ -127,8 +125,8 @@ public:
       }
     }
     EndPage();
-    for (auto &[key, entry] : m_Engine.m_DataSets)
-      entry.second->Close();
+    for (TReportDataSet *dataSet : m_Opened)
+      dataSet->Close();
     return m_Page;
   }
 
@@ -224,10 +222,13 @@ private:
           QStringLiteral("Die Funktion %1 braucht %2 Argumente.").arg(name.toUpper()).arg(count));
   }
 
-  TReportDataSet &RequireDataSet(const QString &name) const {
+  // The data set, opened on its first row at its first use in this run.
+  TReportDataSet &RequireDataSet(const QString &name) {
     const std::shared_ptr<TReportDataSet> dataSet = m_Engine.DataSet(name);
     if (!dataSet)
       throw EReportError(QStringLiteral("Die Datenquelle %1 ist nicht bekannt.").arg(name));
+    if (m_Opened.insert(dataSet.get()).second)
+      dataSet->Open();
     return *dataSet;
   }
 
@@ -392,6 +393,7 @@ private:
   std::vector<const TReportExpression *> m_AggregateExpressions;
   std::map<const void *, TAggregate> m_Aggregates;
   std::map<QString, TReportExpression> m_Parsed;
+  std::set<TReportDataSet *> m_Opened;
   std::set<TReportDataSet *> m_Iterated;
   int m_Depth = 0;
 };

@@ -219,7 +219,7 @@ TEST(ReportEngine, RefusesWhatItCannotResolve) {
   }
 }
 
-TEST(ReportEngine, ShowsTheFirstRowOfEveryDataSetOutsideItsBand) {
+TEST(ReportEngine, OpensADataSetAtItsFirstUseOnItsFirstRow) {
   TReportEngine engine;
   engine.LoadFromText(Template(R"(
     <band kind='title' height='5'><text left='0' top='0' width='60' height='5'>Erste: [Rows."Name"]</text></band>
@@ -227,13 +227,16 @@ TEST(ReportEngine, ShowsTheFirstRowOfEveryDataSetOutsideItsBand) {
     <band kind='masterdata' dataset='Rows' height='5'><text left='0' top='0' width='60' height='5'>b[Rows."No"]</text></band>
     <band kind='summary' height='5'><text left='0' top='0' width='60' height='5'>Danach: [Rows."Name"]</text></band>)"));
   auto rows = Rows(2);
+  auto unused = Rows(2);
   engine.SetDataSet(QStringLiteral("Rows"), rows);
+  engine.SetDataSet(QStringLiteral("Unused"), unused);
   TRecordingCanvas canvas;
   engine.Render(canvas);
   EXPECT_EQ(canvas.TextsOf(),
             QStringList({QStringLiteral("Erste: Karte 1"), QStringLiteral("1"), QStringLiteral("2"),
                          QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("Danach: ")}));
   EXPECT_EQ(rows->OpenCount, 4); // once per run for the title, once more for the second band
+  EXPECT_EQ(unused->OpenCount, 0);
 }
 
 TEST(ReportEngine, WritesAPdfWithItsPagesAndTexts) {
