@@ -190,7 +190,7 @@ void TDMR::SetUpReport(TReportEngine &Report) {
   };
   Report.OnUserFunction = [this](const QString &name, const TReportArguments &, QVariant &value) {
     if (name.compare(QLatin1String("CardID"), Qt::CaseInsensitive) == 0) {
-      value = m_Links.SelectedCardID ? m_Links.SelectedCardID() : 0;
+      value = SelectedCardID();
       return true;
     }
     if (name.compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0) {

@@ -119,6 +119,11 @@ public:
   // Gives a report object the module's data sets, functions and names.
   void SetUpReport(TReportEngine &Report);
 
+  // The report folder (the setting "Path").
+  QString ReportFolderName() const { return m_Links.ReportFolder(); }
+  // The value card selected in the card administration; 0 for none.
+  int SelectedCardID() const { return m_Links.SelectedCardID ? m_Links.SelectedCardID() : 0; }
+
   const TQXBinaryFile &BFReceipt() const { return m_BFReceipt; }
   const TQXBinaryFile &BFVorlansValueCard() const { return m_BFVorlansValueCard; }
   // The receipt template's file in the report folder.
