@@ -1,5 +1,6 @@
 #include "app/reports/Reports.h"
 
+#include "app/reports/FrameActions.h"
 #include "app/reports/RangeSelection.h"
 #include "library/core/QXDialogService.h"
 #include "platform/reportengine/ReportError.h"
@@ -19,22 +20,6 @@ QX_RESOURCESTRING(SNothingChosen, "Reports", "Sie haben keine Auswertung ausgew�
 const QString kCardAdministrationReports = QStringLiteral("FCAReports");
 const QString kReportMask = QStringLiteral("*.qxr");
 
-QAction *NewAction(const QString &name, const QString &caption, const QString &hint, QWidget *parent) {
-  auto *action = new QAction(caption, parent);
-  action->setObjectName(name);
-  action->setToolTip(hint);
-  action->setStatusTip(hint);
-  return action;
-}
-
-QToolButton *NewButton(QAction *action, QWidget *parent) {
-  auto *button = new QToolButton(parent);
-  button->setDefaultAction(action);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  button->setMinimumWidth(90);
-  return button;
-}
-
 } // namespace
 
 TFReports::TFReports(TDMR &Module, QWidget *parent) : QWidget(parent), m_Module(Module) {
@@ -45,16 +30,17 @@ TFReports::TFReports(TDMR &Module, QWidget *parent) : QWidget(parent), m_Module(
   m_List->setObjectName(QStringLiteral("CLRReports"));
   m_List->setToolTip(
       QStringLiteral("W채hlen Sie hier die gew체nschten Berichte, welche erstellt werden sollen"));
-  m_Print = NewAction(QStringLiteral("APrint"), QStringLiteral("Drucken"),
-                      QStringLiteral("Gew채hlte Berichte gem채ss Einstellung in den Optionen drucken"), this);
-  m_Preview = NewAction(QStringLiteral("APreview"), QStringLiteral("Vorschau"),
-                        QStringLiteral("Gew채hlte Berichte als Vorschau anzeigen"), this);
+  m_Print =
+      NewFrameAction(QStringLiteral("APrint"), QStringLiteral("Drucken"),
+                     QStringLiteral("Gew채hlte Berichte gem채ss Einstellung in den Optionen drucken"), this);
+  m_Preview = NewFrameAction(QStringLiteral("APreview"), QStringLiteral("Vorschau"),
+                             QStringLiteral("Gew채hlte Berichte als Vorschau anzeigen"), this);
   connect(m_Print, &QAction::triggered, this, &TFReports::APrintExecute);
   connect(m_Preview, &QAction::triggered, this, &TFReports::APreviewExecute);
 
   auto *buttons = new QHBoxLayout;
-  buttons->addWidget(NewButton(m_Print, this));
-  buttons->addWidget(NewButton(m_Preview, this));
+  buttons->addWidget(NewFrameButton(m_Print, this));
+  buttons->addWidget(NewFrameButton(m_Preview, this));
   buttons->addStretch();
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(buttons);

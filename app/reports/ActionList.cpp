@@ -1,0 +1,510 @@
+#include "app/reports/ActionList.h"
+
+#include "app/database/DataBaseMessages.h"
+#include "library/core/QXLogging.h"
+#include "library/database/QXDBError.h"
+#include "library/database/QXDBTables.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPK = QStringLiteral("PK");
+const QString kDateStamp = QStringLiteral("DateStamp");
+
+// Writes the number with `count` digits at `out`.
+void PutDigits(QChar *out, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10)
+    out[i] = QChar(u'0' + value % 10);
+}
+
+// "dd.mm.yyyy hh:nn:ss", or "dd.mm.yyyy" at midnight; a row's date is shown
+// often, so it is written without intermediate texts.
+QString StampText(int year, int month, int day, int hour, int minute, int second) {
+  const bool midnight = hour == 0 && minute == 0 && second == 0;
+  QString text(midnight ? 10 : 19, QLatin1Char(' '));
+  QChar *out = text.data();
+  PutDigits(out, day, 2);
+  out[2] = QLatin1Char('.');
+  PutDigits(out + 3, month, 2);
+  out[5] = QLatin1Char('.');
+  PutDigits(out + 6, year, 4);
+  if (!midnight) {
+    PutDigits(out + 11, hour, 2);
+    out[13] = QLatin1Char(':');
+    PutDigits(out + 14, minute, 2);
+    out[16] = QLatin1Char(':');
+    PutDigits(out + 17, second, 2);
+  }
+  return text;
+}
+
+// Digits at text[from, from + count) as a number; -1 when they are not all digits.
+int Digits(const QString &text, int from, int count) {
+  int value = 0;
+  for (int i = from; i < from + count; ++i) {
+    if (i >= text.size() || text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+      return -1;
+    value = value * 10 + (text[i].unicode() - '0');
+  }
+  return value;
+}
+
+} // namespace
+
+QString DateStampText(const QVariant &value) {
+  if (value.isNull())
+    return QString();
+  if (value.typeId() == QMetaType::QDateTime) {
+    const QDateTime stamp = value.toDateTime();
+    const QDate date = stamp.date();
+    const QTime time = stamp.time();
+    return StampText(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+  }
+  // "yyyy-MM-ddTHH:mm:ss.zzz" or "yyyy-MM-dd HH:mm:ss" as SQLite keeps it.
+  const QString text = value.toString();
+  const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+  const bool timed = text.size() >= 16;
+  const int hour = timed ? Digits(text, 11, 2) : 0, minute = timed ? Digits(text, 14, 2) : 0;
+  const int second = text.size() >= 19 ? Digits(text, 17, 2) : 0;
+  if (text.size() < 10 || text[4] != QLatin1Char('-') || !QDate::isValid(year, month, day) ||
+      !QTime::isValid(hour, minute, second, 0))
+    return text;
+  return StampText(year, month, day, hour, minute, second);
+}
+
+// --- model
+
+TActionListModel::TActionListModel(QStringList Headers, QObject *parent)
+    : QAbstractTableModel(parent), m_Headers(std::move(Headers)) {}
+
+void TActionListModel::Clear() {
+  beginResetModel();
+  ++m_Generation;
+  m_Blocks.clear();
+  m_Rows = 0;
+  m_Counted = true;
+  endResetModel();
+}
+
+void TActionListModel::SetQuery(QSqlDatabase Connection, TActionListQuery Query, int FirstRows) {
+  beginResetModel();
+  ++m_Generation;
+  m_Blocks.clear();
+  m_Rows = 0;
+  m_Counted = true;
+  m_Statements = 0;
+  m_Connection = std::move(Connection);
+  m_Query = std::move(Query);
+  try {
+    FirstRows = std::clamp(FirstRows, 1, int(BlockRows));
+    std::vector<TActionRow> first = Read(TOrder::Newest, QString(), FirstRows, 0);
+    m_Rows = int(first.size());
+    m_Counted = m_Rows < FirstRows;
+    m_Blocks[0] = TBlock{std::move(first), ++m_Uses, m_Counted};
+  } catch (...) {
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+  if (!m_Counted) {
+    const quint64 generation = m_Generation;
+    QTimer::singleShot(0, this, [this, generation] {
+      if (generation != m_Generation || m_Counted)
+        return;
+      try {
+        CountRows();
+      } catch (const EQXDatabaseError &error) {
+        GeneralLogger()->SendError(error.Message() + QLatin1String(": ") + error.DatabaseText());
+      }
+    });
+  }
+}
+
+void TActionListModel::CountRows() {
+  if (m_Counted)
+    return;
+  ++m_Statements;
+  QSqlQuery query = ExecSQL(
+      m_Connection,
+      QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(QuoteIdentifier(m_Query.Table), Where(QString())));
+  const int rows = query.next() ? query.value(0).toInt() : 0;
+  if (rows > m_Rows) {
+    beginInsertRows(QModelIndex(), m_Rows, rows - 1);
+    m_Rows = rows;
+    m_Counted = true;
+    endInsertRows();
+  } else if (rows < m_Rows) {
+    beginRemoveRows(QModelIndex(), rows, m_Rows - 1);
+    m_Rows = rows;
+    m_Counted = true;
+    endRemoveRows();
+  }
+  m_Counted = true;
+}
+
+QString TActionListModel::Where(const QString &extra) const {
+  QStringList conditions;
+  if (!m_Query.Condition.isEmpty())
+    conditions << QLatin1Char('(') + m_Query.Condition + QLatin1Char(')');
+  if (!extra.isEmpty())
+    conditions << QLatin1Char('(') + extra + QLatin1Char(')');
+  return conditions.isEmpty() ? QString()
+                              : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QString TActionListModel::After(TOrder order, qint64 pk) const {
+  const QString stamp = QuoteIdentifier(kDateStamp);
+  const QString key = QuoteIdentifier(kPK);
+  const QString anchor = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4)")
+                             .arg(stamp, QuoteIdentifier(m_Query.Table), key)
+                             .arg(pk);
+  const QChar direction = order == TOrder::Newest ? QLatin1Char('<') : QLatin1Char('>');
+  return QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR %4 %2 %5)").arg(stamp, direction, anchor, key).arg(pk);
+}
+
+std::vector<TActionRow> TActionListModel::Read(TOrder order, const QString &after, int limit,
+                                               int offset) const {
+  QStringList columns{QuoteIdentifier(kPK), QuoteIdentifier(kDateStamp)};
+  for (const QString &column : m_Query.Columns)
+    columns << QuoteIdentifier(column);
+  const QString direction = order == TOrder::Newest ? QStringLiteral("DESC") : QStringLiteral("ASC");
+  QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6 %5 LIMIT %7")
+                    .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(m_Query.Table), Where(after),
+                         QuoteIdentifier(kDateStamp), direction, QuoteIdentifier(kPK))
+                    .arg(limit);
+  if (offset > 0)
+    sql += QStringLiteral(" OFFSET %1").arg(offset);
+  ++m_Statements;
+  QSqlQuery query = ExecSQL(m_Connection, sql);
+  std::vector<TActionRow> rows;
+  rows.reserve(size_t(limit));
+  const int values = 2 + int(m_Query.Columns.size());
+  while (query.next()) {
+    TActionRow row;
+    row.PK = query.value(0).toLongLong();
+    row.Values.reserve(values);
+    for (int column = 0; column < values; ++column)
+      row.Values.append(query.value(column));
+    rows.push_back(std::move(row));
+  }
+  if (order == TOrder::Oldest)
+    std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+int TActionListModel::ExpectedRows(int block) const {
+  return std::clamp(m_Rows - block * BlockRows, 0, int(BlockRows));
+}
+
+std::vector<TActionRow> TActionListModel::ReadBlock(int block) const {
+  const int expected = ExpectedRows(block);
+  if (expected == 0)
+    return {};
+  const auto held = [this](int neighbour) {
+    const auto it = m_Blocks.find(neighbour);
+    return it != m_Blocks.end() && it->second.Complete && !it->second.Rows.empty() ? &it->second : nullptr;
+  };
+  std::vector<TActionRow> rows;
+  // From a neighbour's key: the block next to it, however far down the list.
+  if (const TBlock *before = held(block - 1))
+    rows = Read(TOrder::Newest, After(TOrder::Newest, before->Rows.back().PK), expected, 0);
+  else if (const TBlock *after = held(block + 1))
+    rows = Read(TOrder::Oldest, After(TOrder::Oldest, after->Rows.front().PK), expected, 0);
+  if (int(rows.size()) == expected)
+    return rows;
+  // By position, from the nearer end (also when the rows changed since they were counted).
+  const int first = block * BlockRows;
+  if (first + expected / 2 > m_Rows / 2)
+    rows = Read(TOrder::Oldest, QString(), expected, m_Rows - first - expected);
+  else
+    rows = Read(TOrder::Newest, QString(), expected, first);
+  return rows;
+}
+
+TActionListModel::TBlock *TActionListModel::Block(int block, int row) const {
+  auto it = m_Blocks.find(block);
+  // The first rows read alone are read again as a whole block when a row beyond them is needed.
+  if (it != m_Blocks.end() && !it->second.Complete && row >= int(it->second.Rows.size())) {
+    m_Blocks.erase(it);
+    it = m_Blocks.end();
+  }
+  if (it == m_Blocks.end()) {
+    // The neighbours are read from before the least recently used block goes.
+    std::vector<TActionRow> rows = ReadBlock(block);
+    if (m_Blocks.size() >= size_t(MaxBlocks))
+      m_Blocks.erase(std::min_element(m_Blocks.begin(), m_Blocks.end(), [](const auto &a, const auto &b) {
+        return a.second.Used < b.second.Used;
+      }));
+    it = m_Blocks.emplace(block, TBlock{std::move(rows), 0}).first;
+  }
+  it->second.Used = ++m_Uses;
+  return &it->second;
+}
+
+const TActionRow *TActionListModel::Row(int Row) const {
+  if (Row < 0 || Row >= m_Rows)
+    return nullptr;
+  try {
+    TBlock *block = Block(Row / BlockRows, Row % BlockRows);
+    const size_t index = size_t(Row % BlockRows);
+    if (index >= block->Rows.size())
+      return nullptr;
+    TActionRow &row = block->Rows[index];
+    if (!row.Described) {
+      m_Query.Describe(row);
+      row.Described = true;
+    }
+    return &row;
+  } catch (const EQXDatabaseError &error) {
+    GeneralLogger()->SendError(error.Message() + QLatin1String(": ") + error.DatabaseText());
+    return nullptr;
+  }
+}
+
+int TActionListModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : m_Rows;
+}
+
+int TActionListModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : int(m_Headers.size());
+}
+
+QVariant TActionListModel::data(const QModelIndex &index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid())
+    return QVariant();
+  const TActionRow *row = Row(index.row());
+  return row ? QVariant(row->Texts.value(index.column())) : QVariant();
+}
+
+QVariant TActionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    return m_Headers.value(section);
+  return QVariant();
+}
+
+bool TActionListModel::canFetchMore(const QModelIndex &parent) const {
+  return !parent.isValid() && !m_Counted;
+}
+
+void TActionListModel::fetchMore(const QModelIndex &parent) {
+  if (!parent.isValid())
+    CountRows();
+}
+
+// --- view
+
+TActionListView::TActionListView(QWidget *parent) : QAbstractScrollArea(parent) {
+  m_Header = new QHeaderView(Qt::Horizontal, this);
+  m_Header->setSectionsClickable(false);
+  m_Header->setStretchLastSection(true);
+  m_Header->setSectionResizeMode(QHeaderView::Interactive);
+  m_Header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(m_Header, &QHeaderView::sectionResized, this, [this] {
+    UpdateGeometry();
+    viewport()->update();
+  });
+  setFocusPolicy(Qt::StrongFocus);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  verticalScrollBar()->setSingleStep(1);
+  horizontalScrollBar()->setSingleStep(20);
+}
+
+void TActionListView::SetModel(TActionListModel *model) {
+  if (m_Model)
+    disconnect(m_Model, nullptr, this, nullptr);
+  m_Model = model;
+  m_Header->setModel(model);
+  const auto reset = [this] {
+    m_Current = -1;
+    verticalScrollBar()->setValue(0);
+    UpdateGeometry();
+    viewport()->update();
+    emit CurrentRowChanged(-1);
+  };
+  connect(model, &QAbstractItemModel::modelReset, this, reset);
+  connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+    UpdateGeometry();
+    viewport()->update();
+  });
+  connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+    if (m_Current >= m_Model->rowCount())
+      SetCurrentRow(m_Model->rowCount() - 1);
+    UpdateGeometry();
+    viewport()->update();
+  });
+  reset();
+}
+
+bool TActionListView::Reload(QSqlDatabase connection, TActionListQuery query) {
+  const int current = m_Current;
+  const int top = TopRow();
+  try {
+    m_Model->SetQuery(std::move(connection), std::move(query), VisibleRows() + 1);
+    // Rows beyond the first block come with the count.
+    if (current >= m_Model->rowCount())
+      m_Model->CountRows();
+  } catch (const EQXDatabaseError &error) {
+    m_Model->Clear();
+    ReportDatabaseError(error);
+    return false;
+  }
+  if (current >= 0) {
+    verticalScrollBar()->setValue(top);
+    SetCurrentRow(current);
+  }
+  return true;
+}
+
+void TActionListView::SetColumnWidths(const QList<int> &widths) {
+  constexpr double kDialogFontCharWidth = 5.0;
+  const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDialogFontCharWidth);
+  for (int i = 0; i < widths.size(); ++i)
+    m_Header->resizeSection(i, int(widths[i] * scale));
+}
+
+int TActionListView::RowHeight() const {
+  return fontMetrics().height() + 4;
+}
+
+int TActionListView::TopRow() const {
+  return verticalScrollBar()->value();
+}
+
+int TActionListView::VisibleRows() const {
+  return std::max(1, viewport()->height() / RowHeight());
+}
+
+void TActionListView::UpdateGeometry() {
+  if (m_HeaderHeight < 0)
+    m_HeaderHeight = m_Header->sizeHint().height();
+  const int headerHeight = m_HeaderHeight;
+  setViewportMargins(0, headerHeight, 0, 0);
+  const QRect area = viewport()->geometry();
+  m_Header->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+  const int rows = m_Model ? m_Model->rowCount() : 0;
+  verticalScrollBar()->setRange(0, std::max(0, rows - VisibleRows()));
+  verticalScrollBar()->setPageStep(VisibleRows());
+  horizontalScrollBar()->setRange(0, std::max(0, m_Header->length() - area.width()));
+  horizontalScrollBar()->setPageStep(area.width());
+}
+
+void TActionListView::resizeEvent(QResizeEvent *event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateGeometry();
+}
+
+void TActionListView::changeEvent(QEvent *event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    m_HeaderHeight = -1;
+    UpdateGeometry();
+  }
+}
+
+void TActionListView::scrollContentsBy(int dx, int) {
+  if (dx != 0)
+    m_Header->setOffset(horizontalScrollBar()->value());
+  viewport()->update();
+}
+
+void TActionListView::paintEvent(QPaintEvent *) {
+  if (!m_Model)
+    return;
+  QPainter painter(viewport());
+  const int rowHeight = RowHeight();
+  const int top = TopRow();
+  const int last = std::min(m_Model->rowCount(), top + VisibleRows() + 1);
+  const int sections = m_Header->count();
+  for (int row = top; row < last; ++row) {
+    const QRect line(0, (row - top) * rowHeight, viewport()->width(), rowHeight);
+    const bool current = row == m_Current;
+    if (current)
+      painter.fillRect(
+          line, palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    painter.setPen(palette().color(current ? QPalette::HighlightedText : QPalette::Text));
+    const TActionRow *data = m_Model->Row(row);
+    if (!data)
+      continue;
+    for (int section = 0; section < sections; ++section) {
+      const QRect cell(m_Header->sectionViewportPosition(section) + 3, line.top(),
+                       m_Header->sectionSize(section) - 6, rowHeight);
+      if (cell.right() < 0 || cell.left() > viewport()->width())
+        continue;
+      const QString text = fontMetrics().elidedText(data->Texts.value(section), Qt::ElideRight, cell.width());
+      painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+  }
+}
+
+void TActionListView::SetCurrentRow(int row) {
+  const int rows = m_Model ? m_Model->rowCount() : 0;
+  row = rows == 0 ? -1 : std::clamp(row, 0, rows - 1);
+  if (row >= 0)
+    EnsureVisible(row);
+  if (row == m_Current)
+    return;
+  m_Current = row;
+  viewport()->update();
+  emit CurrentRowChanged(row);
+}
+
+void TActionListView::EnsureVisible(int row) {
+  if (row < TopRow())
+    verticalScrollBar()->setValue(row);
+  else if (row >= TopRow() + VisibleRows())
+    verticalScrollBar()->setValue(row - VisibleRows() + 1);
+}
+
+void TActionListView::mousePressEvent(QMouseEvent *event) {
+  const int row = TopRow() + int(event->position().y()) / RowHeight();
+  if (m_Model && row < m_Model->rowCount())
+    SetCurrentRow(row);
+  QAbstractScrollArea::mousePressEvent(event);
+  emit Clicked();
+}
+
+void TActionListView::keyPressEvent(QKeyEvent *event) {
+  const int rows = m_Model ? m_Model->rowCount() : 0;
+  int row = m_Current;
+  switch (event->key()) {
+  case Qt::Key_Up:
+    row = std::max(0, row - 1);
+    break;
+  case Qt::Key_Down:
+    row = row + 1;
+    break;
+  case Qt::Key_PageUp:
+    row = std::max(0, row - VisibleRows());
+    break;
+  case Qt::Key_PageDown:
+    row = row < 0 ? VisibleRows() - 1 : row + VisibleRows();
+    break;
+  case Qt::Key_Home:
+    row = 0;
+    break;
+  case Qt::Key_End:
+    if (m_Model) {
+      try {
+        m_Model->CountRows();
+      } catch (const EQXDatabaseError &error) {
+        GeneralLogger()->SendError(error.Message() + QLatin1String(": ") + error.DatabaseText());
+      }
+    }
+    row = (m_Model ? m_Model->rowCount() : rows) - 1;
+    break;
+  default:
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  SetCurrentRow(row);
+  emit KeyPressed();
+}

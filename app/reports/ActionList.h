@@ -1,0 +1,158 @@
+#pragma once
+
+// The protocol lists: the rows of one table, newest first (DateStamp, then PK,
+// both descending), read in blocks as the list shows them. The model keeps a
+// few blocks and reads each block again when it is needed again: from its
+// neighbour's key when the neighbour is at hand, else by its position from the
+// nearer end of the list; so memory does not grow with the rows, and the last
+// row is as near as the first. The number of rows is counted once the first
+// rows are shown.
+#include <QAbstractScrollArea>
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class QHeaderView;
+class QSqlQuery;
+
+// One row of a list: its key, the values read (PK, DateStamp, the query's
+// columns), and what the list shows of them: a type and the text of each
+// column, made when the row is first shown.
+struct TActionRow {
+  qint64 PK = 0;
+  QVariantList Values;
+  bool Described = false;
+  int Type = 0;
+  QStringList Texts;
+};
+
+struct TActionListQuery {
+  QString Table;
+  // The columns read after "PK" and "DateStamp".
+  QStringList Columns;
+  // The rows listed; integer literals only (no text from outside goes into
+  // the statement). Empty for every row.
+  QString Condition;
+  // Sets the row's Type and Texts from its Values.
+  std::function<void(TActionRow &row)> Describe;
+};
+
+// "dd.mm.yyyy hh:nn:ss" of a stored date-time (the time left out at
+// midnight), as SQLite (text) or PostgreSQL (a date-time) gives it back,
+// without any time-zone conversion.
+QString DateStampText(const QVariant &value);
+
+class TActionListModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  static constexpr int BlockRows = 256;
+  static constexpr int MaxBlocks = 8;
+  // The rows read first when the caller does not say how many are in sight.
+  static constexpr int FirstRows = 64;
+
+  explicit TActionListModel(QStringList Headers, QObject *parent = nullptr);
+
+  // Reads the first rows (a screen of them); the rest are counted when the
+  // event loop next runs (or at the first need). Raises EQXDatabaseError; the
+  // list is empty then.
+  void SetQuery(QSqlDatabase Connection, TActionListQuery Query, int FirstRows = TActionListModel::FirstRows);
+  void Clear();
+  // Counts the rows now.
+  void CountRows();
+  bool RowsCounted() const { return m_Counted; }
+  // The row, read and described when needed; nullptr outside the list or
+  // when it cannot be read.
+  const TActionRow *Row(int Row) const;
+  // The blocks of rows held now.
+  int HeldBlocks() const { return int(m_Blocks.size()); }
+  // Statements run since SetQuery, for tests.
+  int Statements() const { return m_Statements; }
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex &parent) const override;
+  void fetchMore(const QModelIndex &parent) override;
+
+private:
+  struct TBlock {
+    std::vector<TActionRow> Rows;
+    quint64 Used = 0;
+    bool Complete = true; // false for the first rows read alone
+  };
+  enum class TOrder { Newest, Oldest };
+
+  TBlock *Block(int block, int row) const;
+  std::vector<TActionRow> ReadBlock(int block) const;
+  std::vector<TActionRow> Read(TOrder order, const QString &after, int limit, int offset) const;
+  QString Where(const QString &extra) const;
+  // The condition for the rows that follow the row `pk` in the order.
+  QString After(TOrder order, qint64 pk) const;
+  int ExpectedRows(int block) const;
+
+  QStringList m_Headers;
+  QSqlDatabase m_Connection;
+  TActionListQuery m_Query;
+  int m_Rows = 0;
+  bool m_Counted = true;
+  quint64 m_Generation = 0;
+  mutable std::map<int, TBlock> m_Blocks;
+  mutable quint64 m_Uses = 0;
+  mutable int m_Statements = 0;
+};
+
+// A list of rows under a header: it paints only the rows in sight and asks
+// the model for nothing else, whatever the number of rows. One row is
+// current; clicks and the keys Up, Down, PgUp, PgDown, Home, End move it.
+class TActionListView : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  explicit TActionListView(QWidget *parent = nullptr);
+
+  void SetModel(TActionListModel *model);
+  TActionListModel *Model() const { return m_Model; }
+  QHeaderView *Header() const { return m_Header; }
+  // Widths in pixels of an 8-point dialog font (5 pixels a character on
+  // average), widened to the list's font.
+  void SetColumnWidths(const QList<int> &widths);
+
+  // Reads the model's rows anew and keeps the current row and the scroll
+  // position where they still exist. A table that cannot be read is named to
+  // the operator and leaves the list empty (false).
+  bool Reload(QSqlDatabase connection, TActionListQuery query);
+
+  // -1 for none.
+  int CurrentRow() const { return m_Current; }
+  void SetCurrentRow(int row);
+  int RowHeight() const;
+  // The first row in sight.
+  int TopRow() const;
+  int VisibleRows() const;
+
+signals:
+  void CurrentRowChanged(int row);
+  // After every click and every key the list handles.
+  void Clicked();
+  void KeyPressed();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void changeEvent(QEvent *event) override;
+
+private:
+  void UpdateGeometry();
+  void EnsureVisible(int row);
+
+  TActionListModel *m_Model = nullptr;
+  QHeaderView *m_Header = nullptr;
+  int m_HeaderHeight = -1; // measured once per font and style
+  int m_Current = -1;
+};

@@ -1,0 +1,135 @@
+#include "app/reports/VorlanProtocol.h"
+
+#include "app/database/CodeTables.h"
+#include "app/database/DataBaseTables.h"
+#include "app/database/GlobalSettings.h"
+#include "app/reports/FrameActions.h"
+#include "library/core/QXDialogService.h"
+#include "library/core/QXFormat.h"
+#include "library/database/QXSQLDialect.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QX_RESOURCESTRING(SConfirmDelete, "VorlanProtocol",
+                  "Soll der gewählte Eintrag '%s' wirklich gelöscht werden?");
+
+const QString kCardAdministrationList = QStringLiteral("FCAVorlanProtocol");
+
+enum TColumn { colDateStamp, colDescription, colReceipt, colCardStatus, colNotes };
+
+TFormatSettings RegionalSettings() {
+  const QLocale locale;
+  return {locale.decimalPoint().front(), locale.groupSeparator().front()};
+}
+
+} // namespace
+
+TFCardActions::TFCardActions(TCardActionsLinks Links, QWidget *parent)
+    : QWidget(parent), m_Links(std::move(Links)) {
+  setObjectName(QStringLiteral("FVorlanProtocol"));
+  setToolTip(QStringLiteral("Auflistung aller Ladungen und Löschungen"));
+  m_Model = new TActionListModel({QStringLiteral("Datum / Zeit"), QStringLiteral("Beschreibung"),
+                                  QStringLiteral("Quittung"), QStringLiteral("Kartenstatus"),
+                                  QStringLiteral("Bemerkungen")},
+                                 this);
+  m_List = new TActionListView(this);
+  m_List->setObjectName(QStringLiteral("TLBCardActions"));
+  m_List->Header()->setObjectName(QStringLiteral("HCCardActions"));
+  m_List->SetModel(m_Model);
+  m_List->SetColumnWidths({120, 200, 60, 80, 200});
+
+  m_Delete = NewFrameAction(QStringLiteral("ADelete"), QStringLiteral("Löschen"),
+                            QStringLiteral("Löscht den aktuellen Datensatz"), this);
+  m_Preview = NewFrameAction(QStringLiteral("APreview"), QStringLiteral("Vorschau"),
+                             QStringLiteral("Zeigt eine Druckvorschau"), this);
+  m_Print = NewFrameAction(QStringLiteral("APrint"), QStringLiteral("Drucken"),
+                           QStringLiteral("Druckt das Ladeprotokoll"), this);
+  connect(m_Delete, &QAction::triggered, this, &TFCardActions::ADeleteExecute);
+  connect(m_Preview, &QAction::triggered, this, &TFCardActions::APreviewExecute);
+  connect(m_Print, &QAction::triggered, this, &TFCardActions::APrintExecute);
+  m_List->addActions({m_Preview, m_Print, m_Delete});
+  connect(m_List, &TActionListView::CurrentRowChanged, this, &TFCardActions::UpdateActions);
+  connect(m_List, &TActionListView::Clicked, this, &TFCardActions::UpdateActions);
+  connect(m_List, &TActionListView::KeyPressed, this, &TFCardActions::UpdateActions);
+
+  auto *buttons = new QHBoxLayout;
+  for (QAction *action : {m_Preview, m_Print, m_Delete})
+    buttons->addWidget(NewFrameButton(action, this));
+  buttons->addStretch();
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(m_List, 1);
+  UpdateActions();
+}
+
+void TFCardActions::Refresh() {
+  TActionListQuery query;
+  query.Table = TableCardActions;
+  query.Columns = {QStringLiteral("Type"), QStringLiteral("Receipt"), QStringLiteral("CardStatus"),
+                   QStringLiteral("VorlandUnits"), QStringLiteral("Notes")};
+  if (objectName() == kCardAdministrationList)
+    query.Condition = QStringLiteral("%1 = %2")
+                          .arg(QuoteIdentifier(QStringLiteral("Card")))
+                          .arg(m_Links.SelectedCardID ? m_Links.SelectedCardID() : 0);
+  const QString unit = GlobalSettings().CardUnit();
+  const TFormatSettings settings = RegionalSettings();
+  query.Describe = [unit, settings](TActionRow &row) {
+    const QVariantList &values = row.Values;
+    const TCardActionType type = CardActionTypeFromCode(values[2].toInt());
+    row.Type = int(type);
+    row.Texts = {
+        DateStampText(values[1]),
+        Format("%0:s mit %1:f %2:s", {CardActionTypeText(type), values[5].toDouble(), unit}, settings),
+        values[3].isNull() ? QStringLiteral("-") : QStringLiteral("X"),
+        CardActionStatusText(CardActionStatusFromCode(values[4].toInt())), values[6].toString()};
+  };
+  m_List->Reload(m_Links.DataConnection(), std::move(query));
+  UpdateActions();
+}
+
+const TActionRow *TFCardActions::Current() const {
+  return m_Model->Row(m_List->CurrentRow());
+}
+
+void TFCardActions::UpdateActions() {
+  const TActionRow *row = Current();
+  m_Delete->setEnabled(row != nullptr);
+  const bool load = row && row->Type == int(TCardActionType::catLoad);
+  m_Preview->setEnabled(load);
+  m_Print->setEnabled(load);
+}
+
+void TFCardActions::ADeleteExecute() {
+  const TActionRow *row = Current();
+  if (!row || !m_Links.DeleteCardAction)
+    return;
+  const qint64 pk = row->PK;
+  if (ShowOperatorMessage(Format(SConfirmDelete.Load(), {row->Texts.value(colDescription)}), mtConfirmation,
+                          {mbYes, mbNo}, mbNo) != mrYes)
+    return;
+  m_Links.DeleteCardAction(int(pk));
+  Refresh();
+}
+
+void TFCardActions::APreviewExecute() {
+  PrintCurrent(true);
+}
+
+void TFCardActions::APrintExecute() {
+  PrintCurrent(false);
+}
+
+void TFCardActions::PrintCurrent(bool Preview) {
+  const TActionRow *row = Current();
+  if (!row || row->Type != int(TCardActionType::catLoad) || !m_Links.ReceiptPrinter)
+    return;
+  m_Links.ReceiptPrinter->PrintReceipt(int(row->PK), Preview);
+  Refresh();
+}
