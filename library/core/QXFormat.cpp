@@ -3,6 +3,7 @@
 #include "library/core/QXExceptions.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,7 +28,8 @@ QString FixedText(double value, int decimals, bool thousands, const TFormatSetti
   if (std::isinf(value))
     return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   QString text = QString::number(std::fabs(value), 'f', decimals);
-  const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  const bool negative =
+      value < 0 && std::any_of(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
   QString whole = text;
   QString fraction;
   const int dot = int(text.indexOf(QLatin1Char('.')));
