@@ -1,0 +1,29 @@
+#pragma once
+
+// A bare C client on the benchmark's database, the baseline of the program's
+// lists: libsqlite3 on the SQLite file, libpq on the PostgreSQL database.
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+struct TBareResult {
+  qint64 Rows = 0;
+  quint64 Checksum = 0; // over every value read
+};
+
+class TBareClient {
+public:
+  // A client on the same database as the connection.
+  static std::unique_ptr<TBareClient> Open(const QSqlDatabase &connection);
+  virtual ~TBareClient() = default;
+
+  // Runs the statement and reads every value of every row.
+  virtual TBareResult Fetch(const QByteArray &sql) = 0;
+  // Writes rows of texts into the columns: `next` fills the values of the next
+  // row and answers false after the last one.
+  virtual void Load(const QByteArray &table, const QList<QByteArray> &columns,
+                    const std::function<bool(QList<QByteArray> &)> &next) = 0;
+};
