@@ -48,6 +48,7 @@ void TSqlReportDataSet::Open() {
 void TSqlReportDataSet::Close() {
   m_Query = QSqlQuery();
   m_Fields.clear();
+  m_Exact.clear();
   m_IsDateTime.clear();
   m_OnRow = false;
 }
@@ -58,8 +59,12 @@ void TSqlReportDataSet::Next() {
 }
 
 int TSqlReportDataSet::FieldIndex(const QString &field) const {
+  if (const auto exact = m_Exact.constFind(field); exact != m_Exact.constEnd())
+    return *exact;
   const auto it = m_Fields.find(field.toLower());
-  return it == m_Fields.end() ? -1 : it->second;
+  const int index = it == m_Fields.end() ? -1 : it->second;
+  m_Exact.insert(field, index);
+  return index;
 }
 
 bool TSqlReportDataSet::HasField(const QString &field) const {

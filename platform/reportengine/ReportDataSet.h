@@ -6,6 +6,7 @@
 // current row (its first row, or null fields when it has none).
 #include "platform/reportengine/ReportValue.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -60,7 +61,8 @@ private:
   QVariantList m_Values;
   QStringList m_DateTimeFields;
   QSqlQuery m_Query;
-  std::map<QString, int> m_Fields; // lower-case name -> column
+  std::map<QString, int> m_Fields;     // lower-case name -> column
+  mutable QHash<QString, int> m_Exact; // name as asked for -> column
   std::vector<bool> m_IsDateTime;
   bool m_OnRow = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -46,19 +47,18 @@ public:
       throw EReportError(QStringLiteral("Die Seite %1 konnte nicht begonnen werden.").arg(page));
   }
 
-  void DrawText(const QPointF &baseline, const QString &text, const QFont &font,
-                const QRectF &clip) override {
-    if (!m_Shown)
+  void DrawText(const QRectF &box, const QString &text, const QFont &font, TReportAlign align) override {
+    if (!m_Shown || text.isEmpty())
       return;
-    if (!clip.isEmpty()) {
-      m_Painter.save();
-      m_Painter.setClipRect(Rect(clip));
+    if (&font != m_Font) {
+      m_Painter.setFont(font);
+      m_Font = &font;
     }
-    m_Painter.setFont(font);
     m_Painter.setPen(QPen(Qt::black));
-    m_Painter.drawText(Point(baseline), text);
-    if (!clip.isEmpty())
-      m_Painter.restore();
+    const int horizontal = align == TReportAlign::Right    ? Qt::AlignRight
+                           : align == TReportAlign::Center ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+    m_Painter.drawText(Rect(box), horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
   }
 
   void DrawLine(const QLineF &line, double width) override {
@@ -88,6 +88,7 @@ private:
 
   QPainter &m_Painter;
   QPagedPaintDevice &m_Device;
+  const QFont *m_Font = nullptr; // the painter's font
   int m_From;
   int m_To;
   bool m_Shown = false;
@@ -224,11 +225,14 @@ private:
 
   // The data set, opened on its first row at its first use in this run.
   TReportDataSet &RequireDataSet(const QString &name) {
+    if (TReportDataSet *resolved = m_Resolved.value(name))
+      return *resolved;
     const std::shared_ptr<TReportDataSet> dataSet = m_Engine.DataSet(name);
     if (!dataSet)
       throw EReportError(QStringLiteral("Die Datenquelle %1 ist nicht bekannt.").arg(name));
     if (m_Opened.insert(dataSet.get()).second)
       dataSet->Open();
+    m_Resolved.insert(name, dataSet.get());
     return *dataSet;
   }
 
@@ -285,18 +289,17 @@ private:
     m_Y += height;
   }
 
-  struct TPlacedText {
-    QFont Font;
-    TReportTextLines Lines;
-  };
+  // The object's font, made once per run.
+  const TReportFontMetrics &Font(const TReportObject &object) {
+    auto it = m_Fonts.find(&object);
+    if (it == m_Fonts.end())
+      it = m_Fonts.emplace(&object, ReportFontMetrics(object.Font)).first;
+    return it->second;
+  }
 
-  TPlacedText LayOut(const TReportObject &object) {
-    TPlacedText placed;
-    placed.Font = ReportFont(object.Font);
-    const QString text = object.Content.Evaluate(*this);
-    placed.Lines =
-        LayoutReportText(text, placed.Font, object.Rect.width() - 2 * kTextPadding, object.WordWrap);
-    return placed;
+  QStringList LayOut(const TReportObject &object) {
+    return LayoutReportText(object.Content.Evaluate(*this), Font(object),
+                            object.Rect.width() - 2 * kTextPadding, object.WordWrap);
   }
 
   double Measure(const TReportBand &band, bool stretch = true) {
@@ -305,8 +308,9 @@ private:
       return height;
     for (const TReportObject &object : band.Objects)
       if (object.Kind == TReportObject::okText && object.Stretch)
-        height = std::max(height,
-                          object.Rect.top() + std::max(object.Rect.height(), LayOut(object).Lines.Height()));
+        height = std::max(height, object.Rect.top() +
+                                      std::max(object.Rect.height(),
+                                               Font(object).LineHeight * double(LayOut(object).size())));
     return height;
   }
 
@@ -339,29 +343,22 @@ private:
   }
 
   void DrawText(const TReportObject &object, double y, double height) {
-    const TPlacedText placed = LayOut(object);
+    const TReportFontMetrics &font = Font(object);
+    const QStringList lines = LayOut(object);
     const QRectF rect(m_Area.left() + object.Rect.left(), y + object.Rect.top(), object.Rect.width(), height);
-    const TReportTextLines &lines = placed.Lines;
     // Only whole lines that fit are drawn; the first line always.
-    const size_t count = std::max<size_t>(
-        1, std::min(lines.Lines.size(), size_t(std::floor(height / lines.LineHeight + 1e-6))));
-    const double textHeight = lines.LineHeight * double(count);
+    const qsizetype count = std::max<qsizetype>(
+        1, std::min(lines.size(), qsizetype(std::floor(height / font.LineHeight + 1e-6))));
+    const double textHeight = font.LineHeight * double(count);
     double top = rect.top();
     if (object.VAlign == TReportVAlign::Center)
       top += (height - textHeight) / 2;
     else if (object.VAlign == TReportVAlign::Bottom)
       top += height - textHeight;
-    const double inner = rect.width() - 2 * kTextPadding;
-    for (size_t i = 0; i < count && i < lines.Lines.size(); ++i) {
-      const double width = lines.Widths[i];
-      double x = rect.left() + kTextPadding;
-      if (object.Align == TReportAlign::Right)
-        x += inner - width;
-      else if (object.Align == TReportAlign::Center)
-        x += (inner - width) / 2;
-      m_Canvas->DrawText(QPointF(x, top + double(i) * lines.LineHeight + lines.Ascent), lines.Lines[i],
-                         placed.Font, width > inner + 1e-6 ? rect : QRectF());
-    }
+    for (qsizetype i = 0; i < count && i < lines.size(); ++i)
+      m_Canvas->DrawText(QRectF(rect.left() + kTextPadding, top + double(i) * font.LineHeight,
+                                rect.width() - 2 * kTextPadding, font.LineHeight),
+                         lines[i], font.Font, object.Align);
     if (object.FrameSides)
       DrawFrame(rect, object.FrameSides, object.LineWidth);
   }
@@ -393,6 +390,8 @@ private:
   std::vector<const TReportExpression *> m_AggregateExpressions;
   std::map<const void *, TAggregate> m_Aggregates;
   std::map<QString, TReportExpression> m_Parsed;
+  std::map<const TReportObject *, TReportFontMetrics> m_Fonts;
+  QHash<QString, TReportDataSet *> m_Resolved; // data sets by their name as written
   std::set<TReportDataSet *> m_Opened;
   std::set<TReportDataSet *> m_Iterated;
   int m_Depth = 0;

@@ -33,10 +33,9 @@ public:
   virtual ~TReportCanvas() = default;
   // Before the first drawing of each page (1, 2, ...).
   virtual void BeginPage(int page) = 0;
-  // One line of text from its baseline's left end; clipped to `clip` unless
-  // that is empty.
-  virtual void DrawText(const QPointF &baseline, const QString &text, const QFont &font,
-                        const QRectF &clip) = 0;
+  // One line of text in its box (as wide as the text's place, as high as a
+  // line), aligned in it and clipped to it when it does not fit.
+  virtual void DrawText(const QRectF &box, const QString &text, const QFont &font, TReportAlign align) = 0;
   virtual void DrawLine(const QLineF &line, double width) = 0;
   virtual void DrawRect(const QRectF &rect, double width) = 0;
 };

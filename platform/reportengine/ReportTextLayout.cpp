@@ -12,8 +12,8 @@ namespace {
 constexpr double kReferenceDpi = 1200;
 constexpr double kMillimetresPerInch = 25.4;
 
-const QImage &ReferenceDevice() {
-  static const QImage device = [] {
+QImage &ReferenceDevice() {
+  static QImage device = [] {
     QImage image(1, 1, QImage::Format_Mono);
     const int dotsPerMetre = int(std::lround(kReferenceDpi / kMillimetresPerInch * 1000));
     image.setDotsPerMeterX(dotsPerMetre);
@@ -33,30 +33,39 @@ double ToReferencePixels(double millimetres) {
 
 } // namespace
 
-QFont ReportFont(const TReportFont &font) {
-  QFont result(font.Family);
-  result.setPointSizeF(font.Size);
-  result.setBold(font.Bold);
-  result.setItalic(font.Italic);
-  result.setHintingPreference(QFont::PreferNoHinting);
+TReportFontMetrics ReportFontMetrics(const TReportFont &font) {
+  TReportFontMetrics result;
+  result.Font = QFont(font.Family);
+  result.Font.setPointSizeF(font.Size);
+  result.Font.setBold(font.Bold);
+  result.Font.setItalic(font.Italic);
+  result.Font.setHintingPreference(QFont::PreferNoHinting);
+  const QFontMetricsF metrics(result.Font, &ReferenceDevice());
+  result.LineHeight = ToMillimetres(metrics.lineSpacing());
+  result.Ascent = ToMillimetres(metrics.ascent());
   return result;
 }
 
-TReportTextLines LayoutReportText(const QString &text, const QFont &font, double width, bool wrap) {
-  const QFontMetricsF metrics(font, &ReferenceDevice());
-  TReportTextLines result;
-  result.LineHeight = ToMillimetres(metrics.lineSpacing());
-  result.Ascent = ToMillimetres(metrics.ascent());
-  const double widthPixels = ToReferencePixels(std::max(width, 0.0));
+double ReportTextWidth(const QString &text, const TReportFontMetrics &font) {
+  return ToMillimetres(QFontMetricsF(font.Font, &ReferenceDevice()).horizontalAdvance(text));
+}
+
+QStringList LayoutReportText(const QString &text, const TReportFontMetrics &font, double width, bool wrap) {
   static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-  for (const QString &paragraph : text.split(breaks)) {
-    const double natural = metrics.horizontalAdvance(paragraph);
-    if (!wrap || natural <= widthPixels) {
-      result.Lines.push_back(paragraph);
-      result.Widths.push_back(ToMillimetres(natural));
+  const QStringList paragraphs = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))
+                                     ? text.split(breaks)
+                                     : QStringList{text};
+  if (!wrap)
+    return paragraphs;
+  const QFontMetricsF metrics(font.Font, &ReferenceDevice());
+  const double widthPixels = ToReferencePixels(std::max(width, 0.0));
+  QStringList lines;
+  for (const QString &paragraph : paragraphs) {
+    if (metrics.horizontalAdvance(paragraph) <= widthPixels) {
+      lines << paragraph;
       continue;
     }
-    QTextLayout layout(paragraph, font, const_cast<QImage *>(&ReferenceDevice()));
+    QTextLayout layout(paragraph, font.Font, &ReferenceDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -66,10 +75,9 @@ TReportTextLines LayoutReportText(const QString &text, const QFont &font, double
       QString part = paragraph.mid(line.textStart(), line.textLength());
       while (part.endsWith(QLatin1Char(' ')))
         part.chop(1);
-      result.Lines.push_back(part);
-      result.Widths.push_back(ToMillimetres(metrics.horizontalAdvance(part)));
+      lines << part;
     }
     layout.endLayout();
   }
-  return result;
+  return lines;
 }

@@ -1,27 +1,24 @@
 #pragma once
 
-// Text of a text object broken into lines and measured in millimetres on one
-// reference resolution, so that preview, printer and PDF break every text at
-// the same places.
+// Text of a text object broken into lines on one reference resolution, so
+// that preview, printer and PDF break every text at the same places.
 #include "platform/reportengine/ReportTemplate.h"
 
 #include <QFont>
-#include <QString>
+#include <QStringList>
 
-#include <vector>
-
-struct TReportTextLines {
-  std::vector<QString> Lines;
-  std::vector<double> Widths; // of each line
+// A text object's font with its line height and ascent in millimetres.
+struct TReportFontMetrics {
+  QFont Font;
   double LineHeight = 0;
   double Ascent = 0;
-
-  double Height() const { return LineHeight * double(Lines.size()); }
 };
 
-// The font of a text object.
-QFont ReportFont(const TReportFont &font);
+TReportFontMetrics ReportFontMetrics(const TReportFont &font);
 
 // Breaks the text at its line breaks (CR LF, LF or CR) and, when wrapping, at
 // word boundaries (or anywhere in a word longer than the width).
-TReportTextLines LayoutReportText(const QString &text, const QFont &font, double width, bool wrap);
+QStringList LayoutReportText(const QString &text, const TReportFontMetrics &font, double width, bool wrap);
+
+// The width of one line of text in millimetres.
+double ReportTextWidth(const QString &text, const TReportFontMetrics &font);

@@ -38,13 +38,13 @@ private:
   size_t m_Row = 0;
 };
 
-// One drawn line of text, with its page and position in millimetres.
+// One drawn line of text, with its page and its box in millimetres.
 struct TDrawnText {
   int Page = 0;
-  QPointF Baseline;
+  QRectF Box;
   QString Text;
   QFont Font;
-  bool Clipped = false;
+  TReportAlign Align = TReportAlign::Left;
 };
 
 struct TDrawnLine {
@@ -60,9 +60,8 @@ public:
   std::vector<QRectF> Rects;
 
   void BeginPage(int page) override { Pages.push_back(page); }
-  void DrawText(const QPointF &baseline, const QString &text, const QFont &font,
-                const QRectF &clip) override {
-    Texts.push_back({Pages.empty() ? 0 : Pages.back(), baseline, text, font, !clip.isEmpty()});
+  void DrawText(const QRectF &box, const QString &text, const QFont &font, TReportAlign align) override {
+    Texts.push_back({Pages.empty() ? 0 : Pages.back(), box, text, font, align});
   }
   void DrawLine(const QLineF &line, double) override {
     Lines.push_back({Pages.empty() ? 0 : Pages.back(), line});

@@ -1,6 +1,5 @@
 #include "platform/reportengine/ReportEngine.h"
 #include "platform/reportengine/ReportError.h"
-#include "platform/reportengine/ReportTextLayout.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ReportDoubles.h"
@@ -60,14 +59,14 @@ TEST(ReportEngine, LaysBandsOutOnPages) {
   EXPECT_EQ(canvas.TextsOf(4), QStringList({QStringLiteral("Kopf 4"), QStringLiteral("Anzahl 28"),
                                             QStringLiteral("Seite 4 von 4")}));
   // Rows follow each other 10 mm apart below the header; the footer sits on the bottom margin.
-  EXPECT_NEAR(canvas.Find(QStringLiteral("Karte 2"))->Baseline.y() -
-                  canvas.Find(QStringLiteral("Karte 1"))->Baseline.y(),
+  EXPECT_NEAR(canvas.Find(QStringLiteral("Karte 2"))->Box.top() -
+                  canvas.Find(QStringLiteral("Karte 1"))->Box.top(),
               10, 1e-9);
-  EXPECT_NEAR(canvas.Find(QStringLiteral("Karte 9"))->Baseline.y() -
-                  canvas.Find(QStringLiteral("Kopf 2"))->Baseline.y(),
+  EXPECT_NEAR(canvas.Find(QStringLiteral("Karte 9"))->Box.top() -
+                  canvas.Find(QStringLiteral("Kopf 2"))->Box.top(),
               10, 1e-9);
-  EXPECT_NEAR(canvas.Find(QStringLiteral("Seite 1 von 4"))->Baseline.y() -
-                  canvas.Find(QStringLiteral("Titel"))->Baseline.y(),
+  EXPECT_NEAR(canvas.Find(QStringLiteral("Seite 1 von 4"))->Box.top() -
+                  canvas.Find(QStringLiteral("Titel"))->Box.top(),
               148 - 10 - 10 - 10, 1e-9);
 }
 
@@ -110,20 +109,20 @@ TEST(ReportEngine, StretchesBandsWithTheirTextAndCutsTextsThatDoNotStretch) {
   // The 20 mm text wraps, but only its first line fits its 5 mm.
   EXPECT_TRUE(texts.contains(QStringLiteral("eins zwei"))) << texts.join(QLatin1Char('|')).toStdString();
   EXPECT_FALSE(texts.contains(QStringLiteral("drei vier")));
-  const double lineHeight = canvas.Find(QStringLiteral("Zeile 2"))->Baseline.y() -
-                            canvas.Find(QStringLiteral("Zeile 1"))->Baseline.y();
+  const double lineHeight =
+      canvas.Find(QStringLiteral("Zeile 2"))->Box.top() - canvas.Find(QStringLiteral("Zeile 1"))->Box.top();
   EXPECT_GT(lineHeight, 2.5);
-  EXPECT_NEAR(canvas.Find(QStringLiteral("Danach"))->Baseline.y() -
-                  canvas.Find(QStringLiteral("Zeile 1"))->Baseline.y(),
+  EXPECT_NEAR(canvas.Find(QStringLiteral("Danach"))->Box.top() -
+                  canvas.Find(QStringLiteral("Zeile 1"))->Box.top(),
               3 * lineHeight, 1e-6);
 }
 
-TEST(ReportEngine, AlignsColumnsOnTheirEdges) {
+TEST(ReportEngine, PlacesEachLineInItsColumn) {
   TReportEngine engine;
   engine.LoadFromText(Template(R"(
     <band kind='masterdata' dataset='Rows' height='5'>
       <text left='10' top='0' width='30' height='5' align='right'>[FORMATFLOAT('#,##0.00', Rows."No" * 1111.1)]</text>
-      <text left='45' top='0' width='30' height='5' align='center'>[Rows."Name"]</text>
+      <text left='45' top='0' width='30' height='5' align='center' valign='bottom' wrap='false'>[Rows."Name"]</text>
     </band>)"));
   engine.SetDataSet(QStringLiteral("Rows"), Rows(12));
   TRecordingCanvas canvas;
@@ -132,11 +131,14 @@ TEST(ReportEngine, AlignsColumnsOnTheirEdges) {
   for (size_t i = 0; i < canvas.Texts.size(); i += 2) {
     const qxtest::TDrawnText &amount = canvas.Texts[i];
     const qxtest::TDrawnText &name = canvas.Texts[i + 1];
-    const double amountWidth = LayoutReportText(amount.Text, amount.Font, 1000, false).Widths[0];
-    const double nameWidth = LayoutReportText(name.Text, name.Font, 1000, false).Widths[0];
-    // Page margin 10, column 10..40 with 0.5 mm padding.
-    EXPECT_NEAR(amount.Baseline.x() + amountWidth, 10 + 40 - 0.5, 1e-6) << amount.Text.toStdString();
-    EXPECT_NEAR(name.Baseline.x() + nameWidth / 2, 10 + 45 + 15, 1e-6) << name.Text.toStdString();
+    // Page margin 10, the column from 10 to 40 less 0.5 mm on either side; the name at the bottom of its 5
+    // mm.
+    EXPECT_EQ(amount.Align, TReportAlign::Right);
+    EXPECT_NEAR(amount.Box.left(), 20.5, 1e-9);
+    EXPECT_NEAR(amount.Box.right(), 49.5, 1e-9);
+    EXPECT_EQ(name.Align, TReportAlign::Center);
+    EXPECT_NEAR(name.Box.center().x(), 10 + 45 + 15, 1e-9);
+    EXPECT_NEAR(name.Box.bottom(), amount.Box.top() + 5, 1e-9);
   }
   EXPECT_EQ(canvas.Texts[22].Text, QStringLiteral("13,333.20"));
 }
