@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 namespace {
 
@@ -139,11 +138,8 @@ TReportRangeFilter &ReportRangeFilter() {
 }
 
 TReportFormatSettings ReportFormatSettings() {
-  const QLocale locale;
-  TReportFormatSettings settings;
-  settings.DecimalSeparator = locale.decimalPoint().front();
-  settings.ThousandSeparator = locale.groupSeparator().front();
-  return settings;
+  const TFormatSettings regional = RegionalFormatSettings();
+  return {regional.DecimalSeparator, regional.ThousandSeparator};
 }
 
 TDMR::TDMR(TReportModuleLinks Links) : Output(DefaultOutput), m_Links(std::move(Links)) {

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,11 +22,6 @@ QX_RESOURCESTRING(SConfirmDelete, "VorlanProtocol",
 const QString kCardAdministrationList = QStringLiteral("FCAVorlanProtocol");
 
 enum TColumn { colDateStamp, colDescription, colReceipt, colCardStatus, colNotes };
-
-TFormatSettings RegionalSettings() {
-  const QLocale locale;
-  return {locale.decimalPoint().front(), locale.groupSeparator().front()};
-}
 
 } // namespace
 
@@ -79,7 +73,7 @@ void TFCardActions::Refresh() {
                           .arg(QuoteIdentifier(QStringLiteral("Card")))
                           .arg(m_Links.SelectedCardID ? m_Links.SelectedCardID() : 0);
   const QString unit = GlobalSettings().CardUnit();
-  const TFormatSettings settings = RegionalSettings();
+  const TFormatSettings settings = RegionalFormatSettings();
   query.Describe = [unit, settings](TActionRow &row) {
     const QVariantList &values = row.Values;
     const TCardActionType type = CardActionTypeFromCode(values[2].toInt());
