@@ -1,19 +1,23 @@
 // The controller's main road through the private pcscd that scripts/test
 // starts, the Omnikey reader and our virtual cards: a value card is put in,
-// read and shown, loaded with 20.00, recorded, and read again with the new value.
+// read and shown, loaded with 20.00, recorded, its receipt printed (as PDF
+// files), and read again with the new value.
 #include "app/controller/DataModule.h"
 #include "app/database/DataBaseRows.h"
 #include "app/database/GlobalSettings.h"
+#include "app/reports/DMReports.h"
 #include "cards/families/SchulthessCards.h"
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/MifareCard.h"
 #include "cards/model/MifareKeys.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/readers/omnikey/OKCardManagerFixture.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -42,7 +46,20 @@ protected:
     m_Administration = std::make_unique<qxtest::TFakeCardAdministration>(m_Database->Data());
     m_DM->SetMainWindow(&m_Window);
     m_DM->SetCardAdministration(m_Administration.get());
-    m_DM->SetReceiptPrinter(&m_Printer);
+    // The report module prints the receipts into PDF files.
+    TReportModuleLinks links;
+    links.DataConnection = [this] { return m_Database->Data(); };
+    links.ReportFolder = [this] { return m_Reports.path(); };
+    links.PrintOutput = [] { return poPrinter; };
+    m_Receipts = std::make_unique<TDMR>(links);
+    m_Receipts->Output = [this](TReportEngine &report, TReportOutputKind kind) {
+      EXPECT_EQ(kind, TReportOutputKind::Printer);
+      m_ReceiptFiles << m_Reports.filePath(QStringLiteral("receipt-%1.pdf").arg(m_ReceiptFiles.size() + 1));
+      report.ExportToPdf(m_ReceiptFiles.back());
+      return true;
+    };
+    m_Receipts->LoadReports();
+    m_DM->SetReceiptPrinter(m_Receipts.get());
     m_Window.OnShowValueCard = [this] {
       m_Shown.Ok = m_DM->ReadValueCard(m_Shown.Value, m_Shown.Number);
       ++m_Shown.Count;
@@ -71,6 +88,7 @@ protected:
   void TearDown() override {
     OKCardManagerEndToEnd::TearDown();
     m_DM.reset();
+    m_Receipts.reset();
     m_Administration.reset();
     m_Database.reset();
     m_Db.reset();
@@ -106,7 +124,21 @@ protected:
     EXPECT_EQ(action[1].toInt(), CardActionTypeCode(TCardActionType::catLoad));
     EXPECT_EQ(action[2].toInt(), row);
     EXPECT_EQ(action[3].toDouble(), 20.0);
-    EXPECT_EQ(m_Printer.Printed, std::vector<int>({action[0].toInt()}));
+    // The receipt, twice (ReceiptCount 2): the operator's company, the card, the amount; "Kopie" on the
+    // second.
+    ASSERT_EQ(m_ReceiptFiles.size(), 2);
+    const QString cardNumber =
+        Row("SELECT \"CardNumber\" FROM \"Cards\" WHERE \"PK\" = ?", {row}).value(0).toString();
+    for (const QString &file : m_ReceiptFiles) {
+      const QStringList lines = qxtest::PdfLines(file);
+      EXPECT_TRUE(lines.contains(QStringLiteral("Muster AG"))) << lines.join(QLatin1Char('\n')).toStdString();
+      EXPECT_TRUE(lines.contains(QStringLiteral("Betrag 20.00")));
+      EXPECT_TRUE(lines.contains(QStringLiteral("Karte Nr. ") + cardNumber));
+      EXPECT_TRUE(lines.contains(QStringLiteral("Referenz %1").arg(action[0].toInt())));
+    }
+    EXPECT_TRUE(qxtest::PdfLines(m_ReceiptFiles[0]).contains(QStringLiteral("Quittung")));
+    EXPECT_TRUE(qxtest::PdfLines(m_ReceiptFiles[1]).contains(QStringLiteral("Quittung Kopie")));
+    EXPECT_FALSE(Row("SELECT \"Receipt\" FROM \"CardActions\"").value(0).isNull());
     EXPECT_EQ(Row("SELECT \"Notes\" FROM \"UserActions\" WHERE \"Type\" = ?",
                   {UserActionTypeCode(TUserActionType::uatCardWritten)}),
               QVariantList({QStringLiteral("Wertkarte mit 20.00 CHF")}));
@@ -136,7 +168,9 @@ protected:
   std::unique_ptr<TDM> m_DM;
   std::unique_ptr<qxtest::TFakeCardAdministration> m_Administration;
   qxtest::TFakeMainWindow m_Window;
-  qxtest::TFakeReceiptPrinter m_Printer;
+  QTemporaryDir m_Reports;
+  std::unique_ptr<TDMR> m_Receipts;
+  QStringList m_ReceiptFiles;
   struct {
     int Count = 0;
     bool Ok = false;
