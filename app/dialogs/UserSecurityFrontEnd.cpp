@@ -33,6 +33,7 @@ bool TUserSecurityFrontEnd::Login() {
       request.UserName.clear();
     request.Password.clear();
     request.KeyCard = false;
+    request.Attempt = attempt;
     if (!OnLogin || OnLogin(request) != mrOk)
       return false;
     try {

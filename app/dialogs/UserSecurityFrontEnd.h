@@ -19,6 +19,8 @@ struct TLoginRequest {
   QString Password;
   // The user was named by a registered key card: logged in without a password.
   bool KeyCard = false;
+  // 0 for the first request of a login, then 1, 2.
+  int Attempt = 0;
 };
 
 class TUserSecurityFrontEnd {

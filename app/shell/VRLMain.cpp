@@ -7,6 +7,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
+#include "app/dialogs/LogonDialogs.h"
 #include "app/shell/Progress.h"
 #include "app/shell/SupportMail.h"
 #include "app/shell/VRLIcon.h"
@@ -606,14 +607,7 @@ TActiveForm TFMain::ActiveForm() const {
     return isVisible() ? TActiveForm::afMain : TActiveForm::afOther;
   if (form == this || isAncestorOf(form))
     return TActiveForm::afMain;
-  const QString name = form->objectName();
-  if (name == QLatin1String("FUserLogon"))
-    return TActiveForm::afUserLogon;
-  if (name == QLatin1String("FCardLogon"))
-    return TActiveForm::afCardLogon;
-  if (name == QLatin1String("FSecuritySettings"))
-    return TActiveForm::afSecuritySettings;
-  return TActiveForm::afOther;
+  return TLogonDialogs::FormOf(form);
 }
 
 // --- pages
@@ -805,7 +799,9 @@ void TFMain::SPCardReaderClick() {
 }
 
 void TFMain::ExecuteSecuritySettings() {
-  AESecuritySettingsExecute();
+  // The controller asks while it handles the administration card: the dialog
+  // opens afterwards, so that it takes the key cards put in while it shows.
+  QTimer::singleShot(0, this, [this] { AESecuritySettingsExecute(); });
 }
 
 void TFMain::AESecuritySettingsExecute() {

@@ -3,6 +3,11 @@
 #include "app/cardui/CardProperties.h"
 #include "app/controller/DataModule.h"
 #include "app/database/DataModule.h"
+#include "app/dialogs/CardLogon.h"
+#include "app/dialogs/LogonDialogs.h"
+#include "app/dialogs/SecuritySettings.h"
+#include "app/dialogs/UserLogon.h"
+#include "app/dialogs/UserSecurityFrontEnd.h"
 #include "app/shell/Progress.h"
 #include "app/shell/UIProbe.h"
 #include "app/shell/VRLIcon.h"
@@ -43,18 +48,50 @@ TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule) : m_App
   if (!FMain)
     return;
   DM = std::make_unique<TDM>(DataModule);
+  FSecuritySettings = new TFSecuritySettings(*DM, DataModule);
   m_Application.CreateForm(FCardProperties);
   m_Application.CreateForm(FProgress);
+  FUserLogon = new TFUserLogon(*DM, DataModule);
+  FCardLogon = new TFCardLogon(*DM, DataModule);
 
   FMain->SetModules({&DataModule, DM.get(), FCardProperties, FProgress});
+  WireDialogs(DataModule);
   StartUIProbe(FMain);
+}
+
+void TVRLProgram::WireDialogs(TDMDB &DataModule) {
+  Users = std::make_unique<TUserSecurityFrontEnd>(DataModule);
+  Users->OnLogin = [this](TLoginRequest &request) { return TModalResult(FUserLogon->Execute(request)); };
+  m_LogonDialogs = std::make_unique<TLogonDialogs>(*FUserLogon, *FCardLogon, *FSecuritySettings);
+  DM->SetLogonDialogs(m_LogonDialogs.get());
+
+  TMainDialogs dialogs;
+  dialogs.SecuritySettings = [this] {
+    return FSecuritySettings->exec() == QDialog::Accepted ? mrOk : mrCancel;
+  };
+  dialogs.CardLogon = [this] { return FCardLogon->ShowModal(); };
+  dialogs.Login = [this] { return Users->Login(); };
+  dialogs.Logout = [this] { Users->Logout(); };
+  dialogs.LoggedIn = [this] { return Users->LoggedIn(); };
+  dialogs.ForcedLogin = [this](const std::function<void()> &forAdministrator) {
+    return Users->ForcedLogin(forAdministrator);
+  };
+  dialogs.UserAdministration = [this] { Users->Administration(FMain); };
+  FMain->SetDialogs(std::move(dialogs));
 }
 
 TVRLProgram::~TVRLProgram() {
   // The forms refer to the controller: they go first, the last created first.
+  if (DM)
+    DM->SetLogonDialogs(nullptr);
+  m_LogonDialogs.reset();
+  delete FCardLogon;
+  delete FUserLogon;
   delete FProgress;
   delete FCardProperties;
+  delete FSecuritySettings;
   delete FMain;
+  Users.reset();
   DM.reset();
 }
 

@@ -15,9 +15,14 @@
 class TCmdLineSwitches;
 class TDM;
 class TDMDB;
+class TFCardLogon;
 class TFCardProperties;
 class TFProgress;
+class TFSecuritySettings;
+class TFUserLogon;
+class TLogonDialogs;
 class TQXApplication;
+class TUserSecurityFrontEnd;
 
 // The switches "R" (reorganise the data database), "CETDB" and "RSAC" (every
 // login starts with an empty user name and password), with the program's
@@ -26,9 +31,10 @@ void RegisterVRLSwitches(TCmdLineSwitches *switches = nullptr);
 
 class TVRLProgram {
 public:
-  // Creates, in this order, the main window, the controller, the
-  // card-properties dialog and the progress window, on the database module;
-  // nothing while the application terminates.
+  // Creates, in this order, the main window, the controller, the security
+  // settings, the card-properties dialog, the progress window, the login
+  // dialog and the card logon, on the database module, with the user security
+  // behind the login; nothing while the application terminates.
   TVRLProgram(TQXApplication &Application, TDMDB &DataModule);
   // Frees the forms, the last first, then the controller.
   ~TVRLProgram();
@@ -40,9 +46,17 @@ public:
 
   TFMain *FMain = nullptr;
   std::unique_ptr<TDM> DM;
+  TFSecuritySettings *FSecuritySettings = nullptr;
   TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
+  TFUserLogon *FUserLogon = nullptr;
+  TFCardLogon *FCardLogon = nullptr;
+  std::unique_ptr<TUserSecurityFrontEnd> Users;
 
 private:
+  // The dialogs and the user security as the main window and the controller reach them.
+  void WireDialogs(TDMDB &DataModule);
+
+  std::unique_ptr<TLogonDialogs> m_LogonDialogs;
   TQXApplication &m_Application;
 };

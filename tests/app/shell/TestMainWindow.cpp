@@ -70,7 +70,9 @@ TEST_F(MainWindow, AnAdministrationCardInTheReaderOpensTheSecuritySettings) {
     about->Form()->close();
   main->activateWindow();
   sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
-  ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy(); }));
+  // The dialog opens from the event loop once the controller has handled the card.
+  ASSERT_TRUE(ProcessEventsUntil(
+      [this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy() && !trace.isEmpty(); }));
   EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
   EXPECT_TRUE(dm->TAutoLogoff().Enabled()) << "auto-logoff in the administration-card mode";
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
