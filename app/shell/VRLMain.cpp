@@ -2,12 +2,19 @@
 
 #include "app/cardui/CardAdministration.h"
 #include "app/cardui/CardPropertiesView.h"
+#include "app/cardui/ValueCard.h"
+#include "app/cardui/ValueCardController.h"
 #include "app/controller/DataModule.h"
 #include "app/database/DataBaseVersion.h"
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
 #include "app/dialogs/LogonDialogs.h"
+#include "app/reports/ActionProtocol.h"
+#include "app/reports/DMReports.h"
+#include "app/reports/FRModules.h"
+#include "app/reports/Reports.h"
+#include "app/reports/VorlanProtocol.h"
 #include "app/shell/Progress.h"
 #include "app/shell/SupportMail.h"
 #include "app/shell/VRLIcon.h"
@@ -31,6 +38,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -179,6 +187,7 @@ void TFMain::CreateActions() {
   connect(AHAbout, &QAction::triggered, this, [this] { AHAboutExecute(); });
   connect(ASMasterSettings, &QAction::triggered, this, [this] { ASMasterSettingsExecute(); });
   connect(ASUserAdministration, &QAction::triggered, this, [this] { ASUserAdministrationExecute(); });
+  connect(AHReportConfiguration, &QAction::triggered, this, [this] { AHReportConfigurationExecute(); });
   connect(ASRestore, &QAction::triggered, this, [this] { TIRestoreApp(); });
 }
 
@@ -277,13 +286,38 @@ void TFMain::SetModules(const TMainModules &Modules) {
   m_Modules = Modules;
   if (!m_Modules.DMDB)
     return;
+  if (m_Modules.DM)
+    m_ValueCardController = std::make_unique<TDMValueCardController>(*m_Modules.DM);
 
+  // The pages in their order; a page whose module is missing is not created.
+  if (m_ValueCardController)
+    TSValueCard = AddPage(PCMain, "TSValueCard", SValueCardPage.Load());
   TSCardAdministration = AddPage(PCMain, "TSCardAdministration", SCardAdministrationPage.Load());
+  CreateCardAdministrationPage();
+  CreateValueCardPages();
+  CreateListPages();
+  // Without a page of its own the card administration needs no room beside the tree.
+  PCCardAdministration->setVisible(PCCardAdministration->count() > 0);
+
+  if (m_Modules.DM) {
+    m_Modules.DM->SetMainWindow(this);
+    m_Modules.DM->SetCardAdministration(FCardAdministration);
+    m_Modules.DM->SetReceiptPrinter(m_Modules.DMR);
+  }
+  // Before the first login every page is hidden.
+  for (int i = 0; i < PCMain->count(); ++i)
+    SetPageVisible(PCMain, PCMain->widget(i), false);
+  UpdateDialogActions();
+}
+
+void TFMain::CreateCardAdministrationPage() {
   SPCardAdministration = new QSplitter(Qt::Horizontal, TSCardAdministration);
   SPCardAdministration->setObjectName(QStringLiteral("SPCardAdministration"));
+  SPCardAdministration->setChildrenCollapsible(false);
   TSCardAdministration->layout()->addWidget(SPCardAdministration);
   auto *tree = new QSplitter(Qt::Vertical, SPCardAdministration);
   tree->setObjectName(QStringLiteral("SPCardTree"));
+  tree->setChildrenCollapsible(false);
   FCardAdministration = new TFCardAdministration(*m_Modules.DMDB, tree);
   FCardAdministration->SetCardPropertiesDialog(m_Modules.FCardProperties);
   FCardAdministration->OnUpdateControls = [this] { UpdateControls(); };
@@ -301,16 +335,78 @@ void TFMain::SetModules(const TMainModules &Modules) {
   SPCardAdministration->addWidget(PCCardAdministration);
   SPCardAdministration->setStretchFactor(0, 2);
   SPCardAdministration->setStretchFactor(1, 3);
-  // Without a page of its own the card administration needs no room beside the tree.
-  PCCardAdministration->setVisible(PCCardAdministration->count() > 0);
+}
 
-  if (m_Modules.DM) {
-    m_Modules.DM->SetMainWindow(this);
-    m_Modules.DM->SetCardAdministration(FCardAdministration);
-  }
-  // Before the first login every page is hidden.
-  for (int i = 0; i < PCMain->count(); ++i)
-    SetPageVisible(PCMain, PCMain->widget(i), false);
+void TFMain::CreateValueCardPages() {
+  if (!m_ValueCardController)
+    return;
+  const auto host = [this](QWidget *page, const char *name) {
+    auto *frame = new TFValueCard(*m_ValueCardController, *FCardAdministration, page);
+    frame->setObjectName(QLatin1String(name));
+    page->layout()->addWidget(frame);
+    HostFrame(
+        page, [frame] { frame->Refresh(); }, [frame] { frame->ReadCard(); });
+    return frame;
+  };
+  FSimpleValueCard = host(TSValueCard, "FSimpleValueCard");
+  TSCAValueCard = AddPage(PCCardAdministration, "TSCAValueCard", SValueCardPage.Load());
+  FCAValueCard = host(TSCAValueCard, "FCAValueCard");
+}
+
+TFCardActions *TFMain::NewCardActions(QWidget *page, const char *name) {
+  TCardActionsLinks links;
+  links.DataConnection = [this] { return m_Modules.DMDB->Data(); };
+  links.ReceiptPrinter = m_Modules.DMR;
+  links.DeleteCardAction = [this](int pk) { m_Modules.DM->DeleteCardAction(pk); };
+  links.SelectedCardID = [this] { return FCardAdministration->SelectedCardID({TCardNodeType::ntValueCard}); };
+  auto *frame = new TFCardActions(std::move(links), page);
+  frame->setObjectName(QLatin1String(name));
+  page->layout()->addWidget(frame);
+  HostFrame(page, [frame] { frame->Refresh(); });
+  return frame;
+}
+
+TFReports *TFMain::NewReports(QWidget *page, const char *name) {
+  auto *frame = new TFReports(*m_Modules.DMR, page);
+  frame->setObjectName(QLatin1String(name));
+  page->layout()->addWidget(frame);
+  HostFrame(page, [frame] { frame->Refresh(); });
+  return frame;
+}
+
+void TFMain::CreateListPages() {
+  // The lists delete card actions and print receipts through the controller
+  // and the report module.
+  if (!m_Modules.DM || !m_Modules.DMR)
+    return;
+  TSCAVorlanProtocol = AddPage(PCCardAdministration, "TSCAVorlanProtocol", SVorlanProtocolPage.Load());
+  FCAVorlanProtocol = NewCardActions(TSCAVorlanProtocol, "FCAVorlanProtocol");
+  TSCAReports = AddPage(PCCardAdministration, "TSCAReports", SReportsPage.Load());
+  FCAReports = NewReports(TSCAReports, "FCAReports");
+
+  TSVorlanProtocol = AddPage(PCMain, "TSVorlanProtocol", SVorlanProtocolPage.Load());
+  FVorlanProtocol = NewCardActions(TSVorlanProtocol, "FVorlanProtocol");
+  TSUserActions = AddPage(PCMain, "TSUserActions", SUserActionsPage.Load());
+  FUserActions = new TFActionProtocol([this] { return m_Modules.DMDB->Data(); },
+                                      [this] { return m_Modules.DM->UserID(); }, TSUserActions);
+  FUserActions->setObjectName(QStringLiteral("FUserActions"));
+  TSUserActions->layout()->addWidget(FUserActions);
+  HostFrame(TSUserActions, [this] { FUserActions->Refresh(); });
+  TSReports = AddPage(PCMain, "TSReports", SReportsPage.Load());
+  FReports = NewReports(TSReports, "FReports");
+}
+
+TReportModuleLinks ReportModuleLinks(TDMDB &DataModule, const TDM &DM, const TFMain &Main) {
+  TReportModuleLinks links;
+  links.DataConnection = [&DataModule] { return DataModule.Data(); };
+  links.ReportFolder = [] { return AppSettings()->User()->Reports()->Path()->Value(); };
+  links.PrintOutput = [] { return AppSettings()->User()->Reports()->Output()->Value(); };
+  links.SelectedCardID = [&Main] {
+    return Main.FCardAdministration ? Main.FCardAdministration->SelectedCardID({TCardNodeType::ntValueCard})
+                                    : 0;
+  };
+  links.UserID = [&DM] { return DM.UserID(); };
+  return links;
 }
 
 void TFMain::SetDialogs(TMainDialogs Dialogs) {
@@ -325,7 +421,7 @@ void TFMain::UpdateDialogActions() {
   AESecuritySettings->setVisible(bool(m_Dialogs.SecuritySettings) && PCMain->isVisibleTo(this));
   AESecuritySettings->setEnabled(AESecuritySettings->isVisible());
   ASUserAdministration->setEnabled(m_Dialogs.ForcedLogin && m_Dialogs.UserAdministration);
-  AHReportConfiguration->setEnabled(false);
+  AHReportConfiguration->setEnabled(m_Dialogs.ForcedLogin && m_Modules.DMR);
   MExtras->menuAction()->setVisible(AEMasterSettings->isVisible() || AESecuritySettings->isVisible());
   SPCardReader->setCursor(m_Dialogs.MasterSettings ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
@@ -389,6 +485,8 @@ void TFMain::Initialize() {
     RecordUserAction(int(TUserActionType::uatProgramStarted), QString());
     Trace(QStringLiteral("load settings"));
     LoadSettings();
+    if (m_Modules.DMR)
+      m_Modules.DMR->LoadReports();
 
     if (!IsTerminating()) {
       Trace(QStringLiteral("card reader"));
@@ -713,6 +811,8 @@ void TFMain::UpdateControls() {
   setWindowTitle(title);
   TI->setToolTip(title);
   const bool valueCard = ValueCardSelected();
+  if (FCAValueCard)
+    FCAValueCard->GBWriteCard->setVisible(valueCard);
   SetPageVisible(PCCardAdministration, TSCAVorlanProtocol, valueCard);
   SetPageVisible(PCCardAdministration, TSCAReports, valueCard);
   if (!valueCard)
@@ -857,4 +957,13 @@ void TFMain::AdministrationCommand(const std::function<void()> &command) {
 void TFMain::ASUserAdministrationExecute() {
   if (m_Dialogs.UserAdministration)
     AdministrationCommand(m_Dialogs.UserAdministration);
+}
+
+void TFMain::AHReportConfigurationExecute() {
+  if (!m_Modules.DMR)
+    return;
+  AdministrationCommand([this] {
+    FRUserVariables().CopyToClipboard();
+    m_Modules.DMR->DesignReport(this);
+  });
 }

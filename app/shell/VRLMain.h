@@ -25,13 +25,20 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
+class IValueCardController;
 class TDM;
 class TDMDB;
+class TDMR;
+class TFActionProtocol;
+class TFCardActions;
 class TFCardAdministration;
 class TFCardProperties;
 class TFCardPropertiesView;
 class TFProgress;
+class TFReports;
+class TFValueCard;
 class TQXFormState;
+struct TReportModuleLinks;
 
 // The modules the main window works with; the program block creates them
 // after the window.
@@ -40,6 +47,8 @@ struct TMainModules {
   TDM *DM = nullptr;
   TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
+  // The report module: the report pages and the receipts of the lists.
+  TDMR *DMR = nullptr;
 };
 
 // The dialogs and the user security the main window opens. One that is not
@@ -64,6 +73,13 @@ struct TMainDialogs {
   // The administration of the users.
   std::function<void()> UserAdministration;
 };
+
+class TFMain;
+
+// What the report module reads: the data database, the report settings, the
+// value card selected in the main window's card administration and the user
+// logged in with the controller.
+TReportModuleLinks ReportModuleLinks(TDMDB &DataModule, const TDM &DM, const TFMain &Main);
 
 class TFMain : public QMainWindow, public IMainWindow, public IStatusPane {
   Q_OBJECT
@@ -128,6 +144,13 @@ public:
   QWidget *TSCAReports = nullptr;
   TFCardAdministration *FCardAdministration = nullptr;
   TFCardPropertiesView *FCACardProperties = nullptr;
+  TFValueCard *FSimpleValueCard = nullptr;
+  TFValueCard *FCAValueCard = nullptr;
+  TFCardActions *FCAVorlanProtocol = nullptr;
+  TFReports *FCAReports = nullptr;
+  TFCardActions *FVorlanProtocol = nullptr;
+  TFActionProtocol *FUserActions = nullptr;
+  TFReports *FReports = nullptr;
 
   QLabel *SP = nullptr;
   QLabel *SPClock = nullptr;
@@ -159,6 +182,7 @@ public:
   void AHSupportExecute();
   void AHAboutExecute();
   void ASUserAdministrationExecute();
+  void AHReportConfigurationExecute();
   void TIMinimizeApp();
   void TIRestoreApp();
   // After every login: the pages are shown and the card administration chosen.
@@ -182,6 +206,12 @@ private:
   void CreateTrayIcon();
   void CreateFormState();
   QWidget *AddPage(QTabWidget *pages, const char *name, const QString &caption);
+  // The pages of the modules and their frames.
+  void CreateCardAdministrationPage();
+  void CreateValueCardPages();
+  void CreateListPages();
+  TFCardActions *NewCardActions(QWidget *page, const char *name);
+  TFReports *NewReports(QWidget *page, const char *name);
   void UpdateDialogActions();
 
   // Initialize's steps.
@@ -220,6 +250,7 @@ private:
     std::function<void()> ReadCard;
   };
   std::map<QWidget *, TPageFrame> m_Frames;
+  std::unique_ptr<IValueCardController> m_ValueCardController;
   TMainModules m_Modules;
   TMainDialogs m_Dialogs;
   QTimer *m_Clock = nullptr;

@@ -8,6 +8,7 @@
 #include "app/dialogs/SecuritySettings.h"
 #include "app/dialogs/UserLogon.h"
 #include "app/dialogs/UserSecurityFrontEnd.h"
+#include "app/reports/DMReports.h"
 #include "app/shell/Progress.h"
 #include "app/shell/UIProbe.h"
 #include "app/shell/VRLIcon.h"
@@ -51,10 +52,11 @@ TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule) : m_App
   FSecuritySettings = new TFSecuritySettings(*DM, DataModule);
   m_Application.CreateForm(FCardProperties);
   m_Application.CreateForm(FProgress);
+  DMR = std::make_unique<TDMR>(ReportModuleLinks(DataModule, *DM, *FMain));
   FUserLogon = new TFUserLogon(*DM, DataModule);
   FCardLogon = new TFCardLogon(*DM, DataModule);
 
-  FMain->SetModules({&DataModule, DM.get(), FCardProperties, FProgress});
+  FMain->SetModules({&DataModule, DM.get(), FCardProperties, FProgress, DMR.get()});
   WireDialogs(DataModule);
   StartUIProbe(FMain);
 }
@@ -92,6 +94,7 @@ TVRLProgram::~TVRLProgram() {
   delete FSecuritySettings;
   delete FMain;
   Users.reset();
+  DMR.reset();
   DM.reset();
 }
 

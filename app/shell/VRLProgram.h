@@ -15,6 +15,7 @@
 class TCmdLineSwitches;
 class TDM;
 class TDMDB;
+class TDMR;
 class TFCardLogon;
 class TFCardProperties;
 class TFProgress;
@@ -32,11 +33,13 @@ void RegisterVRLSwitches(TCmdLineSwitches *switches = nullptr);
 class TVRLProgram {
 public:
   // Creates, in this order, the main window, the controller, the security
-  // settings, the card-properties dialog, the progress window, the login
-  // dialog and the card logon, on the database module, with the user security
-  // behind the login; nothing while the application terminates.
+  // settings, the card-properties dialog, the progress window, the report
+  // module, the login dialog and the card logon, on the database module, with
+  // the user security behind the login; nothing while the application
+  // terminates.
   TVRLProgram(TQXApplication &Application, TDMDB &DataModule);
-  // Frees the forms, the last first, then the controller.
+  // Frees the forms, the last first, then the user security, the report module
+  // and the controller.
   ~TVRLProgram();
   TVRLProgram(const TVRLProgram &) = delete;
   TVRLProgram &operator=(const TVRLProgram &) = delete;
@@ -49,6 +52,7 @@ public:
   TFSecuritySettings *FSecuritySettings = nullptr;
   TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
+  std::unique_ptr<TDMR> DMR;
   TFUserLogon *FUserLogon = nullptr;
   TFCardLogon *FCardLogon = nullptr;
   std::unique_ptr<TUserSecurityFrontEnd> Users;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QSqlQuery>
 
 namespace qxtest {
@@ -32,11 +33,19 @@ QByteArray SchulthessValueCard(int number, Currency value) {
   return card.Image();
 }
 
+void ClearRegistry() {
+  QDir registry(qEnvironmentVariable("QX_REGISTRY_DIR"));
+  registry.removeRecursively();
+  registry.mkpath(QStringLiteral("."));
+}
+
 void MainWindowTest::SetUp() {
   ASSERT_TRUE(folder.isValid());
   // A new database in a folder of its own: the default file of the settings.
   savedDataDir = qgetenv("QX_COMMON_DATA_DIR");
   qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(folder.path()));
+  // The settings of an earlier test in this process are gone.
+  ClearRegistry();
   RegisterVRLSettings();
   RegisterQXSettings();
   dialogs = std::make_shared<TActingDialogService>();
@@ -59,17 +68,29 @@ void MainWindowTest::SetUp() {
   dm = std::make_unique<TDM>(*database);
   properties = std::make_unique<TFCardProperties>();
   progress = std::make_unique<TFProgress>();
+  CreateMain();
+}
+
+void MainWindowTest::CreateMain() {
+  main.reset();
+  reports.reset();
   main = std::make_unique<TFMain>();
   main->OnTerminate = [this] {
     ++terminated;
     trace << QStringLiteral("terminate");
   };
   main->CheckOptions.PasswordCost = TPasswordCost::Minimum();
-  main->SetModules({database.get(), dm.get(), properties.get(), progress.get()});
+  reports = std::make_unique<TDMR>(ReportModuleLinks(*database, *dm, *main));
+  reports->Output = [this](TReportEngine &, TReportOutputKind kind) {
+    outputs.push_back(kind);
+    return true;
+  };
+  main->SetModules({database.get(), dm.get(), properties.get(), progress.get(), reports.get()});
 }
 
 void MainWindowTest::TearDown() {
   main.reset();
+  reports.reset();
   progress.reset();
   properties.reset();
   dm.reset();

@@ -1,12 +1,14 @@
 #pragma once
 
-// The main window with its modules on a data database of its own, the
+// The main window with its modules (the report module's output recorded) on
+// a data database of its own, the
 // simulated card reader under the card manager (the Schulthess family
 // registered), the scripted dialog service and recording dialogs.
 #include "app/cardui/CardProperties.h"
 #include "app/controller/DataModule.h"
 #include "app/database/CodeTables.h"
 #include "app/database/DataModule.h"
+#include "app/reports/DMReports.h"
 #include "app/shell/Progress.h"
 #include "app/shell/VRLMain.h"
 #include "cards/model/SmartCard.h"
@@ -35,6 +37,9 @@ public:
   }
 };
 
+// Empties the registry folder of the test process.
+void ClearRegistry();
+
 // An image of a Schulthess value card on an SLE 4442 chip.
 QByteArray SchulthessValueCard(int number, Currency value);
 
@@ -43,6 +48,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // A new main window and report module on the fixture's controller.
+  void CreateMain();
   // Shows the window and runs the event loop until the start-up has ended.
   void RunStartUp();
   // Runs the event loop until `done` or 10 s have passed.
@@ -63,6 +70,9 @@ protected:
   std::unique_ptr<TFCardProperties> properties;
   std::unique_ptr<TFProgress> progress;
   std::unique_ptr<TFMain> main;
+  // The report module; what it outputs is counted in `outputs`, nothing is printed.
+  std::unique_ptr<TDMR> reports;
+  std::vector<TReportOutputKind> outputs;
   // What the start-up and the dialogs did, in order.
   QStringList trace;
   int terminated = 0;

@@ -80,9 +80,7 @@ TEST_F(StartUp, AKnownDatabaseOpensNoOptions) {
   RunStartUp();
   main.reset();
   dm = std::make_unique<TDM>(*database);
-  main = std::make_unique<TFMain>();
-  main->CheckOptions.PasswordCost = TPasswordCost::Minimum();
-  main->SetModules({database.get(), dm.get(), properties.get(), progress.get()});
+  CreateMain();
   RecordDialogs();
   trace.clear();
   RunStartUp();

@@ -4,6 +4,7 @@
 #include "library/core/QXFolders.h"
 #include "library/core/QXRegistry.h"
 #include "library/database/QXDBConnection.h"
+#include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -18,8 +19,11 @@ const QString AppKey = QStringLiteral("\\Software\\MALTOREN AG\\Vorlan");
 class VRLSettings : public ::testing::Test {
 protected:
   void SetUp() override {
+    qxtest::ClearRegistry();
     RegisterVRLSettings();
     RegisterQXSettings();
+    // Each test starts without settings and without a database file.
+    QFile::remove(DefaultFile());
     dialogs = qxtest::InstallFakeDialogService();
   }
   void TearDown() override { FinalizeQXSettings(); }
