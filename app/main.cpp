@@ -12,8 +12,11 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXClasses.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXCrashReport.h"
+#include "library/core/QXLocalization.h"
 #include "library/core/QXLogging.h"
 #include "library/core/ui/QXAppGui.h"
+#include "library/core/ui/QXCrashDialog.h"
 #include "library/settings/QXSettings.h"
 #include "readers/omnikey/OKReaders.h"
 #include "readers/uslb/QXUSLB.h"
@@ -22,7 +25,11 @@
 int main(int argc, char **argv) {
   // The identity comes first: the single-instance lock and every registry key are named after it.
   RegisterVRLSettings();
+  // Started again by the crash handler of a crashed instance: the crash dialog only.
+  if (IsCrashReporterProcess())
+    return RunCrashReporter(argc, argv);
   TQXApplication app(argc, argv);
+  InstallCrashHandler(app.OriginalArguments());
   QCoreApplication::setApplicationName(GetProductName());
 
   // The library's own units: the trace (a file with the switch "L"), the error
@@ -46,6 +53,7 @@ int main(int argc, char **argv) {
 
   RegisterCmdLineSwitches();
   RegisterVRLSwitches();
+  RegisterQXLocalization();
   // Single instance, then the start-up chain with the command line; help or a
   // wrong argument terminate the program here.
   app.Initialize();
@@ -59,6 +67,7 @@ int main(int argc, char **argv) {
   }
   FinalizeCardManager();
   FinalizeQXSmartCardReader();
+  FinalizeQXLocalization();
   FinalizeCmdLineSwitches();
   FinalizeQXSettings();
   FinalizeLogging();

@@ -1,10 +1,9 @@
 #include "app/shell/SupportMail.h"
 
+#include "library/core/QXCrashReport.h"
 #include "library/core/QXDialogService.h"
-#include "library/core/QXFolders.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
-#include "library/core/QXVersionInfo.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -50,7 +49,7 @@ void OpenMailtoUrl(const QString &recipient, const QString &title, const QString
 } // namespace
 
 QString CrashLogFileName() {
-  return GetLocalAppDataFolder(false) + ProgramBaseName() + QStringLiteral(".elf");
+  return CrashReportLogFile();
 }
 
 TSupportMail BuildSupportMail(const QString &recipient, const QString &title, const QString &fileVersion,

@@ -25,6 +25,7 @@
 #include "library/core/QXDialogService.h"
 #include "library/core/QXExceptions.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLocalization.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRegistry.h"
 #include "library/core/QXResourceString.h"
@@ -35,6 +36,7 @@
 #include "readers/facade/CardReader.h"
 #include "readers/facade/CardReaderItem.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -92,6 +94,7 @@ QX_RESOURCESTRING(SReportConfiguration, Unit, "Berichtskonfiguration");
 QX_RESOURCESTRING(SUserAdministration, Unit, "Benutzerverwaltung");
 QX_RESOURCESTRING(SRestore, Unit, "&Wiederherstellen");
 QX_RESOURCESTRING(SReaderHint, Unit, "Kartenleser wählen");
+QX_RESOURCESTRING(SLanguageMenu, Unit, "Sprache");
 
 constexpr int AboutOnStartMs = 3000;
 constexpr int AboutMs = 5000;
@@ -197,10 +200,72 @@ void TFMain::CreateMenus() {
   MFile->addAction(AFQuit);
   MExtras = menuBar()->addMenu(SExtrasMenu.Load());
   MExtras->setObjectName(QStringLiteral("MExtras"));
+  MLanguage = MExtras->addMenu(SLanguageMenu.Load());
+  MLanguage->setObjectName(QStringLiteral("MLanguage"));
+  FillLanguageMenu();
   MExtras->addActions({AEMasterSettings, AESecuritySettings});
   MHelp = menuBar()->addMenu(SHelpMenu.Load());
   MHelp->setObjectName(QStringLiteral("MHelp"));
   MHelp->addActions({AHSupport, AHAbout});
+}
+
+// One item per language of the localizer, captioned with the language's name.
+void TFMain::FillLanguageMenu() {
+  MLanguage->clear();
+  TQXLocalizerOnFly *localizer = Localizer();
+  MLanguage->menuAction()->setVisible(localizer && localizer->Languages().size() > 1);
+  if (!localizer)
+    return;
+  auto *group = new QActionGroup(MLanguage);
+  const std::vector<TQXLanguage> &languages = localizer->Languages();
+  for (size_t i = 0; i < languages.size(); ++i) {
+    QAction *item = MLanguage->addAction(LanguageName(languages[i].Locale));
+    item->setObjectName(QStringLiteral("MILanguage") + languages[i].Abbreviation);
+    item->setCheckable(true);
+    item->setChecked(languages[i].Locale == localizer->CurrentLocale());
+    group->addAction(item);
+    connect(item, &QAction::triggered, this, [this, i] { SelectMenuLanguage(int(i)); });
+  }
+}
+
+void TFMain::SelectMenuLanguage(int index) {
+  TQXLocalizerOnFly *localizer = Localizer();
+  if (!localizer)
+    return;
+  localizer->SetLanguage(index);
+  localizer->StoreLanguage();
+}
+
+// The window's own texts in the language just loaded.
+void TFMain::RetranslateTexts() {
+  setWindowTitle(SCaption.Load());
+  const struct {
+    QAction *Action;
+    const TResourceString &Caption, &Hint;
+  } actions[] = {{AFQuit, SQuit, SQuitHint},
+                 {AEMasterSettings, SMasterSettings, SMasterSettingsHint},
+                 {AESecuritySettings, SSecuritySettings, SSecuritySettingsHint},
+                 {AHSupport, SSupport, SSupportHint},
+                 {AHAbout, SAbout, SAboutHint},
+                 {ASMasterSettings, SMainOptions, {}},
+                 {AHReportConfiguration, SReportConfiguration, {}},
+                 {ASUserAdministration, SUserAdministration, {}},
+                 {ASRestore, SRestore, {}}};
+  for (const auto &entry : actions) {
+    entry.Action->setText(entry.Caption.Load());
+    if (entry.Hint.IsAssigned()) {
+      entry.Action->setToolTip(entry.Hint.Load());
+      entry.Action->setStatusTip(entry.Hint.Load());
+    }
+  }
+  MFile->setTitle(SFileMenu.Load());
+  MExtras->setTitle(SExtrasMenu.Load());
+  MHelp->setTitle(SHelpMenu.Load());
+  MLanguage->setTitle(SLanguageMenu.Load());
+  FillLanguageMenu();
+  if (TSCardAdministration)
+    PCMain->setTabText(PCMain->indexOf(TSCardAdministration), SCardAdministrationPage.Load());
+  SPCardReader->setToolTip(SReaderHint.Load());
 }
 
 void TFMain::CreatePages() {
@@ -652,6 +717,8 @@ void TFMain::closeEvent(QCloseEvent *event) {
 
 void TFMain::changeEvent(QEvent *event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange && MFile)
+    RetranslateTexts();
   if (event->type() != QEvent::WindowStateChange)
     return;
   if (isMinimized())

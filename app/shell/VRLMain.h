@@ -159,6 +159,8 @@ public:
 
   QMenu *MFile = nullptr;
   QMenu *MExtras = nullptr;
+  // The languages of the localizer ("Sprache" under "E&xtras").
+  QMenu *MLanguage = nullptr;
   QMenu *MHelp = nullptr;
   QAction *AFQuit = nullptr;
   QAction *AEMasterSettings = nullptr;
@@ -201,6 +203,9 @@ protected:
 private:
   void CreateActions();
   void CreateMenus();
+  void FillLanguageMenu();
+  void SelectMenuLanguage(int index);
+  void RetranslateTexts();
   void CreatePages();
   void CreateStatusBar();
   void CreateTrayIcon();
