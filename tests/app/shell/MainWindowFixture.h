@@ -14,6 +14,7 @@
 #include "cards/model/SmartCard.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/SimulatedCardReader.h"
+#include "tools/democard/DemoCards.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,9 +40,6 @@ public:
 
 // Empties the registry folder of the test process.
 void ClearRegistry();
-
-// An image of a Schulthess value card on an SLE 4442 chip.
-QByteArray SchulthessValueCard(int number, Currency value);
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -121,7 +121,7 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
   main->FCardAdministration->SelectCardByID(0, {TCardNodeType::ntValueCard});
   main->PCMain->setCurrentWidget(main->TSUserActions);
 
-  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCard(1234, Currency::FromUnits(25))));
+  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(1234, Currency::FromUnits(25))));
   EXPECT_EQ(main->PCMain->currentWidget(), main->TSCardAdministration);
   EXPECT_EQ(main->PCCardAdministration->currentWidget(), main->TSCAValueCard);
   EXPECT_EQ(main->FCAValueCard->PCardValue->text(), QStringLiteral("25.00 CHF (1234)"));
@@ -150,7 +150,7 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
 
 TEST_F(Pages, WithoutTheCardAdministrationTheValueCardPageShowsTheCard) {
   main->PCMain->setTabVisible(main->PCMain->indexOf(main->TSCardAdministration), false);
-  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCard(77, Currency::FromUnits(12))));
+  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(77, Currency::FromUnits(12))));
   EXPECT_EQ(main->PCMain->currentWidget(), main->TSValueCard);
   EXPECT_EQ(main->FSimpleValueCard->PCardValue->text(), QStringLiteral("12.00 CHF (77)"));
 }

@@ -92,7 +92,7 @@ TEST_F(StartUp, ACardInTheReaderIsRecordedAndNotShown) {
   sim->OnSearch = [this] {
     // The reader reports the card as soon as it is open.
     QTimer::singleShot(0, [this] {
-      sim->InsertCard(SchulthessValueCard(1234, Currency::FromUnits(25)), TSmartCardType::SCT_SLE_4442);
+      sim->InsertCard(SchulthessValueCardImage(1234, Currency::FromUnits(25)), TSmartCardType::SCT_SLE_4442);
     });
   };
   RunStartUp();

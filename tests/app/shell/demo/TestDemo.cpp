@@ -1,0 +1,186 @@
+// The real program under Xvfb, started by scripts/demo with its private pcscd,
+// virtual reader and virtual value cards: the operator logs in, puts a value
+// card in, loads it through the window and closes the program. The test
+// drives the program through its test hook (QX_UI_PROBE) and keeps
+// screenshots of the main window at 1024x768 and at its minimum size.
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestCommand.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+const QString SourceDir = QStringLiteral(QX_SOURCE_DIR);
+const QString BuildDir = QStringLiteral(QX_BUILD_DIR);
+// The screenshots, for a look at the window.
+const QString ShotDir = BuildDir + QStringLiteral("/screenshots");
+
+QString Missing() {
+  if (geteuid() != 0)
+    return QStringLiteral("the demo needs root for its private pcscd");
+  if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+    return QStringLiteral("xvfb-run is not installed");
+  return QString();
+}
+
+bool Until(const std::function<bool()> &done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired())
+      return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+class Demo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QX_SKIP_OUTSIDE_TEST_COMMAND(Missing());
+    m_Folder = qxtest::TempRoot() + QStringLiteral("/demo-test");
+    QDir().mkpath(m_Folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The program shows its windows on the X server of xvfb-run.
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("QX_DEMO_DIR"), m_Folder + QStringLiteral("/demo"));
+    environment.insert(QStringLiteral("QX_DEMO_NO_BUILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("BUILD_DIR"), BuildDir);
+    environment.insert(QStringLiteral("QX_UI_PROBE"), m_Folder + QStringLiteral("/probe"));
+    m_Demo.setProcessEnvironment(environment);
+    m_Demo.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that whatever is left can be ended at once.
+    m_Demo.setChildProcessModifier([] { setsid(); });
+    m_Demo.start(QStringLiteral("xvfb-run"),
+                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                  SourceDir + QStringLiteral("/scripts/demo")});
+    ASSERT_TRUE(m_Demo.waitForStarted());
+    ASSERT_TRUE(Until(
+        [this] {
+          m_Probe.connectToServer(m_Folder + QStringLiteral("/probe"));
+          return m_Probe.waitForConnected(200) || m_Demo.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(m_Probe.state(), QLocalSocket::ConnectedState) << Output().toStdString();
+  }
+
+  void TearDown() override {
+    if (m_Demo.state() == QProcess::NotRunning)
+      return;
+    if (!m_Demo.waitForFinished(100)) {
+      ::kill(-pid_t(m_Demo.processId()), SIGTERM);
+      m_Demo.waitForFinished(20000);
+    }
+  }
+
+  // One request of the test hook and its answer; "" when none came.
+  QString Ask(const QString &request, int ms = 10000) {
+    m_Probe.write(request.toUtf8() + '\n');
+    m_Probe.flush();
+    QDeadlineTimer deadline(ms);
+    while (!m_Probe.canReadLine())
+      if (deadline.hasExpired() || !m_Probe.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return QString();
+    return QString::fromUtf8(m_Probe.readLine()).trimmed();
+  }
+  bool AskUntil(const QString &request, const QString &answer, int ms = 20000) {
+    return Until([&] { return Ask(request) == answer; }, ms);
+  }
+
+  // The demo's card command.
+  int Card(const QStringList &arguments) {
+    QProcess card;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QX_DEMO_DIR"), m_Folder + QStringLiteral("/demo"));
+    environment.insert(QStringLiteral("BUILD_DIR"), BuildDir);
+    card.setProcessEnvironment(environment);
+    card.start(SourceDir + QStringLiteral("/scripts/demo"), QStringList{QStringLiteral("card")} + arguments);
+    return card.waitForFinished(20000) ? card.exitCode() : -1;
+  }
+
+  // Answers every message in front with OK until `request` gives `answer`;
+  // the messages' texts.
+  QStringList AnswerMessagesUntil(const QString &request, const QString &answer) {
+    QStringList messages;
+    Until(
+        [&] {
+          if (Ask(request) == answer)
+            return true;
+          const QString modal = Ask(QStringLiteral("modal"));
+          if (!modal.isEmpty() && modal != QLatin1String("-")) {
+            messages << modal;
+            Ask(QStringLiteral("press OK"));
+          }
+          return false;
+        },
+        60000);
+    return messages;
+  }
+
+  QString Output() { return QString::fromLocal8Bit(m_Demo.readAll()); }
+
+  QString m_Folder;
+  QProcess m_Demo;
+  QLocalSocket m_Probe;
+};
+
+TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
+  // The login of a new database: the user "master". The value card in the
+  // reader is no key card: the login says so first.
+  const QStringList atLogin = AnswerMessagesUntil(QStringLiteral("visible FUserLogon"), QStringLiteral("1"));
+  ASSERT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("1")) << Output().toStdString();
+  EXPECT_EQ(atLogin, QStringList({QStringLiteral("Falsche oder unbekannte Karte gefunden [1000].")}));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EUser master")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EPassword Tamvik58")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("press OK")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1")) << Output().toStdString();
+  EXPECT_EQ(Ask(QStringLiteral("title")), QStringLiteral("Vorlan"));
+  EXPECT_EQ(Ask(QStringLiteral("text FMain/PCMain")), QStringLiteral("Kartenverwaltung"));
+  // The card that was in the reader at the start is not shown.
+  const QString value = QStringLiteral("text FMain/FCAValueCard/PCardValue");
+  EXPECT_EQ(Ask(value), QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken."));
+
+  // The operator swaps it for card 2 (1002, 10.00): the card administration shows it.
+  ASSERT_EQ(Card({QStringLiteral("swap")}), 0);
+  ASSERT_TRUE(AskUntil(value, QStringLiteral("10.00 CHF (1002)"))) << Ask(value).toStdString();
+  EXPECT_EQ(Ask(QStringLiteral("visible FMain/FCAValueCard/GBWriteCard")), QStringLiteral("1"));
+
+  // 5.00 loaded with the first row's button; the card is read again.
+  ASSERT_EQ(Ask(QStringLiteral("text FMain/FCAValueCard/FSCValue0/ASBWriteCard")),
+            QStringLiteral("CHF auf Karte schreiben"));
+  ASSERT_EQ(Ask(QStringLiteral("click FMain/FCAValueCard/FSCValue0/ASBWriteCard")), QStringLiteral("ok"));
+  const QStringList messages = AnswerMessagesUntil(value, QStringLiteral("15.00 CHF (1002)"));
+  EXPECT_EQ(Ask(value), QStringLiteral("15.00 CHF (1002)")) << messages.join('\n').toStdString();
+  EXPECT_TRUE(messages.contains(QStringLiteral("Karte wurde erstellt.")))
+      << messages.join('\n').toStdString();
+
+  // The window as it looks, at the size of the screen and at its minimum size.
+  QDir().mkpath(ShotDir);
+  for (const auto &[width, height] : {std::pair{1024, 768}, std::pair{610, 450}}) {
+    ASSERT_EQ(Ask(QStringLiteral("resize %1 %2").arg(width).arg(height)), QStringLiteral("ok"));
+    QThread::msleep(500);
+    const QString shot = ShotDir + QStringLiteral("/demo-%1x%2.png").arg(width).arg(height);
+    ASSERT_EQ(Ask(QStringLiteral("grab-window ") + shot), QStringLiteral("ok"));
+    const QImage image(shot);
+    EXPECT_EQ(image.width(), width);
+    EXPECT_EQ(image.height(), height);
+  }
+
+  ASSERT_EQ(Ask(QStringLiteral("close")), QStringLiteral("ok"));
+  ASSERT_TRUE(m_Demo.waitForFinished(30000));
+  EXPECT_EQ(m_Demo.exitCode(), 0) << Output().toStdString();
+  EXPECT_FALSE(QDir(m_Folder + QStringLiteral("/demo")).exists()) << "the demo removed what it made";
+}
+
+} // namespace
