@@ -99,5 +99,8 @@ TVRLProgram::~TVRLProgram() {
 }
 
 int TVRLProgram::Run() {
+  // For the start-up benchmark only: no splash to wait for.
+  if (qEnvironmentVariableIsSet("QX_BENCH_NO_SPLASH"))
+    m_Application.SetShowSplash(false);
   return m_Application.Run();
 }

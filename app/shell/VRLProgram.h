@@ -44,7 +44,8 @@ public:
   TVRLProgram(const TVRLProgram &) = delete;
   TVRLProgram &operator=(const TVRLProgram &) = delete;
 
-  // The splash, then the message loop; the exit code.
+  // The splash, then the message loop; the exit code. The environment
+  // variable QX_BENCH_NO_SPLASH (bench/shell) leaves the splash out.
   int Run();
 
   TFMain *FMain = nullptr;

@@ -1,0 +1,156 @@
+// bench_shell: the program's start-up to a usable main window (its splash left
+// out with QX_BENCH_NO_SPLASH) against a bare Qt Widgets window with the same
+// pages on the same SQLite database. The program runs on the PC/SC reader of
+// the environment (scripts/bench-shell starts a private pcscd with the virtual
+// reader); the time its login dialog waits for the user is left out, the check
+// of the password is counted. Prints the median of each, and the ratio.
+//   bench_shell [--runs N]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const QString BuildDir = QStringLiteral(QX_BUILD_DIR);
+
+class TProbe {
+public:
+  explicit TProbe(const QString &name) {
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+      m_Socket.connectToServer(name);
+      if (m_Socket.waitForConnected(100))
+        return;
+      if (deadline.hasExpired())
+        throw std::runtime_error("the program's test hook does not answer");
+      QThread::msleep(2);
+    }
+  }
+  QString Ask(const QString &request) {
+    m_Socket.write(request.toUtf8() + '\n');
+    m_Socket.flush();
+    while (!m_Socket.canReadLine())
+      if (!m_Socket.waitForReadyRead(60000))
+        throw std::runtime_error("no answer to " + request.toStdString());
+    return QString::fromUtf8(m_Socket.readLine()).trimmed();
+  }
+
+private:
+  QLocalSocket m_Socket;
+};
+
+// Milliseconds from the start of the program to its usable main window,
+// without the time its login dialog waited.
+double ProgramStartUp(const QProcessEnvironment &environment, const QString &probe) {
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setStandardOutputFile(QProcess::nullDevice());
+  program.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer clock;
+  clock.start();
+  program.start(BuildDir + QStringLiteral("/app/vorlan"), {});
+  TProbe hook(probe);
+  while (hook.Ask(QStringLiteral("visible FUserLogon")) != QLatin1String("1"))
+    QThread::usleep(500);
+  const qint64 shown = clock.nsecsElapsed();
+  hook.Ask(QStringLiteral("set FUserLogon/EUser master"));
+  hook.Ask(QStringLiteral("set FUserLogon/EPassword Tamvik58"));
+  const qint64 answered = clock.nsecsElapsed();
+  hook.Ask(QStringLiteral("press OK"));
+  if (hook.Ask(QStringLiteral("wait-ready")) != QLatin1String("1"))
+    throw std::runtime_error("the program did not start");
+  const qint64 ready = clock.nsecsElapsed();
+  if (hook.Ask(QStringLiteral("title")) != QLatin1String("Vorlan"))
+    throw std::runtime_error("the program's window is not there");
+  hook.Ask(QStringLiteral("close"));
+  if (!program.waitForFinished(30000) || program.exitCode() != 0)
+    throw std::runtime_error("the program did not end");
+  return double(ready - (answered - shown)) / 1e6;
+}
+
+double BareStartUp(const QProcessEnvironment &environment, const QString &database) {
+  QProcess bare;
+  bare.setProcessEnvironment(environment);
+  QElapsedTimer clock;
+  clock.start();
+  bare.start(BuildDir + QStringLiteral("/bench/shell/bench_shell_bare"), {database});
+  while (!bare.canReadLine())
+    if (!bare.waitForReadyRead(30000))
+      throw std::runtime_error("the bare window did not start");
+  const qint64 ready = clock.nsecsElapsed();
+  bare.waitForFinished(30000);
+  return double(ready) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+int Run(int runs) {
+  QTemporaryDir folder;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto &[variable, name] : {std::pair{"QX_COMMON_DATA_DIR", "data"},
+                                       {"QX_REGISTRY_DIR", "registry"},
+                                       {"XDG_CONFIG_HOME", "config"},
+                                       {"XDG_DATA_HOME", "share"},
+                                       {"XDG_RUNTIME_DIR", "runtime"}}) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QString::fromLatin1(variable), path);
+  }
+  const QString probe = folder.filePath(QStringLiteral("probe"));
+  environment.insert(QStringLiteral("QX_UI_PROBE"), probe);
+  environment.insert(QStringLiteral("QX_BENCH_NO_SPLASH"), QStringLiteral("1"));
+  const QString database = folder.filePath(QStringLiteral("data/MALTOREN AG/Vorlan/Vorlan.db"));
+  QDir().mkpath(QFileInfo(database).path());
+  if (QProcess::execute(
+          BuildDir + QStringLiteral("/tools/democard/democard"),
+          {QStringLiteral("database"), database, QStringLiteral("1001"), QStringLiteral("1002")}) != 0)
+    throw std::runtime_error("the database could not be made");
+
+  // The first start writes the report files and the settings: not counted.
+  ProgramStartUp(environment, probe);
+  BareStartUp(environment, database);
+  std::vector<double> program, bare;
+  for (int run = 0; run < runs; ++run) {
+    program.push_back(ProgramStartUp(environment, probe));
+    bare.push_back(BareStartUp(environment, database));
+  }
+  const double programMs = Median(program), bareMs = Median(bare);
+  std::printf("start-up to a usable main window, median of %d runs (splash left out)\n", runs);
+  std::printf("  program (vorlan)             %8.1f ms\n", programMs);
+  std::printf("  bare Qt Widgets window       %8.1f ms\n", bareMs);
+  std::printf("  ratio                        %8.2f x\n", programMs / bareMs);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication application(argc, argv);
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("runs of each (11)"),
+                                QStringLiteral("n"), QStringLiteral("11"));
+  parser.addOption(runs);
+  parser.process(application);
+  try {
+    return Run(std::max(1, parser.value(runs).toInt()));
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "bench_shell: %s\n", error.what());
+    return 1;
+  }
+}
