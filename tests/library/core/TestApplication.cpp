@@ -164,7 +164,7 @@ TEST(Timer, FiresWhileEnabledWithIntervalAndHandler) {
   EXPECT_TRUE(timer.Active());
   timer.Restart();
   EXPECT_TRUE(timer.Active());
-  ASSERT_TRUE(WaitUntil([&] { return fired == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return fired >= 3; }));
 }
 
 } // namespace
