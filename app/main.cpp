@@ -17,6 +17,7 @@
 #include "library/core/QXLogging.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXCrashDialog.h"
+#include "library/core/ui/QXFormTranslator.h"
 #include "library/settings/QXSettings.h"
 #include "readers/omnikey/OKReaders.h"
 #include "readers/uslb/QXUSLB.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv) {
     return RunCrashReporter(argc, argv);
   TQXApplication app(argc, argv);
   InstallCrashHandler(app.OriginalArguments());
+  InstallFormTranslator();
   QCoreApplication::setApplicationName(GetProductName());
 
   // The library's own units: the trace (a file with the switch "L"), the error

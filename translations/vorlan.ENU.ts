@@ -55,6 +55,29 @@
     </message>
 </context>
 <context>
+    <name>CardLogon</name>
+    <message>
+        <location filename="../app/dialogs/CardLogon.cpp" line="21"/>
+        <source>Abbrechen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/CardLogon.cpp" line="17"/>
+        <source>Benutzeranmeldung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/CardLogon.cpp" line="19"/>
+        <source>Stecken Sie Ihre Key Card oder Verwaltungskarte in den Kartenleser...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/CardLogon.cpp" line="18"/>
+        <source>Stecken Sie die Verwaltungskarte in den Kartenleser...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CardReader</name>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="15"/>
@@ -774,6 +797,227 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="16"/>
         <source>Zeichenkette</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Forms</name>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="40"/>
+        <source> bis </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="93"/>
+        <source>&amp;Abbrechen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="71"/>
+        <source>&amp;Administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="140"/>
+        <source>&amp;Filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="155"/>
+        <source>&amp;Schließen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="92"/>
+        <source>&amp;Speichern</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="50"/>
+        <source>Abbrechen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <source>Administrator</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="30"/>
+        <source>Alles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/ActionProtocol.cpp" line="27"/>
+        <source>Auflistung aller Benutzeraktionen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="31"/>
+        <source>Auflistung aller Ladungen und Löschungen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="28"/>
+        <source>Auswahl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="51"/>
+        <source>Auswahl der Lade- und Löschaktionen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <source>Benutzername</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="132"/>
+        <source>Benutzerverwaltung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="26"/>
+        <source>Bereichsauswahl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="206"/>
+        <source>Datenquellen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="60"/>
+        <source>Datenquellen und Funktionen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
+        <source>Der eingestellte Ladebetrag ist ungültig!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/RangeSelection.cpp" line="32"/>
+        <source>Eingeschränkt:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="30"/>
+        <source>Eingestellten Betrag auf die Karte schreiben</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="243"/>
+        <source>Fehler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="155"/>
+        <source>Filter der Kartenverwaltung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="191"/>
+        <source>Filter: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
+        <source>Funktionen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="179"/>
+        <source>Ja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
+        <source>Karte erfassen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="66"/>
+        <source>Karte löschen / entladen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="161"/>
+        <source>Karteneigenschaften</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
+        <source>Kartengruppe erfassen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="160"/>
+        <source>Kartengruppeneigenschaften</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/VorlanValue.cpp" line="18"/>
+        <source>Ladebetrag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="95"/>
+        <source>S&amp;chliessen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="133"/>
+        <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="241"/>
+        <source>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="230"/>
+        <source>Variablen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/reports/Reports.cpp" line="32"/>
+        <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="202"/>
+        <source>Zeigt Informationen über die Applikation an.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="318"/>
+        <source>dd.MM.yyyy HH:mm:ss</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>KeyCards</name>
+    <message>
+        <location filename="../app/dialogs/KeyCards.cpp" line="17"/>
+        <source>Falsche oder unbekannte Karte gefunden [%s].</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/KeyCards.cpp" line="15"/>
+        <source>Fehler beim Lesen der Karte.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/KeyCards.cpp" line="16"/>
+        <source>Karte ist nicht registriert!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2208,97 +2452,97 @@ Weitere Informationen zu einer Option mit %3:s /?:[Option]</source>
 <context>
     <name>QXCrashDialog</name>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="38"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="39"/>
         <source>&amp;Beenden</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="40"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="41"/>
         <source>&amp;Details</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="39"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="40"/>
         <source>&amp;Neustart</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="36"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="37"/>
         <source>CPU</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="37"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="38"/>
         <source>CPU Informationen</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="32"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="33"/>
         <source>Call Stack</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="33"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="34"/>
         <source>Call Stack Informationen</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="45"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="46"/>
         <source>Die Nachricht konnte nicht vollständig übermittelt werden!</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="44"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="45"/>
         <source>Die Nachricht wurde erfolgreich versandt.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="26"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="27"/>
         <source>Fehler</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="41"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="42"/>
         <source>Fehler als Email &amp;senden</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="43"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="44"/>
         <source>Gehe zur Support-Seite</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="30"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="31"/>
         <source>Generell</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="31"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="32"/>
         <source>Generelle Informationen</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="42"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="43"/>
         <source>In die Zwischenablage &amp;kopieren</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="25"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="26"/>
         <source>Informationen</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="35"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="36"/>
         <source>Modul Informationen</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="34"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="35"/>
         <source>Module</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="27"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="28"/>
         <source>Während der Programmausführung ist ein Fehler aufgetreten.
 Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
         <translation type="unfinished"></translation>
@@ -3259,6 +3503,109 @@ Firmware: %4:s
     </message>
 </context>
 <context>
+    <name>SecuritySettings</name>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="40"/>
+        <source>Allgemein</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="47"/>
+        <source>Automatisch abmelden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="55"/>
+        <source>Benutzer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="53"/>
+        <source>Beschreibung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="46"/>
+        <source>Erweiterte Einstellungen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="49"/>
+        <source>Ja</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="52"/>
+        <source>Kartennr.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="41"/>
+        <source>Kartenverwaltung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="57"/>
+        <source>Key Card löschen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="54"/>
+        <source>Kurzzeichen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="50"/>
+        <source>Leerlaufzeit bis zum Abmelden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="51"/>
+        <source>Minuten</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="45"/>
+        <source>Mit Key Card</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="44"/>
+        <source>Mit Verwaltungskarte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="48"/>
+        <source>Nein</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="56"/>
+        <source>Neue Key Card registrieren</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="42"/>
+        <source>Programmstart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="39"/>
+        <source>Sicherheitseinstellungen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="43"/>
+        <source>Uneingeschränkt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/SecuritySettings.cpp" line="58"/>
+        <source>Wollen Sie die gewählte Key Card wirklich löschen?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SmartCard</name>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="17"/>
@@ -3594,182 +3941,215 @@ Port: %1:s
     </message>
 </context>
 <context>
+    <name>UserLogon</name>
+    <message>
+        <location filename="../app/dialogs/UserLogon.cpp" line="23"/>
+        <source>Anmeldung mit Benutzername und Kennwort oder stecken Sie Ihre Key Card in die Station.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserLogon.cpp" line="20"/>
+        <source>Benutzeranmeldung</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserLogon.cpp" line="21"/>
+        <source>Benutzername:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserLogon.cpp" line="25"/>
+        <source>Dieser Key Card ist kein Benutzer zugeordnet!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserLogon.cpp" line="22"/>
+        <source>Kennwort:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="70"/>
+        <location filename="../app/shell/VRLMain.cpp" line="81"/>
         <source>&amp;?</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="71"/>
-        <source>&amp;Beenden</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="68"/>
-        <source>&amp;Datei</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="79"/>
-        <source>&amp;Info...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="73"/>
-        <source>&amp;Optionen...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="75"/>
-        <source>&amp;Sicherheitseinstellungen...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
-        <source>&amp;Wiederherstellen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="60"/>
-        <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="72"/>
-        <source>Beendet das Programm</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
-        <source>Benutzerverwaltung</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="66"/>
-        <source>Berichte</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;?</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLMain.cpp" line="82"/>
-        <source>Berichtskonfiguration</source>
-        <translation type="unfinished"></translation>
+        <source>&amp;Beenden</source>
+        <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="69"/>
-        <source>E&amp;xtras</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="79"/>
+        <source>&amp;Datei</source>
+        <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="78"/>
-        <source>Eine Email an den Kundensupport schreiben</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <source>&amp;Info...</source>
+        <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="74"/>
-        <source>Einstellungen des Programms bearbeiten</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <source>&amp;Optionen...</source>
+        <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="53"/>
-        <source>Einstellungen werden geladen...</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <source>&amp;Sicherheitseinstellungen...</source>
+        <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="57"/>
-        <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <source>&amp;Wiederherstellen</source>
+        <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="54"/>
-        <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="71"/>
+        <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
+        <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
-        <source>Kartenleser wählen</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <source>Beendet das Programm</source>
+        <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="63"/>
-        <source>Kartenverwaltung</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="59"/>
-        <source>Keine Verwaltungskarte in der Station!</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <source>Benutzerverwaltung</source>
+        <translation>User administration</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLMain.cpp" line="77"/>
-        <source>Kunden&amp;support</source>
-        <translation type="unfinished"></translation>
+        <source>Berichte</source>
+        <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
-        <source>Ladungen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="81"/>
-        <source>Mainoptions</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="51"/>
-        <source>Programm starten...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
-        <source>Programmstart und Key Cards einstellen</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
-        <source>Protokoll</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="52"/>
-        <source>Version der Tabellen überprüfen...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="50"/>
-        <source>Vorlan</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../app/shell/VRLMain.cpp" line="62"/>
-        <source>Werkarten</source>
-        <translation type="unfinished"></translation>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <source>Berichtskonfiguration</source>
+        <translation>Report configuration</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLMain.cpp" line="80"/>
+        <source>E&amp;xtras</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <source>Eine Email an den Kundensupport schreiben</source>
+        <translation>Write an e-mail to customer support</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <source>Einstellungen des Programms bearbeiten</source>
+        <translation>Edit the program's settings</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <source>Einstellungen werden geladen...</source>
+        <translation>Loading settings...</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="68"/>
+        <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
+        <translation>No card reader is connected. This function needs a card reader!</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
+        <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <source>Kartenleser wählen</source>
+        <translation>Choose card reader</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="74"/>
+        <source>Kartenverwaltung</source>
+        <translation>Card administration</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="70"/>
+        <source>Keine Verwaltungskarte in der Station!</source>
+        <translation>No administration card in the station!</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <source>Kunden&amp;support</source>
+        <translation>Customer &amp;support</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="75"/>
+        <source>Ladungen</source>
+        <translation>Loads</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <source>Mainoptions</source>
+        <translation>Main options</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="62"/>
+        <source>Programm starten...</source>
+        <translation>Starting program...</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <source>Programmstart und Key Cards einstellen</source>
+        <translation>Set up program start and key cards</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <source>Protokoll</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="63"/>
+        <source>Version der Tabellen überprüfen...</source>
+        <translation>Checking the version of the tables...</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="61"/>
+        <source>Vorlan</source>
+        <translation>Vorlan</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="73"/>
+        <source>Werkarten</source>
+        <translation>Value cards</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>Zeigt Informationen über die Applikation an.</source>
-        <translation type="unfinished"></translation>
+        <translation>Shows information about the application.</translation>
     </message>
 </context>
 <context>
     <name>VRLProgram</name>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="20"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="26"/>
         <source>Anmeldung ohne Vorgaben</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="17"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="23"/>
         <source>Datenbank reorganisieren</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="18"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="24"/>
         <source>Erstellt und erweitert die Tabellen der Datenbank beim Start in jedem Fall.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="21"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="27"/>
         <source>Jede Anmeldung beginnt mit leerem Benutzernamen und Kennwort.</source>
         <translation type="unfinished"></translation>
     </message>

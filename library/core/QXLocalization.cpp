@@ -60,6 +60,8 @@ constexpr TQXLocaleInfo Locales[] = {
 // clang-format on
 
 std::unique_ptr<TQXLocalizerOnFly> TheLocalizer;
+QString LanguageFolder;
+QString LanguageProgram;
 // The cache folder when this process made it; deleted at the end.
 QString OwnCacheFolder;
 
@@ -298,9 +300,16 @@ bool SelectLanguage(LCID Locale) {
 }
 
 void LoadLanguageAtStart(LCID Start) {
+  QString argument;
+  if (TCmdLineSwitches *switches = CmdLineSwitches())
+    switches->GetSwitchValue(LangSwitch, argument);
+  ChooseLanguageAtStart(argument, Start);
+}
+
+void ChooseLanguageAtStart(const QString &Argument, LCID Start) {
   TQXLocalizerOnFly *localizer = Localizer();
-  const QString program = ProgramName();
-  const QString folder = ProgramFolder();
+  const QString &program = LanguageProgram;
+  const QString &folder = LanguageFolder;
   if (!localizer || localizer->Initialized() ||
       !QFileInfo(folder + QLatin1Char('/') + program + QLatin1Char('.') + NativeExtension + TranslationSuffix)
            .isFile())
@@ -308,18 +317,15 @@ void LoadLanguageAtStart(LCID Start) {
   const QString regKey = GetAppRegKey(HKEY_CURRENT_USER);
   const QString stored = StoredAbbreviation(regKey);
   const bool given = !stored.isEmpty();
-  QString argument;
-  if (TCmdLineSwitches *switches = CmdLineSwitches())
-    switches->GetSwitchValue(LangSwitch, argument);
   localizer->SetCacheFolder(MakeCacheFolder());
   bool chosen = given;
   try {
     localizer->Init(regKey, folder, program);
   } catch (const Exception &error) {
     Trace(error.Message());
-    chosen = argument.isEmpty() && given && SelectLanguage(LocaleFromAbbreviation(stored));
+    chosen = Argument.isEmpty() && given && SelectLanguage(LocaleFromAbbreviation(stored));
   }
-  if (!argument.isEmpty() && SelectLanguage(LocaleFromAbbreviation(argument)))
+  if (!Argument.isEmpty() && SelectLanguage(LocaleFromAbbreviation(Argument)))
     chosen = true;
   if (!chosen) {
     SelectLanguage(Start);
@@ -348,11 +354,17 @@ void RemoveStaleExtracts(const QString &Folder, const QString &ProgramName) {
   }
 }
 
+void CreateQXLocalizer(const QString &Folder, const QString &ProgramName) {
+  TheLocalizer = std::make_unique<TQXLocalizerOnFly>();
+  LanguageFolder = Folder;
+  LanguageProgram = ProgramName;
+  RemoveStaleExtracts(Folder, ProgramName);
+}
+
 void RegisterQXLocalization() {
   TraceUnitInitializationEnter(GeneralLogger(), QString::fromLatin1(Unit));
   RegisterCmdLineSwitchEx(LangSwitch, {}, SLangValueName, {}, SLangCaption);
-  TheLocalizer = std::make_unique<TQXLocalizerOnFly>();
-  RemoveStaleExtracts(ProgramFolder(), ProgramName());
+  CreateQXLocalizer(ProgramFolder(), ProgramName());
   if (DialogService())
     AddStartupProc([] { LoadLanguageAtStart(); });
   else
@@ -363,6 +375,8 @@ void RegisterQXLocalization() {
 void FinalizeQXLocalization() {
   TraceUnitFinalizationEnter(GeneralLogger(), QString::fromLatin1(Unit));
   TheLocalizer.reset();
+  LanguageFolder.clear();
+  LanguageProgram.clear();
   if (!OwnCacheFolder.isEmpty() && QFileInfo(OwnCacheFolder).isDir())
     QDir(OwnCacheFolder).removeRecursively();
   OwnCacheFolder.clear();

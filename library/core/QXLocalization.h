@@ -99,15 +99,21 @@ TQXLocalizerOnFly *Localizer();
 
 // Switches to the translation that fits Locale best; false when none fits or the switch failed.
 bool SelectLanguage(LCID Locale);
-// The start-up choice of the language (once). Start is the process locale.
+// The start-up choice of the language (once) with the value of the switch
+// "Lang"; Start is the process locale.
 void LoadLanguageAtStart(LCID Start = ProcessLocale());
+// The same with Argument for the switch's value.
+void ChooseLanguageAtStart(const QString &Argument, LCID Start);
 
 // Deletes, in Folder, the copies "<ProgramName>.<abbreviation>" left beside a
 // translation "<ProgramName>.<abbreviation>.qm" (abbreviations of 2 or 3
 // letters only); a copy that cannot be deleted is told to the operator.
 void RemoveStaleExtracts(const QString &Folder, const QString &ProgramName);
 
-// The switch "Lang", the localizer, the stale copies beside the program, and
+// The localizer on the language files in Folder named after ProgramName; the
+// stale copies there are removed.
+void CreateQXLocalizer(const QString &Folder, const QString &ProgramName);
+// The switch "Lang", the localizer on the files beside the program, and
 // LoadLanguageAtStart in the start-up chain (at once in a console program).
 void RegisterQXLocalization();
 // Unloads the translation and deletes the cache folder when this process made it.

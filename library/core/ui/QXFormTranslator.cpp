@@ -1,0 +1,108 @@
+#include "library/core/ui/QXFormTranslator.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr const char *Context = "Forms";
+
+// Sets the translation of one text; Key names where the German text is kept.
+template <class Get, class Set> void Translate(QObject *object, const QByteArray &key, Get get, Set set) {
+  const QString current = get();
+  if (current.isEmpty())
+    return;
+  const QByteArray sourceKey = "_qx_source_" + key;
+  const QByteArray shownKey = "_qx_shown_" + key;
+  // A text the code changed since the last translation is the new German text.
+  QString source = current;
+  if (object->property(shownKey).toString() == current && object->property(sourceKey).isValid())
+    source = object->property(sourceKey).toString();
+  const QString translated = QCoreApplication::translate(Context, source.toUtf8().constData());
+  object->setProperty(sourceKey, source);
+  object->setProperty(shownKey, translated);
+  if (translated != current)
+    set(translated);
+}
+
+void TranslateProperty(QObject *object, const char *name) {
+  Translate(
+      object, name, [&] { return object->property(name).toString(); },
+      [&](const QString &text) { object->setProperty(name, text); });
+}
+
+void TranslateAction(QAction *action) {
+  if (action->isSeparator())
+    return;
+  TranslateProperty(action, "text");
+  TranslateProperty(action, "toolTip");
+  TranslateProperty(action, "statusTip");
+}
+
+void TranslateWidget(QWidget *widget) {
+  if (widget->isWindow())
+    TranslateProperty(widget, "windowTitle");
+  if (qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget))
+    TranslateProperty(widget, "text");
+  if (qobject_cast<QGroupBox *>(widget) || qobject_cast<QMenu *>(widget))
+    TranslateProperty(widget, "title");
+  if (qobject_cast<QLineEdit *>(widget))
+    TranslateProperty(widget, "placeholderText");
+  TranslateProperty(widget, "toolTip");
+  TranslateProperty(widget, "statusTip");
+  if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+    for (int i = 0; i < tabs->count(); ++i)
+      Translate(
+          tabs, "tab" + QByteArray::number(i), [&] { return tabs->tabText(i); },
+          [&](const QString &text) { tabs->setTabText(i, text); });
+  if (auto *tree = qobject_cast<QTreeWidget *>(widget))
+    if (QTreeWidgetItem *header = tree->headerItem())
+      for (int i = 0; i < header->columnCount(); ++i)
+        Translate(
+            tree, "header" + QByteArray::number(i), [&] { return header->text(i); },
+            [&](const QString &text) { header->setText(i, text); });
+  for (QAction *action : widget->actions())
+    TranslateAction(action);
+}
+
+class TFormTranslator : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::LanguageChange) &&
+        watched->isWidgetType()) {
+      auto *widget = static_cast<QWidget *>(watched);
+      if (widget->isWindow())
+        TranslateForm(widget);
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+void TranslateForm(QWidget *Window) {
+  if (!Window)
+    return;
+  TranslateWidget(Window);
+  for (QWidget *child : Window->findChildren<QWidget *>())
+    TranslateWidget(child);
+}
+
+void InstallFormTranslator() {
+  static TFormTranslator *translator = nullptr;
+  if (translator || !qApp)
+    return;
+  translator = new TFormTranslator(qApp);
+  qApp->installEventFilter(translator);
+}

@@ -1,0 +1,74 @@
+// The program's languages in the main window: the switch "Lang" at start and
+// the language menu, with the translations built beside the program.
+#include "library/core/QXCmdLine.h"
+#include "library/core/QXLocalization.h"
+#include "library/core/QXRegistry.h"
+#include "tests/app/shell/MainWindowFixture.h"
+#include "tests/support/ChildTest.h"
+
+#include <QMenu>
+
+namespace {
+
+using qxtest::MainWindowTest;
+
+const QString ProgramName = QStringLiteral("vorlan");
+
+QStringList MenuTitles(const TFMain &main) {
+  return {main.MFile->title(), main.MExtras->title(), main.MLanguage->title(), main.AFQuit->text()};
+}
+
+// The child: the start-up with the command line in QX_TEST_COMMAND_LINE, then
+// the main window; it prints the titles of its menus.
+TEST_F(MainWindowTest, DISABLED_StartWithCommandLine) {
+  RegisterCmdLineSwitchEx(QStringLiteral("Lang"));
+  CmdLineSwitches()->ProcessSwitches({ProgramName, qEnvironmentVariable("QX_TEST_COMMAND_LINE")});
+  CreateQXLocalizer(QStringLiteral(QX_TRANSLATIONS_DIR), ProgramName);
+  LoadLanguageAtStart(LocaleFromName(QStringLiteral("fr_FR")));
+  CreateMain();
+  printf("menus: %s\n", qPrintable(MenuTitles(*main).join(QLatin1Char('|'))));
+  FinalizeQXLocalization();
+}
+
+TEST(Languages, TheSwitchLangChoosesTheLanguageOfTheMainMenu) {
+  const struct {
+    const char *CommandLine, *Menus;
+  } cases[] = {{"/Lang:ENU", "&File|E&xtras|Language|&Quit"},
+               {"/lang:enu", "&File|E&xtras|Language|&Quit"},
+               {"/Lang:XYZ", "&Datei|E&xtras|Sprache|&Beenden"}};
+  for (const auto &entry : cases) {
+    auto child = qxtest::StartChildTest(QStringLiteral("MainWindowTest.DISABLED_StartWithCommandLine"),
+                                        {{"QX_TEST_COMMAND_LINE", QString::fromLatin1(entry.CommandLine)}});
+    ASSERT_TRUE(child->waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child->readAll());
+    EXPECT_EQ(child->exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("menus: ") + QString::fromLatin1(entry.Menus)))
+        << entry.CommandLine << "\n"
+        << output.toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, TheLanguageMenuSwitchesTheWindowAndKeepsTheChoice) {
+  CreateQXLocalizer(QStringLiteral(QX_TRANSLATIONS_DIR), ProgramName);
+  ChooseLanguageAtStart(QString(), LocaleFromName(QStringLiteral("fr_FR")));
+  CreateMain();
+  QStringList items;
+  for (QAction *item : main->MLanguage->actions())
+    items << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+  EXPECT_EQ(items, QStringList({"English", "Deutsch*"}));
+
+  main->MLanguage->actions().at(0)->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(MenuTitles(*main), QStringList({"&File", "E&xtras", "Language", "&Quit"}));
+  EXPECT_TRUE(main->MLanguage->actions().at(0)->isChecked());
+  TQXRegIniFile registry(HKEY_CURRENT_USER, KEY_READ, true, false, GetAppRegKey(HKEY_CURRENT_USER));
+  EXPECT_EQ(registry.ReadString(QString(), QStringLiteral("LocalizerExt"), QString()), QStringLiteral("ENU"));
+
+  main->MLanguage->actions().at(1)->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(MenuTitles(*main), QStringList({"&Datei", "E&xtras", "Sprache", "&Beenden"}));
+  EXPECT_EQ(registry.ReadString(QString(), QStringLiteral("LocalizerExt"), QString()), QStringLiteral("DEU"));
+  FinalizeQXLocalization();
+}
+
+} // namespace
