@@ -19,6 +19,7 @@
 #include "library/core/ui/QXCrashDialog.h"
 #include "library/core/ui/QXFormTranslator.h"
 #include "library/settings/QXSettings.h"
+#include "library/settings/ui/QXSettingsEditor.h"
 #include "readers/omnikey/OKReaders.h"
 #include "readers/uslb/QXUSLB.h"
 #include "readers/uslb/USLBDefs.h"
@@ -40,6 +41,8 @@ int main(int argc, char **argv) {
   RegisterQXErrorTexts();
   RegisterQXClasses();
   RegisterQXSettings();
+  RegisterQXSettingsEditor();
+  SetSettingsSupportAddress([] { return AppSettings()->User()->Support()->Address()->Value(); });
 
   // The readers, the Mifare key routines and the card families in the system's order.
   RegisterQXSmartCardReader();
@@ -71,6 +74,7 @@ int main(int argc, char **argv) {
   FinalizeQXSmartCardReader();
   FinalizeQXLocalization();
   FinalizeCmdLineSwitches();
+  FinalizeQXSettingsEditor();
   FinalizeQXSettings();
   FinalizeLogging();
   return exitCode;

@@ -5,12 +5,9 @@
 // loaded nor saved here, because the reader facade stores the choice.
 #include "library/settings/QXSettingsProperties.h"
 
-class TQXSPSmartCardReader : public TAbstractQXSPSmartCardReader {
+class TQXSPSmartCardReader : public TAbstractQXSPSmartCardReader, public IQXSettingsChoices {
   QX_DECLARE_CLASS(TQXSPSmartCardReader, TAbstractQXSPSmartCardReader)
 public:
-  using TGetChoice = TCustomQXSettingsEnumProperty::TGetChoice;
-  using TSelectChoice = TCustomQXSettingsEnumProperty::TSelectChoice;
-
   explicit TQXSPSmartCardReader(TCustomQXSettings *AOwner);
 
   bool Changed() const override;
@@ -28,9 +25,9 @@ public:
 
   // One choice per entry of the manager's reader list, selected when the
   // reader is available and set to that entry's device.
-  virtual void GetChoices(const TGetChoice &Callback) const;
+  void GetChoices(const TGetChoice &Callback) const override;
   // The first entry whose text Callback accepts becomes the reader.
-  virtual void SelectChoice(const TSelectChoice &Callback);
+  void SelectChoice(const TSelectChoice &Callback) override;
 
 protected:
   void DoLoad() override {}

@@ -26,6 +26,33 @@ enum class TQXValueKind {
   vkOther
 };
 
+// Capabilities that editors ask a property for, besides its class.
+
+// A property whose value is one (or a set) of named choices.
+class IQXSettingsChoices {
+public:
+  using TGetChoice = std::function<void(const QString &Text, bool Selected)>;
+  using TSelectChoice = std::function<bool(const QString &Text)>;
+
+  // One call per choice, in order.
+  virtual void GetChoices(const TGetChoice &callback) const = 0;
+  // Takes the choices the callback accepts.
+  virtual void SelectChoice(const TSelectChoice &callback) = 0;
+
+protected:
+  ~IQXSettingsChoices() = default;
+};
+
+// How a multi-line text editor treats the return and tab keys.
+class IQXSettingsMemoOptions {
+public:
+  virtual bool WantReturns() const = 0;
+  virtual bool WantTabs() const = 0;
+
+protected:
+  ~IQXSettingsMemoOptions() = default;
+};
+
 class TCustomQXSettingsProperty : public TQXPersistent {
   QX_DECLARE_CLASS(TCustomQXSettingsProperty, TQXPersistent)
 public:
@@ -177,20 +204,17 @@ protected:
 
 // A property whose value is an enumeration or a set of one (its bits stored
 // as an integer). Descendants give the range, the value names and Value.
-class TCustomQXSettingsEnumProperty : public TCustomQXSettingsOrdinalProperty {
+class TCustomQXSettingsEnumProperty : public TCustomQXSettingsOrdinalProperty, public IQXSettingsChoices {
   QX_DECLARE_CLASS(TCustomQXSettingsEnumProperty, TCustomQXSettingsOrdinalProperty)
 public:
-  using TGetChoice = std::function<void(const QString &Text, bool Selected)>;
-  using TSelectChoice = std::function<bool(const QString &Text)>;
-
   QString DefaultEditFrameClass() const override { return QStringLiteral("TQXSPComboBoxEditFrame"); }
   TQXValueKind ValueKind() const override {
     return IsSet() ? TQXValueKind::vkSet : TQXValueKind::vkEnumeration;
   }
   // One call per value (per element of a set), lowest first.
-  virtual void GetChoices(const TGetChoice &callback) const;
+  void GetChoices(const TGetChoice &callback) const override;
   // The first accepted value becomes Value; for a set, all accepted elements.
-  virtual void SelectChoice(const TSelectChoice &callback);
+  void SelectChoice(const TSelectChoice &callback) override;
   virtual bool IsSet() const { return false; }
 
 protected:
