@@ -3,6 +3,7 @@
 
 #include "library/core/QXRegistry.h"
 #include "library/settings/ui/QXSettingsEditor.h"
+#include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/FakeDialogService.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@ const QString AppKey = QStringLiteral("\\Software\\MALTOREN AG\\Vorlan");
 class AppSettingsEditor : public ::testing::Test {
 protected:
   void SetUp() override {
+    qxtest::ClearRegistry();
     RegisterVRLSettings();
     RegisterQXSettings();
     RegisterQXSettingsEditor();
