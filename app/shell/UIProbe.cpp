@@ -155,6 +155,18 @@ private:
         return failed;
       return ok;
     }
+    if (command == QLatin1String("show")) {
+      auto *page = qobject_cast<QWidget *>(Find(argument));
+      if (!page)
+        return failed;
+      // Each page control on the way up shows the page that holds it.
+      for (QWidget *child = page; child; child = child->parentWidget())
+        if (auto *pages = qobject_cast<QTabWidget *>(
+                child->parentWidget() ? child->parentWidget()->parentWidget() : nullptr))
+          if (pages->indexOf(child) >= 0)
+            QTimer::singleShot(0, pages, [pages, child] { pages->setCurrentWidget(child); });
+      return ok;
+    }
     if (command == QLatin1String("set")) {
       const qsizetype blank = argument.indexOf(QLatin1Char(' '));
       auto *edit = qobject_cast<QLineEdit *>(Find(argument.left(blank)));

@@ -13,6 +13,7 @@
 //   visible PATH       "1" when the widget is visible
 //   click PATH         clicks a button or triggers an action, from the event loop
 //   set PATH TEXT      puts TEXT into an edit
+//   show PATH          shows the page PATH in its page controls, as a click on its tab
 //   modal              the message of the modal window in front, or "-"
 //   press TEXT         clicks the button TEXT of the modal window in front
 //   resize W H         the main window's size

@@ -392,6 +392,9 @@ void TFMain::CreateCardAdministrationPage() {
   tree->addWidget(FCACardProperties);
   tree->setStretchFactor(0, 3);
   tree->setStretchFactor(1, 1);
+  // Wide enough for the names of the root groups below the top, also at the
+  // window's minimum size.
+  tree->setMinimumWidth(tree->fontMetrics().averageCharWidth() * 38);
   PCCardAdministration = new QTabWidget(SPCardAdministration);
   PCCardAdministration->setObjectName(QStringLiteral("PCCardAdministration"));
   connect(PCCardAdministration, &QTabWidget::currentChanged, this,
