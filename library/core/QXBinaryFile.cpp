@@ -104,6 +104,7 @@ void TCustomBinaryFile::SetSourceFile(const QString &value) {
   if (!m_Loading && !LoadFromFile(value)) {
     m_Data.clear();
     m_Compressed = false;
+    m_FileSize = 0;
   }
 }
 
@@ -183,16 +184,21 @@ void TCustomBinaryFile::LoadFromStream(QIODevice &Stream) {
 
 void TCustomBinaryFile::SaveToStream(QIODevice &Stream) {
   TMethodTrace trace(*this, "SaveToStream");
-  if (!m_Data.isEmpty()) {
-    if (!m_Compressed || m_Streaming)
-      WriteAll(Stream, m_Data.constData(), m_Data.size());
-    else
-      CopyInflated(Stream);
+  qint64 written = 0;
+  if (!m_Data.isEmpty() && (!m_Compressed || m_Streaming)) {
+    WriteAll(Stream, m_Data.constData(), m_Data.size());
+    written = m_Data.size();
+  } else if (!m_Data.isEmpty()) {
+    written = CopyInflated(Stream);
   }
+  // Held data short of the file size (none at all, cut short, damaged) is no file.
+  if (written < m_FileSize)
+    throw EQXException(
+        Format("Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.", {written, m_FileSize}));
   Stream.seek(0);
 }
 
-void TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
+qint64 TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
   QBuffer source(&m_Data);
   source.open(QIODevice::ReadOnly);
   TZDecompressionStream inflate(&source);
@@ -205,9 +211,7 @@ void TCustomBinaryFile::CopyInflated(QIODevice &Stream) {
     WriteAll(Stream, chunk.constData(), read);
     written += read;
   }
-  if (written < m_FileSize)
-    throw EQXException(
-        Format("Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.", {written, m_FileSize}));
+  return written;
 }
 
 bool TCustomBinaryFile::SaveToFile(const QString &FileName) {

@@ -40,7 +40,7 @@ public:
   void SetReload(TReloadMethod value) { m_Reload = value; }
   const QString &SourceFile() const { return m_SourceFile; }
   // A new name loads that file (unless the component is being read from its
-  // stored form); when it cannot be loaded the held data is emptied.
+  // stored form); when it cannot be loaded the held data is emptied (size 0).
   void SetSourceFile(const QString &value);
   const TOnLoadFromFileEvent &OnLoadFromFile() const { return m_OnLoadFromFile; }
   void SetOnLoadFromFile(TOnLoadFromFileEvent value) { m_OnLoadFromFile = std::move(value); }
@@ -107,7 +107,8 @@ protected:
   void WriteBinaryData(QIODevice &Stream) const;
 
 private:
-  void CopyInflated(QIODevice &Stream);
+  // Writes the inflated data, at most FileSize bytes; the count written.
+  qint64 CopyInflated(QIODevice &Stream);
 
   TReloadMethod m_Reload = rmDesignTime;
   QString m_SourceFile;

@@ -160,18 +160,22 @@ TEST(BinaryFile, DataThatDoesNotExpandToTheFileSizeIsAnError) {
     const char *Name;
     QByteArray Data;
     qint64 FileSize;
+    bool Compressed = true;
   };
   const TCase cases[] = {
       {"damaged", damaged, 100000},
       {"cut short", packed.Data().left(packed.Data().size() / 2), 100000},
       {"larger file size", packed.Data(), 100001},
+      {"no data", QByteArray(), 100000},
+      {"uncompressed, cut short", bytes.left(500), 100000, false},
   };
   const QString name = TempFile("old.bin");
   for (const TCase &c : cases) {
     WriteFile(name, "alte Datei");
     TQXBinaryFile file;
-    ReadForm(file,
-             MakeForm({{"FileSize", c.FileSize}, {"BinaryDataCompressed", true}, {"BinaryData", c.Data}}));
+    ReadForm(
+        file,
+        MakeForm({{"FileSize", c.FileSize}, {"BinaryDataCompressed", c.Compressed}, {"BinaryData", c.Data}}));
     EXPECT_THROW(Save(file), Exception) << c.Name;
     EXPECT_THROW(file.SaveToFile(name), Exception) << c.Name;
     EXPECT_EQ(ReadFile(name), "alte Datei") << c.Name;
@@ -259,6 +263,8 @@ TEST(BinaryFile, ANewSourceFileLoadsOrEmptiesTheData) {
   EXPECT_EQ(Save(file), "zwei");
   file.SetSourceFile(TempFile("missing.txt"));
   EXPECT_TRUE(file.Data().isEmpty());
+  EXPECT_EQ(file.FileSize(), 0);
+  EXPECT_EQ(Save(file), QByteArray());
   EXPECT_EQ(file.SourceFile(), TempFile("missing.txt"));
 }
 
