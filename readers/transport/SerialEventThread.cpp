@@ -84,7 +84,7 @@ void TEventThread::SampleLines() {
     m_Lines = lines;
     for (const auto &[bit, event] : {std::pair{TIOCM_CTS, evCTS}, {TIOCM_DSR, evDSR}, {TIOCM_CAR, evRLSD}})
       if (changed & bit)
-        Synchronize([this, event, state = (lines & bit) != 0] { m_Dispatch(event, state); });
+        Synchronize([this, event = event, state = (lines & bit) != 0] { m_Dispatch(event, state); });
   }
   int outQueue = 0;
   if (ioctl(m_Fd, TIOCOUTQ, &outQueue) == 0) {
