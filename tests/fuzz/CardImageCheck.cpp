@@ -94,15 +94,15 @@ QString CheckSaved(const TSmartCardClass &cls, TCustomSmartCard &card, const QSt
   return QString();
 }
 
-// A valid property that is given its own text stays valid, and from then on
-// keeps its value and text when given its text again (the first time a value
-// may be normalised: an unknown code becomes the code of "unknown").
+// A valid property that an operator may edit, given its own text, stays
+// valid, and from then on keeps its value and text when given its text again
+// (the first time a value may be normalised: an unknown code becomes the code
+// of "unknown").
 QString CheckOwnTexts(TCustomSmartCard &card) {
   TCustomSmartCardPropertyCollection *properties = card.Properties();
-  const TCardUpdateMode update(card);
   for (int i = 0; i < properties->Count(); ++i) {
     auto *edit = dynamic_cast<TCustomCardEditSmartCardProperty *>(properties->Items(i));
-    if (!edit || !edit->IsValid() || !edit->GetAvailable())
+    if (!edit || edit->GetReadOnly() || !edit->IsValid() || !edit->GetAvailable())
       continue;
     const QString first = edit->GetText();
     try {
