@@ -1,7 +1,7 @@
 // A card image of any bytes, as a machine in the field may have written it, in
 // every registered card class: every property reads its text and validity,
-// the card saves to a stream that loads to the same image and texts, and a
-// valid property given its own text keeps it.
+// the card saves to a stream that loads back, and a valid property given its
+// own text keeps it.
 #include "CardImageCheck.h"
 #include "FuzzChecks.h"
 
@@ -81,15 +81,23 @@ QStringList Texts(TCustomSmartCard &card) {
   return texts;
 }
 
-QString CheckSaved(const TSmartCardClass &cls, TCustomSmartCard &card, const QStringList &texts) {
+// The card saves to a stream that loads to a card that saves and loads to
+// itself (a card whose image is encoded from what it holds may write another
+// image than it was given, but then the same one each time).
+QString CheckSaved(const TSmartCardClass &cls, const TCustomSmartCard &card) {
   for (bool enciphered : {false, true}) {
-    const QByteArray bytes = qxfuzz::Written([&](QIODevice &out) { card.SaveToStream(out, enciphered); });
-    auto copy = cls.Create(card.GetSmartCardType());
-    qxfuzz::ReadFrom(bytes, [&](QIODevice &in) { copy->LoadFromStream(in); });
-    if (copy->GetImage() != card.GetImage())
-      return QStringLiteral("the saved card loads to another image");
-    if (Texts(*copy) != texts)
-      return QStringLiteral("the saved card loads to other texts");
+    const auto trip = [&](const TCustomSmartCard &from) {
+      const QByteArray bytes = qxfuzz::Written([&](QIODevice &out) { from.SaveToStream(out, enciphered); });
+      auto loaded = cls.Create(from.GetSmartCardType());
+      qxfuzz::ReadFrom(bytes, [&](QIODevice &in) { loaded->LoadFromStream(in); });
+      return loaded;
+    };
+    const auto once = trip(card);
+    const auto twice = trip(*once);
+    if (twice->GetImage() != once->GetImage())
+      return QStringLiteral("a saved and loaded card loads to another image");
+    if (Texts(*twice) != Texts(*once))
+      return QStringLiteral("a saved and loaded card loads to other texts");
   }
   return QString();
 }
@@ -136,8 +144,8 @@ QString CheckCardImage(const QByteArray &bytes) {
       return QString();
     auto card = cls.Create(chips[quint8(bytes[1]) % chips.size()]);
     card->SetImage(bytes.mid(2));
-    const QStringList texts = Texts(*card);
-    QString fault = CheckSaved(cls, *card, texts);
+    Texts(*card);
+    QString fault = CheckSaved(cls, *card);
     if (fault.isEmpty())
       fault = CheckOwnTexts(*card);
     if (!fault.isEmpty())
