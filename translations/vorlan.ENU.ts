@@ -6,52 +6,52 @@
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="17"/>
         <source>Binärdatien (*.bin)</source>
-        <translation type="unfinished"></translation>
+        <translation>Binary files (*.bin)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="19"/>
         <source>Byte-CSV-Dateien (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Byte CSV files (*.csv)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="22"/>
         <source>Dezimalwert (%db)</source>
-        <translation type="unfinished"></translation>
+        <translation>Decimal value (%db)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="23"/>
         <source>Hexadezimalwert (%db)</source>
-        <translation type="unfinished"></translation>
+        <translation>Hexadecimal value (%db)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="15"/>
         <source>Kartendateien (*.qxcdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>Card files (*.qxcdf)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="20"/>
         <source>Kartenplatz</source>
-        <translation type="unfinished"></translation>
+        <translation>Card location</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="21"/>
         <source>Kartenplatz Nordiv</source>
-        <translation type="unfinished"></translation>
+        <translation>Card location Nordiv</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="13"/>
         <source>Ungültiger Kartenstream (%s), Operation wird abgebrochen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid card stream (%s), the operation is cancelled.</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="16"/>
         <source>Verschlüsselte Kartendateien (*.qxscdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>Encrypted card files (*.qxscdf)</translation>
     </message>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="18"/>
         <source>Word-CSV-Dateien (*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Word CSV files (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -59,22 +59,22 @@
     <message>
         <location filename="../app/dialogs/CardLogon.cpp" line="21"/>
         <source>Abbrechen</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <location filename="../app/dialogs/CardLogon.cpp" line="17"/>
         <source>Benutzeranmeldung</source>
-        <translation type="unfinished"></translation>
+        <translation>User login</translation>
     </message>
     <message>
         <location filename="../app/dialogs/CardLogon.cpp" line="19"/>
         <source>Stecken Sie Ihre Key Card oder Verwaltungskarte in den Kartenleser...</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert your key card or administration card into the card reader...</translation>
     </message>
     <message>
         <location filename="../app/dialogs/CardLogon.cpp" line="18"/>
         <source>Stecken Sie die Verwaltungskarte in den Kartenleser...</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert the administration card into the card reader...</translation>
     </message>
 </context>
 <context>
@@ -82,22 +82,22 @@
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="15"/>
         <source>Kartenleser werden gesucht, bitte warten...</source>
-        <translation type="unfinished"></translation>
+        <translation>Searching for card readers, please wait...</translation>
     </message>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="18"/>
         <source>Unbekannte Firmware</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown firmware</translation>
     </message>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="17"/>
         <source>Unbekannte Hardware</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown hardware</translation>
     </message>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="16"/>
         <source>Unbekannter Hersteller</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown manufacturer</translation>
     </message>
 </context>
 <context>
@@ -105,7 +105,7 @@
     <message>
         <location filename="../readers/facade/ui/CardReaderWidgets.cpp" line="14"/>
         <source>Klasse %s wird nicht unterstützt!</source>
-        <translation type="unfinished"></translation>
+        <translation>Class %s is not supported!</translation>
     </message>
 </context>
 <context>
@@ -113,12 +113,12 @@
     <message>
         <location filename="../cards/model/CardStreamIO.cpp" line="10"/>
         <source>Stream-Lesefehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Stream read error</translation>
     </message>
     <message>
         <location filename="../cards/model/CardStreamIO.cpp" line="11"/>
         <source>Stream-Schreibfehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Stream write error</translation>
     </message>
 </context>
 <context>
@@ -126,52 +126,52 @@
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="16"/>
         <source>Allgemein</source>
-        <translation type="unfinished"></translation>
+        <translation>General</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="17"/>
         <source>Allgemein MF</source>
-        <translation type="unfinished"></translation>
+        <translation>General MF</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="11"/>
         <source>ID-Nummer</source>
-        <translation type="unfinished"></translation>
+        <translation>ID number</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="12"/>
         <source>Kontaktierte Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Contact card</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="13"/>
         <source>MF ID-Card</source>
-        <translation type="unfinished"></translation>
+        <translation>MF ID card</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="10"/>
         <source>Master-Text</source>
-        <translation type="unfinished"></translation>
+        <translation>Master text</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="15"/>
         <source>Mifare Classic 1K ID-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare Classic 1K ID card</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="14"/>
         <source>Mifare Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare card</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="8"/>
         <source>Zielkartentyp</source>
-        <translation type="unfinished"></translation>
+        <translation>Target card type</translation>
     </message>
     <message>
         <location filename="../cards/model/CommonCards.cpp" line="9"/>
         <source>Zieluser</source>
-        <translation type="unfinished"></translation>
+        <translation>Target user</translation>
     </message>
 </context>
 <context>
@@ -179,87 +179,87 @@
     <message>
         <location filename="../app/reports/DMReports.cpp" line="40"/>
         <source>'Seite ' + [FORMATFLOAT('0', [PAGE#])] + ' von ' + [FORMATFLOAT('0', [TOTALPAGES])]</source>
-        <translation type="unfinished"></translation>
+        <translation>'Page ' + [FORMATFLOAT('0', [PAGE#])] + ' of ' + [FORMATFLOAT('0', [TOTALPAGES])]</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="37"/>
         <source>'inkl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% MWSt'</source>
-        <translation type="unfinished"></translation>
+        <translation>'incl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="55"/>
         <source>Bericht wird erstellt...</source>
-        <translation type="unfinished"></translation>
+        <translation>Creating report...</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="53"/>
         <source>Die Berichtsdatei %0:s konnte nicht geschrieben werden: %1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>The report file %0:s could not be written: %1:s</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="49"/>
         <source>Die Berichtsdatei %s konnte nicht gefunden werden! Überprüfen Sie die Pfadeinstellung untern Optionen / Berichte.</source>
-        <translation type="unfinished"></translation>
+        <translation>The report file %s could not be found! Check the path under Options / Reports.</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="45"/>
         <source>Die Berichtsdatei %s konnte nicht geladen werden! Stellen Sie den Bericht unter Optionen / Berichte wieder her.</source>
-        <translation type="unfinished"></translation>
+        <translation>The report file %s could not be loaded! Restore the report under Options / Reports.</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="32"/>
         <source>Email</source>
-        <translation type="unfinished"></translation>
+        <translation>Email</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="30"/>
         <source>Fax</source>
-        <translation type="unfinished"></translation>
+        <translation>Fax</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="39"/>
         <source>Kopie</source>
-        <translation type="unfinished"></translation>
+        <translation>Copy</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="36"/>
         <source>Ladung vom</source>
-        <translation type="unfinished"></translation>
+        <translation>Load of</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="42"/>
         <source>Ladungen Wertkarten</source>
-        <translation type="unfinished"></translation>
+        <translation>Value card loads</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="31"/>
         <source>Mobile</source>
-        <translation type="unfinished"></translation>
+        <translation>Mobile</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="29"/>
         <source>Phone</source>
-        <translation type="unfinished"></translation>
+        <translation>Phone</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="33"/>
         <source>Quittung</source>
-        <translation type="unfinished"></translation>
+        <translation>Receipt</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="35"/>
         <source>Referenz</source>
-        <translation type="unfinished"></translation>
+        <translation>Reference</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="43"/>
         <source>Total</source>
-        <translation type="unfinished"></translation>
+        <translation>Total</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="34"/>
         <source>für</source>
-        <translation type="unfinished"></translation>
+        <translation>for</translation>
     </message>
 </context>
 <context>
@@ -267,102 +267,102 @@
     <message>
         <location filename="../app/controller/DataModule.cpp" line="37"/>
         <source>Der Ladebetrag von %0:f ist zu gross für den Restbetrag von %1:f. Der Kartenwert muss zwischen %2:f und %3:f liegen.</source>
-        <translation type="unfinished"></translation>
+        <translation>The load amount of %0:f is too large for the remaining amount of %1:f. The card value must lie between %2:f and %3:f.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="64"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
-        <translation type="unfinished"></translation>
+        <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
     </message>
     <message>
         <location filename="../app/controller/ValueCards.cpp" line="25"/>
         <source>Die Betreibernummer %d kann nicht auf eine Energie-Wertkarte geschrieben werden. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein. Die Karte wurde nicht beschrieben.</source>
-        <translation type="unfinished"></translation>
+        <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
     </message>
     <message>
         <location filename="../app/controller/ValueCards.cpp" line="30"/>
         <source>Die Karte kann nicht in eine grosse Wertkarte umgewandelt werden: Der Kartenwert von %0:f %1:s hat Nachkommastellen, eine grosse Wertkarte speichert nur ganze Beträge. Die Karte wurde nicht beschrieben.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card cannot be turned into a large value card: the card value of %0:f %1:s has decimals, and a large value card stores whole amounts only. The card was not written.</translation>
     </message>
     <message>
         <location filename="../app/controller/ValueCards.cpp" line="35"/>
         <source>Die Karte kann nicht in eine normale Wertkarte umgewandelt werden: Der Kartenwert von %0:f %1:s ist grösser als der Höchstwert einer normalen Wertkarte von %2:f %1:s. Die Karte wurde nicht beschrieben.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card cannot be turned into a normal value card: the card value of %0:f %1:s is greater than the maximum of a normal value card of %2:f %1:s. The card was not written.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="60"/>
         <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Es wird keine Quittung gedruckt.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card was written, but the %s could not be booked in the database. No receipt is printed.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="41"/>
         <source>Es wurde keine Karte für die Ladung zugewiesen. Wählen Sie eine Karte aus der Kartenverwaltung.</source>
-        <translation type="unfinished"></translation>
+        <translation>No card was assigned to the load. Choose a card in the card administration.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="32"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong or unknown card found [%s].</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="46"/>
         <source>Fehler beim Schreiben der Karte. Die Karte hat ihren bisherigen Kartenwert von %0:f %1:s behalten; die %2:s wurde nicht ausgeführt.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error writing the card. The card kept its previous value of %0:f %1:s; the %2:s was not carried out.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="49"/>
         <source>Fehler beim Schreiben der Karte. Die Karte ist in einem uneinheitlichen Zustand: Sie enthält weder den bisherigen Kartenwert von %0:f %1:s noch den neuen von %2:f %1:s. Die %3:s wurde nicht verbucht; lassen Sie die Karte prüfen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error writing the card. The card is in an inconsistent state: it holds neither the previous value of %0:f %1:s nor the new one of %2:f %1:s. The %3:s was not booked; have the card checked.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="56"/>
         <source>Fehler beim Schreiben der Karte. Die Karte wurde während des Schreibens entfernt. Stecken Sie dieselbe Karte wieder ein, damit geprüft werden kann, ob die %s ausgeführt wurde.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error writing the card. The card was removed while it was written. Insert the same card again so that it can be checked whether the %s was carried out.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="35"/>
         <source>Funktion %s ist nicht implementiert!</source>
-        <translation type="unfinished"></translation>
+        <translation>Function %s is not implemented!</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="44"/>
         <source>Karte gelöscht</source>
-        <translation type="unfinished"></translation>
+        <translation>Card cleared</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="33"/>
         <source>Karte ist blockiert und kann nicht länger verwendet werden [PIN Verify].</source>
-        <translation type="unfinished"></translation>
+        <translation>The card is blocked and can no longer be used [PIN Verify].</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="30"/>
         <source>Karte wird beschrieben...</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing card...</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="29"/>
         <source>Karte wird gelesen...</source>
-        <translation type="unfinished"></translation>
+        <translation>Reading card...</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="45"/>
         <source>Karte wurde erstellt.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card was created.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="31"/>
         <source>Keine Karte gefunden. Bitte Karte einstecken.</source>
-        <translation type="unfinished"></translation>
+        <translation>No card found. Please insert a card.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="54"/>
         <source>Uneinheitliche Karte nach Schreibfehler (bisher %0:f, neu %1:f)</source>
-        <translation type="unfinished"></translation>
+        <translation>Inconsistent card after a write error (previously %0:f, new %1:f)</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="36"/>
         <source>Wertkarte mit %0:f %1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>Value card with %0:f %1:s</translation>
     </message>
 </context>
 <context>
@@ -370,434 +370,443 @@
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="36"/>
         <source>Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="48"/>
         <source>Adresse 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Address 1</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="49"/>
         <source>Adresse 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Address 2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="50"/>
         <source>Adresse 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Address 3</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="69"/>
         <source>Akzeptierte Karten 0 = G2/S2 / 1 = S2</source>
-        <translation type="unfinished"></translation>
+        <translation>Accepted cards 0 = G2/S2 / 1 = S2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="92"/>
         <source>Anzahl Blöcke</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of blocks</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="64"/>
         <source>Automaten-Nummer löschen 1 = Ja / 0 = Nein</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear machine number 1 = yes / 0 = no</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="27"/>
         <source>Automatennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Machine number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="28"/>
         <source>Backup Automatennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup machine number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="30"/>
         <source>Backup Betreibernummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup operator number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="32"/>
         <source>Backup Grosse Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup large value card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="68"/>
         <source>Backup Transferkarte 0=ohne / 1=mit</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup transfer card 0=without / 1=with</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="29"/>
         <source>Betreibernummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Operator number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="82"/>
         <source>Betreibernummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Operator number; prevents the use of cards on systems with a different number.</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="56"/>
         <source>Betriebsystem 1 = Zutritt, 2 = Zeiterfassung, 3 = Elektrische Energie</source>
-        <translation type="unfinished"></translation>
+        <translation>Operating system 1 = access, 2 = time recording, 3 = electrical energy</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="51"/>
         <source>Checksumme</source>
-        <translation type="unfinished"></translation>
+        <translation>Checksum</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="61"/>
         <source>Collectordaten</source>
-        <translation type="unfinished"></translation>
+        <translation>Collector data</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="89"/>
         <source>Datum</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="44"/>
         <source>Datum der Datenübernahme</source>
-        <translation type="unfinished"></translation>
+        <translation>Date of the data transfer</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="90"/>
         <source>Datum und Uhrzeit der Kartenerstellung für die Übernahme in das Gerät beim Hardwaretest.</source>
-        <translation type="unfinished"></translation>
+        <translation>Date and time the card was made, taken over by the device in the hardware test.</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="59"/>
         <source>Datum vom letzten Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Date of the last update</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="95"/>
         <source>Energie</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="80"/>
         <source>Energie Codekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy code card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="75"/>
         <source>Energie Collector Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy collector card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="93"/>
         <source>Energie HWT-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy HWT card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="77"/>
         <source>Energie Ladekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy load card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="96"/>
         <source>Energie MF</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy MF</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="76"/>
         <source>Energie Parameterkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy parameter card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="72"/>
         <source>Energie Servicekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy service card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="73"/>
         <source>Energie Servicekarte X1</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy service card X1</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="74"/>
         <source>Energie Servicekarte X2</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy service card X2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="78"/>
         <source>Energie Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="71"/>
         <source>Energie Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy value card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="79"/>
         <source>Energie Zählerstandskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Energy meter reading card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="41"/>
         <source>Fehler und Statusmeldungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Errors and status messages</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="20"/>
         <source>Fehlerhafte Transaktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>Failed transactions</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="42"/>
         <source>Firmware Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware version</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="66"/>
         <source>Freigabezeit für Ladeprogramm</source>
-        <translation type="unfinished"></translation>
+        <translation>Release time for the load program</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="54"/>
         <source>Funktion der Karte 0 = Zutritte auslesenu201A 1 = SUS und ZB einlesen</source>
-        <translation type="unfinished"></translation>
+        <translation>Function of the card 0 = read out accesses, 1 = read in SUS and ZB</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="31"/>
         <source>Grosse Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Large value card</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="26"/>
         <source>Gültigkeit Ende MMDD</source>
-        <translation type="unfinished"></translation>
+        <translation>Validity end MMDD</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="24"/>
         <source>Gültigkeit S/E JJ/JJ</source>
-        <translation type="unfinished"></translation>
+        <translation>Validity S/E YY/YY</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="25"/>
         <source>Gültigkeit Start MMDD</source>
-        <translation type="unfinished"></translation>
+        <translation>Validity start MMDD</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="38"/>
         <source>ID (Geäteversion + KOSP-Version)</source>
-        <translation type="unfinished"></translation>
+        <translation>ID (device version + KOSP version)</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="85"/>
         <source>Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="86"/>
         <source>Kartenguthaben Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit backup</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="87"/>
         <source>Kartenguthaben in Währungseinheiten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit in currency units.</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="14"/>
         <source>Kartentyp (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="33"/>
         <source>Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="34"/>
         <source>Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="35"/>
         <source>Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="22"/>
         <source>Kundennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Customer number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="23"/>
         <source>Kundennummer VKT</source>
-        <translation type="unfinished"></translation>
+        <translation>Customer number VKT</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="88"/>
         <source>Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Load code</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="19"/>
         <source>Ladefaktor</source>
-        <translation type="unfinished"></translation>
+        <translation>Load factor</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="63"/>
         <source>Maximal erlaubter Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximum load amount allowed</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="65"/>
         <source>Nummer für Freigabe Ladeprogramm</source>
-        <translation type="unfinished"></translation>
+        <translation>Number to release the load program</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="52"/>
         <source>Reserviert %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Reserved %d</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="58"/>
         <source>Terminal</source>
-        <translation type="unfinished"></translation>
+        <translation>Terminal</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="15"/>
         <source>Testplatz 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 1</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="16"/>
         <source>Testplatz 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="39"/>
         <source>Transerdaten %3d</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfer data %3d</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="40"/>
         <source>Transferdaten-Kartenplätze.</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfer data card locations.</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="67"/>
         <source>Transferkarte 0 = ohne / 1 = mit</source>
-        <translation type="unfinished"></translation>
+        <translation>Transfer card 0 = without / 1 = with</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="13"/>
         <source>User (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>User (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="18"/>
         <source>Verfügbare Transaktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>Available transactions</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="45"/>
         <source>Wert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="46"/>
         <source>Wert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="47"/>
         <source>Wert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="37"/>
         <source>Währung</source>
-        <translation type="unfinished"></translation>
+        <translation>Currency</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="60"/>
         <source>Zeiger zum letzten Datensatz</source>
-        <translation type="unfinished"></translation>
+        <translation>Pointer to the last record</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="21"/>
         <source>Zufallszahl</source>
-        <translation type="unfinished"></translation>
+        <translation>Random number</translation>
     </message>
     <message>
         <location filename="../cards/families/EnergyCards.cpp" line="43"/>
         <source>Übertragener Kartenwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Transferred card value</translation>
     </message>
 </context>
 <context>
     <name>FRModules</name>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="21"/>
-        <source>CHR(&lt;Wert&gt;)
+        <source>CHR(&lt;Wert&gt;)&#13;
 Gibt das Zeichen mit einem bestimmten ASCII-Wert &lt;Wert&gt; zurück. Gültige Werte sind von 0 bis 255.</source>
-        <translation type="unfinished"></translation>
+        <translation>CHR(&lt;Value&gt;)&#13;
+Returns the character with the ASCII value &lt;Value&gt;. Valid values are 0 to 255.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="26"/>
-        <source>CRLF()
+        <source>CRLF()&#13;
 Gibt das Zeichen für eine neue Zeile zurück.</source>
-        <translation type="unfinished"></translation>
+        <translation>CRLF()&#13;
+Returns the characters of a new line.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="20"/>
-        <source>DOWOF(&lt;Datum&gt;)
+        <source>DOWOF(&lt;Datum&gt;)&#13;
 Ergibt den Wochentag von &lt;Datum&gt;.</source>
-        <translation type="unfinished"></translation>
+        <translation>DOWOF(&lt;Date&gt;)&#13;
+Gives the day of the week of &lt;Date&gt;.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="15"/>
         <source>Datum und Zeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Date and time</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="25"/>
-        <source>GETTEXT(&lt;Ident&gt;)
+        <source>GETTEXT(&lt;Ident&gt;)&#13;
 Gibt den einen Ressourceneintrag zurück.</source>
-        <translation type="unfinished"></translation>
+        <translation>GETTEXT(&lt;Ident&gt;)&#13;
+Returns a resource entry.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="28"/>
-        <source>NEWLINE(&lt;Zeichenkette&gt;)
+        <source>NEWLINE(&lt;Zeichenkette&gt;)&#13;
 Fügt einen Zeilenvorschub nach der Zeichenkette ein, wenn diese nicht leer ist.</source>
-        <translation type="unfinished"></translation>
+        <translation>NEWLINE(&lt;String&gt;)&#13;
+Appends a line feed to the string when it is not empty.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="18"/>
-        <source>TIMETOHIM(&lt;Zeit&gt;)
+        <source>TIMETOHIM(&lt;Zeit&gt;)&#13;
 Konvertiert &lt;Zeit&gt; in das Format hh.hh.</source>
-        <translation type="unfinished"></translation>
+        <translation>TIMETOHIM(&lt;Time&gt;)&#13;
+Converts &lt;Time&gt; into the format hh.hh.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="17"/>
-        <source>TIMETOHM(&lt;Zeit&gt;)
+        <source>TIMETOHM(&lt;Zeit&gt;)&#13;
 Konvertiert &lt;Zeit&gt; in das Format hh:mm.</source>
-        <translation type="unfinished"></translation>
+        <translation>TIMETOHM(&lt;Time&gt;)&#13;
+Converts &lt;Time&gt; into the format hh:mm.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="27"/>
-        <source>TRIMLINES(&lt;Zeichenkette&gt;)
+        <source>TRIMLINES(&lt;Zeichenkette&gt;)&#13;
 Entfernt leere Zeilen.</source>
-        <translation type="unfinished"></translation>
+        <translation>TRIMLINES(&lt;String&gt;)&#13;
+Removes empty lines.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="19"/>
-        <source>WEEKOF(&lt;Datum&gt;)
+        <source>WEEKOF(&lt;Datum&gt;)&#13;
 Ergibt die Woche von &lt;Datum&gt;.</source>
-        <translation type="unfinished"></translation>
+        <translation>WEEKOF(&lt;Date&gt;)&#13;
+Gives the week of &lt;Date&gt;.</translation>
     </message>
     <message>
         <location filename="../app/reports/FRModules.cpp" line="16"/>
         <source>Zeichenkette</source>
-        <translation type="unfinished"></translation>
+        <translation>String</translation>
     </message>
 </context>
 <context>
@@ -805,202 +814,202 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="40"/>
         <source> bis </source>
-        <translation type="unfinished"></translation>
+        <translation> to </translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="93"/>
         <source>&amp;Abbrechen</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Cancel</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="71"/>
         <source>&amp;Administrator</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Administrator</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardAdministration.cpp" line="140"/>
         <source>&amp;Filter</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Filter</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="155"/>
         <source>&amp;Schließen</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close</translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="92"/>
         <source>&amp;Speichern</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="50"/>
         <source>Abbrechen</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Administrator</source>
-        <translation type="unfinished"></translation>
+        <translation>Administrator</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="30"/>
         <source>Alles</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <location filename="../app/reports/ActionProtocol.cpp" line="27"/>
         <source>Auflistung aller Benutzeraktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>List of all user actions</translation>
     </message>
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="31"/>
         <source>Auflistung aller Ladungen und Löschungen</source>
-        <translation type="unfinished"></translation>
+        <translation>List of all loads and clearings</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="28"/>
         <source>Auswahl</source>
-        <translation type="unfinished"></translation>
+        <translation>Selection</translation>
     </message>
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="51"/>
         <source>Auswahl der Lade- und Löschaktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>Choice of load and clear actions</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Benutzername</source>
-        <translation type="unfinished"></translation>
+        <translation>User name</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="132"/>
         <source>Benutzerverwaltung</source>
-        <translation type="unfinished"></translation>
+        <translation>User administration</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="26"/>
         <source>Bereichsauswahl</source>
-        <translation type="unfinished"></translation>
+        <translation>Range selection</translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="206"/>
         <source>Datenquellen</source>
-        <translation type="unfinished"></translation>
+        <translation>Data sources</translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="60"/>
         <source>Datenquellen und Funktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>Data sources and functions</translation>
     </message>
     <message>
         <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
         <source>Der eingestellte Ladebetrag ist ungültig!</source>
-        <translation type="unfinished"></translation>
+        <translation>The load amount set is invalid!</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="32"/>
         <source>Eingeschränkt:</source>
-        <translation type="unfinished"></translation>
+        <translation>Restricted:</translation>
     </message>
     <message>
         <location filename="../app/cardui/SimpleVorlan.cpp" line="30"/>
         <source>Eingestellten Betrag auf die Karte schreiben</source>
-        <translation type="unfinished"></translation>
+        <translation>Write the amount set to the card</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXAbout.cpp" line="243"/>
         <source>Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardAdministration.cpp" line="155"/>
         <source>Filter der Kartenverwaltung</source>
-        <translation type="unfinished"></translation>
+        <translation>Filter of the card administration</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardAdministration.cpp" line="191"/>
         <source>Filter: </source>
-        <translation type="unfinished"></translation>
+        <translation>Filter: </translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
         <source>Funktionen</source>
-        <translation type="unfinished"></translation>
+        <translation>Functions</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="179"/>
         <source>Ja</source>
-        <translation type="unfinished"></translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardProperties.cpp" line="159"/>
         <source>Karte erfassen</source>
-        <translation type="unfinished"></translation>
+        <translation>Add card</translation>
     </message>
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="66"/>
         <source>Karte löschen / entladen</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear / unload card</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardProperties.cpp" line="161"/>
         <source>Karteneigenschaften</source>
-        <translation type="unfinished"></translation>
+        <translation>Card properties</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardProperties.cpp" line="159"/>
         <source>Kartengruppe erfassen</source>
-        <translation type="unfinished"></translation>
+        <translation>Add card group</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardProperties.cpp" line="160"/>
         <source>Kartengruppeneigenschaften</source>
-        <translation type="unfinished"></translation>
+        <translation>Card group properties</translation>
     </message>
     <message>
         <location filename="../app/cardui/VorlanValue.cpp" line="18"/>
         <source>Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Load amount</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="95"/>
         <source>S&amp;chliessen</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Close</translation>
     </message>
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="133"/>
         <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
-        <translation type="unfinished"></translation>
+        <translation>Are you sure you want to erase the data on the card for good?</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXAbout.cpp" line="241"/>
         <source>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </source>
-        <translation type="unfinished"></translation>
+        <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="230"/>
         <source>Variablen</source>
-        <translation type="unfinished"></translation>
+        <translation>Variables</translation>
     </message>
     <message>
         <location filename="../app/reports/Reports.cpp" line="32"/>
         <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose the reports to be created here</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXAbout.cpp" line="202"/>
         <source>Zeigt Informationen über die Applikation an.</source>
-        <translation type="unfinished"></translation>
+        <translation>Shows information about the application.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLMain.cpp" line="318"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
-        <translation type="unfinished"></translation>
+        <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
 </context>
 <context>
@@ -1008,17 +1017,17 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../app/dialogs/KeyCards.cpp" line="17"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong or unknown card found [%s].</translation>
     </message>
     <message>
         <location filename="../app/dialogs/KeyCards.cpp" line="15"/>
         <source>Fehler beim Lesen der Karte.</source>
-        <translation type="unfinished"></translation>
+        <translation>Error reading the card.</translation>
     </message>
     <message>
         <location filename="../app/dialogs/KeyCards.cpp" line="16"/>
         <source>Karte ist nicht registriert!</source>
-        <translation type="unfinished"></translation>
+        <translation>The card is not registered!</translation>
     </message>
 </context>
 <context>
@@ -1026,7 +1035,7 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../app/reports/Languages.cpp" line="8"/>
         <source>Der Text Nr. %d ist nicht vorhanden.</source>
-        <translation type="unfinished"></translation>
+        <translation>Text no. %d does not exist.</translation>
     </message>
 </context>
 <context>
@@ -1034,922 +1043,922 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="26"/>
         <source>%0:s, %1:u</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s, %1:u</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="24"/>
         <source>%0:s..%1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s..%1:s</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="25"/>
         <source>%1:u, %0:s</source>
-        <translation type="unfinished"></translation>
+        <translation>%1:u, %0:s</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="32"/>
         <source>30x YYKW zzz</source>
-        <translation type="unfinished"></translation>
+        <translation>30x YYKW zzz</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="45"/>
         <source>Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="92"/>
         <source>Anzahl Blöcke</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of blocks</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="40"/>
         <source>Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="167"/>
         <source>Arbeit: LCD-Hintergrundbeleuchtung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: LCD backlight</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="166"/>
         <source>Arbeit: LCD-Kontrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: LCD contrast</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="170"/>
         <source>Arbeit: Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: load amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="169"/>
         <source>Arbeit: Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: load code</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="186"/>
         <source>Arbeit: Maschine 1 Abschaltverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 switch-off delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="189"/>
         <source>Arbeit: Maschine 1 Anzahl Abbuchungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 number of debits</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="179"/>
         <source>Arbeit: Maschine 1 Fixtarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 fixed tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="188"/>
         <source>Arbeit: Maschine 1 Freigabe Türöffnung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 door opening release</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="187"/>
         <source>Arbeit: Maschine 1 Servicemode</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 service mode</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="185"/>
         <source>Arbeit: Maschine 1 Stromschwelle</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 current threshold</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="184"/>
         <source>Arbeit: Maschine 1 Verrechnungsverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 billing delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="181"/>
         <source>Arbeit: Maschine 1 Zeittarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 time tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="180"/>
         <source>Arbeit: Maschine 1 Zeittarif Dauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 time tariff duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="182"/>
         <source>Arbeit: Maschine 1 max. Programmdauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 max. program duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="183"/>
         <source>Arbeit: Maschine 1 max. Programmstartaufschub</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 1 max. program start delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="197"/>
         <source>Arbeit: Maschine 2 Abschaltverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 switch-off delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="200"/>
         <source>Arbeit: Maschine 2 Anzahl Abbuchungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 number of debits</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="190"/>
         <source>Arbeit: Maschine 2 Fixtarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 fixed tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="199"/>
         <source>Arbeit: Maschine 2 Freigabe Türöffnung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 door opening release</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="198"/>
         <source>Arbeit: Maschine 2 Servicemode</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 service mode</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="196"/>
         <source>Arbeit: Maschine 2 Stromschwelle</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 current threshold</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="195"/>
         <source>Arbeit: Maschine 2 Verrechnungsverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 billing delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="192"/>
         <source>Arbeit: Maschine 2 Zeittarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 time tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="191"/>
         <source>Arbeit: Maschine 2 Zeittarif Dauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 time tariff duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="193"/>
         <source>Arbeit: Maschine 2 max. Programmdauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 max. program duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="194"/>
         <source>Arbeit: Maschine 2 max. Programmstartaufschub</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: machine 2 max. program start delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="178"/>
         <source>Arbeit: Parameteranzeige</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: parameter display</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="171"/>
         <source>Arbeit: Schrittgrösse Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: load amount step</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="175"/>
         <source>Arbeit: Service-Freigabezeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: service release time</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="168"/>
         <source>Arbeit: Signalton</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: beep</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="177"/>
         <source>Arbeit: Signalton bei Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: beep on error</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="165"/>
         <source>Arbeit: Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: language</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="176"/>
         <source>Arbeit: Zeit bis Standby</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: time to standby</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="174"/>
         <source>Arbeit: max. Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: max. card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="173"/>
         <source>Arbeit: max. Kreditbetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: max. credit amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="172"/>
         <source>Arbeit: max. Kredittage</source>
-        <translation type="unfinished"></translation>
+        <translation>Working: max. credit days</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="51"/>
         <source>Backup Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="46"/>
         <source>Backup Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="48"/>
         <source>Backup Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="49"/>
         <source>Backup Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="50"/>
         <source>Backup Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="47"/>
         <source>Backup Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="91"/>
         <source>Datum</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="33"/>
         <source>Datum und Uhrzeit der Kartenerstellung für die Übernahme in das Gerät beim Hardwaretest.</source>
-        <translation type="unfinished"></translation>
+        <translation>Date and time the card was made, taken over by the device in the hardware test.</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="82"/>
         <source>Datum vom letzten Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Date of the last block</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="35"/>
         <source>Der Wert der Formel "%s * %s / %s" muss kleiner als 1000 sein!</source>
-        <translation type="unfinished"></translation>
+        <translation>The value of the formula "%s * %s / %s" must be less than 1000!</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="202"/>
         <source>Einlieferzeit Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Delivery time offline</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="203"/>
         <source>Einlieferzeit Online 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Delivery time online 1</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="204"/>
         <source>Einlieferzeit Online 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Delivery time online 2</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="205"/>
         <source>Einlieferzeit Online 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Delivery time online 3</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="126"/>
         <source>Einschränkung Benutzung</source>
-        <translation type="unfinished"></translation>
+        <translation>Restriction of use</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="122"/>
         <source>Einschränkung Seriennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Restriction serial number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="123"/>
         <source>Einschränkung Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Restriction laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="213"/>
         <source>GPRS APN</source>
-        <translation type="unfinished"></translation>
+        <translation>GPRS APN</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="215"/>
         <source>GPRS Dialin</source>
-        <translation type="unfinished"></translation>
+        <translation>GPRS Dialin</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="214"/>
         <source>GPRS Provider</source>
-        <translation type="unfinished"></translation>
+        <translation>GPRS Provider</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="23"/>
         <source>Generalschlüssel</source>
-        <translation type="unfinished"></translation>
+        <translation>Master key</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="125"/>
         <source>Generelle Freigabe</source>
-        <translation type="unfinished"></translation>
+        <translation>General release</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="57"/>
         <source>Geräte ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Device ID</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="58"/>
         <source>Geräte Seriennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Device serial number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="88"/>
         <source>Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="89"/>
         <source>Kartenguthaben Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit backup</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="37"/>
         <source>Kartentyp (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="42"/>
         <source>Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="43"/>
         <source>Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="44"/>
         <source>Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="85"/>
         <source>Kreditdatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Credit date</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="55"/>
         <source>Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Load code</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="220"/>
         <source>Maltoren</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="99"/>
         <source>Maltoren Cash-Init Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren Cash-Init Card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="103"/>
         <source>Maltoren Generalschlüsselkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren master key card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="115"/>
         <source>Maltoren Generalschlüsselkarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren master key card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="102"/>
         <source>Maltoren Hardwaretestkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren hardware test card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="113"/>
         <source>Maltoren Hardwaretestkarte Mifare 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren hardware test card Mifare 4K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="95"/>
         <source>Maltoren Ladekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren load card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="110"/>
         <source>Maltoren Ladekarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren load card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="221"/>
         <source>Maltoren MF</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren MF</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="96"/>
         <source>Maltoren Parameterkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren parameter card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="117"/>
         <source>Maltoren Parameterkarte Mifare 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren parameter card Mifare 4K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="98"/>
         <source>Maltoren Service Testprogramm</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren service test program</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="101"/>
         <source>Maltoren Servicekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren service card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="112"/>
         <source>Maltoren Servicekarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren service card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="97"/>
         <source>Maltoren Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="114"/>
         <source>Maltoren Verwaltungskarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren administration card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="94"/>
         <source>Maltoren Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren value card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="106"/>
         <source>Maltoren Wertkarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren value card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="109"/>
         <source>Maltoren Wertkarte Mifare 1K Custom 12</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren value card Mifare 1K Custom 12</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="107"/>
         <source>Maltoren Wertkarte Mifare 1K mit ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren value card Mifare 1K with ID</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="108"/>
         <source>Maltoren Wertkarte Mifare 4K Custom 11</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren value card Mifare 4K Custom 11</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="100"/>
         <source>Maltoren Zählerstandskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren meter reading card</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="111"/>
         <source>Maltoren Zählerstandskarte Mifare 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>Maltoren meter reading card Mifare 1K</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="59"/>
         <source>P-001 Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>P-001 Laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="61"/>
         <source>P-002 Ladebetrag [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-002 Load amount [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="60"/>
         <source>P-003 Ladekartencode</source>
-        <translation type="unfinished"></translation>
+        <translation>P-003 Load card code</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="62"/>
         <source>P-004 Stromfreigabe für Türöffnung</source>
-        <translation type="unfinished"></translation>
+        <translation>P-004 Power release for door opening</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="63"/>
         <source>P-005 Service Freigabezeit [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-005 Service release time [s]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="64"/>
         <source>P-006 Signalton</source>
-        <translation type="unfinished"></translation>
+        <translation>P-006 Beep</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="65"/>
         <source>P-099 Kompatibilität</source>
-        <translation type="unfinished"></translation>
+        <translation>P-099 Compatibility</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="66"/>
         <source>P-100 Programmdauer Last 1 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-100 Program duration load 1 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="67"/>
         <source>P-101 Programmbetrag Last 1 [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-101 Program amount load 1 [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="68"/>
         <source>P-102 Max. Programmdauer Last 1 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-102 Max. program duration load 1 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="69"/>
         <source>P-103 Max. Startaufschub Last 1 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-103 Max. start delay load 1 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="70"/>
         <source>P-104 Stromansprechverzögerung Last 1 [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-104 Current response delay load 1 [s]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="71"/>
         <source>P-105 Stromschwelle Last 1 [mA]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-105 Current threshold load 1 [mA]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="72"/>
         <source>P-106 Abschaltverzögerung Last 1 [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-106 Switch-off delay load 1 [s]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="73"/>
         <source>P-200 Programmdauer Last 2 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-200 Program duration load 2 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="74"/>
         <source>P-201 Programmbetrag Last 2 [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-201 Program amount load 2 [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="75"/>
         <source>P-202 Max. Programmdauer Last 2 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-202 Max. program duration load 2 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="76"/>
         <source>P-203 Max. Startaufschub Last 2 [m]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-203 Max. start delay load 2 [m]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="77"/>
         <source>P-204 Stromansprechverzögerung Last 2 [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-204 Current response delay load 2 [s]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="78"/>
         <source>P-205 Stromschwelle Last 2 [mA]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-205 Current threshold load 2 [mA]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="79"/>
         <source>P-206 Abschaltverzögerung Last 2 [s]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-206 Switch-off delay load 2 [s]</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="218"/>
         <source>PPP Authentifizierung</source>
-        <translation type="unfinished"></translation>
+        <translation>PPP authentication</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="217"/>
         <source>PPP Passwort</source>
-        <translation type="unfinished"></translation>
+        <translation>PPP password</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="216"/>
         <source>PPP User</source>
-        <translation type="unfinished"></translation>
+        <translation>PPP User</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="124"/>
         <source>Parameterversion</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter version</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="120"/>
         <source>Parameterverzeichnis</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter directory</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="127"/>
         <source>Parameterverzeichnisgrösse</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameter directory size</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="207"/>
         <source>Partner</source>
-        <translation type="unfinished"></translation>
+        <translation>Partner</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="212"/>
         <source>SIM PIN</source>
-        <translation type="unfinished"></translation>
+        <translation>SIM PIN</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="90"/>
         <source>Seriennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="81"/>
         <source>Seriennummer MW</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number MW</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="29"/>
         <source>Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes (Gerätetyp, Jahr- / Kalenderwoche und fortlaufende Nummer pro Woche).</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number, a unique number that identifies the device (device type, year / calendar week and running number per week).</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="27"/>
         <source>Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number, a unique number that identifies the device.</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="210"/>
         <source>Sorvex Hostname</source>
-        <translation type="unfinished"></translation>
+        <translation>Sorvex Hostname</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="209"/>
         <source>Sorvex Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Sorvex Port</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="211"/>
         <source>Sorvex URI</source>
-        <translation type="unfinished"></translation>
+        <translation>Sorvex URI</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="87"/>
         <source>Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="208"/>
         <source>Station</source>
-        <translation type="unfinished"></translation>
+        <translation>Station</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="206"/>
         <source>Systembetreiber</source>
-        <translation type="unfinished"></translation>
+        <translation>System operator</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="52"/>
         <source>Testplatz 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 1</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="53"/>
         <source>Testplatz 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 2</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="54"/>
         <source>Testplatz 3 (FW-Version)</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 3 (FW version)</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="121"/>
         <source>Text (%d Zeichen)</source>
-        <translation type="unfinished"></translation>
+        <translation>Text (%d characters)</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="86"/>
         <source>Transaktion</source>
-        <translation type="unfinished"></translation>
+        <translation>Transaction</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="38"/>
         <source>User (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>User (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="41"/>
         <source>Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="20"/>
         <source>Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number; prevents the use of cards on systems with a different number.</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="131"/>
         <source>Werk: LCD-Hintergrundbeleuchtung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: LCD backlight</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="130"/>
         <source>Werk: LCD-Kontrast</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: LCD contrast</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="134"/>
         <source>Werk: Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: load amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="133"/>
         <source>Werk: Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: load code</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="150"/>
         <source>Werk: Maschine 1 Abschaltverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 switch-off delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="153"/>
         <source>Werk: Maschine 1 Anzahl Abbuchungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 number of debits</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="143"/>
         <source>Werk: Maschine 1 Fixtarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 fixed tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="152"/>
         <source>Werk: Maschine 1 Freigabe Türöffnung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 door opening release</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="151"/>
         <source>Werk: Maschine 1 Servicemode</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 service mode</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="149"/>
         <source>Werk: Maschine 1 Stromschwelle</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 current threshold</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="148"/>
         <source>Werk: Maschine 1 Verrechnungsverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 billing delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="145"/>
         <source>Werk: Maschine 1 Zeittarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 time tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="144"/>
         <source>Werk: Maschine 1 Zeittarif Dauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 time tariff duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="146"/>
         <source>Werk: Maschine 1 max. Programmdauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 max. program duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="147"/>
         <source>Werk: Maschine 1 max. Programmstartaufschub</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 1 max. program start delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="161"/>
         <source>Werk: Maschine 2 Abschaltverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 switch-off delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="164"/>
         <source>Werk: Maschine 2 Anzahl Abbuchungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 number of debits</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="154"/>
         <source>Werk: Maschine 2 Fixtarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 fixed tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="163"/>
         <source>Werk: Maschine 2 Freigabe Türöffnung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 door opening release</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="162"/>
         <source>Werk: Maschine 2 Servicemode</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 service mode</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="160"/>
         <source>Werk: Maschine 2 Stromschwelle</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 current threshold</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="159"/>
         <source>Werk: Maschine 2 Verrechnungsverzögerung</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 billing delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="156"/>
         <source>Werk: Maschine 2 Zeittarif Betrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 time tariff amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="155"/>
         <source>Werk: Maschine 2 Zeittarif Dauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 time tariff duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="157"/>
         <source>Werk: Maschine 2 max. Programmdauer</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 max. program duration</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="158"/>
         <source>Werk: Maschine 2 max. Programmstartaufschub</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: machine 2 max. program start delay</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="142"/>
         <source>Werk: Parameteranzeige</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: parameter display</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="135"/>
         <source>Werk: Schrittgrösse Ladebetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: load amount step</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="139"/>
         <source>Werk: Service-Freigabezeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: service release time</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="132"/>
         <source>Werk: Signalton</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: beep</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="141"/>
         <source>Werk: Signalton bei Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: beep on error</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="129"/>
         <source>Werk: Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: language</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="128"/>
         <source>Werk: Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="140"/>
         <source>Werk: Zeit bis Standby</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: time to standby</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="138"/>
         <source>Werk: max. Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: max. card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="137"/>
         <source>Werk: max. Kreditbetrag</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: max. credit amount</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="136"/>
         <source>Werk: max. Kredittage</source>
-        <translation type="unfinished"></translation>
+        <translation>Factory: max. credit days</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="28"/>
         <source>YWWy xxxx</source>
-        <translation type="unfinished"></translation>
+        <translation>YWWy xxxx</translation>
     </message>
     <message>
         <location filename="../cards/families/MaltorenCards.cpp" line="83"/>
         <source>Zeiger zum letzten Servicedatenblock</source>
-        <translation type="unfinished"></translation>
+        <translation>Pointer to the last service data block</translation>
     </message>
 </context>
 <context>
@@ -1957,22 +1966,22 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/model/MemoryCard.cpp" line="14"/>
         <source>%0:s (%1:d-%2:d)</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s (%1:d-%2:d)</translation>
     </message>
     <message>
         <location filename="../cards/model/MemoryCard.cpp" line="15"/>
         <source>%0:s (%1:d-%2:d) löschen mit %3:d</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s (%1:d-%2:d) clear with %3:d</translation>
     </message>
     <message>
         <location filename="../cards/model/MemoryCard.cpp" line="17"/>
         <source>Kartentyp "%s" ist nicht vollständig implementiert!</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type "%s" is not fully implemented!</translation>
     </message>
     <message>
         <location filename="../cards/model/MemoryCard.cpp" line="16"/>
         <source>Sektor %d / Block %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Sector %d / block %d</translation>
     </message>
 </context>
 <context>
@@ -1980,17 +1989,17 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/model/MifareCard.cpp" line="11"/>
         <source>Abstrakter Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Abstract error</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareCard.cpp" line="10"/>
         <source>Listenindex überschreitet das Maximum (%d)</source>
-        <translation type="unfinished"></translation>
+        <translation>List index exceeds the maximum (%d)</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareCard.cpp" line="12"/>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
 </context>
 <context>
@@ -1998,7 +2007,7 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/model/MifareCardProperties.cpp" line="10"/>
         <source>Kartenguthaben in Währungseinheiten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit in currency units.</translation>
     </message>
 </context>
 <context>
@@ -2006,37 +2015,37 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="16"/>
         <source>DB%0:d: %1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>DB%0:d: %1:s</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="15"/>
         <source>General Purpose Byte</source>
-        <translation type="unfinished"></translation>
+        <translation>General Purpose Byte</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="19"/>
         <source>Key A: 0x%0:s / Key B: 0x%1:s / %2:s</source>
-        <translation type="unfinished"></translation>
+        <translation>Key A: 0x%0:s / Key B: 0x%1:s / %2:s</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="14"/>
         <source>Manufacturer Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Manufacturer Block</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="18"/>
         <source>Res: 0x%0:s</source>
-        <translation type="unfinished"></translation>
+        <translation>Res: 0x%0:s</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="17"/>
         <source>ST: %0:s</source>
-        <translation type="unfinished"></translation>
+        <translation>ST: %0:s</translation>
     </message>
     <message>
         <location filename="../cards/model/MifareDirectory.cpp" line="13"/>
         <source>Sektor 0x%0:.2x / Block 0x%1:.2x</source>
-        <translation type="unfinished"></translation>
+        <translation>Sector 0x%0:.2x / block 0x%1:.2x</translation>
     </message>
 </context>
 <context>
@@ -2044,72 +2053,72 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="35"/>
         <source>%0:s..%1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s..%1:s</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="37"/>
         <source>10 Byte UID wird nicht unterstützt. Funktion %s verwenden!</source>
-        <translation type="unfinished"></translation>
+        <translation>A 10-byte UID is not supported. Use the function %s!</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="14"/>
         <source>Formatierdatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Format date</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="33"/>
         <source>Formatierdatum (Jahr und Kalenderwoche)</source>
-        <translation type="unfinished"></translation>
+        <translation>Format date (year and calendar week)</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="29"/>
         <source>Formatierdatum (Jahr und Kalenderwoche), wird beim Formatieren gesetzt und kann nicht mehr verändert werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>Format date (year and calendar week); set when the card is formatted and cannot be changed afterwards.</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="15"/>
         <source>Formatiergerät</source>
-        <translation type="unfinished"></translation>
+        <translation>Formatting device</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="34"/>
         <source>Formatierstation</source>
-        <translation type="unfinished"></translation>
+        <translation>Formatting station</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="13"/>
         <source>Kartennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Card number</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="12"/>
         <source>Kartentyp</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="21"/>
         <source>Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr verändert werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type that identifies the card's function; set when the card is formatted and cannot be changed afterwards.</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="17"/>
         <source>Kartentyp zur Identifikation der Kartenfunktion, wird beim Formatieren gesetzt und kann nicht mehr verändert werden. Kann unter Umständen durch statische Ladungen gelöscht oder verändert werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type that identifies the card's function; set when the card is formatted and cannot be changed afterwards. Static charges may clear or change it.</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="16"/>
         <source>User</source>
-        <translation type="unfinished"></translation>
+        <translation>User</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="25"/>
         <source>User zur Einschränkung der Verwendung der Karte, wird beim Formatieren gesetzt und kann nicht mehr verändert werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>User that restricts the use of the card; set when the card is formatted and cannot be changed afterwards.</translation>
     </message>
     <message>
         <location filename="../cards/model/NordivCard.cpp" line="36"/>
         <source>unbekannt</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
 </context>
 <context>
@@ -2117,97 +2126,97 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="22"/>
         <source>Abbruch durch Benutzer!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled by the user!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="25"/>
         <source>Allgemeiner Fehler!</source>
-        <translation type="unfinished"></translation>
+        <translation>General error!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="18"/>
         <source>Backlight wurde nicht gesetzt!</source>
-        <translation type="unfinished"></translation>
+        <translation>The backlight was not set!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="17"/>
         <source>Display wurde nicht gesetzt!</source>
-        <translation type="unfinished"></translation>
+        <translation>The display was not set!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="15"/>
         <source>Falsche Adressierung bei K256-Karte!</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong addressing on a K256 card!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="19"/>
         <source>Falsche Checksumme in der Befehlssequenz!</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong checksum in the command sequence!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="23"/>
         <source>Falsche Karte in der Station!</source>
-        <translation type="unfinished"></translation>
+        <translation>Wrong card in the station!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="26"/>
         <source>Fehler %s bei Kommunikation mit Omnikey Cardman!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error %s in the communication with the Omnikey Cardman!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="14"/>
         <source>Fehler bei PIN-Verify von MasterCard!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error in the PIN verify of the master card!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="11"/>
         <source>Fehler bei PIN-Verify!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error in the PIN verify!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="12"/>
         <source>Fehler beim Lesen / Schreiben der Karte!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error reading / writing the card!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="20"/>
         <source>Fehler beim Lesen / Schreiben des internen Speichers (EEP)!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error reading / writing the internal memory (EEP)!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKReaders.cpp" line="16"/>
         <source>Funktion %s ist nicht implementiert!</source>
-        <translation type="unfinished"></translation>
+        <translation>Function %s is not implemented!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="10"/>
         <source>Karte verkehrt eingesteckt oder verschmutzte Kontakte!</source>
-        <translation type="unfinished"></translation>
+        <translation>Card inserted the wrong way round or dirty contacts!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="13"/>
         <source>Kein PIN-Verify durchgeführt!</source>
-        <translation type="unfinished"></translation>
+        <translation>No PIN verify done!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="24"/>
         <source>Keine Karte in der Station!</source>
-        <translation type="unfinished"></translation>
+        <translation>No card in the station!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKReaders.cpp" line="15"/>
         <source>Ohne Kartenleser</source>
-        <translation type="unfinished"></translation>
+        <translation>Without card reader</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="21"/>
         <source>Unbekannter Befehl übertragen!</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown command sent!</translation>
     </message>
     <message>
         <location filename="../readers/omnikey/OKMessages.cpp" line="16"/>
         <source>Ungültige Zeit übertragen!</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid time sent!</translation>
     </message>
 </context>
 <context>
@@ -2215,17 +2224,17 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/families/PointerAreaCard.cpp" line="10"/>
         <source>Daten</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
     <message>
         <location filename="../cards/families/PointerAreaCard.cpp" line="9"/>
         <source>Karten-Header</source>
-        <translation type="unfinished"></translation>
+        <translation>Card header</translation>
     </message>
     <message>
         <location filename="../cards/families/PointerAreaCard.cpp" line="11"/>
         <source>Reserve</source>
-        <translation type="unfinished"></translation>
+        <translation>Reserve</translation>
     </message>
 </context>
 <context>
@@ -2233,12 +2242,12 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../app/shell/Progress.cpp" line="13"/>
         <source>Datenbank wird überprüft...</source>
-        <translation type="unfinished"></translation>
+        <translation>Checking the database...</translation>
     </message>
     <message>
         <location filename="../app/shell/Progress.cpp" line="12"/>
         <source>Datenbank überprüfen</source>
-        <translation type="unfinished"></translation>
+        <translation>Check database</translation>
     </message>
 </context>
 <context>
@@ -2246,7 +2255,7 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../library/core/QXResourceString.h" line="21"/>
         <source>Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Value card</translation>
     </message>
 </context>
 <context>
@@ -2254,147 +2263,147 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="43"/>
         <source>%s (%d / %d)</source>
-        <translation type="unfinished"></translation>
+        <translation>%s (%d / %d)</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="51"/>
         <source>Abbruch durch den Benutzer!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled by the user!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="47"/>
         <source>Auf der Karte sind nur noch %d von %d PSC-Versuchen frei. Der PSC wird nicht vorgelegt, damit die Karte nicht gesperrt wird. Die Karte wurde nicht beschrieben und muss vom Service des Herstellers geprüft werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>Only %d of %d PSC attempts are left on the card. The PSC is not presented, so that the card is not locked. The card was not written and must be checked by the manufacturer's service.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="44"/>
         <source>Der Fehlerzähler der Karte kann nicht gelesen werden. Der PSC wird nicht vorgelegt, damit die Karte nicht gesperrt wird. Die Karte wurde nicht beschrieben.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card's error counter cannot be read. The PSC is not presented, so that the card is not locked. The card was not written.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="36"/>
         <source>Die Karte wird unwiederruflich überschrieben. Soll der Vorgang abgebrochen werden?</source>
-        <translation type="unfinished"></translation>
+        <translation>The card will be overwritten for good. Cancel the operation?</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="38"/>
         <source>Die Karte wurde formatiert und kann jetzt verwendet werden!</source>
-        <translation type="unfinished"></translation>
+        <translation>The card was formatted and can be used now!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="52"/>
         <source>Die Karte wurde während des Vorgangs entfernt oder gewechselt.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card was removed or changed during the operation.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="40"/>
         <source>Fehler beim Formatieren der Karte: %s</source>
-        <translation type="unfinished"></translation>
+        <translation>Error formatting the card: %s</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="28"/>
         <source>Fehler beim Lesen der Karte!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error reading the card!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="33"/>
         <source>Fehler beim Schreiben der Karte!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error writing the card!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="34"/>
         <source>Fehler beim Ändern des PSC!</source>
-        <translation type="unfinished"></translation>
+        <translation>Error changing the PSC!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="54"/>
         <source>Im Kartenleser steckt nicht die Karte, die gelesen wurde. Die Karte wurde nicht beschrieben; bitte die Karte neu lesen.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card in the reader is not the card that was read. The card was not written; please read the card again.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="18"/>
         <source>Karte aus dem Kartenleser entfernen und mit OK bestätigen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove the card from the card reader and confirm with OK.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="17"/>
         <source>Karte in den Kartenleser einfügen und mit OK bestätigen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Insert the card into the card reader and confirm with OK.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="15"/>
         <source>Karte wird gelesen, bitte warten...</source>
-        <translation type="unfinished"></translation>
+        <translation>Reading card, please wait...</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="16"/>
         <source>Karte wird geschrieben, bitte warten...</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing card, please wait...</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="42"/>
         <source>Kartenbereich wurde gelöscht!</source>
-        <translation type="unfinished"></translation>
+        <translation>The card area was cleared!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="20"/>
         <source>Kartenklasse "%s" ist nicht erlaubt!</source>
-        <translation type="unfinished"></translation>
+        <translation>Card class "%s" is not allowed!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="19"/>
         <source>Kartenklasse wurde nicht angegeben!</source>
-        <translation type="unfinished"></translation>
+        <translation>No card class was given!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="23"/>
         <source>Kartentyp "%0:s" ist für die Kartenklasse "%1:s" nicht zulässig!</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type "%0:s" is not allowed for the card class "%1:s"!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="21"/>
         <source>Kartentyp "%s" ist nicht vollständig implementiert!</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type "%s" is not fully implemented!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="26"/>
         <source>Kartentyp entspricht nicht der Werkseinstellung!</source>
-        <translation type="unfinished"></translation>
+        <translation>The card type differs from the factory setting!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="14"/>
         <source>Kein Kartenleser gefunden!</source>
-        <translation type="unfinished"></translation>
+        <translation>No card reader found!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="31"/>
         <source>Main Memory entspricht nicht der Werkseinstellung (%d)!</source>
-        <translation type="unfinished"></translation>
+        <translation>The main memory differs from the factory setting (%d)!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="25"/>
         <source>PSC entspricht nicht der Werkseinstellung!</source>
-        <translation type="unfinished"></translation>
+        <translation>The PSC differs from the factory setting!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="29"/>
         <source>Protection Memory entspricht nicht der Werkseinstellung!</source>
-        <translation type="unfinished"></translation>
+        <translation>The protection memory differs from the factory setting!</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="41"/>
         <source>Soll der ausgewählte Bereich überschrieben werden?</source>
-        <translation type="unfinished"></translation>
+        <translation>Overwrite the selected area?</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="35"/>
         <source>Soll die Karte als "%s" formatiert werden?</source>
-        <translation type="unfinished"></translation>
+        <translation>Format the card as "%s"?</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXCardManager.cpp" line="27"/>
         <source>User entspricht nicht der Werkseinstellung!</source>
-        <translation type="unfinished"></translation>
+        <translation>The user differs from the factory setting!</translation>
     </message>
 </context>
 <context>
@@ -2402,17 +2411,17 @@ Ergibt die Woche von &lt;Datum&gt;.</source>
     <message>
         <location filename="../library/core/QXErrors.cpp" line="42"/>
         <source>Ein unbekannter Fehler ist in QXDCL aufgetreten!</source>
-        <translation type="unfinished"></translation>
+        <translation>An unknown error occurred in QXDCL!</translation>
     </message>
     <message>
         <location filename="../library/core/QXErrors.cpp" line="41"/>
         <source>Ein unbekannter Fehler ist in QXRTL aufgetreten!</source>
-        <translation type="unfinished"></translation>
+        <translation>An unknown error occurred in QXRTL!</translation>
     </message>
     <message>
         <location filename="../library/core/QXErrors.cpp" line="40"/>
         <source>Funktion wurde erfolgreich ausgeführt!</source>
-        <translation type="unfinished"></translation>
+        <translation>The function was carried out successfully!</translation>
     </message>
 </context>
 <context>
@@ -2426,27 +2435,33 @@ Syntax: %3:s [Optionen]
 %4:s
 
 Weitere Informationen zu einer Option mit %3:s /?:[Option]</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s version %1:s
+%2:s
+
+Syntax: %3:s [options]
+%4:s
+
+More about an option with %3:s /?:[option]</translation>
     </message>
     <message>
         <location filename="../library/core/QXCmdLine.cpp" line="18"/>
         <source>Aktiviert die Protokollierung</source>
-        <translation type="unfinished"></translation>
+        <translation>Turns logging on</translation>
     </message>
     <message>
         <location filename="../library/core/QXCmdLine.cpp" line="15"/>
         <source>Hilfe über Befehlszeilenparameter</source>
-        <translation type="unfinished"></translation>
+        <translation>Help on the command-line parameters</translation>
     </message>
     <message>
         <location filename="../library/core/QXCmdLine.cpp" line="16"/>
         <source>Hilfe über Befehlszeilenparameter "%0:s"</source>
-        <translation type="unfinished"></translation>
+        <translation>Help on the command-line parameter "%0:s"</translation>
     </message>
     <message>
         <location filename="../library/core/QXCmdLine.cpp" line="17"/>
         <source>Protokollierung</source>
-        <translation type="unfinished"></translation>
+        <translation>Logging</translation>
     </message>
 </context>
 <context>
@@ -2454,98 +2469,99 @@ Weitere Informationen zu einer Option mit %3:s /?:[Option]</source>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="39"/>
         <source>&amp;Beenden</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Quit</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="41"/>
         <source>&amp;Details</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Details</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="40"/>
         <source>&amp;Neustart</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Restart</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="37"/>
         <source>CPU</source>
-        <translation type="unfinished"></translation>
+        <translation>CPU</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="38"/>
         <source>CPU Informationen</source>
-        <translation type="unfinished"></translation>
+        <translation>CPU information</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="33"/>
         <source>Call Stack</source>
-        <translation type="unfinished"></translation>
+        <translation>Call Stack</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="34"/>
         <source>Call Stack Informationen</source>
-        <translation type="unfinished"></translation>
+        <translation>Call stack information</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="46"/>
         <source>Die Nachricht konnte nicht vollständig übermittelt werden!</source>
-        <translation type="unfinished"></translation>
+        <translation>The message could not be sent completely!</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="45"/>
         <source>Die Nachricht wurde erfolgreich versandt.</source>
-        <translation type="unfinished"></translation>
+        <translation>The message was sent.</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="27"/>
         <source>Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="42"/>
         <source>Fehler als Email &amp;senden</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Send the error by e-mail</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="44"/>
         <source>Gehe zur Support-Seite</source>
-        <translation type="unfinished"></translation>
+        <translation>Go to the support page</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="31"/>
         <source>Generell</source>
-        <translation type="unfinished"></translation>
+        <translation>General</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="32"/>
         <source>Generelle Informationen</source>
-        <translation type="unfinished"></translation>
+        <translation>General information</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="43"/>
         <source>In die Zwischenablage &amp;kopieren</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Copy to the clipboard</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="26"/>
         <source>Informationen</source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="36"/>
         <source>Modul Informationen</source>
-        <translation type="unfinished"></translation>
+        <translation>Module information</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="35"/>
         <source>Module</source>
-        <translation type="unfinished"></translation>
+        <translation>Modules</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXCrashDialog.cpp" line="28"/>
-        <source>Während der Programmausführung ist ein Fehler aufgetreten.
+        <source>Während der Programmausführung ist ein Fehler aufgetreten.&#13;
 Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while the program was running.&#13;
+Please read the following information for details.</translation>
     </message>
 </context>
 <context>
@@ -2553,22 +2569,22 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/core/QXCrashReport.cpp" line="34"/>
         <source>%s@</source>
-        <translation type="unfinished"></translation>
+        <translation>%s@</translation>
     </message>
     <message>
         <location filename="../library/core/QXCrashReport.cpp" line="35"/>
         <source>Fehlerbericht von %s</source>
-        <translation type="unfinished"></translation>
+        <translation>Error report from %s</translation>
     </message>
     <message>
         <location filename="../library/core/QXCrashReport.cpp" line="36"/>
         <source>In der Applikation %s wurde ein Fehler aufgezeichnet (siehe Anhang).</source>
-        <translation type="unfinished"></translation>
+        <translation>An error was recorded in the application %s (see attachment).</translation>
     </message>
     <message>
         <location filename="../library/core/QXCrashReport.cpp" line="37"/>
         <source>appname=%0:s&amp;subject=%1:s&amp;msg=%2:s</source>
-        <translation type="unfinished"></translation>
+        <translation>appname=%0:s&amp;subject=%1:s&amp;msg=%2:s</translation>
     </message>
 </context>
 <context>
@@ -2576,82 +2592,82 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="25"/>
         <source>Befehlstimeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Command time-out</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="18"/>
         <source>Benutzername</source>
-        <translation type="unfinished"></translation>
+        <translation>User name</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="21"/>
         <source>Das Passwort für den Zugriff auf die Datenbank.</source>
-        <translation type="unfinished"></translation>
+        <translation>The password for access to the database.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="28"/>
         <source>Dateiname</source>
-        <translation type="unfinished"></translation>
+        <translation>File name</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="34"/>
         <source>Datenbank</source>
-        <translation type="unfinished"></translation>
+        <translation>Database</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="19"/>
         <source>Der Benutzername für den Zugriff auf die Datenbank.</source>
-        <translation type="unfinished"></translation>
+        <translation>The user name for access to the database.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="29"/>
         <source>Der Dateiname der Datenbank.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database's file name.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="35"/>
         <source>Der Name der Datenbank auf dem Server.</source>
-        <translation type="unfinished"></translation>
+        <translation>The name of the database on the server.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="31"/>
         <source>Der Name oder die Adresse des Datenbankservers.</source>
-        <translation type="unfinished"></translation>
+        <translation>The name or address of the database server.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="33"/>
         <source>Der Port des Datenbankservers.</source>
-        <translation type="unfinished"></translation>
+        <translation>The port of the database server.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="26"/>
         <source>Die maximale Wartezeit in Sekunden zur Ausführung eines Befehles in der Datenbank.</source>
-        <translation type="unfinished"></translation>
+        <translation>The longest time in seconds to wait for a command in the database.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="23"/>
         <source>Die maximale Wartezeit in Sekunden zur Herstellung der Verbindung zur Datenbank.</source>
-        <translation type="unfinished"></translation>
+        <translation>The longest time in seconds to wait for the connection to the database.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="20"/>
         <source>Passwort</source>
-        <translation type="unfinished"></translation>
+        <translation>Password</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="32"/>
         <source>Port</source>
-        <translation type="unfinished"></translation>
+        <translation>Port</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="30"/>
         <source>Server</source>
-        <translation type="unfinished"></translation>
+        <translation>Server</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="22"/>
         <source>Verbindungstimeout</source>
-        <translation type="unfinished"></translation>
+        <translation>Connection time-out</translation>
     </message>
 </context>
 <context>
@@ -2659,12 +2675,12 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/core/QXDamagedFiles.cpp" line="11"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Die beschädigte Datei ist als "%1:s" aufbewahrt.</source>
-        <translation type="unfinished"></translation>
+        <translation>The settings file "%0:s" is damaged; what could not be read is skipped. The damaged file is kept as "%1:s".</translation>
     </message>
     <message>
         <location filename="../library/core/QXDamagedFiles.cpp" line="14"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The settings file "%0:s" is damaged; what could not be read is skipped. A copy of the damaged file could not be made.</translation>
     </message>
 </context>
 <context>
@@ -2672,27 +2688,27 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="30"/>
         <source>Abkürzung</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbreviation</translation>
     </message>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="27"/>
         <source>Die Datei "%s" konnte nicht gelöscht werden. Um Fehler in der Übersetzung zu vermeiden, löschen Sie diese Datei manuell!</source>
-        <translation type="unfinished"></translation>
+        <translation>The file "%s" could not be deleted. To avoid errors in the translation, delete this file by hand!</translation>
     </message>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="33"/>
         <source>Die Sprachdatei "%s" konnte nicht geladen werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The language file "%s" could not be loaded.</translation>
     </message>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="32"/>
         <source>Die Sprache "%s" ist nicht vorhanden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The language "%s" is not available.</translation>
     </message>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="31"/>
         <source>Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
 </context>
 <context>
@@ -2700,12 +2716,12 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="8"/>
         <source>Der gewählte Kartenleser wird in der Applikation verwendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>The card reader chosen is used in the application.</translation>
     </message>
     <message>
         <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="7"/>
         <source>Kartenleser</source>
-        <translation type="unfinished"></translation>
+        <translation>Card reader</translation>
     </message>
 </context>
 <context>
@@ -2713,47 +2729,47 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="19"/>
         <source>Auf dieser Ebene werden keine Eigenschaften unterstützt!</source>
-        <translation type="unfinished"></translation>
+        <translation>No properties are supported on this level!</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="16"/>
         <source>Auf dieser Ebene werden nur Einstellungen der Klasse "%0:s" unterstützt! Die zu registrierende Klasse ist "%1:s".</source>
-        <translation type="unfinished"></translation>
+        <translation>Only settings of the class "%0:s" are supported on this level! The class to be registered is "%1:s".</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="13"/>
         <source>CreateProperties ist in Klasse "%s" nicht definiert!</source>
-        <translation type="unfinished"></translation>
+        <translation>CreateProperties is not defined in class "%s"!</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="24"/>
         <source>Datenbank</source>
-        <translation type="unfinished"></translation>
+        <translation>Database</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="21"/>
         <source>Einstellungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsList.cpp" line="7"/>
         <source>Eintrag %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Entry %d</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="15"/>
         <source>Komponente mit der Bezeichnung %s existiert bereits</source>
-        <translation type="unfinished"></translation>
+        <translation>A component named %s exists already</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="23"/>
         <source>Nummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Number</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettings.cpp" line="22"/>
         <source>Programm-Einstellungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Program settings</translation>
     </message>
 </context>
 <context>
@@ -2761,67 +2777,67 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="11"/>
         <source>Aktueller Benutzer</source>
-        <translation type="unfinished"></translation>
+        <translation>Current user</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="30"/>
         <source>Aktueller Benutzer (Lokal)</source>
-        <translation type="unfinished"></translation>
+        <translation>Current user (local)</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="27"/>
         <source>Aktueller Benutzer (Roaming)</source>
-        <translation type="unfinished"></translation>
+        <translation>Current user (roaming)</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="20"/>
         <source>Aktueller Computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Current computer</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="24"/>
         <source>Datenbanken</source>
-        <translation type="unfinished"></translation>
+        <translation>Databases</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="34"/>
         <source>Einstellungen des Computers gespeichert im gemeinsamen Profil</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the computer stored in the common profile</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="21"/>
         <source>Einstellungen des Computers gespeichert in der Registrierungsdatenbank (HKEY_LOCAL_MACHINE)</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the computer stored in the registry (HKEY_LOCAL_MACHINE)</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="25"/>
         <source>Einstellungen des Zugriffs auf die Datenbanken für den aktuellen Benutzer</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the access to the databases for the current user</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="28"/>
         <source>Einstellungen des aktuellen Benutzers gespeichert im Roaming-Profil</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the current user stored in the roaming profile</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="31"/>
         <source>Einstellungen des aktuellen Benutzers gespeichert im lokalen Profil</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the current user stored in the local profile</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="12"/>
         <source>Einstellungen des aktuellen Benutzers gespeichert in der Registrierungsdatenbank (HKEY_CURRENT_USER)</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings of the current user stored in the registry (HKEY_CURRENT_USER)</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="16"/>
         <source>Einstellungen für neue Benutzer, welcbe die Applikation zum ersten Mal verwenden, gespeichert in der Registrierungsdatenbank (HKEY_USERS\.DEFAULT)</source>
-        <translation type="unfinished"></translation>
+        <translation>Settings for new users who use the application for the first time, stored in the registry (HKEY_USERS\.DEFAULT)</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="15"/>
         <source>Neue Benutzer</source>
-        <translation type="unfinished"></translation>
+        <translation>New users</translation>
     </message>
 </context>
 <context>
@@ -2829,32 +2845,32 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="23"/>
         <source>%0:s ist nicht von %1:s abgeleitet!</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s is not derived from %1:s!</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="24"/>
         <source>Die Eigenschaft "%s" hat keinen Speicher.</source>
-        <translation type="unfinished"></translation>
+        <translation>The property "%s" has no storage.</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="22"/>
         <source>Eigenschaft %s existiert nicht.</source>
-        <translation type="unfinished"></translation>
+        <translation>Property %s does not exist.</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="16"/>
         <source>Fehler beim Laden der Eigenschaft "%0:s" aus Speicher "%1:s" Sektion "%2:s": %3:s</source>
-        <translation type="unfinished"></translation>
+        <translation>Error loading the property "%0:s" from storage "%1:s" section "%2:s": %3:s</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="18"/>
         <source>Fehler beim Speichern der Eigenschaft "%0:s" mit Wert "%1:s" in Speicher "%2:s" Sektion "%3:s": %4:s</source>
-        <translation type="unfinished"></translation>
+        <translation>Error saving the property "%0:s" with the value "%1:s" in storage "%2:s" section "%3:s": %4:s</translation>
     </message>
     <message>
         <location filename="../library/settings/QXSettingsProperties.cpp" line="21"/>
         <source>Ungültiger Eigenschaftstyp: %s</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid property type: %s</translation>
     </message>
 </context>
 <context>
@@ -2862,33 +2878,39 @@ Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
     <message>
         <location filename="../readers/facade/QXSmartCardReader.cpp" line="15"/>
         <source>Abbruch durch den Benutzer!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancelled by the user!</translation>
     </message>
     <message>
         <location filename="../readers/facade/QXSmartCardReader.cpp" line="18"/>
-        <source>Info über aktives Kartenterminal:
-
-Typ: %0:s
-%1:sHersteller: %2:s
-Gerät: %3:s
-Firmware: %4:s
+        <source>Info über aktives Kartenterminal:&#13;
+&#13;
+Typ: %0:s&#13;
+%1:sHersteller: %2:s&#13;
+Gerät: %3:s&#13;
+Firmware: %4:s&#13;
 </source>
-        <translation type="unfinished"></translation>
+        <translation>About the active card terminal:&#13;
+&#13;
+Type: %0:s&#13;
+%1:sManufacturer: %2:s&#13;
+Device: %3:s&#13;
+Firmware: %4:s&#13;
+</translation>
     </message>
     <message>
         <location filename="../readers/facade/QXSmartCardReader.cpp" line="17"/>
         <source>Kein Kartenterminal gefunden!</source>
-        <translation type="unfinished"></translation>
+        <translation>No card terminal found!</translation>
     </message>
     <message>
         <location filename="../readers/facade/QXSmartCardReader.cpp" line="16"/>
         <source>Unbekannter Fehler: %1:8x (%0:s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown error: %1:8x (%0:s)</translation>
     </message>
     <message>
         <location filename="../readers/facade/NoCardReader.cpp" line="7"/>
         <source>ohne</source>
-        <translation type="unfinished"></translation>
+        <translation>none</translation>
     </message>
 </context>
 <context>
@@ -2896,7 +2918,7 @@ Firmware: %4:s
     <message>
         <location filename="../app/reports/Reports.cpp" line="18"/>
         <source>Sie haben keine Auswertung ausgewählt!</source>
-        <translation type="unfinished"></translation>
+        <translation>You have not chosen a report!</translation>
     </message>
 </context>
 <context>
@@ -2904,602 +2926,602 @@ Firmware: %4:s
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="135"/>
         <source>%0:d. Programmnummer 1</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:d. program number 1</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="136"/>
         <source>%0:d. Programmnummer 2</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:d. program number 2</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="137"/>
         <source>%0:d. Programmnummer 3</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:d. program number 3</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="138"/>
         <source>%0:d. Programmnummer 4</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:d. program number 4</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="139"/>
         <source>%0:d. Programmnummer 5</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:d. program number 5</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="133"/>
         <source>%d. Kartennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. card number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="129"/>
         <source>%d. Programmnummer</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. program number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="134"/>
         <source>%d. Programmpointer</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. program pointer</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="131"/>
         <source>%d. Programmpreis</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. program price</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="130"/>
         <source>%d. Temperatureindex</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. temperature index</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="132"/>
         <source>%d. Zähler</source>
-        <translation type="unfinished"></translation>
+        <translation>%d. counter</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="29"/>
         <source>Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="54"/>
         <source>Akzeptierte Karten 0 = G2/S2 / 1 = S2</source>
-        <translation type="unfinished"></translation>
+        <translation>Accepted cards 0 = G2/S2 / 1 = S2</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="101"/>
         <source>Anzahl Blöcke</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of blocks</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="22"/>
         <source>Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="35"/>
         <source>Backup Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="30"/>
         <source>Backup Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="32"/>
         <source>Backup Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="33"/>
         <source>Backup Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="34"/>
         <source>Backup Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="38"/>
         <source>Backup Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup load code</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="31"/>
         <source>Backup Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="26"/>
         <source>Betreibernummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Operator number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="119"/>
         <source>Betriebszeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Operating time</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="59"/>
         <source>CARDPAR_CASH_EXCH_NR_LSW</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_EXCH_NR_LSW</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="58"/>
         <source>CARDPAR_CASH_EXCH_NR_MSW</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_EXCH_NR_MSW</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="57"/>
         <source>CARDPAR_CASH_EXCH_NR_TRANSFER</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_EXCH_NR_TRANSFER</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="63"/>
         <source>CARDPAR_CASH_LG_CASH</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_LG_CASH</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="64"/>
         <source>CARDPAR_CASH_LG_CUST_DEFAULT</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_LG_CUST_DEFAULT</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="62"/>
         <source>CARDPAR_CASH_OPE_PDV_BAL_MAX_LSW</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_OPE_PDV_BAL_MAX_LSW</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="61"/>
         <source>CARDPAR_CASH_OPE_PDV_BAL_MAX_MSW</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_OPE_PDV_BAL_MAX_MSW</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="60"/>
         <source>CARDPAR_CASH_OPE_PDV_BAL_MAX_TRANSFER</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_OPE_PDV_BAL_MAX_TRANSFER</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="67"/>
         <source>CARDPAR_CASH_PDV_AUTO_FIN_BAL</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_AUTO_FIN_BAL</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="68"/>
         <source>CARDPAR_CASH_PDV_AUTO_FIN_BAL_DAY_INTERVAL</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_AUTO_FIN_BAL_DAY_INTERVAL</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="69"/>
         <source>CARDPAR_CASH_PDV_AUTO_FIN_BAL_DAY_TIME</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_AUTO_FIN_BAL_DAY_TIME</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="70"/>
         <source>CARDPAR_CASH_PDV_AUTO_FIN_BAL_MON</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_AUTO_FIN_BAL_MON</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="71"/>
         <source>CARDPAR_CASH_PDV_CLCT_AUTO_PCT_NIGHT</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_CLCT_AUTO_PCT_NIGHT</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="72"/>
         <source>CARDPAR_CASH_PDV_CLCT_AUTO_PCT_NOW</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_CLCT_AUTO_PCT_NOW</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="65"/>
         <source>CARDPAR_CASH_PDV_LCD_CUST</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_LCD_CUST</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="66"/>
         <source>CARDPAR_CASH_PDV_LCD_OPE</source>
-        <translation type="unfinished"></translation>
+        <translation>CARDPAR_CASH_PDV_LCD_OPE</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="41"/>
         <source>Card System</source>
-        <translation type="unfinished"></translation>
+        <translation>Card System</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="100"/>
         <source>Datum</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="111"/>
         <source>Datum und Uhrzeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Date and time</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="43"/>
         <source>Datum vom letzten Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Date of the last block</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="56"/>
         <source>Einlieferung</source>
-        <translation type="unfinished"></translation>
+        <translation>Delivery</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="124"/>
         <source>Fortlaufende Nummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Running number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="39"/>
         <source>Geräte ID</source>
-        <translation type="unfinished"></translation>
+        <translation>Device ID</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="98"/>
         <source>Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="99"/>
         <source>Kartenguthaben Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit backup</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="113"/>
         <source>Kartenguthaben in Währungseinheiten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit in currency units.</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="16"/>
         <source>Kartentyp (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>Card type (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="24"/>
         <source>Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="25"/>
         <source>Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="27"/>
         <source>Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="28"/>
         <source>Kartenwert 4</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 4</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="96"/>
         <source>Kreditdatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Credit date</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="52"/>
         <source>Ladebetrag Schrittgrösse [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>Load amount step [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="51"/>
         <source>Ladebetrag [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>Load amount [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="37"/>
         <source>Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Load code</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="117"/>
         <source>Letzte Programmnummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Last program number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="115"/>
         <source>Letzter Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Last error</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="125"/>
         <source>Letzter Service</source>
-        <translation type="unfinished"></translation>
+        <translation>Last service</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="103"/>
         <source>Maschinengeneration</source>
-        <translation type="unfinished"></translation>
+        <translation>Machine generation</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="102"/>
         <source>Maschinenvariante</source>
-        <translation type="unfinished"></translation>
+        <translation>Machine variant</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="127"/>
         <source>Maschinenzeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Machine time</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="53"/>
         <source>Maximaler Kartenwert [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>Maximum card value [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="123"/>
         <source>Produktionsdatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Production date</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="118"/>
         <source>Programmzähler</source>
-        <translation type="unfinished"></translation>
+        <translation>Program counter</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="152"/>
         <source>Schulthess</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="78"/>
         <source>Schulthess Cash-Init Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess Cash-Init Card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="79"/>
         <source>Schulthess Collector Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess collector card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="147"/>
         <source>Schulthess Daten- / Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess data / administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="145"/>
         <source>Schulthess HWT-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess HWT card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="75"/>
         <source>Schulthess Ladekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess load card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="153"/>
         <source>Schulthess MF</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess MF</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="149"/>
         <source>Schulthess Mifare Classic 1K Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess Mifare Classic 1K card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="150"/>
         <source>Schulthess Mifare Classic 4K Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess Mifare Classic 4K card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="76"/>
         <source>Schulthess Parameterkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess parameter card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="87"/>
         <source>Schulthess Parametrierung</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess parameters</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="84"/>
         <source>Schulthess Programmkarte Spirit</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess program card Spirit</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="86"/>
         <source>Schulthess Programmkarte USE</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess program card USE</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="85"/>
         <source>Schulthess Programmkarte WI</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess program card WI</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="83"/>
         <source>Schulthess Programmkarte WSI</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess program card WSI</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="81"/>
         <source>Schulthess Service Testprogramm</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess service test program</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="80"/>
         <source>Schulthess Servicekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess service card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="77"/>
         <source>Schulthess Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="148"/>
         <source>Schulthess Washcard</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess Washcard</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="74"/>
         <source>Schulthess Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess value card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="82"/>
         <source>Schulthess Zählerstandskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess meter reading card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="42"/>
         <source>Seriennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="112"/>
         <source>Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number, a unique number that identifies the device</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="122"/>
         <source>Softwaredatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Software date</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="120"/>
         <source>Softwarenummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Software number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="121"/>
         <source>Softwarerevision</source>
-        <translation type="unfinished"></translation>
+        <translation>Software revision</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="55"/>
         <source>Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="154"/>
         <source>Talvero</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="92"/>
         <source>Talvero Cash-Init Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero Cash-Init Card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="89"/>
         <source>Talvero Ladekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero load card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="90"/>
         <source>Talvero Parameterkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero parameter card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="94"/>
         <source>Talvero Servicekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero service card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="91"/>
         <source>Talvero Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="88"/>
         <source>Talvero Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero value card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="93"/>
         <source>Talvero Zählerstandskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>Talvero meter reading card</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="126"/>
         <source>Techniker</source>
-        <translation type="unfinished"></translation>
+        <translation>Technician</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="18"/>
         <source>Testplatz 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 1</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="19"/>
         <source>Testplatz 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 2</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="20"/>
         <source>Testplatz 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Test slot 3</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="97"/>
         <source>Transaktion</source>
-        <translation type="unfinished"></translation>
+        <translation>Transaction</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="17"/>
         <source>User (Backup)</source>
-        <translation type="unfinished"></translation>
+        <translation>User (backup)</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="46"/>
         <source>User 1 Schulthess</source>
-        <translation type="unfinished"></translation>
+        <translation>User 1 Schulthess</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="47"/>
         <source>User 2 Nordiv</source>
-        <translation type="unfinished"></translation>
+        <translation>User 2 Nordiv</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="48"/>
         <source>User 4 V-Zug</source>
-        <translation type="unfinished"></translation>
+        <translation>User 4 V-Zug</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="49"/>
         <source>User 5 Talvero</source>
-        <translation type="unfinished"></translation>
+        <translation>User 5 Talvero</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="116"/>
         <source>Vorletzter Fehler</source>
-        <translation type="unfinished"></translation>
+        <translation>Last error but one</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="104"/>
         <source>WTab Programmversion</source>
-        <translation type="unfinished"></translation>
+        <translation>WTab program version</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="23"/>
         <source>Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="107"/>
         <source>Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number; prevents the use of cards on systems with a different number.</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="105"/>
         <source>Waschprogrammset</source>
-        <translation type="unfinished"></translation>
+        <translation>Wash program set</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="44"/>
         <source>Zeiger zum letzten Servicedatenblock</source>
-        <translation type="unfinished"></translation>
+        <translation>Pointer to the last service data block</translation>
     </message>
     <message>
         <location filename="../cards/families/SchulthessCards.cpp" line="50"/>
         <source>Überprüfe Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Check laundry number</translation>
     </message>
 </context>
 <context>
@@ -3507,102 +3529,102 @@ Firmware: %4:s
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="40"/>
         <source>Allgemein</source>
-        <translation type="unfinished"></translation>
+        <translation>General</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="47"/>
         <source>Automatisch abmelden</source>
-        <translation type="unfinished"></translation>
+        <translation>Log off automatically</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="55"/>
         <source>Benutzer</source>
-        <translation type="unfinished"></translation>
+        <translation>User</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="53"/>
         <source>Beschreibung</source>
-        <translation type="unfinished"></translation>
+        <translation>Description</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="46"/>
         <source>Erweiterte Einstellungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Advanced settings</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="49"/>
         <source>Ja</source>
-        <translation type="unfinished"></translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="52"/>
         <source>Kartennr.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card no.</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="41"/>
         <source>Kartenverwaltung</source>
-        <translation type="unfinished"></translation>
+        <translation>Card administration</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="57"/>
         <source>Key Card löschen</source>
-        <translation type="unfinished"></translation>
+        <translation>Delete key card</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="54"/>
         <source>Kurzzeichen</source>
-        <translation type="unfinished"></translation>
+        <translation>Initials</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="50"/>
         <source>Leerlaufzeit bis zum Abmelden</source>
-        <translation type="unfinished"></translation>
+        <translation>Idle time until logoff</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="51"/>
         <source>Minuten</source>
-        <translation type="unfinished"></translation>
+        <translation>Minutes</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="45"/>
         <source>Mit Key Card</source>
-        <translation type="unfinished"></translation>
+        <translation>With key card</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="44"/>
         <source>Mit Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>With administration card</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="48"/>
         <source>Nein</source>
-        <translation type="unfinished"></translation>
+        <translation>No</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="56"/>
         <source>Neue Key Card registrieren</source>
-        <translation type="unfinished"></translation>
+        <translation>Register new key card</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="42"/>
         <source>Programmstart</source>
-        <translation type="unfinished"></translation>
+        <translation>Program start</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="39"/>
         <source>Sicherheitseinstellungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Security settings</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="43"/>
         <source>Uneingeschränkt</source>
-        <translation type="unfinished"></translation>
+        <translation>Unrestricted</translation>
     </message>
     <message>
         <location filename="../app/dialogs/SecuritySettings.cpp" line="58"/>
         <source>Wollen Sie die gewählte Key Card wirklich löschen?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you really want to delete the selected key card?</translation>
     </message>
 </context>
 <context>
@@ -3610,27 +3632,27 @@ Firmware: %4:s
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="17"/>
         <source>%0:s nicht vollständig implementiert in %1:s (%2:s)</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s not fully implemented in %1:s (%2:s)</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="16"/>
         <source>Bereich %d</source>
-        <translation type="unfinished"></translation>
+        <translation>Area %d</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="21"/>
         <source>Datei %s kann nicht erstellt werden</source>
-        <translation type="unfinished"></translation>
+        <translation>File %s cannot be created</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="20"/>
         <source>Datei %s kann nicht geöffnet werden</source>
-        <translation type="unfinished"></translation>
+        <translation>File %s cannot be opened</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="18"/>
         <source>Ungültiger Kartenstream (%s), Operation wird abgebrochen.</source>
-        <translation type="unfinished"></translation>
+        <translation>Invalid card stream (%s), the operation is cancelled.</translation>
     </message>
 </context>
 <context>
@@ -3638,107 +3660,107 @@ Firmware: %4:s
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="13"/>
         <source>I2C 16K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2C 16K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="9"/>
         <source>I2C 1K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2C 1K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="10"/>
         <source>I2C 2K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2C 2K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="11"/>
         <source>I2C 4K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2C 4K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="12"/>
         <source>I2C 8K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2C 8K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="19"/>
         <source>I2CX 1024K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 1024K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="16"/>
         <source>I2CX 128K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 128K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="17"/>
         <source>I2CX 256K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 256K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="14"/>
         <source>I2CX 32K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 32K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="18"/>
         <source>I2CX 512K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 512K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="15"/>
         <source>I2CX 64K</source>
-        <translation type="unfinished"></translation>
+        <translation>I2CX 64K</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="27"/>
         <source>Mifare Classic 1k</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare Classic 1k</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="28"/>
         <source>Mifare Classic 4k</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare Classic 4k</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="25"/>
         <source>Nordiv K1</source>
-        <translation type="unfinished"></translation>
+        <translation>Nordiv K1</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="26"/>
         <source>Nordiv K4</source>
-        <translation type="unfinished"></translation>
+        <translation>Nordiv K4</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="20"/>
         <source>SLE 4404</source>
-        <translation type="unfinished"></translation>
+        <translation>SLE 4404</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="21"/>
         <source>SLE 4418</source>
-        <translation type="unfinished"></translation>
+        <translation>SLE 4418</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="22"/>
         <source>SLE 4428</source>
-        <translation type="unfinished"></translation>
+        <translation>SLE 4428</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="23"/>
         <source>SLE 4432</source>
-        <translation type="unfinished"></translation>
+        <translation>SLE 4432</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="24"/>
         <source>SLE 4442</source>
-        <translation type="unfinished"></translation>
+        <translation>SLE 4442</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardDefs.cpp" line="8"/>
         <source>unbekannte Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown card</translation>
     </message>
 </context>
 <context>
@@ -3746,17 +3768,17 @@ Firmware: %4:s
     <message>
         <location filename="../cards/model/SmartCardProperty.cpp" line="15"/>
         <source>%0:s..%1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>%0:s..%1:s</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardProperty.cpp" line="11"/>
         <source>Byte-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>Byte card location, values from %0:d to %1:d are possible.</translation>
     </message>
     <message>
         <location filename="../cards/model/SmartCardProperty.cpp" line="13"/>
         <source>Word-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>Word card location, values from %0:d to %1:d are possible.</translation>
     </message>
 </context>
 <context>
@@ -3764,97 +3786,97 @@ Firmware: %4:s
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="25"/>
         <source>  (  ) gelegentlich</source>
-        <translation type="unfinished"></translation>
+        <translation>  (  ) sometimes</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="23"/>
         <source>  (  ) immer</source>
-        <translation type="unfinished"></translation>
+        <translation>  (  ) always</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="24"/>
         <source>  (  ) oft</source>
-        <translation type="unfinished"></translation>
+        <translation>  (  ) often</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="35"/>
         <source> Version </source>
-        <translation type="unfinished"></translation>
+        <translation> version </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="26"/>
         <source>(Setzen Sie ein "X" zwischen die zutreffenden Klammern)</source>
-        <translation type="unfinished"></translation>
+        <translation>(Put an "X" between the brackets that apply)</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="21"/>
         <source>Adresse: </source>
-        <translation type="unfinished"></translation>
+        <translation>Address: </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="39"/>
         <source>Das Emailprogramm meldet den Fehler %d.</source>
-        <translation type="unfinished"></translation>
+        <translation>The e-mail program reports the error %d.</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="36"/>
         <source>Die Email an den Kundensupport (%0:s) konnte nicht erstellt werden: %1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>The e-mail to customer support (%0:s) could not be created: %1:s</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="19"/>
         <source>Email: </source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail: </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="38"/>
         <source>Es ist kein Emailprogramm eingerichtet.</source>
-        <translation type="unfinished"></translation>
+        <translation>No e-mail program is set up.</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="29"/>
         <source>Fehlermeldungen, die am Bildschirm angezeigt werden:</source>
-        <translation type="unfinished"></translation>
+        <translation>Error messages shown on the screen:</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="17"/>
         <source>Firma: </source>
-        <translation type="unfinished"></translation>
+        <translation>Company: </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="30"/>
         <source>Im Anhang befindet sich das Fehlerprotokoll, welches uns eine einfachere Möglickeit bietet, allfällige Fehler in der Software zu erkennen und zu beheben. Bitte löschen Sie diese Datei nicht aus der Email. Sie enthält keine persönliche Information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Attached is the error log, which makes it easier for us to find and mend errors in the software. Please do not remove this file from the e-mail. It holds no personal information.</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="18"/>
         <source>Kontaktperson: </source>
-        <translation type="unfinished"></translation>
+        <translation>Contact person: </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="28"/>
         <source>Nötige Schritte zur Nachbildung des Problems:</source>
-        <translation type="unfinished"></translation>
+        <translation>Steps needed to reproduce the problem:</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="27"/>
         <source>Problembeschreibung:</source>
-        <translation type="unfinished"></translation>
+        <translation>Description of the problem:</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="22"/>
         <source>Problemhäufigkeit:</source>
-        <translation type="unfinished"></translation>
+        <translation>How often the problem occurs:</translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="20"/>
         <source>Telefon: </source>
-        <translation type="unfinished"></translation>
+        <translation>Phone: </translation>
     </message>
     <message>
         <location filename="../app/shell/SupportMail.cpp" line="14"/>
         <source>Um Ihnen möglichst schnell weiterhelfen zu können, versuchen Sie die nachfolgenden Punkte möglichst genau zu beantworten!</source>
-        <translation type="unfinished"></translation>
+        <translation>So that we can help you as quickly as possible, please answer the following points as exactly as you can!</translation>
     </message>
 </context>
 <context>
@@ -3862,64 +3884,66 @@ Firmware: %4:s
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="22"/>
         <source>AI ?</source>
-        <translation type="unfinished"></translation>
+        <translation>AI ?</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="21"/>
         <source>COM%d / %d Baud</source>
-        <translation type="unfinished"></translation>
+        <translation>COM%d / %d Baud</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="19"/>
         <source>MALTOREN AG</source>
-        <translation type="unfinished"></translation>
+        <translation>MALTOREN AG</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="20"/>
-        <source>Schnittstelle: %0:s
-Port: %1:s
+        <source>Schnittstelle: %0:s&#13;
+Port: %1:s&#13;
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Interface: %0:s&#13;
+Port: %1:s&#13;
+</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="23"/>
         <source>Seriell (RS232)</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial (RS232)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="25"/>
         <source>USB (D2XX)</source>
-        <translation type="unfinished"></translation>
+        <translation>USB (D2XX)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="24"/>
         <source>USB (VCP)</source>
-        <translation type="unfinished"></translation>
+        <translation>USB (VCP)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="16"/>
         <source>USLB (COM%d)</source>
-        <translation type="unfinished"></translation>
+        <translation>USLB (COM%d)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="18"/>
         <source>UniReader (%s)</source>
-        <translation type="unfinished"></translation>
+        <translation>UniReader (%s)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="17"/>
         <source>UniReader (COM%d)</source>
-        <translation type="unfinished"></translation>
+        <translation>UniReader (COM%d)</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="14"/>
         <source>ohne</source>
-        <translation type="unfinished"></translation>
+        <translation>none</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="15"/>
         <source>unbekannt</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
 </context>
 <context>
@@ -3927,17 +3951,17 @@ Port: %1:s
     <message>
         <location filename="../readers/uslb/USLBDefs.cpp" line="12"/>
         <source>Aktiviert das Logging für UniReader- und USLB-Kartenleser</source>
-        <translation type="unfinished"></translation>
+        <translation>Turns logging on for UniReader and USLB card readers</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLBDefs.cpp" line="11"/>
         <source>Logging USLB</source>
-        <translation type="unfinished"></translation>
+        <translation>Logging USLB</translation>
     </message>
     <message>
         <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
         <source>Unbekannter Fehler ist aufgetreten! [%d]</source>
-        <translation type="unfinished"></translation>
+        <translation>An unknown error occurred! [%d]</translation>
     </message>
 </context>
 <context>
@@ -3945,27 +3969,27 @@ Port: %1:s
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="23"/>
         <source>Anmeldung mit Benutzername und Kennwort oder stecken Sie Ihre Key Card in die Station.</source>
-        <translation type="unfinished"></translation>
+        <translation>Log in with user name and password, or insert your key card into the station.</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="20"/>
         <source>Benutzeranmeldung</source>
-        <translation type="unfinished"></translation>
+        <translation>User login</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="21"/>
         <source>Benutzername:</source>
-        <translation type="unfinished"></translation>
+        <translation>User name:</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="25"/>
         <source>Dieser Key Card ist kein Benutzer zugeordnet!</source>
-        <translation type="unfinished"></translation>
+        <translation>No user is assigned to this key card!</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="22"/>
         <source>Kennwort:</source>
-        <translation type="unfinished"></translation>
+        <translation>Password:</translation>
     </message>
 </context>
 <context>
@@ -4136,22 +4160,22 @@ Port: %1:s
     <message>
         <location filename="../app/shell/VRLProgram.cpp" line="26"/>
         <source>Anmeldung ohne Vorgaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Login without defaults</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLProgram.cpp" line="23"/>
         <source>Datenbank reorganisieren</source>
-        <translation type="unfinished"></translation>
+        <translation>Reorganise database</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLProgram.cpp" line="24"/>
         <source>Erstellt und erweitert die Tabellen der Datenbank beim Start in jedem Fall.</source>
-        <translation type="unfinished"></translation>
+        <translation>Creates and extends the database's tables at every start.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLProgram.cpp" line="27"/>
         <source>Jede Anmeldung beginnt mit leerem Benutzernamen und Kennwort.</source>
-        <translation type="unfinished"></translation>
+        <translation>Every login starts with an empty user name and password.</translation>
     </message>
 </context>
 <context>
@@ -4159,82 +4183,82 @@ Port: %1:s
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="25"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
-        <translation type="unfinished"></translation>
+        <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="21"/>
         <source>Berichte</source>
-        <translation type="unfinished"></translation>
+        <translation>Reports</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="28"/>
         <source>Bildschirm</source>
-        <translation type="unfinished"></translation>
+        <translation>Screen</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="16"/>
         <source>Daten</source>
-        <translation type="unfinished"></translation>
+        <translation>Data</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="17"/>
         <source>Datenbankserver</source>
-        <translation type="unfinished"></translation>
+        <translation>Database server</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="30"/>
         <source>Dialog</source>
-        <translation type="unfinished"></translation>
+        <translation>Dialog</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="34"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="18"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
-        <translation type="unfinished"></translation>
+        <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="27"/>
         <source>Druckausgabe</source>
-        <translation type="unfinished"></translation>
+        <translation>Print output</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="29"/>
         <source>Drucker</source>
-        <translation type="unfinished"></translation>
+        <translation>Printer</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="24"/>
         <source>Email-Adresse</source>
-        <translation type="unfinished"></translation>
+        <translation>E-mail address</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="23"/>
         <source>Kundensupport</source>
-        <translation type="unfinished"></translation>
+        <translation>Customer support</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="22"/>
         <source>Pfad</source>
-        <translation type="unfinished"></translation>
+        <translation>Path</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="15"/>
         <source>Vorlan</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorlan</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>unbekannt</source>
-        <translation type="unfinished"></translation>
+        <translation>unknown</translation>
     </message>
 </context>
 <context>
@@ -4242,307 +4266,307 @@ Port: %1:s
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="23"/>
         <source>Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="85"/>
         <source>Anzahl Blöcke</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of blocks</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="18"/>
         <source>Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="29"/>
         <source>Backup Abbuchwert</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup debit value</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="24"/>
         <source>Backup Anzahl Ladungen</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup number of loads</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="26"/>
         <source>Backup Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="27"/>
         <source>Backup Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="28"/>
         <source>Backup Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="32"/>
         <source>Backup Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup load code</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="25"/>
         <source>Backup Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Backup laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="65"/>
         <source>Card System</source>
-        <translation type="unfinished"></translation>
+        <translation>Card System</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="73"/>
         <source>Datum</source>
-        <translation type="unfinished"></translation>
+        <translation>Date</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="74"/>
         <source>Datum und Uhrzeit</source>
-        <translation type="unfinished"></translation>
+        <translation>Date and time</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="67"/>
         <source>Datum vom letzten Block</source>
-        <translation type="unfinished"></translation>
+        <translation>Date of the last block</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="82"/>
         <source>Kartenguthaben</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="83"/>
         <source>Kartenguthaben Backup</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit backup</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="75"/>
         <source>Kartenguthaben in Währungseinheiten.</source>
-        <translation type="unfinished"></translation>
+        <translation>Card credit in currency units.</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="20"/>
         <source>Kartenwert 1</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 1</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="21"/>
         <source>Kartenwert 2</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 2</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="22"/>
         <source>Kartenwert 3</source>
-        <translation type="unfinished"></translation>
+        <translation>Card value 3</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="79"/>
         <source>Kreditdatum</source>
-        <translation type="unfinished"></translation>
+        <translation>Credit date</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="31"/>
         <source>Ladecode</source>
-        <translation type="unfinished"></translation>
+        <translation>Load code</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="87"/>
         <source>Mifare Classic 1K V-ZUG-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare Classic 1K V-ZUG card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="88"/>
         <source>Mifare Classic 4K V-ZUG-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>Mifare Classic 4K V-ZUG card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="34"/>
         <source>P-01 Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>P-01 Laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="35"/>
         <source>P-02 Zeiteinheit Gerät 1 [Min.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-02 Time unit device 1 [min.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="36"/>
         <source>P-03 Tarif Gerät 1 [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-03 Tariff device 1 [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="37"/>
         <source>P-04 Längste Programmdauer Gerät 1 [Min.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-04 Longest program duration device 1 [min.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="38"/>
         <source>P-05 Zeiteinheit Gerät 2 [Min.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-05 Time unit device 2 [min.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="39"/>
         <source>P-06 Tarif Gerät 2 [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-06 Tariff device 2 [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="40"/>
         <source>P-07 Längste Programmdauer Gerät 2 [Min.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-07 Longest program duration device 2 [min.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="41"/>
         <source>P-08 Ladebetrag [Rp.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-08 Load amount [Rp.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="42"/>
         <source>P-09 Ladeberechtigungscode</source>
-        <translation type="unfinished"></translation>
+        <translation>P-09 Load authorisation code</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="43"/>
         <source>P-11 Abschaltwartezeit Gerät 1 [Sek.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-11 Switch-off wait device 1 [sec.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="44"/>
         <source>P-12 Abschaltwartezeit Gerät 2 [Sek.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-12 Switch-off wait device 2 [sec.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="45"/>
         <source>P-13 Stromansprechschwelle Gerät 1 [mA]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-13 Current response threshold device 1 [mA]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="46"/>
         <source>P-14 Stromansprechschwelle Gerät 2 [mA]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-14 Current response threshold device 2 [mA]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="47"/>
         <source>P-15 Einschaltwartezeit Gerät 1 [Sek.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-15 Switch-on wait device 1 [sec.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="48"/>
         <source>P-16 Einschaltwartezeit Gerät 2 [Sek.]</source>
-        <translation type="unfinished"></translation>
+        <translation>P-16 Switch-on wait device 2 [sec.]</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="49"/>
         <source>P-17 Spracheinstellung</source>
-        <translation type="unfinished"></translation>
+        <translation>P-17 Language setting</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="50"/>
         <source>P-18 Signalton</source>
-        <translation type="unfinished"></translation>
+        <translation>P-18 Beep</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="66"/>
         <source>Seriennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="76"/>
         <source>Seriennummer, eindeutige Nummer zur Identifizierung des Gerätes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number, a unique number that identifies the device.</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="81"/>
         <source>Sprache</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="80"/>
         <source>Transaktion</source>
-        <translation type="unfinished"></translation>
+        <translation>Transaction</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="52"/>
         <source>User 4 V-ZUG</source>
-        <translation type="unfinished"></translation>
+        <translation>User 4 V-ZUG</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="70"/>
         <source>V-ZUG</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="58"/>
         <source>V-ZUG Cash-Init Card</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG Cash-Init Card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="62"/>
         <source>V-ZUG Collector Card</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG collector card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="86"/>
         <source>V-ZUG HWT-Karte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG HWT card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="55"/>
         <source>V-ZUG Ladekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG load card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="71"/>
         <source>V-ZUG MF</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG MF</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="56"/>
         <source>V-ZUG Parameterkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG parameter card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="63"/>
         <source>V-ZUG Service Testprogramm</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG service test program</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="60"/>
         <source>V-ZUG Servicekarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG service card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="57"/>
         <source>V-ZUG Verwaltungskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG administration card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="54"/>
         <source>V-ZUG Wertkarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG value card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="59"/>
         <source>V-ZUG Zählerstandskarte</source>
-        <translation type="unfinished"></translation>
+        <translation>V-ZUG meter reading card</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="19"/>
         <source>Waschküchennummer</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="14"/>
         <source>Waschküchennummer, verhindert die Verwedung von Karten an Systemen mit unterschiedlicher Nummer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Laundry number; prevents the use of cards on systems with a different number.</translation>
     </message>
     <message>
         <location filename="../cards/families/VZugCards.cpp" line="68"/>
         <source>Zeiger zum letzten Servicedatenblock</source>
-        <translation type="unfinished"></translation>
+        <translation>Pointer to the last service data block</translation>
     </message>
 </context>
 <context>
@@ -4550,7 +4574,7 @@ Port: %1:s
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
-        <translation type="unfinished"></translation>
+        <translation>Do you really want to delete the selected entry '%s'?</translation>
     </message>
 </context>
 <context>
@@ -4558,77 +4582,77 @@ Port: %1:s
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="21"/>
         <source>Das Programm %0:d hat %1:d Module; ein Programm fasst höchstens %2:d.</source>
-        <translation type="unfinished"></translation>
+        <translation>Program %0:d has %1:d modules; a program holds at most %2:d.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="25"/>
         <source>Das Waschniveau %0:d im Programm %1:d ist größer als 15.</source>
-        <translation type="unfinished"></translation>
+        <translation>The wash level %0:d in program %1:d is greater than 15.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="17"/>
         <source>Das Waschprogramm hat keinen Inhalt, der sich speichern lässt; die Datei "%0:s" bleibt unverändert.</source>
-        <translation type="unfinished"></translation>
+        <translation>The wash program has no content that can be saved; the file "%0:s" stays unchanged.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="27"/>
         <source>Der Programmdatensatz %0:d nennt %1:d Module; ein Programm fasst höchstens %2:d.</source>
-        <translation type="unfinished"></translation>
+        <translation>Program record %0:d names %1:d modules; a program holds at most %2:d.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="20"/>
         <source>Die Datei "%0:s" kann nicht geschrieben werden: %1:s</source>
-        <translation type="unfinished"></translation>
+        <translation>The file "%0:s" cannot be written: %1:s</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="16"/>
         <source>Die Datei "%0:s" kann nicht geöffnet werden.</source>
-        <translation type="unfinished"></translation>
+        <translation>The file "%0:s" cannot be opened.</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="18"/>
         <source>Die FLW-Tabelle fasst %0:d Einträge; die Programme der Karte brauchen %1:d.</source>
-        <translation type="unfinished"></translation>
+        <translation>The FLW table holds %0:d entries; the card's programs need %1:d.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="29"/>
         <source>Ein FLW-Datensatz hat %0:d statt %1:d Bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>An FLW record has %0:d instead of %1:d bytes.</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="26"/>
         <source>Ein Programmdatensatz hat %0:d statt %1:d Bytes.</source>
-        <translation type="unfinished"></translation>
+        <translation>A program record has %0:d instead of %1:d bytes.</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="15"/>
         <source>FLW-Daten löschen</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear FLW data</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="17"/>
         <source>FLW-Funktion</source>
-        <translation type="unfinished"></translation>
+        <translation>FLW function</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="14"/>
         <source>Kartenbezeichnung</source>
-        <translation type="unfinished"></translation>
+        <translation>Card name</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="16"/>
         <source>Maschinengeneration</source>
-        <translation type="unfinished"></translation>
+        <translation>Machine generation</translation>
     </message>
     <message>
         <location filename="../cards/families/SpiritPrograms.cpp" line="23"/>
         <source>Phase %0:d des Programms %1:d dauert %2:d Minuten; höchstens 255 sind möglich.</source>
-        <translation type="unfinished"></translation>
+        <translation>Phase %0:d of program %1:d lasts %2:d minutes; at most 255 are possible.</translation>
     </message>
     <message>
         <location filename="../cards/families/MultiWashCard.cpp" line="13"/>
         <source>Schulthess Multi Wash-Card</source>
-        <translation type="unfinished"></translation>
+        <translation>Schulthess multi wash card</translation>
     </message>
 </context>
 </TS>
