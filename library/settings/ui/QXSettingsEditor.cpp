@@ -79,8 +79,7 @@ TQXSettingsEditorForm::TQXSettingsEditorForm(QWidget *parent) : QDialog(parent),
   TCSubSettings->setDocumentMode(false);
   TCSubSettings->setIconSize(QSize(32, 32));
   TCSubSettings->setUsesScrollButtons(true);
-  QFont boldTabs = TCSubSettings->font();
-  TCSubSettings->setFont(boldTabs);
+  TCSubSettings->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
   PTabSpacer = new QWidget(PBorder);
   PTabSpacer->setObjectName(QStringLiteral("PTabSpacer"));
   auto *spacer = new QVBoxLayout(PTabSpacer);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "library/core/ui/QXNumEdit.h"
@@ -349,6 +351,34 @@ TEST_F(SettingsEditor, AnItemIsBoldExactlyWhileItsObjectReportsChanged) {
 
     tree.Memory->Save();
     EXPECT_FALSE(isBold(number));
+  });
+}
+
+TEST_F(SettingsEditor, TheTreeHintIsTheHintOfTheItemUnderTheMouse) {
+  TEditorTree tree;
+  EditTree(tree.Root.get(), [&] {
+    QWidget *viewport = Tree()->viewport();
+    auto hover = [&](const QPoint &pos) {
+      QHelpEvent event(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+      QCoreApplication::sendEvent(viewport, &event);
+    };
+    // a hidden tip fades out first
+    auto hidden = [] {
+      QElapsedTimer fading;
+      fading.start();
+      while (QToolTip::isVisible() && fading.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      return !QToolTip::isVisible();
+    };
+    hover(Tree()->visualItemRect(Frame()->FindItem(tree.Number)).center());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Eine ganze Zahl");
+    // no hint over an item without one, nor below the items
+    hover(Tree()->visualItemRect(Frame()->FindItem(tree.Name)).center());
+    EXPECT_TRUE(hidden());
+    hover(Tree()->visualItemRect(Frame()->FindItem(tree.Number)).center());
+    hover(QPoint(5, viewport->height() - 5));
+    EXPECT_TRUE(hidden());
   });
 }
 
