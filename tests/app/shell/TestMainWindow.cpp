@@ -1,5 +1,6 @@
 // The main window around the start-up: its form state, the security settings
-// reached with an administration card, the status-text stack in its pane.
+// reached with an administration card, the status-text stack in its pane, the
+// report designer of Ctrl+R for an administrator.
 #include "tests/app/shell/MainWindowFixture.h"
 
 #include "app/controller/StatusText.h"
@@ -10,9 +11,12 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace qxtest {
 namespace {
@@ -131,6 +135,62 @@ TEST_F(MainWindow, ShowsTheStatusTextsAndTheProgress) {
   main->SetProgress(0, 0);
   EXPECT_EQ(main->PB->value(), 0);
 }
+
+} // namespace
+} // namespace qxtest
+
+namespace qxtest {
+namespace {
+
+struct TReportConfigurationCase {
+  const char *Name;
+  bool Administrator;   // the forced login gives an administrator
+  bool LoginAfterwards; // the normal login afterwards succeeds
+  bool Designer;        // the designer opens
+};
+
+class ReportConfiguration : public MainWindowTest,
+                            public ::testing::WithParamInterface<TReportConfigurationCase> {};
+
+TEST_P(ReportConfiguration, OpensTheDesignerForAnAdministratorOnly) {
+  const TReportConfigurationCase &c = GetParam();
+  TMainDialogs dialogs;
+  dialogs.ForcedLogin = [&](const std::function<void()> &forAdministrator) {
+    trace << QStringLiteral("forced login");
+    if (c.Administrator)
+      forAdministrator();
+    return c.LoginAfterwards;
+  };
+  main->SetDialogs(dialogs);
+  RunStartUp();
+  QGuiApplication::clipboard()->clear();
+  // The designer is modal: it is closed as soon as it shows.
+  QString designer;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+      designer = modal->metaObject()->className();
+      modal->close();
+    }
+  });
+  closer.start(20);
+  ASSERT_TRUE(main->AHReportConfiguration->isEnabled());
+  main->AHReportConfiguration->trigger();
+  EXPECT_EQ(trace.count(QStringLiteral("forced login")), 1);
+  EXPECT_EQ(!designer.isEmpty(), c.Designer) << designer.toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Resources")), c.Designer)
+      << "the report names and variables for the designer";
+  EXPECT_EQ(terminated, c.LoginAfterwards ? 0 : 1) << "a failed login afterwards ends the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportConfiguration,
+                         ::testing::Values(TReportConfigurationCase{"Administrator", true, true, true},
+                                           TReportConfigurationCase{"OtherUser", false, true, false},
+                                           TReportConfigurationCase{"LoginFailsAfterwards", false, false,
+                                                                    false}),
+                         [](const ::testing::TestParamInfo<TReportConfigurationCase> &info) {
+                           return std::string(info.param.Name);
+                         });
 
 } // namespace
 } // namespace qxtest
