@@ -852,6 +852,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Administrator</translation>
     </message>
     <message>
+        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <source>Aktion</source>
+        <translation>Action</translation>
+    </message>
+    <message>
         <location filename="../app/reports/RangeSelection.cpp" line="30"/>
         <source>Alles</source>
         <translation>All</translation>
@@ -877,6 +882,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Choice of load and clear actions</translation>
     </message>
     <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <source>Bemerkungen</source>
+        <translation>Remarks</translation>
+    </message>
+    <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Benutzername</source>
         <translation>User name</translation>
@@ -892,6 +902,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Range selection</translation>
     </message>
     <message>
+        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="206"/>
         <source>Datenquellen</source>
         <translation>Data sources</translation>
@@ -900,6 +915,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="60"/>
         <source>Datenquellen und Funktionen</source>
         <translation>Data sources and functions</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <source>Datum / Zeit</source>
+        <translation>Date / time</translation>
     </message>
     <message>
         <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
@@ -967,6 +987,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Card group properties</translation>
     </message>
     <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
+        <source>Kartenstatus</source>
+        <translation>Card status</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/VorlanValue.cpp" line="18"/>
         <source>Ladebetrag</source>
         <translation>Load amount</translation>
@@ -975,6 +1000,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Name</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
+        <source>Quittung</source>
+        <translation>Receipt</translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="95"/>
@@ -2838,6 +2868,104 @@ Please read the following information for details.</translation>
         <location filename="../library/settings/QXSettingsDestinations.cpp" line="15"/>
         <source>Neue Benutzer</source>
         <translation>New users</translation>
+    </message>
+</context>
+<context>
+    <name>QXSettingsEditor</name>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="17"/>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="16"/>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="21"/>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="19"/>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <source>Bitte wenden Sie sich an den Support.</source>
+        <translation>Please contact support.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="26"/>
+        <source>Bitte wenden Sie sich an den Support: %s</source>
+        <translation>Please contact support: %s</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
+        <source>Datei auswählen</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
+        <source>Die Klasse für die Bearbeitung von Eigenschaft "%s" ist nicht definiert.</source>
+        <translation>The class for editing the property "%s" is not defined.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="15"/>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="20"/>
+        <source>Eintrag hinzufügen</source>
+        <translation>Add entry</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="24"/>
+        <source>Eintrag kopieren</source>
+        <translation>Copy entry</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="22"/>
+        <source>Eintrag löschen</source>
+        <translation>Delete entry</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="19"/>
+        <source>Hinzufügen</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="23"/>
+        <source>Kopieren</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="21"/>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="22"/>
+        <source>Ordner auswählen</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="25"/>
+        <source>Soll der Eintrag "%s" wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the entry "%s"?</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsFrames.cpp" line="26"/>
+        <source>als Voreinstellung für alle Benutzer speichern</source>
+        <translation>save as the default for all users</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="20"/>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>

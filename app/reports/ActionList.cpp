@@ -6,6 +6,7 @@
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -286,8 +287,9 @@ QVariant TActionListModel::data(const QModelIndex &index, int role) const {
 }
 
 QVariant TActionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  // The captions are the forms' German texts, shown in the current language.
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-    return m_Headers.value(section);
+    return QCoreApplication::translate("Forms", m_Headers.value(section).toUtf8().constData());
   return QVariant();
 }
 
