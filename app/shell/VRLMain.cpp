@@ -263,8 +263,21 @@ void TFMain::RetranslateTexts() {
   MHelp->setTitle(SHelpMenu.Load());
   MLanguage->setTitle(SLanguageMenu.Load());
   FillLanguageMenu();
-  if (TSCardAdministration)
-    PCMain->setTabText(PCMain->indexOf(TSCardAdministration), SCardAdministrationPage.Load());
+  const struct {
+    QTabWidget *Pages;
+    QWidget *Page;
+    const TResourceString &Caption;
+  } pages[] = {{PCMain, TSValueCard, SValueCardPage},
+               {PCMain, TSCardAdministration, SCardAdministrationPage},
+               {PCMain, TSVorlanProtocol, SVorlanProtocolPage},
+               {PCMain, TSUserActions, SUserActionsPage},
+               {PCMain, TSReports, SReportsPage},
+               {PCCardAdministration, TSCAValueCard, SValueCardPage},
+               {PCCardAdministration, TSCAVorlanProtocol, SVorlanProtocolPage},
+               {PCCardAdministration, TSCAReports, SReportsPage}};
+  for (const auto &entry : pages)
+    if (entry.Pages && entry.Page && entry.Pages->indexOf(entry.Page) >= 0)
+      entry.Pages->setTabText(entry.Pages->indexOf(entry.Page), entry.Caption.Load());
   SPCardReader->setToolTip(SReaderHint.Load());
 }
 

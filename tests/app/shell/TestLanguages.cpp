@@ -60,6 +60,8 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesTheWindowAndKeepsTheChoice) {
   main->MLanguage->actions().at(0)->trigger();
   QCoreApplication::processEvents();
   EXPECT_EQ(MenuTitles(*main), QStringList({"&File", "E&xtras", "Language", "&Quit"}));
+  EXPECT_EQ(main->PCMain->tabText(main->PCMain->indexOf(main->TSCardAdministration)),
+            QStringLiteral("Card administration"));
   EXPECT_TRUE(main->MLanguage->actions().at(0)->isChecked());
   TQXRegIniFile registry(HKEY_CURRENT_USER, KEY_READ, true, false, GetAppRegKey(HKEY_CURRENT_USER));
   EXPECT_EQ(registry.ReadString(QString(), QStringLiteral("LocalizerExt"), QString()), QStringLiteral("ENU"));
