@@ -284,6 +284,12 @@ bool TEnergyVCOperatorNumberCardProperty::GetAvailable() const {
   return TWordCardProperty::GetAvailable() && !(m_Backup && m_Card->IsBigValueCard());
 }
 
+bool TEnergyVCOperatorNumberCardProperty::IsAllowed(uint16_t value) const {
+  if (value == TEnergyIsBigValueCardCardProperty::BigFlag && !m_Backup && !m_Card->IsBigValueCard())
+    return false;
+  return TWordCardProperty::IsAllowed(value);
+}
+
 TEnergyVCAssetCardProperty::TEnergyVCAssetCardProperty(TEnergyValueCard *card, int address,
                                                        const TResourceString *caption)
     : TCurrencyCardProperty(card, address, caption, {}, true, false, DecimalsIn(false), Currency(),

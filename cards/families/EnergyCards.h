@@ -98,6 +98,10 @@ public:
   int EffectiveAddress() const override;
   bool GetAvailable() const override;
   bool GetVisible() const override { return GetAvailable(); }
+  // Outside big mode the main number lies on the flag word: 65535 there would
+  // switch the card to big mode unseen (an I2C card too, and the card value
+  // not converted), so only SetBigValueCard writes it.
+  bool IsAllowed(uint16_t value) const override;
 
 private:
   TEnergyValueCard *m_Card;

@@ -235,6 +235,28 @@ TEST(EnergyValueCard, OnlySLECardsBecomeBig) {
   }
 }
 
+// The operator number 65535 would be the big-mode flag: outside big mode the
+// number refuses it, so the card neither switches unseen nor loses its value.
+TEST(EnergyValueCard, TheOperatorNumberDoesNotSwitchToBigMode) {
+  for (S chip : {S::SCT_I2C_2K, S::SCT_SLE_4442}) {
+    SCOPED_TRACE(ChipTypeName(chip).toStdString());
+    auto card = NewCard<TEnergyValueCard>(chip);
+    card->OperatorNumberProperty()->SetValue(4711);
+    card->CardValueProperty()->SetValue(Currency::FromCents(1200));
+    const QByteArray before = card->Image();
+    card->OperatorNumberProperty()->SetText(QStringLiteral("65535"));
+    card->OperatorNumberProperty()->SetValue(65535);
+    EXPECT_FALSE(card->IsBigValueCard());
+    EXPECT_EQ(card->Image(), before);
+    EXPECT_EQ(card->CardValueProperty()->GetValue(), Currency::FromCents(1200));
+  }
+  TBigCard big(4711, 1200);
+  big.Card->BigValueCardProperty()->SetBigValueCard(true);
+  big.Card->OperatorNumberProperty()->SetValue(65535); // at its place in big mode the word is no flag
+  EXPECT_EQ(big.Card->OperatorNumberProperty()->GetValue(), 65535);
+  EXPECT_TRUE(big.Card->IsBigValueCard());
+}
+
 // A switch that would lose part of the value is refused and changes nothing.
 TEST(EnergyValueCard, SwitchThatLosesValueIsRefused) {
   TBigCard fraction(4711, 1250);
