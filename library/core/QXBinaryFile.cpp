@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFileInfo>
+#include <QMetaType>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -286,6 +288,31 @@ void TCustomBinaryFile::WriteForm(QIODevice &Stream) const {
     out << name << value;
 }
 
+namespace {
+
+// Whether the value next in the form is of a type the form is written with;
+// Qt reads other types trusting the sizes they give (a damaged form could ask
+// for gigabytes).
+bool NextIsFormValue(QIODevice &stream) {
+  const QByteArray type = stream.peek(4);
+  if (type.size() < 4)
+    return true; // the read fails
+  switch (qFromBigEndian<quint32>(type.constData())) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::Double:
+  case QMetaType::Bool:
+  case QMetaType::QString:
+  case QMetaType::QByteArray:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
 void TCustomBinaryFile::ReadForm(QIODevice &Stream) {
   TMethodTrace trace(*this, "ReadForm");
   QDataStream in(&Stream);
@@ -300,7 +327,10 @@ void TCustomBinaryFile::ReadForm(QIODevice &Stream) {
     for (qint32 i = 0; i < count; ++i) {
       QString name;
       QVariant value;
-      in >> name >> value;
+      in >> name;
+      if (in.status() != QDataStream::Ok || !NextIsFormValue(Stream))
+        RaiseInvalidForm();
+      in >> value;
       if (in.status() != QDataStream::Ok)
         RaiseInvalidForm();
       if (name == QLatin1String("Reload") && value.toInt() >= rmNever && value.toInt() <= rmAlways)

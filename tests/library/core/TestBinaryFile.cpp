@@ -221,6 +221,8 @@ TEST(BinaryFile, ADamagedFormIsRefused) {
   EXPECT_THROW(ReadForm(file, "kein Formular"), EQXException);
   EXPECT_THROW(ReadForm(file, MakeForm({{"Unbekannt", 1}})), EQXException);
   EXPECT_THROW(ReadForm(file, MakeForm({{"FileSize", 1}}).left(30)), EQXException);
+  // A value of a type the form is not written with (Qt would trust its sizes).
+  EXPECT_THROW(ReadForm(file, MakeForm({{"FileAge", QStringList{"1"}}})), EQXException);
 }
 
 TEST(BinaryFile, LoadingAFileTakesItsSizeDateAndName) {
