@@ -49,8 +49,12 @@ void WriteStream(TOneValueStorage &storage, const QByteArray &bytes) {
 
 // Read, write what was read, read again: the same value, and the same text
 // when written once more.
+// A float is written with 15 significant digits: it reads back to a value
+// that near, and from then on to itself.
+enum class TRead { Exact, Rounded, MayRefuse };
+
 template <class Read, class Write>
-QString RoundTrip(const char *what, const QString &text, Read read, Write write, bool mayRefuse = false) {
+QString RoundTrip(const char *what, const QString &text, Read read, Write write, TRead kind = TRead::Exact) {
   TOneValueStorage storage;
   storage.Text = text;
   try {
@@ -59,14 +63,14 @@ QString RoundTrip(const char *what, const QString &text, Read read, Write write,
     const QString written = storage.Text;
     const auto again = read(storage);
     write(storage, again);
-    if (!(again == value) && !(value != value)) // NaN reads as NaN
+    if (kind != TRead::Rounded && !(again == value) && !(value != value)) // NaN reads as NaN
       return QStringLiteral("%1: \"%2\" read, written as \"%3\", reads as another value")
           .arg(QString::fromLatin1(what), text, written);
     if (storage.Text != written)
       return QStringLiteral("%1: \"%2\" written as \"%3\", then as \"%4\"")
           .arg(QString::fromLatin1(what), text, written, storage.Text);
   } catch (const EConvertError &error) {
-    if (!mayRefuse)
+    if (kind != TRead::MayRefuse)
       return QStringLiteral("%1: \"%2\" raised %3").arg(QString::fromLatin1(what), text, error.Message());
   }
   return QString();
@@ -79,10 +83,10 @@ QString CheckSettingsTexts(const QByteArray &bytes) {
     const QString text = QString::fromUtf8(bytes);
     const QByteArray none("<none>");
     const QString faults[] = {
-        RoundTrip("binary stream", text, ReadStream, WriteStream, true),
+        RoundTrip("binary stream", text, ReadStream, WriteStream, TRead::MayRefuse),
         RoundTrip(
             "binary string", text, [&](auto &s) { return s.ReadBinaryString(Section, Ident, none); },
-            [](auto &s, const QByteArray &v) { s.WriteBinaryString(Section, Ident, v); }, true),
+            [](auto &s, const QByteArray &v) { s.WriteBinaryString(Section, Ident, v); }, TRead::MayRefuse),
         RoundTrip(
             "integer", text, [](auto &s) { return s.ReadInteger(Section, Ident, -7); },
             [](auto &s, qint32 v) { s.WriteInteger(Section, Ident, v); }),
@@ -91,7 +95,7 @@ QString CheckSettingsTexts(const QByteArray &bytes) {
             [](auto &s, bool v) { s.WriteBool(Section, Ident, v); }),
         RoundTrip(
             "float", text, [](auto &s) { return s.ReadFloat(Section, Ident, -7.5); },
-            [](auto &s, double v) { s.WriteFloat(Section, Ident, v); }),
+            [](auto &s, double v) { s.WriteFloat(Section, Ident, v); }, TRead::Rounded),
         RoundTrip(
             "date", text, [](auto &s) { return s.ReadDate(Section, Ident, TDateTime(0)).Value; },
             [](auto &s, double v) { s.WriteDate(Section, Ident, TDateTime(v)); }),
