@@ -68,7 +68,7 @@ std::vector<TSQLTable> MakeApplicationTables() {
       {TableOperatorData,
        {Text("Company", 50), Text("Name", 50), Text("Street", 50), Text("ZIPCode", 20), Text("City", 50),
         Text("Phone", 20), Text("Fax", 20), Text("Mobile", 20), Text("Email", 50), Text("CompanyIDDescr", 10),
-        Text("CompanyID", 20), Float("VAT")}},
+        Text("CompanyID", 20), Float("VAT"), Int("OperatorNo")}},
       // The card tree reads each level by parent and type.
       {TableCards,
        {Key(), Int("CardNumber"), Tiny("Status"), Int("Parent"), Tiny("Type"), Text("Description", 50),
@@ -172,7 +172,8 @@ TDefaultRow OperatorDataRow() {
            {QStringLiteral("Email"), QStringLiteral("info@muster.example")},
            {QStringLiteral("CompanyIDDescr"), QStringLiteral("MWSt-Nr.")},
            {QStringLiteral("CompanyID"), QStringLiteral("123 456")},
-           {QStringLiteral("VAT"), 7.6}}};
+           {QStringLiteral("VAT"), 7.6},
+           {QStringLiteral("OperatorNo"), 0}}};
 }
 
 } // namespace

@@ -18,6 +18,10 @@ namespace {
 
 bool g_ConnectGate = true;
 
+const QString SRestartQuestion = QStringLiteral(
+    "Um die Datenbank zu ändern, muss die Applikation neugestartet werden. Wollen Sie fortfahren?");
+const QString SEmptyDatabaseFailed = QStringLiteral("Die Datenbank \"%s\" konnte nicht angelegt werden.");
+
 constexpr int TableOpenTimeOutMs = 5000;
 // The wait after the operator asked to reconnect, before the next attempt.
 constexpr uint64_t ReconnectPauseMs = 1000;
@@ -36,6 +40,11 @@ QString DriverOf(const QString &connectionString) {
 }
 
 } // namespace
+
+TServerDatabase ServerDatabase(const TQXSSDBServer &settings) {
+  return {settings._Host()->Value(), int(settings._Port()->Value()), settings._Database()->Value(),
+          settings._User()->Value(), settings._Password()->Value()};
+}
 
 TDMDB::TDMDB(QString connectionName) : m_ConnectionName(std::move(connectionName)) {
   OnRestart = RestartApplication;
@@ -91,15 +100,34 @@ bool TDMDB::Connect() {
 }
 
 bool TDMDB::ChangeDatabaseFile(TCustomQXSSDBFile *settings, const QString &fileName) {
-  if (fileName == settings->FileName())
+  return ChangeDatabase(settings, fileName, nullptr, {});
+}
+
+bool TDMDB::ChangeDatabase(TCustomQXSSDBFile *file, const QString &fileName, TQXSSDBServer *server,
+                           const TServerDatabase &serverDatabase) {
+  const bool fileChanged = file && fileName != file->FileName();
+  const bool serverChanged = server && serverDatabase != ServerDatabase(*server);
+  if (!fileChanged && !serverChanged)
     return false;
-  if (DataBaseMessage(QStringLiteral("Um die Datenbank zu ändern, muss die Applikation neugestartet werden. "
-                                     "Wollen Sie fortfahren?"),
-                      mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (DataBaseMessage(SRestartQuestion, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
     return false;
-  settings->SetFileName(fileName);
+  if (fileChanged) {
+    // The program starts again on the file the settings name: a new one is made now.
+    if (!CreateEmptySQLiteDatabase(fileName)) {
+      DataBaseMessage(Format(SEmptyDatabaseFailed, {QDir::toNativeSeparators(fileName)}), mtError);
+      return false;
+    }
+    file->SetFileName(fileName);
+  }
+  if (serverChanged) {
+    server->_Host()->SetValue(serverDatabase.Host);
+    server->_Port()->SetValue(serverDatabase.Port);
+    server->_Database()->SetValue(serverDatabase.Database);
+    server->_User()->SetValue(serverDatabase.User);
+    server->_Password()->SetValue(serverDatabase.Password);
+  }
   // The destination saves: it opens its store for writing.
-  TCustomQXSettings *destination = settings;
+  TCustomQXSettings *destination = file ? static_cast<TCustomQXSettings *>(file) : server;
   while (auto *node = dynamic_cast<TCustomQXSubSettings *>(destination))
     destination = node->Parent();
   if (destination)

@@ -12,6 +12,18 @@
 #include <map>
 #include <memory>
 
+// A database on a PostgreSQL server as the operator enters it.
+struct TServerDatabase {
+  QString Host;
+  int Port = 0;
+  QString Database;
+  QString User;
+  QString Password;
+  bool operator==(const TServerDatabase &) const = default;
+};
+// The server database of the settings.
+TServerDatabase ServerDatabase(const TQXSSDBServer &settings);
+
 class TDMDB {
 public:
   // The data connection of that name, configured later by SetDatabase.
@@ -34,9 +46,14 @@ public:
   // Opens the data connection; false while the gate is set or when it fails.
   bool Connect();
 
-  // When the file differs from the settings' file: asks, stores and saves the
-  // file name and restarts the program. True when it restarts.
+  // When the file differs from the settings' file: asks, creates the empty
+  // database when the file does not exist, stores and saves the file name and
+  // restarts the program. True when it restarts.
   bool ChangeDatabaseFile(TCustomQXSSDBFile *settings, const QString &fileName);
+  // The same for the file and the server database at once (a null settings
+  // object is left alone); a server database named is the one used then.
+  bool ChangeDatabase(TCustomQXSSDBFile *file, const QString &fileName, TQXSSDBServer *server,
+                      const TServerDatabase &serverDatabase);
 
   // The module's data set of an application table (DatabaseVersion ...
   // UserActions), created on first use.

@@ -44,8 +44,7 @@ public:
   const QString &CompanyIDDescr() const { return m_CompanyIDDescr; }
   void SetCompanyIDDescr(const QString &value) { m_CompanyIDDescr = value; }
 
-  // The installation's operator number, 0 = none. An installation setting that
-  // the tables do not hold: the application's settings fill it.
+  // The installation's operator number, 0 = none (column OperatorNo).
   quint16 GetOperatorNo() const { return m_OperatorNo; }
   void SetOperatorNo(quint16 value) { m_OperatorNo = value; }
 

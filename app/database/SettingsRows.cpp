@@ -8,6 +8,7 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -115,6 +116,9 @@ void AssignOperatorData(TOperatorData &data, const TSQLValues &row) {
     WithColumn(row, QString::fromLatin1(column.Column),
                [&](const QVariant &value) { (data.*column.Set)(value.toString()); });
   WithColumn(row, QStringLiteral("VAT"), [&](const QVariant &value) { data.SetVAT(value.toFloat()); });
+  WithColumn(row, QStringLiteral("OperatorNo"), [&](const QVariant &value) {
+    data.SetOperatorNo(quint16(std::clamp(value.toInt(), 0, 65535)));
+  });
 }
 
 TSQLValues OperatorDataValues(const TOperatorData &data) {
@@ -122,6 +126,7 @@ TSQLValues OperatorDataValues(const TOperatorData &data) {
   for (const TTextColumn &column : OperatorTextColumns)
     values.push_back({QString::fromLatin1(column.Column), (data.*column.Get)()});
   values.push_back({QStringLiteral("VAT"), RateToFloat(data.VAT())});
+  values.push_back({QStringLiteral("OperatorNo"), int(data.GetOperatorNo())});
   return values;
 }
 

@@ -4,7 +4,9 @@
 #include "app/controller/DataModule.h"
 #include "app/database/DataModule.h"
 #include "app/dialogs/CardLogon.h"
+#include "app/dialogs/DBSettings.h"
 #include "app/dialogs/LogonDialogs.h"
+#include "app/dialogs/MasterSettings.h"
 #include "app/dialogs/SecuritySettings.h"
 #include "app/dialogs/UserLogon.h"
 #include "app/dialogs/UserSecurityFrontEnd.h"
@@ -12,6 +14,7 @@
 #include "app/shell/Progress.h"
 #include "app/shell/UIProbe.h"
 #include "app/shell/VRLIcon.h"
+#include "app/shell/VRLSettings.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXResourceString.h"
 #include "library/core/ui/QXAppGui.h"
@@ -26,6 +29,13 @@ QX_RESOURCESTRING(SReorganiseDescription, "VRLProgram",
 QX_RESOURCESTRING(SEmptyLoginCaption, "VRLProgram", "Anmeldung ohne Vorgaben");
 QX_RESOURCESTRING(SEmptyLoginDescription, "VRLProgram",
                   "Jede Anmeldung beginnt mit leerem Benutzernamen und Kennwort.");
+
+// The options' values of the settings tree into the tree.
+void StoreTreeSettings(const TOptionsTreeSettings &values) {
+  const TVRLSUReports *reports = AppSettings()->User()->Reports();
+  reports->Path()->SetValue(values.ReportFolder);
+  reports->Output()->SetValue(values.PrintOutput);
+}
 
 } // namespace
 
@@ -53,6 +63,8 @@ TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule) : m_App
   m_Application.CreateForm(FCardProperties);
   m_Application.CreateForm(FProgress);
   DMR = std::make_unique<TDMR>(ReportModuleLinks(DataModule, *DM, *FMain));
+  FDBSettings = new TFDBSettings(DataModule);
+  FMasterSettings = new TFMasterSettings(DataModule, *FDBSettings, DMR.get());
   FUserLogon = new TFUserLogon(*DM, DataModule);
   FCardLogon = new TFCardLogon(*DM, DataModule);
 
@@ -67,7 +79,15 @@ void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   m_LogonDialogs = std::make_unique<TLogonDialogs>(*FUserLogon, *FCardLogon, *FSecuritySettings);
   DM->SetLogonDialogs(m_LogonDialogs.get());
 
+  TVRLSDatabases *databases = AppSettings()->Databases();
+  FDBSettings->SetDatabaseSettings(databases->Jet(), databases->Server());
+  FMasterSettings->OnApply = [this] {
+    StoreTreeSettings(FMasterSettings->TreeSettings);
+    FMain->SaveSettings();
+  };
+
   TMainDialogs dialogs;
+  dialogs.MasterSettings = [this](int mode) { return ExecuteMasterSettings(mode); };
   dialogs.SecuritySettings = [this] {
     return FSecuritySettings->exec() == QDialog::Accepted ? mrOk : mrCancel;
   };
@@ -82,6 +102,15 @@ void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   FMain->SetDialogs(std::move(dialogs));
 }
 
+int TVRLProgram::ExecuteMasterSettings(int Mode) {
+  const TVRLSUReports *reports = AppSettings()->User()->Reports();
+  FMasterSettings->TreeSettings = {reports->Path()->Value(), reports->Output()->Value()};
+  const int result = FMasterSettings->Execute(Mode);
+  if (result == mrOk)
+    StoreTreeSettings(FMasterSettings->TreeSettings);
+  return result;
+}
+
 TVRLProgram::~TVRLProgram() {
   // The forms refer to the controller: they go first, the last created first.
   if (DM)
@@ -89,6 +118,8 @@ TVRLProgram::~TVRLProgram() {
   m_LogonDialogs.reset();
   delete FCardLogon;
   delete FUserLogon;
+  delete FMasterSettings;
+  delete FDBSettings;
   delete FProgress;
   delete FCardProperties;
   delete FSecuritySettings;

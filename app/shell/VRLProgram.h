@@ -18,6 +18,8 @@ class TDMDB;
 class TDMR;
 class TFCardLogon;
 class TFCardProperties;
+class TFDBSettings;
+class TFMasterSettings;
 class TFProgress;
 class TFSecuritySettings;
 class TFUserLogon;
@@ -34,9 +36,9 @@ class TVRLProgram {
 public:
   // Creates, in this order, the main window, the controller, the security
   // settings, the card-properties dialog, the progress window, the report
-  // module, the login dialog and the card logon, on the database module, with
-  // the user security behind the login; nothing while the application
-  // terminates.
+  // module, the options with the database settings, the login dialog and the
+  // card logon, on the database module, with the user security behind the
+  // login; nothing while the application terminates.
   TVRLProgram(TQXApplication &Application, TDMDB &DataModule);
   // Frees the forms, the last first, then the user security, the report module
   // and the controller.
@@ -50,17 +52,21 @@ public:
 
   TFMain *FMain = nullptr;
   std::unique_ptr<TDM> DM;
+  TFMasterSettings *FMasterSettings = nullptr;
   TFSecuritySettings *FSecuritySettings = nullptr;
   TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
   std::unique_ptr<TDMR> DMR;
   TFUserLogon *FUserLogon = nullptr;
   TFCardLogon *FCardLogon = nullptr;
+  TFDBSettings *FDBSettings = nullptr;
   std::unique_ptr<TUserSecurityFrontEnd> Users;
 
 private:
   // The dialogs and the user security as the main window and the controller reach them.
   void WireDialogs(TDMDB &DataModule);
+  // The options with the values of the settings tree; the modal result.
+  int ExecuteMasterSettings(int Mode);
 
   std::unique_ptr<TLogonDialogs> m_LogonDialogs;
   TQXApplication &m_Application;

@@ -3,13 +3,14 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBTables.h"
-#include "library/settings/QXSettingsDestinations.h"
+#include "tests/support/DatabaseSettingsRoot.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -26,30 +27,7 @@ public:
   }
 };
 
-// Database settings on the test registry: the file node names the test's
-// SQLite file, the server node the test's PostgreSQL database.
-class TDestination : public TQXSDRegAppDatabases {
-public:
-  using TQXSDRegAppDatabases::TQXSDRegAppDatabases;
-  TQXSSDBJet *Jet = nullptr;
-  TQXSSDBServer *Server = nullptr;
-
-protected:
-  void CreateProperties() override {
-    Jet = QXSettingsCreate<TQXSSDBJet>(this, QStringLiteral("Jet"), TResourceString{}, TResourceString{}, -1,
-                                       TQXDBFileOptions{}, false);
-    Server = QXSettingsCreate<TQXSSDBServer>(this, QStringLiteral("Server"), TResourceString{},
-                                             TResourceString{}, -1, QStringLiteral("Vorlan"));
-  }
-};
-
-class TRoot : public TQXAbstractSettings {
-public:
-  TDestination *Databases = nullptr;
-
-protected:
-  void CreateProperties() override { Databases = QXSettingsCreate<TDestination>(this); }
-};
+using TRoot = qxtest::TDatabasesRoot;
 
 class DataModule : public qxtest::DatabaseTest {
 protected:
@@ -202,6 +180,55 @@ TEST_P(DataModule, ChangingTheDatabaseFileAsksSavesAndRestarts) {
   auto again = QXCreate<TRoot>();
   again->Load();
   EXPECT_EQ(again->Databases->Jet->FileName(), other);
+}
+
+TEST_P(DataModule, ANewDatabaseFileIsCreatedEmptyOnlyWhenTheRestartIsConfirmed) {
+  TQXSSDBJet *jet = root->Databases->Jet;
+  jet->SetFileName(QDir(qxtest::TempRoot()).filePath(QStringLiteral("erste.db")));
+  const QTemporaryDir folder;
+  const QString fresh = folder.filePath(QStringLiteral("neu.db"));
+  dialogs->Answers = {mrNo};
+  EXPECT_FALSE(module->ChangeDatabaseFile(jet, fresh));
+  EXPECT_FALSE(QFileInfo::exists(fresh));
+
+  // Where the file cannot be made the program goes on with its database.
+  const QString plainFile = folder.filePath(QStringLiteral("datei"));
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(plainFile));
+  const QString unreachable = plainFile + QStringLiteral("/neu.db");
+  dialogs->Boxes.clear();
+  EXPECT_FALSE(module->ChangeDatabaseFile(jet, unreachable));
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[1].Type, mtError);
+  EXPECT_NE(jet->FileName(), unreachable);
+  EXPECT_EQ(restarts, 0);
+
+  EXPECT_TRUE(module->ChangeDatabaseFile(jet, fresh));
+  EXPECT_EQ(restarts, 1);
+  QSqlDatabase created = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("neu"));
+  created.setDatabaseName(fresh);
+  EXPECT_TRUE(created.open());
+  created.close();
+  created = QSqlDatabase();
+  QSqlDatabase::removeDatabase(QStringLiteral("neu"));
+}
+
+TEST_P(DataModule, ChangingTheServerDatabaseAsksSavesAndRestarts) {
+  TQXSSDBServer *server = root->Databases->Server;
+  TServerDatabase changed = ServerDatabase(*server);
+  EXPECT_FALSE(module->ChangeDatabase(nullptr, QString(), server, changed)); // as stored: nothing
+  EXPECT_TRUE(dialogs->Boxes.empty());
+
+  changed = {QStringLiteral("db.example"), 5433, QStringLiteral("vorlan"), QStringLiteral("kasse"),
+             QStringLiteral("geheim")};
+  dialogs->Answers = {mrNo};
+  EXPECT_FALSE(module->ChangeDatabase(nullptr, QString(), server, changed));
+  EXPECT_NE(ServerDatabase(*server), changed);
+
+  EXPECT_TRUE(module->ChangeDatabase(nullptr, QString(), server, changed));
+  EXPECT_EQ(restarts, 1);
+  auto again = QXCreate<TRoot>();
+  again->Load();
+  EXPECT_EQ(ServerDatabase(*again->Databases->Server), changed);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(DataModule);

@@ -118,6 +118,7 @@ TEST_P(SettingsRowsOn, SavedSettingsLoadAgain) {
   op.SetCompanyID(QStringLiteral("DE 1"));
   op.SetCompanyIDDescr(QStringLiteral("UST-ID"));
   op.SetVAT(8.1f);
+  op.SetOperatorNo(4321);
 
   ASSERT_TRUE(SaveSettings(saved, Db())); // the empty tables get their rows
   ASSERT_TRUE(SaveSettings(saved, Db())); // and keep one each
@@ -136,6 +137,7 @@ TEST_P(SettingsRowsOn, SavedSettingsLoadAgain) {
     EXPECT_EQ(OperatorDataValues(loaded.Operator())[i].Value, OperatorDataValues(saved.Operator())[i].Value)
         << OperatorDataValues(saved.Operator())[i].Column.toStdString();
   EXPECT_EQ(loaded.PredefinedCardValues().GetValue(9), Currency::FromCents(12350));
+  EXPECT_EQ(loaded.Operator().GetOperatorNo(), 4321);
 }
 
 TEST_P(SettingsRowsOn, AnUnknownSecurityCodeLoadsAsNoRestriction) {

@@ -66,7 +66,7 @@ protected:
       if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
         sim = found;
     ASSERT_NE(sim, nullptr);
-    sim->Devices = {{QStringLiteral("Simulator"), 0}};
+    sim->Devices = devices;
     manager = CardManager();
     TDM *controller = dm.get();
     ASSERT_TRUE(manager->Initialize(
@@ -118,6 +118,8 @@ protected:
   std::unique_ptr<TFCardLogon> cardLogon;
   std::unique_ptr<TFSecuritySettings> securitySettings;
   std::unique_ptr<TLogonDialogs> logonDialogs;
+  // The devices of the simulated reader, the first one chosen.
+  std::vector<TSimulatedDevice> devices = {{QStringLiteral("Simulator"), 0}};
   TSimulatedCardReader *sim = nullptr;
   TQXCardManager *manager = nullptr;
 };
