@@ -111,8 +111,8 @@ TEST_P(MasterSettings, EachModeShowsItsPagesAndButtons) {
                         EXPECT_EQ(dialog->ADBCancel->isVisible(), c.Cancel);
                         EXPECT_EQ(dialog->ADBApply->isVisible(), c.Apply);
                         if (*c.Focus) {
-                          ASSERT_NE(QApplication::focusWidget(), nullptr);
-                          EXPECT_EQ(QApplication::focusWidget()->objectName(), c.Focus);
+                          ASSERT_NE(dialog->focusWidget(), nullptr);
+                          EXPECT_EQ(dialog->focusWidget()->objectName(), c.Focus);
                         }
                         // Closing the window is no confirmation, in mode 1 neither.
                         dialog->reject();

@@ -89,7 +89,7 @@ TEST_P(UserLogon, OkNeedsANameAndAPasswordAndTheFocusGoesWhereOneIsMissing) {
   bool openAfterOk = false;
   WhenModalOpens<TFUserLogon>([&](TFUserLogon *dialog) {
     dialog->activateWindow();
-    focusAtShow = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    focusAtShow = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
     EXPECT_TRUE(dialog->EPassword->text().isEmpty());
     EXPECT_EQ(dialog->EPassword->echoMode(), QLineEdit::Password);
     dialog->BOK->click();
@@ -110,7 +110,7 @@ TEST_P(UserLogon, OkNeedsANameAndAPasswordAndTheFocusGoesWhereOneIsMissing) {
 
   WhenModalOpens<TFUserLogon>([&](TFUserLogon *dialog) {
     dialog->activateWindow();
-    focusAtShow = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    focusAtShow = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
     dialog->EPassword->setText(QStringLiteral("x"));
     dialog->BOK->click();
     openAfterOk = dialog->isVisible();
