@@ -175,6 +175,77 @@
     </message>
 </context>
 <context>
+    <name>DBSettings</name>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="41"/>
+        <source>Benutzer:</source>
+        <translation>User:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="25"/>
+        <source>Datenbank</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="32"/>
+        <source>Datenbank auswählen</source>
+        <translation>Select database</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="24"/>
+        <source>Datenbank-Einstellungen</source>
+        <translation>Database settings</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="40"/>
+        <source>Datenbank:</source>
+        <translation>Database:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="26"/>
+        <source>Einstellung der Datenbankdatei. Wählen Sie eine Datenbank aus oder geben 
+Sie einen neuen Dateinamen ein, um eine Datenbank zu erstellen.
+
+Tip: im Dialogfenster kann eine bestehende Datenbank verschoben oder 
+kopiert werden. Benutzen Sie dazu die rechte Maustaste.</source>
+        <translation>Setting of the database file. Select a database or enter 
+a new file name to create a database.
+
+Tip: in the dialog window an existing database can be moved or 
+copied. Use the right mouse button for this.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="35"/>
+        <source>Ist eine Datenbank auf dem Server angegeben, wird sie statt der Datenbankdatei verwendet.</source>
+        <translation>If a database on the server is given, it is used instead of the database file.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="42"/>
+        <source>Kennwort:</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="39"/>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="34"/>
+        <source>PostgreSQL-Server</source>
+        <translation>PostgreSQL server</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="33"/>
+        <source>SQLite-Datenbank (*.db)</source>
+        <translation>SQLite database (*.db)</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/DBSettings.cpp" line="38"/>
+        <source>Server:</source>
+        <translation>Server:</translation>
+    </message>
+</context>
+<context>
     <name>DMReports</name>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="40"/>
@@ -1037,7 +1108,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="318"/>
+        <location filename="../app/shell/VRLMain.cpp" line="331"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
@@ -1992,6 +2063,289 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>MasterSettings</name>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="104"/>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="77"/>
+        <source>&amp;Einstellungen...</source>
+        <translation>&amp;Settings...</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="103"/>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="62"/>
+        <source>Adresse</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="82"/>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="81"/>
+        <source>Bearbeiten vorhandener Berichte.</source>
+        <translation>Editing of existing reports.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="79"/>
+        <source>Berichte</source>
+        <translation>Reports</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="89"/>
+        <source>Berichtseinstellungen</source>
+        <translation>Report settings</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="47"/>
+        <source>Betrag &amp;bearbeiten</source>
+        <translation>&amp;Edit amount</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="48"/>
+        <source>Betrag &amp;löschen</source>
+        <translation>&amp;Delete amount</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="57"/>
+        <source>Betreiber</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="70"/>
+        <source>Betreibernummer</source>
+        <translation>Operator number</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="74"/>
+        <source>Datenbank</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="84"/>
+        <source>Die Bericht wurde wiederhergestellt!</source>
+        <translation>The report has been restored!</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="85"/>
+        <source>Dieser Bericht kann nicht wiederhergestellt werden!</source>
+        <translation>This report cannot be restored!</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="96"/>
+        <source>Drucker</source>
+        <translation>Printer</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="97"/>
+        <source>Druckerdialog</source>
+        <translation>Printer dialog</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="95"/>
+        <source>Druckvorschau</source>
+        <translation>Print preview</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="88"/>
+        <source>Durchsuchen...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="67"/>
+        <source>E-Mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="55"/>
+        <source>Einstellung der Anzahl der Dezimalstellen des Kartenbetrags.</source>
+        <translation>Setting of the number of decimal places of the card amount.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="92"/>
+        <source>Einstellung der Anzahl der Kopien der Quittung, die nach dem Laden gedruckt werden.</source>
+        <translation>Setting of the number of receipt copies printed after loading.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="54"/>
+        <source>Einstellung der Bezeichnung des Kartenbetrags.</source>
+        <translation>Setting of the name of the card amount.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="94"/>
+        <source>Einstellung der Druckausgabe.</source>
+        <translation>Setting of the print output.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="52"/>
+        <source>Einstellung der Einheit auf den Karten.</source>
+        <translation>Setting of the unit on the cards.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="46"/>
+        <source>Einstellung der Vorgabeladebeträge.</source>
+        <translation>Setting of the predefined load amounts.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="101"/>
+        <source>Einstellung des zu verwendenden Kartenlesers.</source>
+        <translation>Setting of the card reader to be used.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="75"/>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="65"/>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="60"/>
+        <source>Firma</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="53"/>
+        <source>Kartenbetrag</source>
+        <translation>Card amount</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="51"/>
+        <source>Karteneinheit</source>
+        <translation>Card unit</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="100"/>
+        <source>Kartenleser</source>
+        <translation>Card reader</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="58"/>
+        <source>Kontakt</source>
+        <translation>Contact</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="59"/>
+        <source>Kontaktinformationen des Betreibers für Auswertungen.</source>
+        <translation>The operator's contact information for evaluations.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="90"/>
+        <source>Kopfzeile drucken</source>
+        <translation>Print header</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="45"/>
+        <source>Ladebeträge</source>
+        <translation>Load amounts</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="72"/>
+        <source>MWSt Satz</source>
+        <translation>VAT rate</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="66"/>
+        <source>Mobiltelefon</source>
+        <translation>Mobile phone</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="61"/>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="71"/>
+        <source>Nummer bearbeiten</source>
+        <translation>Edit number</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="43"/>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="86"/>
+        <source>Ordner</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="63"/>
+        <source>PLZ / Ort</source>
+        <translation>Postcode / City</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="49"/>
+        <source>Sind Sie sicher, dass Sie den markierten Ladebetrag löschen wollen?</source>
+        <translation>Are you sure you want to delete the selected load amount?</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="64"/>
+        <source>Telefon</source>
+        <translation>Phone</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="99"/>
+        <source>Verschiedenes</source>
+        <translation>Miscellaneous</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="44"/>
+        <source>Vorgaben</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="80"/>
+        <source>Vorhandene Berichte</source>
+        <translation>Existing reports</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="83"/>
+        <source>Wiederherstellen</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="68"/>
+        <source>Zusatzdaten</source>
+        <translation>Additional data</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="69"/>
+        <source>Zusatzinformationen des Betreibers für Auswertungen und Betrieb.</source>
+        <translation>The operator's additional information for evaluations and operation.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="76"/>
+        <source>Änderung der Einstellungen für den Zugriff auf die Datenbank.</source>
+        <translation>Change of the settings for access to the database.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="91"/>
+        <source>Änderung des Druckes mit oder ohne Kopfzeile.</source>
+        <translation>Change of printing with or without header.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="87"/>
+        <source>Änderung des Ordners für die Berichte.</source>
+        <translation>Change of the folder for the reports.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/MasterSettings.cpp" line="105"/>
+        <source>Über&amp;nehmen</source>
+        <translation>&amp;Apply</translation>
+    </message>
+</context>
+<context>
     <name>MemoryCard</name>
     <message>
         <location filename="../cards/model/MemoryCard.cpp" line="14"/>
@@ -2247,6 +2601,34 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../readers/omnikey/OKMessages.cpp" line="16"/>
         <source>Ungültige Zeit übertragen!</source>
         <translation>Invalid time sent!</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorNo</name>
+    <message>
+        <location filename="../app/dialogs/OperatorNo.cpp" line="19"/>
+        <source>Betreibernummer</source>
+        <translation>Operator number</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/OperatorNo.cpp" line="20"/>
+        <source>Funktion</source>
+        <translation>Function</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/OperatorNo.cpp" line="22"/>
+        <source>Ignorieren</source>
+        <translation>Ignore</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/OperatorNo.cpp" line="21"/>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/OperatorNo.cpp" line="23"/>
+        <source>Überschreiben mit</source>
+        <translation>Overwrite with</translation>
     </message>
 </context>
 <context>
@@ -4286,22 +4668,22 @@ Port: %1:s&#13;
 <context>
     <name>VRLProgram</name>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="26"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="29"/>
         <source>Anmeldung ohne Vorgaben</source>
         <translation>Login without defaults</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="23"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="26"/>
         <source>Datenbank reorganisieren</source>
         <translation>Reorganise database</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="24"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="27"/>
         <source>Erstellt und erweitert die Tabellen der Datenbank beim Start in jedem Fall.</source>
         <translation>Creates and extends the database's tables at every start.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLProgram.cpp" line="27"/>
+        <location filename="../app/shell/VRLProgram.cpp" line="30"/>
         <source>Jede Anmeldung beginnt mit leerem Benutzernamen und Kennwort.</source>
         <translation>Every login starts with an empty user name and password.</translation>
     </message>
