@@ -4,6 +4,7 @@
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXService.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/database/QXDBConnection.h"
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 
 namespace {
-
-bool g_ConnectGate = true;
 
 const QString SRestartQuestion = QStringLiteral(
     "Um die Datenbank zu ändern, muss die Applikation neugestartet werden. Wollen Sie fortfahren?");
@@ -59,11 +58,11 @@ TDMDB::~TDMDB() {
   }
 }
 
-bool TDMDB::ConnectGate() {
-  return g_ConnectGate;
+bool TDMDB::ConnectGate() const {
+  return m_ConnectGate;
 }
 void TDMDB::SetConnectGate(bool value) {
-  g_ConnectGate = value;
+  m_ConnectGate = value;
 }
 
 QSqlDatabase TDMDB::Data() const {
@@ -93,7 +92,7 @@ void TDMDB::SetDatabase(TCustomQXSSDatabase *settings) {
 }
 
 bool TDMDB::Connect() {
-  if (g_ConnectGate || !QSqlDatabase::contains(m_ConnectionName))
+  if (m_ConnectGate || !QSqlDatabase::contains(m_ConnectionName))
     return false;
   QSqlDatabase connection = Data();
   return connection.isOpen() || connection.open();
@@ -147,7 +146,7 @@ TQXADOTable &TDMDB::Table(const QString &tableName) {
 bool TDMDB::OpenTable(TQXADOTable &table, bool showError) {
   if (table.OpenTable(TableOpenTimeOutMs, false))
     return true;
-  if (!g_ConnectGate) {
+  if (!m_ConnectGate) {
     QSqlDatabase connection = table.Connection();
     connection.close();
     while (!connection.isOpen()) {
@@ -187,7 +186,7 @@ bool TDMDB::CheckDataBase(bool isNew, TCheckDataBaseOptions options) {
   if (options.DatabaseName.isEmpty())
     options.DatabaseName = m_DatabaseName;
   m_LastCheck = TCheckDataBaseResult{};
-  if (g_ConnectGate)
+  if (m_ConnectGate)
     return false;
   m_LastCheck = ::CheckDataBase(Data(), options);
   CloseDataSets();
@@ -199,4 +198,8 @@ bool TDMDB::CheckDataBase(bool isNew, TCheckDataBaseOptions options) {
     OnRestart();
   }
   return m_LastCheck.Ok;
+}
+
+TDMDB *DMDB() {
+  return QXService<TDMDB>();
 }

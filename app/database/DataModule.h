@@ -32,10 +32,10 @@ public:
   TDMDB(const TDMDB &) = delete;
   TDMDB &operator=(const TDMDB &) = delete;
 
-  // While set (from program start until the main window starts its
+  // While set (from the module's creation until the main window starts its
   // initialisation) the data connection refuses to connect.
-  static bool ConnectGate();
-  static void SetConnectGate(bool value);
+  bool ConnectGate() const;
+  void SetConnectGate(bool value);
 
   QSqlDatabase Data() const;
   // Configures the data connection from the database settings (a file or a
@@ -78,7 +78,11 @@ public:
 
 private:
   QString m_ConnectionName;
+  bool m_ConnectGate = true;
   QString m_DatabaseName;
   std::map<QString, std::unique_ptr<TQXADOTable>> m_Tables;
   TCheckDataBaseResult m_LastCheck;
 };
+
+// The program's database module (the application's root holds it), or null.
+TDMDB *DMDB();

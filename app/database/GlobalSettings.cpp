@@ -2,6 +2,9 @@
 
 #include "app/database/DataBaseTables.h"
 #include "app/database/SettingsRows.h"
+#include "library/core/QXService.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -29,6 +32,8 @@ TGlobalSettings::TGlobalSettings() {
 }
 
 TGlobalSettings &GlobalSettings() {
-  static TGlobalSettings *settings = QXCreate<TGlobalSettings>().release();
+  TGlobalSettings *settings = QXService<TGlobalSettings>();
+  if (!settings)
+    throw std::logic_error("TGlobalSettings: no settings are installed");
   return *settings;
 }

@@ -127,5 +127,6 @@ private:
   TQXCardUser m_User = TQXCardUser::uUnknown;
 };
 
-// The process-wide settings, created on first use.
+// The program's settings, which the application's root holds; installing them
+// is the root's (or a test's) work, asking without them is a logic error.
 TGlobalSettings &GlobalSettings();

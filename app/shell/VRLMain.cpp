@@ -529,7 +529,7 @@ void TFMain::Initialize() {
   TDM &dm = *m_Modules.DM;
 
   Trace(QStringLiteral("gate"));
-  TDMDB::SetConnectGate(false);
+  dmdb.SetConnectGate(false);
   setEnabled(false);
   SP->setText(SStarting.Load());
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -197,9 +197,10 @@ void TVRLSettings::CreateProperties() {
 }
 
 TVRLSettings *AppSettings() {
-  if (!ApplicationSettings())
-    QXCreate<TVRLSettings>().release(); // becomes the process-wide root, which owns itself
-  auto *root = dynamic_cast<TVRLSettings *>(ApplicationSettings());
+  TQXAbstractSettings *settings = ApplicationSettings();
+  if (!settings)
+    return nullptr;
+  auto *root = dynamic_cast<TVRLSettings *>(settings);
   if (!root)
     throw EInvalidCast(QStringLiteral("Ungültige Typumwandlung"));
   return root;

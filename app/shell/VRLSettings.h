@@ -149,8 +149,9 @@ public:
   using Exception::Exception;
 };
 
-// The application's root, created on the first call; raises EInvalidCast when
-// the process-wide root is of another class.
+// The application's settings root (ApplicationSettings(), which the
+// application's root builds, VRLRoot.h); null without one, EInvalidCast when
+// that root is of another class.
 TVRLSettings *AppSettings();
 
 // The identity of the program ("MALTOREN AG", "Vorlan"); call before anything

@@ -12,6 +12,8 @@
 
 #include "app/cardui/CardAdministration.h"
 #include "app/database/DataModule.h"
+#include "app/database/GlobalSettings.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 
@@ -89,7 +91,7 @@ public:
     if (!clone.open())
       throw EQXDatabaseError(QStringLiteral("cannot open a second connection"));
     m_Database = std::make_unique<TDMDB>(name);
-    TDMDB::SetConnectGate(false);
+    m_Database->SetConnectGate(false);
     m_Frame = std::make_unique<TFCardAdministration>(*m_Database);
     m_Frame->resize(320, 600);
     m_Frame->show();
@@ -223,6 +225,9 @@ int main(int argc, char *argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const TQXLibraryServices services;
+  TQXOwnedService<TGlobalSettings> settings;
+  settings.Install(QXCreate<TGlobalSettings>());
   try {
     const TOptions options = ParseOptions(app);
     Out() << "card tree level:  " << kBareLevelSQLite << Qt::endl;

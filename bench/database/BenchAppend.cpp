@@ -13,6 +13,7 @@
 #include "app/database/CodeTables.h"
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDataSet.h"
 #include "library/database/QXSQLDialect.h"
@@ -281,6 +282,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  const TQXLibraryServices services;
   try {
     Run(ParseOptions(app));
     return 0;

@@ -11,6 +11,7 @@
 #include "bench/database/BenchQueries.h"
 
 #include "app/database/DataBaseTables.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -227,6 +228,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  const TQXLibraryServices services;
   try {
     Run(ParseOptions(app));
     return 0;

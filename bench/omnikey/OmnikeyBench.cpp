@@ -10,11 +10,14 @@
 //   d=$(mktemp -d) && scripts/pcscd-start "$d" && . "$d/env"
 //   build/bench/omnikey/bench_omnikey [rounds]
 //   scripts/pcscd-stop "$d"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/CommonCards.h"
 #include "cards/model/MifareCard.h"
 #include "cards/model/SC_MifareDefs.h"
+#include "library/core/QXLibraryServices.h"
 #include "platform/syncapi/StorageCommands.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/omnikey/OKReaders.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VpcdConnection.h"
@@ -371,7 +374,7 @@ int Run(int rounds) {
   const auto port = static_cast<uint16_t>(qEnvironmentVariableIntValue("QX_VPCD_PORT"));
 
   // The reader instance on the recording binding: the facade takes it instead of making its own.
-  RegisterQXSmartCardReader();
+  auto readers = std::make_unique<TCardReaderServices>();
   RegisterOKReaders();
   auto api = std::make_shared<RecordingPcscApi>(pcsc::DefaultPcscApi());
   TOKCardReader *reader = nullptr;
@@ -381,6 +384,7 @@ int Run(int rounds) {
     reader = created.release(); // the facade's instance registry frees it
   }
   reader->SetAcousticEvents(false);
+  auto cards = std::make_unique<TCardManagerServices>(*readers);
   TQXCardManager *manager = CardManager();
   Check(manager->Initialize({}, false, 0, 0), "card manager start");
   TOKSettings settings;
@@ -395,8 +399,8 @@ int Run(int rounds) {
   Bench bench(*manager, *reader, *api, readerName, port);
   bench.Run(VirtualMifareCard::Model::Classic1K, rounds);
   bench.Run(VirtualMifareCard::Model::Classic4K, rounds);
-  FinalizeCardManager();
-  FinalizeQXSmartCardReader();
+  cards.reset();
+  readers.reset();
   return 0;
 }
 
@@ -404,6 +408,7 @@ int Run(int rounds) {
 
 int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
+  const TQXLibraryServices services;
   const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 11;
   try {
     return Run(rounds);

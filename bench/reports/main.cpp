@@ -17,9 +17,11 @@
 
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
+#include "app/database/GlobalSettings.h"
 #include "app/reports/ActionProtocol.h"
 #include "app/reports/DMReports.h"
 #include "app/reports/VorlanProtocol.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -367,6 +369,9 @@ int main(int argc, char *argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const TQXLibraryServices services;
+  TQXOwnedService<TGlobalSettings> settings;
+  settings.Install(QXCreate<TGlobalSettings>());
   try {
     Run(ParseOptions(app));
     return 0;

@@ -3,6 +3,7 @@
 // line-rate time of the bytes that crossed the line (requests with their
 // checksums, and answers) and the ratio of the two. Run by hand, not by ctest:
 //   bench_uslb [ROUNDS]
+#include "library/core/QXLibraryServices.h"
 #include "readers/uslb/QXUSLB.h"
 #include "tools/uslbterminal/USLBPtyServer.h"
 
@@ -126,6 +127,7 @@ int Run(int rounds) {
 
 int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
+  const TQXLibraryServices services;
   const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
   try {
     return Run(rounds);

@@ -58,9 +58,6 @@ QX_RESOURCESTRING(
 
 namespace {
 
-std::unique_ptr<TQXCardManager> g_CardManager;
-std::optional<TQXCardUser> g_RememberedCardUser;
-
 QByteArray KeyBytes(const TMifareKey &Key) {
   return QByteArray(reinterpret_cast<const char *>(Key.data()), int(Key.size()));
 }
@@ -378,16 +375,10 @@ private:
 
 // --- TQXCardManager
 
-TQXCardManager::TQXCardManager()
-    : m_AllowedCards(QXCreate<TQXCardList>()), m_KnownCards(QXCreate<TQXCardList>()) {
-  SetReadCardTypeCodeHook(&ReadCardTypeCode);
-  SetReadCardUserCodeHook(&ReadCardUserCode);
-}
+TQXCardManager::TQXCardManager(TCardReader *Facade)
+    : m_AllowedCards(QXCreate<TQXCardList>()), m_KnownCards(QXCreate<TQXCardList>()), m_Facade(Facade) {}
 
 TQXCardManager::~TQXCardManager() {
-  // The reader units may have ended first: a freed facade is left alone.
-  if (!TCardReader::IsLive(m_HookedReader))
-    m_HookedReader = nullptr;
   if (m_Initialized && m_HookedReader && m_HookedReader->GetActive())
     m_HookedReader->Deactivate();
   if (m_HookedReader) {
@@ -397,8 +388,6 @@ TQXCardManager::~TQXCardManager() {
     m_HookedReader->OnCardReaderChange = m_SavedOnCardReaderChange;
     m_HookedReader->OnProgress = m_SavedOnProgress;
   }
-  SetReadCardTypeCodeHook({});
-  SetReadCardUserCodeHook({});
   m_Card.reset();
   m_RetiredCards.clear();
 }
@@ -497,10 +486,9 @@ void TQXCardManager::HookReader(TCardReader &Facade) {
 }
 
 TCardReader *TQXCardManager::Reader() {
-  TCardReader *facade = CardReader();
-  if (facade && facade != m_HookedReader)
-    HookReader(*facade);
-  return facade;
+  if (m_Facade && m_Facade != m_HookedReader)
+    HookReader(*m_Facade);
+  return m_Facade;
 }
 
 bool TQXCardManager::CardPresent() {
@@ -641,7 +629,7 @@ void TQXCardManager::DoCardReaderChange() {
 
 void TQXCardManager::ForgetCard() {
   ++m_CardGeneration;
-  g_RememberedCardUser.reset();
+  m_RememberedCardUser.reset();
   m_LastReadResult = false;
   m_SelectedClass = {};
   RetireCard();
@@ -1113,20 +1101,7 @@ bool TQXCardManager::WaitForCardRemoval(const QString &Prompt) {
   return !CardPresent();
 }
 
-// --- process-wide access
-
-TQXCardManager *CardManager() {
-  if (!g_CardManager && !QXApplication()->IsTerminating())
-    g_CardManager = QXCreate<TQXCardManager>();
-  return g_CardManager.get();
-}
-
-void FinalizeCardManager() {
-  const QString unit = QStringLiteral("QXCardManager");
-  TraceUnitFinalizationEnter(ComponentLogger(), unit);
-  g_CardManager.reset();
-  TraceUnitFinalizationExit(ComponentLogger(), unit);
-}
+// --- the installed manager
 
 void RegisterCardClasses(const QString &FamilyName, const std::vector<TQXCardClass> &Classes) {
   if (TQXCardManager *manager = CardManager())
@@ -1140,8 +1115,8 @@ void RegisterCardClasses(const std::vector<TCardClassRegistration> &Registration
 
 // --- the card codes
 
-void ForgetRememberedCardUser() {
-  g_RememberedCardUser.reset();
+void TQXCardManager::ForgetRememberedCardUser() {
+  m_RememberedCardUser.reset();
 }
 
 namespace {
@@ -1158,45 +1133,45 @@ quint16 ReadHeaderWord(TCustomQXCardReader &Reader, TSmartCardType Chip, TQXHead
 
 } // namespace
 
-quint16 ReadCardTypeCode(TCustomQXCardReader &Reader) {
+quint16 TQXCardManager::ReadCardTypeCode(TCustomQXCardReader &Reader) {
   if (!Reader.GetCardActive())
     return 0xFFFF;
   const TSmartCardType chip = Reader.GetSmartCardType();
   if (!IsMifareChip(chip))
     return ReadHeaderWord(Reader, chip, TQXHeaderField::CardType);
   constexpr quint8 HeaderBlock = 4;
-  TMifareUserKeyAlgorithms &routines = UserKeyAlgorithms();
+  const TMifareUserKeyAlgorithms *routines = UserKeyAlgorithms();
   std::optional<TQXCardUser> keySetUser;
-  for (int i = 0; i < routines.Count() && !keySetUser; ++i) {
+  for (int i = 0; routines && i < routines->Count() && !keySetUser; ++i) {
     QByteArray uid;
     if (Reader.GetUID(uid) != 0)
       continue;
     uint8_t user = 0;
     TMifareKey key{};
-    routines.Items(i)(QString::fromLatin1(uid), HeaderBlock, MifareKeyTypeA, user,
-                      uint8_t(TQXCardType::qxUnknown), 0, key);
+    routines->Items(i)(QString::fromLatin1(uid), HeaderBlock, MifareKeyTypeA, user,
+                       uint8_t(TQXCardType::qxUnknown), 0, key);
     if (Reader.VerifyKey(TMifareKeyKind::KeyA, HeaderBlock, KeyBytes(key)) == 0)
       keySetUser = user < CardUserCount ? TQXCardUser(user) : TQXCardUser::uUnknown;
   }
   QByteArray data;
   if (!keySetUser || Reader.ReadData(HeaderBlock, 16, data) != 0 || data.size() < 4) {
-    g_RememberedCardUser.reset();
+    m_RememberedCardUser.reset();
     return 0xFFFF;
   }
   const quint16 code = quint16(quint8(data[0]) | (quint8(data[1]) << 8));
   const quint16 userCode = quint16(quint8(data[2]) | (quint8(data[3]) << 8));
   const TQXCardUser named = CardUserFromCode(userCode);
-  g_RememberedCardUser = named != TQXCardUser::uUnknown ? named : *keySetUser;
+  m_RememberedCardUser = named != TQXCardUser::uUnknown ? named : *keySetUser;
   if (code == 0xFFFF)
-    g_RememberedCardUser.reset();
+    m_RememberedCardUser.reset();
   return code;
 }
 
-quint16 ReadCardUserCode(TCustomQXCardReader &Reader) {
+quint16 TQXCardManager::ReadCardUserCode(TCustomQXCardReader &Reader) {
   if (!Reader.GetCardActive())
     return 0xFFFF;
   const TSmartCardType chip = Reader.GetSmartCardType();
   if (IsMifareChip(chip))
-    return CardUserCode(g_RememberedCardUser.value_or(TQXCardUser::uUnknown));
+    return ::CardUserCode(m_RememberedCardUser.value_or(TQXCardUser::uUnknown));
   return ReadHeaderWord(Reader, chip, TQXHeaderField::CardUser);
 }

@@ -20,6 +20,7 @@
 #include "readers/facade/CardReader.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // --- exceptions of the card manager
@@ -124,9 +125,11 @@ private:
 class TQXCardManager : public TQXObject {
   QX_DECLARE_CLASS(TQXCardManager, TQXObject)
 public:
-  // Installs the readers' hooks for the card codes.
-  TQXCardManager();
-  // Deactivates an active reader, unhooks the facade, removes the code hooks.
+  // The manager of the cards in the reader that Facade forwards to (null:
+  // no reader; every reader operation gives its neutral answer). The facade
+  // outlives the manager (CardManagerServices.h).
+  explicit TQXCardManager(TCardReader *Facade = nullptr);
+  // Deactivates an active reader and unhooks the facade.
   ~TQXCardManager() override;
 
   TNotifyEvent OnCardInserted;
@@ -233,6 +236,13 @@ public:
   // The busy message's Cancel: the running transfer stops after its area.
   virtual void Abort() { m_Aborted = true; }
 
+  // --- the card codes the readers cache, read from the card in a reader (the
+  // card manager's services let the readers call these)
+  quint16 ReadCardTypeCode(TCustomQXCardReader &Reader);
+  quint16 ReadCardUserCode(TCustomQXCardReader &Reader);
+  // Forgets the Mifare card user remembered by ReadCardTypeCode.
+  void ForgetRememberedCardUser();
+
 private:
   class TTransfer;
   class TBusyMessage;
@@ -284,7 +294,10 @@ private:
   TNotifyEvent m_SavedOnCardRemoved;
   TNotifyEvent m_SavedOnCardReaderChange;
   TProgressEvent m_SavedOnProgress;
+  TCardReader *m_Facade;
   TCardReader *m_HookedReader = nullptr;
+  // The card user whose key set opened the Mifare card in the reader.
+  std::optional<TQXCardUser> m_RememberedCardUser;
 
   // Counts card events; a transfer ends when it changes under it.
   quint64 m_CardGeneration = 0;
@@ -292,16 +305,8 @@ private:
   std::vector<std::unique_ptr<TCustomMemoryCard>> m_RetiredCards;
 };
 
-// The process-wide manager, created on first use unless the program is terminating.
+// The manager of the card manager's services (CardManagerServices.h), or null.
 TQXCardManager *CardManager();
-// Frees the manager (unit end).
-void FinalizeCardManager();
-// RegisterKnownCards on the process-wide manager.
+// RegisterKnownCards on the installed manager (nothing without one).
 void RegisterCardClasses(const QString &FamilyName, const std::vector<TQXCardClass> &Classes);
 void RegisterCardClasses(const std::vector<TCardClassRegistration> &Registrations);
-
-// The card codes the readers cache, read from the card in the reader.
-quint16 ReadCardTypeCode(TCustomQXCardReader &Reader);
-quint16 ReadCardUserCode(TCustomQXCardReader &Reader);
-// Forgets the Mifare card user remembered by ReadCardTypeCode.
-void ForgetRememberedCardUser();

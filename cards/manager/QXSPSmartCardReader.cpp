@@ -3,6 +3,7 @@
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXLogging.h"
 #include "library/settings/QXSettings.h"
+#include "library/settings/QXSettingsServices.h"
 
 QX_RESOURCESTRING(SReaderCaption, "QXSPSmartCardReader", "Kartenleser");
 QX_RESOURCESTRING(SReaderHint, "QXSPSmartCardReader",
@@ -68,11 +69,8 @@ void TQXSPSmartCardReader::SelectChoice(const TSelectChoice &Callback) {
   }
 }
 
-void RegisterQXSPSmartCardReader() {
-  const QString unit = QStringLiteral("QXCardManager");
-  TraceUnitInitializationEnter(ComponentLogger(), unit);
-  SetSmartCardReaderPropertyClass([](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
+void RegisterQXSPSmartCardReader(TQXSettingsServices &Settings) {
+  Settings.SetSmartCardReaderPropertyClass([](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
     return QXSettingsCreate<TQXSPSmartCardReader>(AOwner);
   });
-  TraceUnitInitializationExit(ComponentLogger(), unit);
 }

@@ -35,5 +35,8 @@ protected:
   void LoadDefault() override {}
 };
 
-// Unit start: the settings framework creates its reader choice as a TQXSPSmartCardReader.
-void RegisterQXSPSmartCardReader();
+class TQXSettingsServices;
+
+// The settings create their reader choice as a TQXSPSmartCardReader: register
+// before the settings root is built.
+void RegisterQXSPSmartCardReader(TQXSettingsServices &Settings);

@@ -2,6 +2,7 @@
 
 #include "cards/model/SC_MifareDefs.h"
 #include "library/core/QXExceptions.h"
+#include "library/core/QXService.h"
 
 #include <nettle/md2.h>
 
@@ -121,14 +122,14 @@ void TMifareUserKeyAlgorithms::Add(TMifareKeyRoutine routine) {
     m_Items.push_back(routine);
 }
 
-TMifareUserKeyAlgorithms &UserKeyAlgorithms() {
-  static const std::unique_ptr<TMifareUserKeyAlgorithms> registry = QXCreate<TMifareUserKeyAlgorithms>();
-  return *registry;
+TMifareUserKeyAlgorithms *UserKeyAlgorithms() {
+  return QXService<TMifareUserKeyAlgorithms>();
 }
 
 void RegisterUserKeyAlgorithms(std::initializer_list<TMifareKeyRoutine> routines) {
-  for (TMifareKeyRoutine routine : routines)
-    UserKeyAlgorithms().Add(routine);
+  if (TMifareUserKeyAlgorithms *registry = UserKeyAlgorithms())
+    for (TMifareKeyRoutine routine : routines)
+      registry->Add(routine);
 }
 
 TMifareKeyRole MifareKeyRole(uint8_t block, TQXCardType cardType, uint8_t keyIndex) {
@@ -171,7 +172,7 @@ TMifareKeyRoutine MifareKeyRoutine(TQXCardUser user) {
   return nullptr;
 }
 
-void RegisterMifareKeyRoutines() {
+void RegisterMifareKeyRoutines(TMifareUserKeyAlgorithms &Routines) {
   for (TMifareKeyRoutine routine : KeySetRoutines)
-    UserKeyAlgorithms().Add(routine);
+    Routines.Add(routine);
 }

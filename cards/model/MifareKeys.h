@@ -1,7 +1,7 @@
 #pragma once
 
 // Keys of Mifare Classic blocks: the key routines of the key sets, their
-// process-wide registry and the program's per-sector key table.
+// registry and the program's per-sector key table.
 //
 // A key routine answers, for one card and one block, the 6-byte key A or B.
 // Every key set decides by the block's role:
@@ -60,9 +60,9 @@ private:
   std::vector<TMifareKeyRoutine> m_Items;
 };
 
-// The process's registry, created on first call.
-TMifareUserKeyAlgorithms &UserKeyAlgorithms();
-// Appends each routine unless it is already registered.
+// The installed registry (the card manager's services hold it), or null.
+TMifareUserKeyAlgorithms *UserKeyAlgorithms();
+// Appends each routine to the installed registry unless it is already registered.
 void RegisterUserKeyAlgorithms(std::initializer_list<TMifareKeyRoutine> routines);
 
 // The role of a block's keys (see above).
@@ -80,4 +80,4 @@ TMifareKey MifareDerivedKey(const QByteArray &text, const QString &chipID);
 TMifareKeyRoutine MifareKeyRoutine(TQXCardUser user);
 // Registers the key routines of the key sets in the order of the card users
 // uGlobal, uNordiv_Maltoren, uSchulthess, uVZUG, uUser8.
-void RegisterMifareKeyRoutines();
+void RegisterMifareKeyRoutines(TMifareUserKeyAlgorithms &Routines);

@@ -1,8 +1,7 @@
 #include "library/core/QXAppIdentity.h"
 
+#include "library/core/QXService.h"
 #include "library/core/QXVersionInfo.h"
-
-#include <mutex>
 
 namespace {
 
@@ -19,71 +18,109 @@ constexpr TProductRow ProductTable[] = {
     {"Vorlan", "VRL"},
 };
 
-struct TIdentity {
-  std::recursive_mutex Mutex;
-  QString ProductName;
-  const TResourceString *TitleResource = nullptr;
-  QString CompanyName;
-  bool ForceDefaults = true;
-  QString RowProductName; // the product name ProductRow was found for
-  int ProductRow = -1;
-};
-
-TIdentity &Identity() {
-  static TIdentity identity;
-  return identity;
-}
-
 QString Cut(const QString &name) {
   return name.left(MaxNameLength);
 }
 
 } // namespace
 
-QString GetProductName() {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  if (id.ProductName.isEmpty()) {
-    id.ProductName = Cut(id.ForceDefaults ? ProgramBaseName()
-                                          : ProgramVersionInfo()->StringValue(QStringLiteral("ProductName")));
+// --- TQXAppIdentity
+
+QString TQXAppIdentity::ProductName() {
+  std::lock_guard lock(m_Mutex);
+  if (m_ProductName.isEmpty()) {
+    m_ProductName = Cut(m_ForceDefaults ? ProgramBaseName()
+                                        : ProgramVersionInfo()->StringValue(QStringLiteral("ProductName")));
   }
-  return id.ProductName;
+  return m_ProductName;
 }
 
-void SetProductName(const QString &Name, const TResourceString *TitleResource) {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  id.ProductName = Cut(Name);
-  id.TitleResource = TitleResource;
-  id.ForceDefaults = false;
+void TQXAppIdentity::SetProductName(const QString &Name, const TResourceString *TitleResource) {
+  std::lock_guard lock(m_Mutex);
+  m_ProductName = Cut(Name);
+  m_TitleResource = TitleResource;
+  m_ForceDefaults = false;
 }
 
-QString GetApplicationTitle() {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  if (id.TitleResource)
-    return Cut(id.TitleResource->Load());
-  return GetProductName();
+QString TQXAppIdentity::ApplicationTitle() {
+  std::lock_guard lock(m_Mutex);
+  if (m_TitleResource)
+    return Cut(m_TitleResource->Load());
+  return ProductName();
 }
 
-QString GetCompanyName() {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  if (id.CompanyName.isEmpty()) {
+QString TQXAppIdentity::CompanyName() {
+  std::lock_guard lock(m_Mutex);
+  if (m_CompanyName.isEmpty()) {
     // Filling in the default keeps ForceDefaults, so that the product name
     // does not depend on which name was asked for first. The program always
     // has a version resource (the generated one).
-    id.CompanyName = Cut(id.ForceDefaults ? GetDeveloperName()
-                                          : ProgramVersionInfo()->StringValue(QStringLiteral("CompanyName")));
+    m_CompanyName = Cut(m_ForceDefaults ? GetDeveloperName()
+                                        : ProgramVersionInfo()->StringValue(QStringLiteral("CompanyName")));
   }
-  return id.CompanyName;
+  return m_CompanyName;
+}
+
+void TQXAppIdentity::SetCompanyName(const QString &Name) {
+  std::lock_guard lock(m_Mutex);
+  m_CompanyName = Cut(Name);
+  m_ForceDefaults = false;
+}
+
+void TQXAppIdentity::UseExplicitIdentity() {
+  std::lock_guard lock(m_Mutex);
+  m_ForceDefaults = false;
+}
+
+int TQXAppIdentity::ProductRow() {
+  std::lock_guard lock(m_Mutex);
+  const QString name = ProductName();
+  if (m_ProductRow < 0 || name != m_RowProductName) {
+    m_RowProductName = name;
+    m_ProductRow = 0;
+    for (int row = 1; row < int(std::size(ProductTable)); ++row)
+      if (name.compare(QString::fromLatin1(ProductTable[row].Name), Qt::CaseInsensitive) == 0) {
+        m_ProductRow = row;
+        break;
+      }
+  }
+  return m_ProductRow;
+}
+
+// --- the installed identity
+
+namespace {
+
+// Calls Read on the installed identity, or on one with the defaults.
+template <class F> auto WithIdentity(F &&Read) {
+  if (TQXAppIdentity *identity = QXService<TQXAppIdentity>())
+    return Read(*identity);
+  TQXAppIdentity defaults;
+  return Read(defaults);
+}
+
+} // namespace
+
+QString GetProductName() {
+  return WithIdentity([](TQXAppIdentity &id) { return id.ProductName(); });
+}
+
+void SetProductName(const QString &Name, const TResourceString *TitleResource) {
+  if (TQXAppIdentity *identity = QXService<TQXAppIdentity>())
+    identity->SetProductName(Name, TitleResource);
+}
+
+QString GetApplicationTitle() {
+  return WithIdentity([](TQXAppIdentity &id) { return id.ApplicationTitle(); });
+}
+
+QString GetCompanyName() {
+  return WithIdentity([](TQXAppIdentity &id) { return id.CompanyName(); });
 }
 
 void SetCompanyName(const QString &Name) {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  id.CompanyName = Cut(Name);
-  id.ForceDefaults = false;
+  if (TQXAppIdentity *identity = QXService<TQXAppIdentity>())
+    identity->SetCompanyName(Name);
 }
 
 QString GetDeveloperName() {
@@ -91,25 +128,12 @@ QString GetDeveloperName() {
 }
 
 void UseExplicitIdentity() {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  id.ForceDefaults = false;
+  if (TQXAppIdentity *identity = QXService<TQXAppIdentity>())
+    identity->UseExplicitIdentity();
 }
 
 int GetProductRow() {
-  TIdentity &id = Identity();
-  std::lock_guard lock(id.Mutex);
-  const QString name = GetProductName();
-  if (id.ProductRow < 0 || name != id.RowProductName) {
-    id.RowProductName = name;
-    id.ProductRow = 0;
-    for (int row = 1; row < int(std::size(ProductTable)); ++row)
-      if (name.compare(QString::fromLatin1(ProductTable[row].Name), Qt::CaseInsensitive) == 0) {
-        id.ProductRow = row;
-        break;
-      }
-  }
-  return id.ProductRow;
+  return WithIdentity([](TQXAppIdentity &id) { return id.ProductRow(); });
 }
 
 QString GetProductAbbreviation(int Row) {

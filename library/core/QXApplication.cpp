@@ -1,5 +1,6 @@
 #include "library/core/QXApplication.h"
 
+#include "library/core/QXService.h"
 #include "library/core/QXTiming.h"
 
 #include <QTimer>
@@ -18,13 +19,11 @@ void SetProcessTerminating() {
   ProcessTerminating.store(true);
 }
 
-// The unit's state; its exit procedure sets the process-terminating flag. The
-// dummy lives until the process ends.
+// The unit's state; its exit procedure sets the process-terminating flag.
 struct TApplicationUnit {
   TApplicationUnit() { std::atexit(SetProcessTerminating); }
   std::mutex Mutex;
   IQXApplication *Registered = nullptr;
-  TQXDummyApplication *Dummy = nullptr;
 };
 
 TApplicationUnit &Unit() {
@@ -115,9 +114,7 @@ IQXApplication *QXApplication() {
   std::lock_guard lock(unit.Mutex);
   if (unit.Registered)
     return unit.Registered;
-  if (!unit.Dummy)
-    unit.Dummy = new TQXDummyApplication;
-  return unit.Dummy;
+  return QXService<TQXDummyApplication>();
 }
 
 bool IsProcessTerminating() {

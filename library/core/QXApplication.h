@@ -6,8 +6,9 @@
 // ProcessMessagesEvery) and tells the program's name, title and version.
 //
 // A GUI program registers its application object (library/core/ui); without
-// one, QXApplication() answers a dummy that pumps nothing and turns
-// terminating only at process exit. This unit also holds TQXTimer.
+// one, QXApplication() answers the dummy of the library's services, which
+// pumps nothing and turns terminating only at process exit. This unit also
+// holds TQXTimer.
 #include "library/core/QXClasses.h"
 #include "library/core/QXVersionInfo.h"
 
@@ -127,7 +128,8 @@ private:
 void RegisterApplication(IQXApplication *application);
 // Clears the registration when `application` is the registered one.
 void UnregisterApplication(IQXApplication *application);
-// The registered application, else the dummy (created on first use).
+// The registered application, else the dummy application of the library
+// scope (QXLibraryServices.h); null without either.
 IQXApplication *QXApplication();
 
 // The process-terminating flag: set when the process exits.

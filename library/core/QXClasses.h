@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -442,11 +443,12 @@ private:
   std::vector<std::pair<quint32, TResourceString>> m_Entries;
 };
 
-// The process-wide error list; null before the first registration.
+// The error list of the library's services (QXLibraryServices.h), or null.
 TErrorList *ErrorList();
+// Adds the pair to the installed error list; nothing without one.
 void RegisterErrorText(quint32 code, const TResourceString &text);
 // Registers the texts of the codes 0, QXRTL_ERROR and QXDCL_ERROR.
-void RegisterQXErrorTexts();
+void RegisterQXErrorTexts(TErrorList &List);
 
 // --- ReportError
 
@@ -478,14 +480,29 @@ void ReportError(TObject *Sender, const QString &ErrorMessage, TQXErrorNotificat
 
 using TQXProcedure = std::function<void()>;
 
-// The platform's start-up hook, which the application object's Initialize runs.
-TQXProcedure StartupHook();
-void SetStartupHook(TQXProcedure hook);
-// Runs the start-up hook when one is installed.
-void RunStartupHook();
-// Appends `proc` to the start-up chain; each procedure runs once, in
-// registration order, after the hook that was installed before the chain.
+// The start-up chain: procedures that run once each, in registration order,
+// when the application object initialises. The runner first calls the
+// platform's own start-up hook, when there is one. The library's services own
+// the chain (QXLibraryServices.h).
+class TQXStartupChain {
+public:
+  explicit TQXStartupChain(TQXProcedure PlatformHook = {}) : m_PlatformHook(std::move(PlatformHook)) {}
+
+  void Add(TQXProcedure proc) { m_Chain.push_back(std::move(proc)); }
+  // The platform hook, then the procedures from the head (each removed
+  // before it runs) until the chain is empty; procedures added meanwhile run too.
+  void Run();
+  bool Empty() const { return m_Chain.empty(); }
+
+private:
+  TQXProcedure m_PlatformHook;
+  std::deque<TQXProcedure> m_Chain;
+};
+
+// Appends `proc` to the installed start-up chain (nothing without one).
 void AddStartupProc(TQXProcedure proc);
+// Runs the installed start-up chain.
+void RunStartupHook();
 
 // --- late binding
 

@@ -2,6 +2,7 @@
 
 #include "library/core/QXDialogService.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXService.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -272,33 +273,10 @@ void TCmdLineSwitches::ShowHelp(const QString &Name) {
   DisplayHelp(HelpMessage(Name), Format(SHelpTitleOption.Load(), {Name}), false);
 }
 
-// --- process-wide manager and helpers
-
-namespace {
-
-struct TManagerHolder {
-  std::unique_ptr<TCmdLineSwitches> Manager;
-  bool Finalized = false;
-};
-
-TManagerHolder &Holder() {
-  static TManagerHolder holder;
-  return holder;
-}
-
-} // namespace
+// --- the installed manager and helpers
 
 TCmdLineSwitches *CmdLineSwitches() {
-  TManagerHolder &holder = Holder();
-  if (!holder.Manager && !holder.Finalized)
-    holder.Manager = QXCreate<TCmdLineSwitches>();
-  return holder.Manager.get();
-}
-
-void FinalizeCmdLineSwitches() {
-  TManagerHolder &holder = Holder();
-  holder.Finalized = true;
-  holder.Manager.reset();
+  return QXService<TCmdLineSwitches>();
 }
 
 template <class T, class... Args> static T *RegisterParameter(Args &&...args) {

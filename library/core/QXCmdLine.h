@@ -142,9 +142,8 @@ private:
   TQXCmdLineResult m_Result = TQXCmdLineResult::crContinue;
 };
 
-// The switch manager, created on first use; null after FinalizeCmdLineSwitches.
+// The switch manager of the library's services (QXLibraryServices.h), or null.
 TCmdLineSwitches *CmdLineSwitches();
-void FinalizeCmdLineSwitches();
 
 // Register a switch with the manager; the new switch, or null when a switch of
 // that name was registered before (the earlier one stays).

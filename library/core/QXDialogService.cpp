@@ -1,31 +1,17 @@
 #include "library/core/QXDialogService.h"
 
+#include "library/core/QXLibraryServices.h"
+
 #include <QTextStream>
 
-#include <mutex>
-
-namespace {
-
-struct TServiceSlot {
-  std::mutex Mutex;
-  std::shared_ptr<IQXDialogService> Service;
-};
-
-TServiceSlot &Slot() {
-  static TServiceSlot *slot = new TServiceSlot;
-  return *slot;
-}
-
-} // namespace
-
 std::shared_ptr<IQXDialogService> DialogService() {
-  std::lock_guard lock(Slot().Mutex);
-  return Slot().Service;
+  const TQXLibraryServices *scope = QXService<TQXLibraryServices>();
+  return scope ? scope->DialogService() : nullptr;
 }
 
 std::shared_ptr<IQXDialogService> SetDialogService(std::shared_ptr<IQXDialogService> service) {
-  std::lock_guard lock(Slot().Mutex);
-  return std::exchange(Slot().Service, std::move(service));
+  TQXLibraryServices *scope = QXService<TQXLibraryServices>();
+  return scope ? scope->SetDialogService(std::move(service)) : nullptr;
 }
 
 TModalResult ShowOperatorMessage(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons,

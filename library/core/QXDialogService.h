@@ -93,9 +93,11 @@ public:
   virtual bool ModelessShown() const = 0;
 };
 
-// The installed service, or null in a console program.
+// The dialog service of the library's services (QXLibraryServices.h), or null
+// in a console program.
 std::shared_ptr<IQXDialogService> DialogService();
-// Installs `service` (null uninstalls) and returns the one installed before.
+// Installs `service` in the library's services (null uninstalls) and returns
+// the one installed before; nothing without them.
 std::shared_ptr<IQXDialogService> SetDialogService(std::shared_ptr<IQXDialogService> service);
 
 // A modal message box through the installed service; in a console program the

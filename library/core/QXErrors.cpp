@@ -1,6 +1,7 @@
 // Error list and ReportError.
 #include "library/core/QXClasses.h"
 #include "library/core/QXDialogService.h"
+#include "library/core/QXService.h"
 
 #include <cstdio>
 
@@ -32,11 +33,6 @@ QString TErrorList::Texts(int index) const {
 
 namespace {
 
-std::unique_ptr<TErrorList> &ErrorListSlot() {
-  static std::unique_ptr<TErrorList> list;
-  return list;
-}
-
 QX_RESOURCESTRING(SErrorSuccess, "QXClasses", "Funktion wurde erfolgreich ausgeführt!");
 QX_RESOURCESTRING(SErrorQXRTL, "QXClasses", "Ein unbekannter Fehler ist in QXRTL aufgetreten!");
 QX_RESOURCESTRING(SErrorQXDCL, "QXClasses", "Ein unbekannter Fehler ist in QXDCL aufgetreten!");
@@ -44,20 +40,18 @@ QX_RESOURCESTRING(SErrorQXDCL, "QXClasses", "Ein unbekannter Fehler ist in QXDCL
 } // namespace
 
 TErrorList *ErrorList() {
-  return ErrorListSlot().get();
+  return QXService<TErrorList>();
 }
 
 void RegisterErrorText(quint32 code, const TResourceString &text) {
-  auto &list = ErrorListSlot();
-  if (!list)
-    list = QXCreate<TErrorList>();
-  list->Add(code, text);
+  if (TErrorList *list = ErrorList())
+    list->Add(code, text);
 }
 
-void RegisterQXErrorTexts() {
-  RegisterErrorText(QX_ERROR_SUCCESS, SErrorSuccess);
-  RegisterErrorText(QXRTL_ERROR, SErrorQXRTL);
-  RegisterErrorText(QXDCL_ERROR, SErrorQXDCL);
+void RegisterQXErrorTexts(TErrorList &List) {
+  List.Add(QX_ERROR_SUCCESS, SErrorSuccess);
+  List.Add(QXRTL_ERROR, SErrorQXRTL);
+  List.Add(QXDCL_ERROR, SErrorQXDCL);
 }
 
 // --- ReportError

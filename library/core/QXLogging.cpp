@@ -1,6 +1,8 @@
 #include "library/core/QXLogging.h"
 
+#include "library/core/QXAppIdentity.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,17 +16,12 @@
 
 namespace {
 
-// State of the kit and of this unit. Allocated once and never freed, so that
-// objects destroyed during process exit can still trace.
+// State of the kit. Allocated once and never freed, so that objects destroyed
+// during process exit can still trace.
 struct TLogState {
   std::mutex SinkMutex;
   std::vector<std::shared_ptr<TQXLogSink>> Sinks;
   std::atomic<bool> Active{false};
-
-  std::mutex LoggerMutex;
-  std::unique_ptr<TQXLogger> General, Component, Dummy;
-  std::atomic<TQXLogger *> GeneralPtr{nullptr}, ComponentPtr{nullptr}, DummyPtr{nullptr};
-  bool Finalized = false;
 
   std::mutex ArgumentsMutex;
   std::optional<QStringList> Arguments;
@@ -284,107 +281,71 @@ TQXLogger *DefaultLogger() {
 
 namespace {
 
-struct TLoggerKind {
-  const char *Name;
-  bool EnabledBySwitch;
-  std::unique_ptr<TQXLogger> TLogState::*Owner;
-  std::atomic<TQXLogger *> TLogState::*Pointer;
-  const char *Category;
-  quint32 CategoryColor;
-};
-
-const TLoggerKind GeneralKind{"QX_CodeSite", true, &TLogState::General, &TLogState::GeneralPtr, nullptr, 0};
-const TLoggerKind ComponentKind{
-    "QXC_CodeSite", true, &TLogState::Component, &TLogState::ComponentPtr, "Nordiv Components", 0x0000FFFF};
-const TLoggerKind DummyKind{"DummyCodeSite", false, &TLogState::Dummy, &TLogState::DummyPtr, nullptr, 0};
-
-// The category and colour that the original sets on every fetch are always
-// the same values, so they are set once, at creation.
-TQXLogger *FetchLogger(const TLoggerKind &kind) {
-  TLogState &state = State();
-  if (TQXLogger *logger = (state.*kind.Pointer).load(std::memory_order_acquire))
-    return logger;
-  {
-    std::lock_guard lock(state.LoggerMutex);
-    if (!state.Finalized && !(state.*kind.Owner)) {
-      DefaultLogger()->Send(Format("Create %0:s", {kind.Name}));
-      auto logger =
-          std::make_unique<TQXLogger>(QString::fromLatin1(kind.Name), kind.EnabledBySwitch && LogSwitchOn());
-      if (kind.Category) {
-        logger->SetCategory(QString::fromLatin1(kind.Category));
-        logger->SetCategoryColor(kind.CategoryColor);
-      }
-      (state.*kind.Pointer).store(logger.get(), std::memory_order_release);
-      state.*kind.Owner = std::move(logger);
-    }
-    if (TQXLogger *logger = (state.*kind.Owner).get())
-      return logger;
-  }
-  DefaultLogger()->SendNotAssigned(QString::fromLatin1(kind.Name));
-  return nullptr;
+std::unique_ptr<TQXLogger> CreateLogger(const char *Name, bool Enabled) {
+  DefaultLogger()->Send(Format("Create %0:s", {Name}));
+  return std::make_unique<TQXLogger>(QString::fromLatin1(Name), Enabled);
 }
 
-void FreeLogger(const TLoggerKind &kind) {
-  TLogState &state = State();
-  (state.*kind.Pointer).store(nullptr, std::memory_order_release);
-  try {
-    (state.*kind.Owner).reset();
-  } catch (...) {
-    // a failing logger is dropped all the same
-  }
+// The installed logger, or null with the kit's not-assigned notice.
+TQXLogger *Fetch(TQXLogger *(TQXLoggers::*Logger)() const, const char *Name) {
+  if (const TQXLoggers *loggers = QXService<TQXLoggers>())
+    return (loggers->*Logger)();
+  DefaultLogger()->SendNotAssigned(QString::fromLatin1(Name));
+  return nullptr;
 }
 
 } // namespace
 
-TQXLogger *GeneralLogger() {
-  return FetchLogger(GeneralKind);
-}
-TQXLogger *ComponentLogger() {
-  return FetchLogger(ComponentKind);
-}
-
-TQXLogger *DummyLogger() {
-  TQXLogger *logger = FetchLogger(DummyKind);
-  if (logger)
-    logger->SetEnabled(false);
-  return logger;
-}
-
-QString DefaultLogFileName() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-  const QString name = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("trace")
-                                                                     : QCoreApplication::applicationName();
-  return QDir(folder).filePath(name + QStringLiteral(".log"));
-}
-
-void InitializeLogging(const QString &logFileName) {
-  // Loggers fetched before the command line was known were created disabled.
+TQXLoggers::TQXLoggers(const QString &LogFileName) {
   const bool on = LogSwitchOn();
   DefaultLogger()->SetEnabled(on);
-  {
-    TLogState &state = State();
-    std::lock_guard lock(state.LoggerMutex);
-    for (TQXLogger *logger : {state.General.get(), state.Component.get()})
-      if (logger)
-        logger->SetEnabled(on);
+  m_General = CreateLogger("QX_CodeSite", on);
+  m_Component = CreateLogger("QXC_CodeSite", on);
+  // The category and colour that the original sets on every fetch are always
+  // the same values, so they are set once, at creation.
+  m_Component->SetCategory(QStringLiteral("Nordiv Components"));
+  m_Component->SetCategoryColor(0x0000FFFF);
+  m_Dummy = CreateLogger("DummyCodeSite", false);
+  if (on && !LogKitActive()) {
+    m_TraceFile =
+        std::make_shared<TQXFileLogSink>(LogFileName.isEmpty() ? DefaultLogFileName() : LogFileName);
+    AddLogSink(m_TraceFile);
   }
-  if (on && !LogKitActive())
-    AddLogSink(std::make_shared<TQXFileLogSink>(logFileName.isEmpty() ? DefaultLogFileName() : logFileName));
   DefaultLogger()->AddSeparator();
   DefaultLogger()->EnterMethod(QStringLiteral("QXLogging"));
 }
 
-void FinalizeLogging() {
-  TLogState &state = State();
-  {
-    std::lock_guard lock(state.LoggerMutex);
-    state.Finalized = true;
-    FreeLogger(DummyKind);
-    FreeLogger(ComponentKind);
-    FreeLogger(GeneralKind);
-  }
+TQXLoggers::~TQXLoggers() {
+  m_Dummy.reset();
+  m_Component.reset();
+  m_General.reset();
   DefaultLogger()->ExitMethod(QStringLiteral("QXLogging"));
   DefaultLogger()->AddSeparator();
+  if (m_TraceFile)
+    RemoveLogSink(m_TraceFile);
+}
+
+TQXLogger *TQXLoggers::Dummy() const {
+  m_Dummy->SetEnabled(false);
+  return m_Dummy.get();
+}
+
+TQXLogger *GeneralLogger() {
+  return Fetch(&TQXLoggers::General, "QX_CodeSite");
+}
+
+TQXLogger *ComponentLogger() {
+  return Fetch(&TQXLoggers::Component, "QXC_CodeSite");
+}
+
+TQXLogger *DummyLogger() {
+  return Fetch(&TQXLoggers::Dummy, "DummyCodeSite");
+}
+
+QString DefaultLogFileName() {
+  const QString product = GetProductName();
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  return QDir(folder).filePath(product + QLatin1Char('/') + product + QStringLiteral(".log"));
 }
 
 // --- channels and steps

@@ -139,8 +139,34 @@ private:
 // holds the switch "L".
 TQXLogger *DefaultLogger();
 
-// The three loggers of the system, created on first use; null once
-// FinalizeLogging has run.
+// The three loggers of the system (general, component, disabled); the
+// library's services own them (QXLibraryServices.h). Construction is the start
+// of the logging unit, once the command line is known: the kit's logger and
+// the general and component loggers follow the switch "L", and with the switch
+// and no sink installed the trace file `LogFileName` (DefaultLogFileName()
+// when empty) is opened. Destruction is the unit's end: the loggers are freed
+// (disabled, component, general) and the trace file is closed.
+class TQXLoggers {
+public:
+  explicit TQXLoggers(const QString &LogFileName = {});
+  ~TQXLoggers();
+  TQXLoggers(const TQXLoggers &) = delete;
+  TQXLoggers &operator=(const TQXLoggers &) = delete;
+
+  TQXLogger *General() const { return m_General.get(); }
+  TQXLogger *Component() const { return m_Component.get(); }
+  // Switched off again on every fetch.
+  TQXLogger *Dummy() const;
+
+private:
+  std::unique_ptr<TQXLogger> m_General;
+  std::unique_ptr<TQXLogger> m_Component;
+  std::unique_ptr<TQXLogger> m_Dummy;
+  std::shared_ptr<TQXLogSink> m_TraceFile;
+};
+
+// The installed loggers; null without the library's services (the kit's
+// not-assigned notice names the logger then).
 TQXLogger *GeneralLogger();
 TQXLogger *ComponentLogger();
 TQXLogger *DummyLogger();
@@ -151,16 +177,8 @@ bool HasLogSwitch(const QStringList &arguments);
 void SetLogArguments(const QStringList &arguments);
 bool LogSwitchOn();
 
-// Default file of the trace: "<application name>.log" in the application's data folder.
+// Default file of the trace: "<product>/<product>.log" in the user's data folder.
 QString DefaultLogFileName();
-
-// Start of the logging unit, once the command line is known: the kit's logger
-// and the general and component loggers (also those fetched before) follow the
-// switch "L"; with the switch and no sink installed, opens the trace file
-// `logFileName` (DefaultLogFileName() when empty); then traces the unit's start. Finalisation frees the three
-// loggers; no logger is created after it.
-void InitializeLogging(const QString &logFileName = {});
-void FinalizeLogging();
 
 // Device log channels: the origin of a step-trace line.
 inline constexpr quint8 LOG_SERIAL3 = 100;

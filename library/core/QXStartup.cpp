@@ -1,65 +1,31 @@
 // Start-up chain and late binding of library functions.
 #include "library/core/QXClasses.h"
 
-#include <deque>
+#include "library/core/QXService.h"
+
 #include <dlfcn.h>
-#include <mutex>
 
 // --- start-up chain
 
-namespace {
-
-struct TStartupState {
-  TQXProcedure Hook;
-  // The hook installed before the chain runner, run first by the runner.
-  TQXProcedure PreviousHook;
-  bool RunnerInstalled = false;
-  std::deque<TQXProcedure> Chain;
-};
-
-TStartupState &Startup() {
-  static TStartupState *state = new TStartupState;
-  return *state;
-}
-
-void RunStartupChain() {
-  TStartupState &state = Startup();
-  if (state.PreviousHook)
-    state.PreviousHook();
-  while (!state.Chain.empty()) {
-    TQXProcedure proc = std::move(state.Chain.front());
-    state.Chain.pop_front();
+void TQXStartupChain::Run() {
+  if (m_PlatformHook)
+    m_PlatformHook();
+  while (!m_Chain.empty()) {
+    TQXProcedure proc = std::move(m_Chain.front());
+    m_Chain.pop_front();
     if (proc)
       proc();
   }
 }
 
-} // namespace
-
-TQXProcedure StartupHook() {
-  return Startup().Hook;
-}
-
-void SetStartupHook(TQXProcedure hook) {
-  TStartupState &state = Startup();
-  state.Hook = std::move(hook);
-  state.RunnerInstalled = false;
+void AddStartupProc(TQXProcedure proc) {
+  if (TQXStartupChain *chain = QXService<TQXStartupChain>())
+    chain->Add(std::move(proc));
 }
 
 void RunStartupHook() {
-  if (TQXProcedure hook = StartupHook())
-    hook();
-}
-
-void AddStartupProc(TQXProcedure proc) {
-  TStartupState &state = Startup();
-  // The runner is installed once: installing it again would make it its own
-  // previous hook and call itself without end.
-  if (!state.RunnerInstalled) {
-    state.PreviousHook = std::exchange(state.Hook, RunStartupChain);
-    state.RunnerInstalled = true;
-  }
-  state.Chain.push_back(std::move(proc));
+  if (TQXStartupChain *chain = QXService<TQXStartupChain>())
+    chain->Run();
 }
 
 // --- late binding

@@ -2,11 +2,10 @@
 // policy, registration, Enabled and Visible, and the root.
 #include "library/settings/QXSettings.h"
 #include "library/core/QXCmdLine.h"
-#include "library/core/QXDamagedFiles.h"
 #include "library/settings/QXSettingsDestinations.h"
 #include "library/settings/QXSettingsProperties.h"
 #include "library/settings/QXSettingsScopes.h"
-#include "platform/registry/RegistryRootFile.h"
+#include "library/settings/QXSettingsServices.h"
 
 namespace {
 
@@ -23,12 +22,7 @@ QX_RESOURCESTRING(SSettingsHint, "QXSettings", "Programm-Einstellungen");
 QX_RESOURCESTRING(SSDBValueName, "QXSettings", "Nummer");
 QX_RESOURCESTRING(SSDBDescription, "QXSettings", "Datenbank");
 
-TQXAbstractSettings *g_ApplicationSettings = nullptr;
 int g_AskingChildren = 0;
-TQXSettingsEditor &SettingsEditor() {
-  static TQXSettingsEditor editor;
-  return editor;
-}
 
 // Marks the question of a node to its children for its lifetime.
 class TAskingChildren {
@@ -47,10 +41,6 @@ public:
 
 bool QXSettingsAskingChildren() {
   return g_AskingChildren > 0;
-}
-
-void SetSettingsEditor(TQXSettingsEditor editor) {
-  SettingsEditor() = std::move(editor);
 }
 
 // --- TAbstractQXSettings
@@ -271,8 +261,8 @@ void TAbstractQXSettings::MarkChanged() {
 }
 
 TModalResult TAbstractQXSettings::Edit() {
-  const TQXSettingsEditor &editor = SettingsEditor();
-  return editor ? editor(this, true) : mrNone;
+  const TQXSettingsServices *services = QXService<TQXSettingsServices>();
+  return services && services->SettingsEditor() ? services->SettingsEditor()(this, true) : mrNone;
 }
 
 void TAbstractQXSettings::Assign(const TQXPersistentBase *Source) {
@@ -512,13 +502,13 @@ void TCustomQXSubSettings::DoSaveDefaults() {
 // --- TQXAbstractSettings
 
 TQXAbstractSettings::TQXAbstractSettings(int AImageIndex) : TAbstractQXSettings(AImageIndex) {
-  if (!g_ApplicationSettings)
-    g_ApplicationSettings = this;
+  if (TQXSettingsServices *scope = QXService<TQXSettingsServices>())
+    scope->RootCreated(this);
 }
 
 TQXAbstractSettings::~TQXAbstractSettings() {
-  if (g_ApplicationSettings == this)
-    g_ApplicationSettings = nullptr;
+  if (TQXSettingsServices *scope = QXService<TQXSettingsServices>())
+    scope->RootDestroyed(this);
 }
 
 QString TQXAbstractSettings::Name() const {
@@ -614,17 +604,12 @@ TQXSDRegUser *TQXAbstractSettings::RegUser() const {
 // --- process-wide
 
 TQXAbstractSettings *ApplicationSettings() {
-  return g_ApplicationSettings;
+  const TQXSettingsServices *scope = QXService<TQXSettingsServices>();
+  return scope ? scope->ApplicationSettings() : nullptr;
 }
 
 void RegisterQXSettings() {
   RegisterCmdLineSwitchEx(QStringLiteral("SDB"), {}, SSDBValueName, SSDBDescription);
-  SetRegistryDamageHandler(ReportDamagedFile);
-}
-
-void FinalizeQXSettings() {
-  SetRegistryDamageHandler(nullptr);
-  delete g_ApplicationSettings;
 }
 
 const QStringList &TrueBoolStrs() {

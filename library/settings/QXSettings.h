@@ -204,9 +204,8 @@ public:
 
 // --- nodes
 
+// The settings editor that Edit opens (see QXSettingsServices.h).
 using TQXSettingsEditor = std::function<TModalResult(TAbstractQXSettings *Node, bool Editable)>;
-// The settings editor that Edit opens; installed by the editor's unit.
-void SetSettingsEditor(TQXSettingsEditor editor);
 
 class TAbstractQXSettings : public TQXPersistent {
   QX_DECLARE_CLASS(TAbstractQXSettings, TQXPersistent)
@@ -469,14 +468,12 @@ private:
   TQXErrorEvent m_OnError;
 };
 
-// The process-wide root, or null.
+// The root of the settings services (QXSettingsServices.h), or null.
 TQXAbstractSettings *ApplicationSettings();
 
 // The framework's initialisation: registers the command-line switch "SDB" and
 // has a damaged registry file reported to the operator (ReportDamagedFile).
 void RegisterQXSettings();
-// The framework's finalisation: frees the process-wide root, ends that report.
-void FinalizeQXSettings();
 
 // The texts that convert to True and to False (compared ignoring case).
 const QStringList &TrueBoolStrs();

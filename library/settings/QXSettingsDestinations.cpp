@@ -203,8 +203,9 @@ TQXSDRegAppUser::TQXSDRegAppUser(TQXAbstractSettings *AOwner, int AImageIndex)
     : TCustomQXSDRegistry(AOwner, RegAppUserLayout, AImageIndex) {}
 
 TAbstractQXSPSmartCardReader *TQXSDRegAppUser::SmartCardReader() {
-  if (!m_SmartCardReader && SmartCardReaderPropertyClass())
-    m_SmartCardReader = SmartCardReaderPropertyClass()(this);
+  if (!m_SmartCardReader)
+    if (const TQXSmartCardReaderPropertyClass create = SmartCardReaderPropertyClass())
+      m_SmartCardReader = create(this);
   return m_SmartCardReader;
 }
 

@@ -1,15 +1,8 @@
 #include "library/settings/QXSettingsNotifier.h"
 
+#include "library/settings/QXSettingsServices.h"
+
 #include <memory>
-
-namespace {
-
-std::unique_ptr<TQXSettingsNotifier> &NotifierSlot() {
-  static std::unique_ptr<TQXSettingsNotifier> notifier;
-  return notifier;
-}
-
-} // namespace
 
 int TQXSettingsNotifier::AddListener(IQXSettingsEditListener *Listener) {
   m_Listeners.push_back(Listener);
@@ -50,12 +43,6 @@ void TQXSettingsNotifier::NotifyChanged(TAbstractQXSettings *Settings) {
 }
 
 TQXSettingsNotifier *SettingsNotifier() {
-  auto &slot = NotifierSlot();
-  if (!slot)
-    slot = QXCreate<TQXSettingsNotifier>();
-  return slot.get();
-}
-
-void FinalizeSettingsNotifier() {
-  NotifierSlot().reset();
+  TQXSettingsServices *services = QXService<TQXSettingsServices>();
+  return services ? &services->Notifier() : nullptr;
 }

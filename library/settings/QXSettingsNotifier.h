@@ -51,6 +51,5 @@ private:
   std::vector<IQXSettingsEditListener *> m_Listeners;
 };
 
-// The process-wide notifier, created on first use.
+// The notifier of the settings services (QXSettingsServices.h), or null.
 TQXSettingsNotifier *SettingsNotifier();
-void FinalizeSettingsNotifier();

@@ -3,6 +3,7 @@
 #include "library/settings/QXSettingsProperties.h"
 #include "library/core/QXBits.h"
 #include "library/settings/QXSettingsScopes.h"
+#include "library/settings/QXSettingsServices.h"
 #include "library/settings/QXSettingsStorage.h"
 
 #include <QDir>
@@ -26,16 +27,6 @@ QX_RESOURCESTRING(SNoStorage, "QXSettingsProperties", "Die Eigenschaft \"%s\" ha
 const QString ValueProp = QStringLiteral("Value");
 const QString DefaultValueProp = QStringLiteral("DefaultValue");
 const char EditFrameBaseClass[] = "TCustomQXSettingsPropertyEditFrame";
-
-TQXSettingsPropertyEditor &PropertyEditor() {
-  static TQXSettingsPropertyEditor editor;
-  return editor;
-}
-
-TQXSmartCardReaderPropertyClass &ReaderPropertyClass() {
-  static TQXSmartCardReaderPropertyClass factory;
-  return factory;
-}
 
 bool IsSetMember(quint64 bits, qint64 ordinal) {
   return ordinal >= 0 && ordinal < 64 && (bits >> ordinal) & 1u;
@@ -108,14 +99,9 @@ bool StorageTextToFloat(const QString &text, double &value) {
   return ok;
 }
 
-void SetSettingsPropertyEditor(TQXSettingsPropertyEditor editor) {
-  PropertyEditor() = std::move(editor);
-}
-const TQXSmartCardReaderPropertyClass &SmartCardReaderPropertyClass() {
-  return ReaderPropertyClass();
-}
-void SetSmartCardReaderPropertyClass(TQXSmartCardReaderPropertyClass value) {
-  ReaderPropertyClass() = std::move(value);
+TQXSmartCardReaderPropertyClass SmartCardReaderPropertyClass() {
+  const TQXSettingsServices *services = QXService<TQXSettingsServices>();
+  return services ? services->SmartCardReaderPropertyClass() : TQXSmartCardReaderPropertyClass();
 }
 
 // --- TCustomQXSettingsProperty
@@ -479,8 +465,8 @@ void TCustomQXSettingsProperty::ResetToDefault() {
 }
 
 TModalResult TCustomQXSettingsProperty::Edit() {
-  const TQXSettingsPropertyEditor &editor = PropertyEditor();
-  return editor ? editor(this, true) : mrNone;
+  const TQXSettingsServices *services = QXService<TQXSettingsServices>();
+  return services && services->PropertyEditor() ? services->PropertyEditor()(this, true) : mrNone;
 }
 
 void TCustomQXSettingsProperty::Assign(const TQXPersistentBase *Source) {

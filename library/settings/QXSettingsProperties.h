@@ -378,13 +378,12 @@ protected:
 // Creates (with QXSettingsCreate) the reader-choice property of an owner.
 using TQXSmartCardReaderPropertyClass =
     std::function<TAbstractQXSPSmartCardReader *(TCustomQXSettings *AOwner)>;
-const TQXSmartCardReaderPropertyClass &SmartCardReaderPropertyClass();
-void SetSmartCardReaderPropertyClass(TQXSmartCardReaderPropertyClass value);
+// The class of the settings services (QXSettingsServices.h); empty without one.
+TQXSmartCardReaderPropertyClass SmartCardReaderPropertyClass();
 
+// The single-property editor that a property's Edit opens (see QXSettingsServices.h).
 using TQXSettingsPropertyEditor =
     std::function<TModalResult(TCustomQXSettingsProperty *Property, bool Editable)>;
-// The single-property editor that a property's Edit opens; installed by the editor's unit.
-void SetSettingsPropertyEditor(TQXSettingsPropertyEditor editor);
 
 // Text conversion helpers of the storage format.
 QString StorageFloatToText(double value);

@@ -29,9 +29,6 @@ std::vector<TCardReader *> &Facades() {
   return *facades;
 }
 
-TCardReader *g_GlobalFacade = nullptr;
-std::unique_ptr<TCardReader> g_AccessorFacade;
-
 quint16 WordAt(const QByteArray &bytes, int index) {
   return quint16((quint8(bytes[2 * index]) << 8) | quint8(bytes[2 * index + 1]));
 }
@@ -44,8 +41,6 @@ QString SmartCardReaderValue() {
 
 TCardReader::TCardReader() : TCustomQXCardReader(false) {
   Facades().push_back(this);
-  if (!g_GlobalFacade)
-    g_GlobalFacade = this;
 }
 
 TCardReader::~TCardReader() {
@@ -55,12 +50,6 @@ TCardReader::~TCardReader() {
     if (reader->GetOwner() == this)
       reader->Free();
   std::erase(Facades(), this);
-  if (g_GlobalFacade == this)
-    g_GlobalFacade = nullptr;
-}
-
-bool TCardReader::IsLive(const TCardReader *Facade) {
-  return Facade && std::find(Facades().begin(), Facades().end(), Facade) != Facades().end();
 }
 
 void TCardReader::ReaderDestroyed(TCustomQXCardReader *Reader) {
@@ -529,16 +518,4 @@ quint8 TCardReader::ReadWordBlock(quint8 Block, TWordBlock &Words) {
   for (int i = 0; i < int(Words.size()); ++i)
     Words[i] = 2 * i + 1 < bytes.size() ? WordAt(bytes, i) : 0;
   return 0;
-}
-
-// --- the process-wide facade
-
-TCardReader *CardReader() {
-  if (!g_GlobalFacade && !QXApplication()->IsTerminating())
-    g_AccessorFacade = QXCreate<TCardReader>();
-  return g_GlobalFacade;
-}
-
-void FreeAccessorCardReader() {
-  g_AccessorFacade.reset();
 }

@@ -22,7 +22,7 @@ using TWordBlock = std::array<quint16, 16>;
 class TCardReader : public TCustomQXCardReader {
   QX_DECLARE_CLASS(TCardReader, TCustomQXCardReader)
 public:
-  // The first facade becomes the process-wide one (CardReader()).
+  // The reader services build the program's facade (CardReader()).
   TCardReader();
   ~TCardReader() override;
 
@@ -107,8 +107,6 @@ public:
 
   // A reader instance is being destroyed: every facade forgets it.
   static void ReaderDestroyed(TCustomQXCardReader *Reader);
-  // Whether Facade is a facade that has not been destroyed.
-  static bool IsLive(const TCardReader *Facade);
 
 private:
   struct THandlers {
@@ -145,6 +143,3 @@ private:
   bool m_Resolving = false;
   std::unique_ptr<TCardReaderList> m_ReaderList;
 };
-
-// Frees the facade that CardReader() created (unit end).
-void FreeAccessorCardReader();

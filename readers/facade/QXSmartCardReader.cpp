@@ -3,12 +3,10 @@
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
 #include "readers/facade/CardReader.h"
-#include "readers/facade/NoCardReader.h"
+#include "readers/facade/CardReaderServices.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -19,31 +17,9 @@ QX_RESOURCESTRING(SReaderInfo, "QXSmartCardReader",
                   "Info über aktives Kartenterminal:\r\n\r\nTyp: %0:s\r\n%1:sHersteller: %2:s\r\nGerät: "
                   "%3:s\r\nFirmware: %4:s\r\n");
 
-const QString UnitName = QStringLiteral("QXSmartCardReader");
-
-TQXDebugLog UnitLog() {
-  return TQXDebugLog(ComponentLogger(), UnitName);
-}
-
-// Registries and hooks; readers live on the main thread, the mutex only keeps
-// the lists whole when a transport thread asks.
-struct TUnitState {
-  std::mutex Mutex;
-  std::vector<const TQXClassInfo *> Classes;
-  std::vector<TCustomQXCardReader *> Instances;
-  TReadCardCodeFunc ReadCardTypeCode;
-  TReadCardCodeFunc ReadCardUserCode;
-  TCardReaderBeepFunc Beep;
-};
-
-TUnitState &Unit() {
-  static TUnitState *state = new TUnitState;
-  return *state;
-}
-
 void Beep(TCardReaderSound sound) {
-  const TCardReaderBeepFunc beep = Unit().Beep;
-  if (beep)
+  const TCardReaderServices *services = QXService<TCardReaderServices>();
+  if (const TCardReaderBeepFunc beep = services ? services->Beep() : TCardReaderBeepFunc())
     beep(sound);
 }
 
@@ -71,23 +47,13 @@ TCustomQXCardReader::TCustomQXCardReader(bool RegisterInstance)
       m_CachedCardUserCode(CardUserCode(TQXCardUser::uUnknown)) {
   if (!RegisterInstance)
     return;
-  TUnitState &unit = Unit();
-  std::lock_guard lock(unit.Mutex);
-  if (std::find(unit.Instances.begin(), unit.Instances.end(), this) != unit.Instances.end()) {
-    UnitLog().Send(QStringLiteral("Card reader already registered"));
-    return;
-  }
-  UnitLog().Send(QStringLiteral("Registering card reader"));
-  unit.Instances.push_back(this);
+  if (TCardReaderServices *services = QXService<TCardReaderServices>())
+    services->AddInstance(this);
 }
 
 TCustomQXCardReader::~TCustomQXCardReader() {
-  {
-    TUnitState &unit = Unit();
-    std::lock_guard lock(unit.Mutex);
-    if (std::erase(unit.Instances, this) > 0)
-      UnitLog().SendMsgValue(QStringLiteral("Unregistering card reader"), ClassName());
-  }
+  if (TCardReaderServices *services = QXService<TCardReaderServices>())
+    services->RemoveInstance(this);
   TCardReader::ReaderDestroyed(this);
 }
 
@@ -117,8 +83,9 @@ TQXCardType TCustomQXCardReader::GetCardType() {
 }
 
 quint16 TCustomQXCardReader::GetCardTypeCode() {
+  const TCardReaderServices *services = QXService<TCardReaderServices>();
   return CachedCardCode(*this, m_CachedCardTypeCode, CardTypeCode(TQXCardType::qxEmpty),
-                        Unit().ReadCardTypeCode, "card type code");
+                        services ? services->CardTypeCodeReader() : TReadCardCodeFunc(), "card type code");
 }
 
 TQXCardUser TCustomQXCardReader::GetCardUser() {
@@ -126,8 +93,9 @@ TQXCardUser TCustomQXCardReader::GetCardUser() {
 }
 
 quint16 TCustomQXCardReader::GetCardUserCode() {
+  const TCardReaderServices *services = QXService<TCardReaderServices>();
   return CachedCardCode(*this, m_CachedCardUserCode, CardUserCode(TQXCardUser::uUnknown),
-                        Unit().ReadCardUserCode, "card user code");
+                        services ? services->CardUserCodeReader() : TReadCardCodeFunc(), "card user code");
 }
 
 QString TCustomQXCardReader::GetInfoText() {
@@ -257,69 +225,4 @@ bool TCustomQXCardReader::IsSLE4442() {
 void TCustomQXCardReader::SetError(const TQXClassInfo *Source, quint8 Code) {
   m_ErrorSource = Source;
   m_ErrorCode = Code;
-}
-
-// --- hooks and registries
-
-void SetReadCardTypeCodeHook(TReadCardCodeFunc Hook) {
-  Unit().ReadCardTypeCode = std::move(Hook);
-}
-
-void SetReadCardUserCodeHook(TReadCardCodeFunc Hook) {
-  Unit().ReadCardUserCode = std::move(Hook);
-}
-
-void SetCardReaderBeepHook(TCardReaderBeepFunc Hook) {
-  Unit().Beep = std::move(Hook);
-}
-
-void RegisterCardReader(const TQXClassInfo &ReaderClass) {
-  const TQXDebugLog log = UnitLog();
-  log.EnterMethod(QStringLiteral("RegisterCardReader"));
-  if (!ReaderClass.InheritsFrom(TCustomQXCardReader::ClassInfo()))
-    QXRaiseNotDerived(ReaderClass, TCustomQXCardReader::ClassInfo());
-  if (!ReaderClass.InheritsFrom(TCardReader::ClassInfo())) {
-    TUnitState &unit = Unit();
-    std::lock_guard lock(unit.Mutex);
-    if (std::find(unit.Classes.begin(), unit.Classes.end(), &ReaderClass) != unit.Classes.end()) {
-      log.SendMsgValue(QStringLiteral("Class already registered"), ReaderClass.ClassName());
-    } else {
-      log.SendMsgValue(QStringLiteral("Registering class"), ReaderClass.ClassName());
-      unit.Classes.push_back(&ReaderClass);
-    }
-  }
-  log.ExitMethod(QStringLiteral("RegisterCardReader"));
-}
-
-std::vector<const TQXClassInfo *> CardReaderClasses() {
-  TUnitState &unit = Unit();
-  std::lock_guard lock(unit.Mutex);
-  return unit.Classes;
-}
-
-std::vector<TCustomQXCardReader *> CardReaderInstances() {
-  TUnitState &unit = Unit();
-  std::lock_guard lock(unit.Mutex);
-  return unit.Instances;
-}
-
-void RegisterQXSmartCardReader() {
-  TraceUnitInitializationEnter(ComponentLogger(), UnitName);
-  RegisterCardReader(TNoCardReader::ClassInfo());
-  RegisterClass(TNoCardReaderSettings::ClassInfo());
-  TraceUnitInitializationExit(ComponentLogger(), UnitName);
-}
-
-void FinalizeQXSmartCardReader() {
-  TraceUnitFinalizationEnter(ComponentLogger(), UnitName);
-  try {
-    FreeAccessorCardReader();
-  } catch (const std::exception &error) {
-    UnitLog().SendError(QString::fromUtf8(error.what()));
-  }
-  TUnitState &unit = Unit();
-  std::lock_guard lock(unit.Mutex);
-  unit.Classes.clear();
-  unit.Instances.clear();
-  TraceUnitFinalizationExit(ComponentLogger(), UnitName);
 }

@@ -2,9 +2,9 @@
 
 // The reader interface: every card reader is a TCustomQXCardReader. Reader
 // operations answer a result byte, 0 for success; the reader turns it into a
-// German text on request. Also here: the registries of reader classes and of
-// live reader instances, the accessor of the process-wide facade and the
-// unit's registration.
+// German text on request. Also here: the accessors of the registries of reader
+// classes and of live reader instances and of the facade, which the reader
+// services hold (CardReaderServices.h).
 #include "cards/model/MifareKeys.h"
 #include "cards/model/QXCardDefs.h"
 #include "cards/model/SmartCardDefs.h"
@@ -51,10 +51,10 @@ public:
   virtual TSmartCardType GetSmartCardType() = 0;
   virtual int GetMemorySize();
   virtual TQXCardType GetCardType();
-  // Read from the card once per card (see SetReadCardTypeCodeHook).
+  // Read from the card once per card (see TReadCardCodeFunc).
   virtual quint16 GetCardTypeCode();
   virtual TQXCardUser GetCardUser();
-  // Read from the card once per card (see SetReadCardUserCodeHook).
+  // Read from the card once per card (see TReadCardCodeFunc).
   virtual quint16 GetCardUserCode();
   // Forgets the cached codes, so that the next request reads them again
   // (after the card was written).
@@ -156,33 +156,22 @@ private:
   bool m_Locked;
 };
 
-// --- the card codes: the card manager reads them from the card in a reader.
-// The card manager sits above the readers, so it installs these functions
-// when it comes up; until then the codes stay unknown.
+// --- the card codes: the card manager reads them from the card in a reader
+// (see CardReaderServices.h); until it does, the codes stay unknown.
 using TReadCardCodeFunc = std::function<quint16(TCustomQXCardReader &Reader)>;
-void SetReadCardTypeCodeHook(TReadCardCodeFunc Hook);
-void SetReadCardUserCodeHook(TReadCardCodeFunc Hook);
 
-// --- sounds: the user interface installs the beep of a card event; without
-// one the events are silent.
+// --- sounds: the user interface provides the beep of a card event (see
+// CardReaderServices.h); without one the events are silent.
 using TCardReaderBeepFunc = std::function<void(TCardReaderSound)>;
-void SetCardReaderBeepHook(TCardReaderBeepFunc Hook);
 
-// --- registries
+// --- the reader services (CardReaderServices.h)
 
 // Adds a reader class (a descendant of TCustomQXCardReader) once; the facade
-// class is ignored.
+// class is ignored. Nothing without the reader services.
 void RegisterCardReader(const TQXClassInfo &ReaderClass);
 // The registered reader classes in registration order.
 std::vector<const TQXClassInfo *> CardReaderClasses();
 // The live reader instances (facades excluded) in order of creation.
 std::vector<TCustomQXCardReader *> CardReaderInstances();
-
-// The process-wide facade: created on first use unless the program is
-// terminating (then null).
+// The facade of the reader services, or null.
 TCardReader *CardReader();
-
-// Unit start: registers TNoCardReader and its settings class.
-void RegisterQXSmartCardReader();
-// Unit end: frees the facade the accessor created and empties the registries.
-void FinalizeQXSmartCardReader();

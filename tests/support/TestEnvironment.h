@@ -4,10 +4,14 @@
 
 namespace qxtest {
 
-// Root of the private temporary folder of this test process.
+// Root of the private temporary folder of the running test (fresh for every test).
 QString TempRoot();
 
 // Absolute path of a fixture file under tests/data.
 QString DataFile(const QString &relativePath);
+
+// Ends the library services that the running test got from the test main
+// (TestMain.cpp) before the test ends, for a test of what happens without them.
+void EndLibraryServices();
 
 } // namespace qxtest

@@ -11,6 +11,7 @@
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
 #include "cards/families/SchulthessCards.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBTables.h"
 #include "tools/democard/DemoCards.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
@@ -127,6 +128,7 @@ int CreateDatabase(const QString &fileName, const QStringList &numbers) {
 
 int main(int argc, char **argv) {
   QCoreApplication application(argc, argv);
+  const TQXLibraryServices services;
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The virtual card and the database of the demonstration"));
   parser.addHelpOption();

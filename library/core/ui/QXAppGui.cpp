@@ -76,26 +76,24 @@ TQXApplication::TQXApplication(int &argc, char **argv)
     : TQXApplicationGuard(argc, argv), QApplication(argc, argv) {
   TheGuiApplication = this;
   RegisterApplication(this);
-  if (!DialogService()) {
-    m_OwnDialogService = std::make_shared<TQXDialogService>();
-    SetDialogService(m_OwnDialogService);
-  }
 }
 
 TQXApplication::~TQXApplication() {
+  FreeForms();
+  if (m_RestartRequested)
+    StartAgain();
+  m_SingleInstance.reset();
+  UnregisterApplication(this);
+  TheGuiApplication = nullptr;
+}
+
+void TQXApplication::FreeForms() {
   CloseMessageDlgModeless();
   for (auto form = m_Forms.rbegin(); form != m_Forms.rend(); ++form)
     delete form->data();
   m_Forms.clear();
   FreeAboutBox();
   sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (m_OwnDialogService && DialogService() == m_OwnDialogService)
-    SetDialogService(nullptr);
-  if (m_RestartRequested)
-    StartAgain();
-  m_SingleInstance.reset();
-  UnregisterApplication(this);
-  TheGuiApplication = nullptr;
 }
 
 bool TQXApplication::notify(QObject *receiver, QEvent *event) {

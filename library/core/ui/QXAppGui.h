@@ -1,7 +1,8 @@
 #pragma once
 
 // The GUI application object: one per process, a QApplication that registers
-// itself as the process's IQXApplication. It keeps a single instance per
+// itself as the process's IQXApplication. The program's root installs the Qt
+// dialog service (TQXDialogService) beside it. It keeps a single instance per
 // product and user, runs the start-up chain, creates the forms, shows the about
 // box as the splash before the message loop, and restarts the program on
 // request. Exceptions that reach the event loop are shown to the operator (the
@@ -58,11 +59,15 @@ class TQXApplication : private qxdetail::TQXApplicationGuard,
                        public IQXGuiApplication {
 public:
   // EQXAppGuiException "TQXApplication unterstützt nur eine Instanz pro Prozess!"
-  // when one exists. Installs the Qt dialog service unless one is installed.
+  // when one exists.
   TQXApplication(int &argc, char **argv);
   // Frees the forms and the about box; then, when a restart was asked for,
   // gives the single-instance lock up and starts the program again.
   ~TQXApplication() override;
+  // Closes the modeless message and frees the forms and the about box, the
+  // last form first: the program does so after Run, while the services the
+  // forms use still live.
+  void FreeForms();
 
   bool notify(QObject *receiver, QEvent *event) override;
 
@@ -143,7 +148,6 @@ private:
   bool m_RestartRequested = false;
   QStringList m_RestartParameters;
   bool m_StartCursorSet = false;
-  std::shared_ptr<IQXDialogService> m_OwnDialogService;
 };
 
 // The GUI application object, or null in a program without one.

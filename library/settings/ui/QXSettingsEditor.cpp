@@ -1,4 +1,6 @@
 #include "library/settings/ui/QXSettingsEditor.h"
+
+#include "library/settings/QXSettingsServices.h"
 #include "library/settings/ui/QXSettingsImages.h"
 #include "library/settings/ui/QXSettingsViews.h"
 
@@ -244,16 +246,21 @@ TFSettingsPropertyEditor *SettingsPropertyEditor() {
 
 void RegisterQXSettingsEditor() {
   RegisterSettingsEditFrames();
-  SetSettingsEditor(
+  TQXSettingsServices *services = QXService<TQXSettingsServices>();
+  if (!services)
+    return;
+  services->SetSettingsEditor(
       [](TAbstractQXSettings *Node, bool Editable) { return SettingsEditorForm()->Execute(Node, Editable); });
-  SetSettingsPropertyEditor([](TCustomQXSettingsProperty *Property, bool Editable) {
+  services->SetPropertyEditor([](TCustomQXSettingsProperty *Property, bool Editable) {
     return SettingsPropertyEditor()->Execute(Property, Editable);
   });
 }
 
 void FinalizeQXSettingsEditor() {
-  SetSettingsEditor({});
-  SetSettingsPropertyEditor({});
+  if (TQXSettingsServices *services = QXService<TQXSettingsServices>()) {
+    services->SetSettingsEditor({});
+    services->SetPropertyEditor({});
+  }
   EditorFormSlot().reset();
   PropertyEditorSlot().reset();
   FinalizeDMQXSettings();

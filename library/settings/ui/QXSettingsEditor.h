@@ -79,7 +79,8 @@ private:
 TQXSettingsEditorForm *SettingsEditorForm();
 TFSettingsPropertyEditor *SettingsPropertyEditor();
 
-// Registers the editor frames and lets Edit of nodes and properties open the dialogs.
+// Registers the editor frames and lets Edit of nodes and properties open the
+// dialogs, through the installed settings services (QXSettingsServices.h).
 void RegisterQXSettingsEditor();
 // Frees the dialogs and the image data module; Edit opens nothing afterwards.
 void FinalizeQXSettingsEditor();

@@ -9,6 +9,7 @@
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
+#include "library/core/QXService.h"
 #include "library/database/QXDBTables.h"
 #include "tests/app/cardui/DoubleClick.h"
 #include "tests/library/core/ui/UiTestSupport.h"
@@ -27,12 +28,12 @@ protected:
     DatabaseTest::SetUp();
     dialogs = InstallFakeDialogService();
     TFCardAdministration::SetFilter(TCardFilter::cfActive);
-    GlobalSettings().SetUser(TQXCardUser::uUnknown);
+    globalSettings.Install(QXCreate<TGlobalSettings>());
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
     const QString name = QStringLiteral("module-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase::cloneDatabase(Db(), name).open();
     database = std::make_unique<TDMDB>(name);
-    TDMDB::SetConnectGate(false);
+    database->SetConnectGate(false);
   }
   void TearDown() override {
     database.reset();
@@ -72,6 +73,8 @@ protected:
   }
 
   std::shared_ptr<TFakeDialogService> dialogs;
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> globalSettings;
   std::unique_ptr<TDMDB> database;
 };
 

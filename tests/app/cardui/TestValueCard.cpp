@@ -5,7 +5,10 @@
 #include "app/controller/ControllerPorts.h"
 #include "app/controller/DataModule.h"
 #include "app/database/GlobalSettings.h"
+#include "cards/manager/CardManagerServices.h"
+#include "library/core/QXService.h"
 #include "library/core/ui/QXNumEdit.h"
+#include "readers/facade/CardReaderServices.h"
 #include "tests/app/cardui/CardUiFixture.h"
 #include "tests/app/cardui/DoubleClick.h"
 #include "tests/app/cardui/FakeValueCardController.h"
@@ -47,6 +50,7 @@ protected:
   void SetUp() override {
     dialogs = qxtest::InstallFakeDialogService();
     QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
+    globalSettings.Install(QXCreate<TGlobalSettings>());
     GlobalSettings().SetCardUnit(QStringLiteral("CHF"));
     GlobalSettings().SetCardValueDescription(QStringLiteral("Kartenwert"));
     GlobalSettings().SetCardDecimals(2);
@@ -67,6 +71,8 @@ protected:
   }
 
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> globalSettings;
   TFakeValueCardController controller;
   TSelection administration;
   std::unique_ptr<TFValueCard> frame;
@@ -223,6 +229,9 @@ TEST_F(ValueCard, TheAmountDialogEditsOneAmount) {
 class ValueCardOnTheController : public qxtest::CardUiTest {};
 
 TEST_P(ValueCardOnTheController, TheSeriesAboveTheSelectedCardSetsTheLimits) {
+  // The card manager without a reader.
+  TCardReaderServices readers;
+  TCardManagerServices cards(readers);
   TDM dm(*database);
   TFCardAdministration administration(*database);
   TDMValueCardController controller(dm);

@@ -7,6 +7,7 @@
 #include "cards/families/MaltorenCards.h"
 #include "cards/families/SchulthessCards.h"
 #include "cards/families/VZugCards.h"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/MifareKeys.h"
 
@@ -121,12 +122,13 @@ void ControllerTest::SetUp() {
     shown.Ok = dm->ReadValueCard(shown.Value, shown.Number);
   };
 
+  globalSettings.Install(QXCreate<TGlobalSettings>());
   TGlobalSettings &settings = GlobalSettings();
   settings.SetCardUnit(QStringLiteral("CHF"));
   settings.Operator().SetOperatorNo(1234);
   settings.SetUser(TQXCardUser::uUnknown);
 
-  RegisterQXSmartCardReader();
+  readers = std::make_unique<TCardReaderServices>();
   RegisterSimulatedCardReader();
   CardReader()->InstantiateReaders();
   for (TCustomQXCardReader *reader : CardReaderInstances())
@@ -134,7 +136,7 @@ void ControllerTest::SetUp() {
       sim = found;
   ASSERT_NE(sim, nullptr);
   sim->Devices = {{QStringLiteral("Simulator"), 0}};
-  RegisterMifareKeyRoutines();
+  cards = std::make_unique<TCardManagerServices>(*readers);
   for (const auto &family :
        {RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(), RegisterVZugCards()})
     RegisterCardClasses(family);
@@ -152,9 +154,8 @@ void ControllerTest::SetUp() {
 }
 
 void ControllerTest::TearDown() {
-  if (manager)
-    FinalizeCardManager();
-  FinalizeQXSmartCardReader();
+  cards.reset();
+  readers.reset();
   dm.reset();
   administration.reset();
   database.reset();

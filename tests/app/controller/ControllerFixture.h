@@ -4,7 +4,11 @@
 // simulated reader under the card manager, with the value-card families
 // registered and the windows around it replaced by the doubles.
 #include "app/controller/DataModule.h"
+#include "app/database/GlobalSettings.h"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
+#include "library/core/QXService.h"
+#include "readers/facade/CardReaderServices.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
@@ -90,6 +94,11 @@ protected:
 
   std::shared_ptr<TFakeDialogService> dialogs;
   std::unique_ptr<FakeClock> clock;
+  // The installation's settings and the reader and card manager's services,
+  // as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> globalSettings;
+  std::unique_ptr<TCardReaderServices> readers;
+  std::unique_ptr<TCardManagerServices> cards;
   std::unique_ptr<TDMDB> database;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<TFakeCardAdministration> administration;

@@ -54,7 +54,7 @@ protected:
     module->OnRestart = [this] { ++restarts; };
     module->OnTerminate = [this] { ++terminations; };
     module->SetDatabase(settings);
-    TDMDB::SetConnectGate(false);
+    module->SetConnectGate(false);
   }
   void TearDown() override {
     module.reset();
@@ -85,12 +85,12 @@ protected:
 };
 
 TEST_P(DataModule, TheGateKeepsTheConnectionClosedUntilTheMainWindowLiftsIt) {
-  TDMDB::SetConnectGate(true);
+  module->SetConnectGate(true);
   EXPECT_FALSE(module->Connect());
   EXPECT_FALSE(module->CheckDataBase(false, Options()));
   EXPECT_FALSE(module->Data().isOpen());
 
-  TDMDB::SetConnectGate(false);
+  module->SetConnectGate(false);
   ASSERT_TRUE(module->Connect());
   ASSERT_TRUE(module->CheckDataBase(false, Options()));
   EXPECT_TRUE(module->LastCheck().Reorganised);

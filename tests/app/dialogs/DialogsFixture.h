@@ -3,11 +3,13 @@
 // The fixture of the dialogs' tests: a data database with the program's tables
 // and the security tables (the administrator 'master' with its initial
 // password) on SQLite or PostgreSQL, the database module on a connection of
-// its own, and the scripted dialog service.
+// its own, the installation's settings and the scripted dialog service.
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataModule.h"
+#include "app/database/GlobalSettings.h"
 #include "app/database/UCSTables.h"
+#include "library/core/QXService.h"
 #include "library/database/QXDBTables.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/support/FakeDialogService.h"
@@ -24,15 +26,17 @@ protected:
   void SetUp() override {
     DatabaseTest::SetUp();
     dialogs = InstallFakeDialogService();
+    globalSettings.Install(QXCreate<TGlobalSettings>());
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
     ASSERT_TRUE(HandleUCSTables(Db(), {}, TPasswordCost::Minimum()));
     const QString name = QStringLiteral("module-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase::cloneDatabase(Db(), name).open();
     database = std::make_unique<TDMDB>(name);
-    TDMDB::SetConnectGate(false);
+    database->SetConnectGate(false);
   }
   void TearDown() override {
     database.reset();
+    globalSettings.Reset();
     SetDialogService(nullptr);
     DatabaseTest::TearDown();
   }
@@ -65,6 +69,8 @@ protected:
   }
 
   std::shared_ptr<TFakeDialogService> dialogs;
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> globalSettings;
   std::unique_ptr<TDMDB> database;
 };
 

@@ -10,7 +10,9 @@
 #include "app/dialogs/LogonDialogs.h"
 #include "app/dialogs/SecuritySettings.h"
 #include "app/dialogs/UserLogon.h"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
+#include "readers/facade/CardReaderServices.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/app/dialogs/DialogsFixture.h"
 #include "tests/support/SimulatedCardReader.h"
@@ -59,7 +61,7 @@ protected:
     logonDialogs = std::make_unique<TLogonDialogs>(*userLogon, *cardLogon, *securitySettings);
     dm->SetLogonDialogs(logonDialogs.get());
 
-    RegisterQXSmartCardReader();
+    readers = std::make_unique<TCardReaderServices>();
     RegisterSimulatedCardReader();
     CardReader()->InstantiateReaders();
     for (TCustomQXCardReader *reader : CardReaderInstances())
@@ -67,6 +69,7 @@ protected:
         sim = found;
     ASSERT_NE(sim, nullptr);
     sim->Devices = devices;
+    cards = std::make_unique<TCardManagerServices>(*readers);
     manager = CardManager();
     TDM *controller = dm.get();
     ASSERT_TRUE(manager->Initialize(
@@ -74,9 +77,8 @@ protected:
         {}, [controller](TObject *sender) { controller->CardTerminal1CardInserted(sender); }));
   }
   void TearDown() override {
-    if (manager)
-      FinalizeCardManager();
-    FinalizeQXSmartCardReader();
+    cards.reset();
+    readers.reset();
     logonDialogs.reset();
     securitySettings.reset();
     cardLogon.reset();
@@ -120,6 +122,9 @@ protected:
   std::unique_ptr<TLogonDialogs> logonDialogs;
   // The devices of the simulated reader, the first one chosen.
   std::vector<TSimulatedDevice> devices = {{QStringLiteral("Simulator"), 0}};
+  // The reader and card manager's services, as the program's root holds them.
+  std::unique_ptr<TCardReaderServices> readers;
+  std::unique_ptr<TCardManagerServices> cards;
   TSimulatedCardReader *sim = nullptr;
   TQXCardManager *manager = nullptr;
 };

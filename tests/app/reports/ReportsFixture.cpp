@@ -2,7 +2,6 @@
 
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
-#include "app/database/GlobalSettings.h"
 #include "library/database/QXDBTables.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -23,11 +22,12 @@ void ReportsTest::SetUp() {
   m_Folder =
       QDir(TempRoot()).filePath(QStringLiteral("reports-") + QUuid::createUuid().toString(QUuid::Id128));
   QDir().mkpath(m_Folder);
-  GlobalSettings().ReportSettings() = TReportSettings();
+  m_GlobalSettings.Install(QXCreate<TGlobalSettings>());
 }
 
 void ReportsTest::TearDown() {
   m_Module.reset();
+  m_GlobalSettings.Reset();
   SetDialogService(nullptr);
   DatabaseTest::TearDown();
 }

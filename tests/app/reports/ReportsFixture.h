@@ -1,9 +1,11 @@
 #pragma once
 
 // A data database with the application's tables on SQLite and PostgreSQL, rows
-// of value cards, card actions and user actions, and a report module whose
-// output goes to PDF files.
+// of value cards, card actions and user actions, the installation's settings
+// at their defaults, and a report module whose output goes to PDF files.
+#include "app/database/GlobalSettings.h"
 #include "app/reports/DMReports.h"
+#include "library/core/QXService.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestDatabase.h"
 
@@ -41,6 +43,8 @@ protected:
   int SampleCard = 0; // the sample card "Muster Karte" of a new database
 
 private:
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> m_GlobalSettings;
   QString m_Folder;
   std::unique_ptr<TDMR> m_Module;
 };

@@ -3,12 +3,9 @@
 #include "app/cardui/CardProperties.h"
 #include "app/controller/StatusText.h"
 #include "app/shell/Progress.h"
-#include "app/shell/VRLSettings.h"
 #include "cards/families/SchulthessCards.h"
 #include "cards/manager/QXCardManager.h"
-#include "cards/model/MifareKeys.h"
 #include "library/core/ui/QXAbout.h"
-#include "library/settings/QXSettings.h"
 #include "readers/facade/CardReaderItem.h"
 
 #include <QApplication>
@@ -31,23 +28,20 @@ void MainWindowTest::SetUp() {
   qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(folder.path()));
   // The settings of an earlier test in this process are gone.
   ClearRegistry();
-  RegisterVRLSettings();
-  RegisterQXSettings();
   dialogs = std::make_shared<TActingDialogService>();
-  SetDialogService(dialogs);
+  TVRLRootOptions options;
+  options.DialogService = dialogs;
+  options.RegisterReaders = RegisterSimulatedCardReader;
+  root = std::make_unique<TVRLRoot>(options);
 
-  RegisterQXSmartCardReader();
-  RegisterSimulatedCardReader();
   CardReader()->InstantiateReaders();
   for (TCustomQXCardReader *reader : CardReaderInstances())
     if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
       sim = found;
   ASSERT_NE(sim, nullptr);
   sim->Devices = {{QStringLiteral("Simulator"), CardReaderCapMifare}};
-  RegisterMifareKeyRoutines();
-  RegisterCardClasses(RegisterSchulthessCards());
 
-  database = std::make_unique<TDMDB>();
+  database = &root->DataModule();
   database->OnTerminate = [this] { trace << QStringLiteral("database ends the program"); };
   database->OnRestart = [this] { trace << QStringLiteral("restart"); };
   dm = std::make_unique<TDM>(*database);
@@ -70,7 +64,7 @@ void MainWindowTest::CreateMain() {
     outputs.push_back(kind);
     return true;
   };
-  main->SetModules({database.get(), dm.get(), properties.get(), progress.get(), reports.get()});
+  main->SetModules({database, dm.get(), properties.get(), progress.get(), reports.get()});
 }
 
 void MainWindowTest::TearDown() {
@@ -79,13 +73,9 @@ void MainWindowTest::TearDown() {
   progress.reset();
   properties.reset();
   dm.reset();
-  database.reset();
   FreeAboutBox();
-  FinalizeCardManager();
-  FinalizeQXSmartCardReader();
-  FinalizeQXSettings();
-  TDMDB::SetConnectGate(true);
-  SetDialogService(nullptr);
+  database = nullptr;
+  root.reset();
   qputenv("QX_COMMON_DATA_DIR", savedDataDir);
   EXPECT_EQ(StatusDepth(), 0) << "every status text pushed is popped";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is taken back";

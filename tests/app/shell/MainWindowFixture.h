@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window with its modules (the report module's output recorded) on
-// a data database of its own, the
-// simulated card reader under the card manager (the Schulthess family
-// registered), the scripted dialog service and recording dialogs.
+// a data database of its own, over the program's root with the simulated card
+// reader under the card manager, the scripted dialog service and recording
+// dialogs.
 #include "app/cardui/CardProperties.h"
 #include "app/controller/DataModule.h"
 #include "app/database/CodeTables.h"
@@ -11,6 +11,7 @@
 #include "app/reports/DMReports.h"
 #include "app/shell/Progress.h"
 #include "app/shell/VRLMain.h"
+#include "app/shell/VRLRoot.h"
 #include "cards/model/SmartCard.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/SimulatedCardReader.h"
@@ -63,7 +64,9 @@ protected:
   QByteArray savedDataDir;
   std::shared_ptr<TActingDialogService> dialogs;
   TSimulatedCardReader *sim = nullptr;
-  std::unique_ptr<TDMDB> database;
+  std::unique_ptr<TVRLRoot> root;
+  // The root's database module.
+  TDMDB *database = nullptr;
   std::unique_ptr<TDM> dm;
   std::unique_ptr<TFCardProperties> properties;
   std::unique_ptr<TFProgress> progress;

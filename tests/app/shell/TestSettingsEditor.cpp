@@ -2,6 +2,7 @@
 #include "app/shell/VRLSettings.h"
 
 #include "library/core/QXRegistry.h"
+#include "library/settings/QXSettingsServices.h"
 #include "library/settings/ui/QXSettingsEditor.h"
 #include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/FakeDialogService.h"
@@ -23,13 +24,13 @@ protected:
   void SetUp() override {
     qxtest::ClearRegistry();
     RegisterVRLSettings();
-    RegisterQXSettings();
     RegisterQXSettingsEditor();
     dialogs = qxtest::InstallFakeDialogService();
+    root = QXCreate<TVRLSettings>();
   }
   void TearDown() override {
+    root.reset();
     FinalizeQXSettingsEditor();
-    FinalizeQXSettings();
   }
 
   // Edits the application's settings; `whileShown` runs in the shown dialog, which OK closes.
@@ -47,6 +48,8 @@ protected:
   }
 
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  TQXSettingsServices services;
+  std::unique_ptr<TVRLSettings> root;
 };
 
 TEST_F(AppSettingsEditor, ThePrintOutputIsChosenInAComboBoxAndSavedAsDefault) {

@@ -4,6 +4,7 @@
 #include "library/core/QXFolders.h"
 #include "library/core/QXRegistry.h"
 #include "library/database/QXDBConnection.h"
+#include "library/settings/QXSettingsServices.h"
 #include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,17 +17,17 @@ namespace {
 
 const QString AppKey = QStringLiteral("\\Software\\MALTOREN AG\\Vorlan");
 
+// The application's settings root with the program's identity.
 class VRLSettings : public ::testing::Test {
 protected:
   void SetUp() override {
     qxtest::ClearRegistry();
     RegisterVRLSettings();
-    RegisterQXSettings();
     // Each test starts without settings and without a database file.
     QFile::remove(DefaultFile());
     dialogs = qxtest::InstallFakeDialogService();
+    root = QXCreate<TVRLSettings>();
   }
-  void TearDown() override { FinalizeQXSettings(); }
 
   static void WriteCurrentUser(const QString &section, const QString &name, const QString &value) {
     TQXRegIniFile(HKEY_CURRENT_USER, KEY_ALL_ACCESS, false, true, AppKey).WriteString(section, name, value);
@@ -34,6 +35,8 @@ protected:
   static QString DefaultFile() { return GetCommonAppDataFolder(false) + QStringLiteral("Vorlan.db"); }
 
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  TQXSettingsServices services;
+  std::unique_ptr<TVRLSettings> root;
 };
 
 TEST_F(VRLSettings, TheTreeCarriesTheIdentityNodesAndDefaults) {
@@ -147,11 +150,13 @@ TEST_F(VRLSettings, PrintOutputStoresItsOrdinalAndMapsTheDialogList) {
   EXPECT_EQ(PrintOutputFromItemIndex(3), poPrinter);
 }
 
-TEST_F(VRLSettings, AnotherRootIsAnInvalidCast) {
+TEST(VRLSettingsRoot, AnotherRootIsAnInvalidCastAndNoneIsNull) {
   class TOther : public TQXAbstractSettings {
   protected:
     void CreateProperties() override {}
   };
+  const TQXSettingsServices services;
+  EXPECT_EQ(AppSettings(), nullptr);
   auto other = QXCreate<TOther>();
   EXPECT_THROW(AppSettings(), EInvalidCast);
 }

@@ -15,7 +15,6 @@ using T = TQXCardType;
 class MaltorenDetection : public FamilyDetection {
 protected:
   void SetUp() override {
-    RegisterMifareKeyRoutines();
     StartManager({RegisterMaltorenCards()}, CardReaderCapMifare);
     sim->UID = QByteArray::fromHex("04a1b2c3");
   }

@@ -92,7 +92,6 @@ QByteArray MifareImage(S chip, TQXCardType type) {
 // carries the kind's type code is recognised on the kind's chip; on the
 // other Mifare chip it stays the generic Mifare card.
 TEST_F(SchulthessDetection, MifareKindsAreRecognisedOnTheirChipUnderTheSchulthessKeySet) {
-  RegisterMifareKeyRoutines();
   sim->UID = QByteArray::fromHex("04a1b2c3");
   constexpr int HeaderBlock = 4;
   uint8_t user = 0;
@@ -122,7 +121,6 @@ TEST_F(SchulthessDetection, MifareKindsAreRecognisedOnTheirChipUnderTheSchulthes
 
 // The main road on a Mifare value card: read, load, write, read back.
 TEST_F(SchulthessDetection, MifareValueCardIsReadLoadedAndWrittenBack) {
-  RegisterMifareKeyRoutines();
   sim->UID = QByteArray::fromHex("04a1b2c3");
   QByteArray image = MifareImage(S::SCT_CL_MIFARE_1K, TQXCardType::qxValueCard);
   image[80] = char(0xE8); // wash kitchen 1000

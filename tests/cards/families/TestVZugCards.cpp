@@ -541,7 +541,6 @@ class VZugMFDetection : public VZugDetection {
 protected:
   void SetUp() override {
     VZugDetection::SetUp();
-    RegisterMifareKeyRoutines();
     sim->UID = QByteArray::fromHex("04a1b2c3");
     uint8_t user = 0;
     TMifareKey key{};

@@ -1,13 +1,18 @@
 // The card manager against the simulated reader: registries, detection,
 // event chaining, reading and writing with progress, abort and card changes,
 // PSC safety, Mifare authentication order, formatting and waiting for a card.
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
 #include "cards/manager/QXSPSmartCardReader.h"
 #include "cards/model/MifareCard.h"
+#include "library/settings/QXSettingsServices.h"
+#include "readers/facade/CardReaderServices.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -131,13 +136,14 @@ QStringList CallsStartingWith(const QStringList &Calls, const QString &Prefix) {
 class Manager : public ::testing::Test {
 protected:
   std::shared_ptr<qxtest::TFakeDialogService> dialogs;
+  TCardReaderServices readers;
+  std::unique_ptr<TCardManagerServices> cards;
   TSimulatedCardReader *sim = nullptr;
   TQXCardManager *manager = nullptr;
 
   void SetUp() override {
     g_Brackets = {};
     dialogs = qxtest::InstallFakeDialogService();
-    RegisterQXSmartCardReader();
     qxtest::RegisterSimulatedCardReader();
     CardReader()->InstantiateReaders();
     for (TCustomQXCardReader *reader : CardReaderInstances())
@@ -145,14 +151,12 @@ protected:
         sim = found;
     ASSERT_NE(sim, nullptr);
     sim->Devices = {{QStringLiteral("Simulator"), CardReaderCapMifare | CardReaderCapCardEvents}};
+    cards = std::make_unique<TCardManagerServices>(readers);
     manager = CardManager();
     manager->RegisterKnownCards(QStringLiteral("Test"), {ValueCard, AnyUserCard, IDCard});
   }
 
-  void TearDown() override {
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
-  }
+  void TearDown() override { cards.reset(); }
 
   void Init() { ASSERT_TRUE(manager->Initialize({}, false, 0, 0)); }
 
@@ -211,11 +215,23 @@ TEST_F(Manager, FormatMenuListsVisibleClassesOfTheChipByFamily) {
               entry.Caption.section(QLatin1Char('('), 0, 0));
 }
 
-TEST_F(Manager, AManagerThatOutlivesTheReaderUnitLeavesTheFreedFacadeAlone) {
+TEST_F(Manager, ItsServicesEndBeforeTheReadersAndCloseTheReaderAndTakeTheirHooksBack) {
+  TCardReader *facade = CardReader();
+  int outsideInserts = 0;
+  facade->OnCardInserted = [&](TObject *) { ++outsideInserts; };
   Init();
   Insert(I2CImage(1000, 0x01AA));
-  FinalizeQXSmartCardReader();
-  FinalizeCardManager();
+  ASSERT_TRUE(sim->GetActive());
+  EXPECT_EQ(facade->GetCardTypeCode(), 1000);
+  EXPECT_EQ(outsideInserts, 1) << "the manager chains the facade's own handler";
+
+  cards.reset();
+  EXPECT_EQ(CardManager(), nullptr);
+  EXPECT_FALSE(sim->GetActive()) << "the manager closed its reader";
+  EXPECT_EQ(UserKeyAlgorithms(), nullptr);
+  Insert(I2CImage(1000, 0x01AA));
+  EXPECT_EQ(outsideInserts, 2) << "the facade has its own handler back";
+  EXPECT_EQ(facade->GetCardTypeCode(), CardTypeCode(TQXCardType::qxEmpty)) << "no one reads the codes now";
 }
 
 // --- before Initialize
@@ -310,13 +326,13 @@ TEST_F(Manager, CodesComeFromTheChipsHeaderPlaces) {
   image[14] = 0x02;
   image[15] = char(0xAA);
   Insert(image, TSmartCardType::SCT_SLE_4442);
-  EXPECT_EQ(ReadCardTypeCode(*sim), 1000);
-  EXPECT_EQ(ReadCardUserCode(*sim), 0x02AA);
+  EXPECT_EQ(manager->ReadCardTypeCode(*sim), 1000);
+  EXPECT_EQ(manager->ReadCardUserCode(*sim), 0x02AA);
   sim->FailNext("ReadData", qxtest::SimAddressError);
-  EXPECT_EQ(ReadCardTypeCode(*sim), 0xFFFF);
+  EXPECT_EQ(manager->ReadCardTypeCode(*sim), 0xFFFF);
   sim->RemoveCard();
-  EXPECT_EQ(ReadCardTypeCode(*sim), 0xFFFF);
-  EXPECT_EQ(ReadCardUserCode(*sim), 0xFFFF);
+  EXPECT_EQ(manager->ReadCardTypeCode(*sim), 0xFFFF);
+  EXPECT_EQ(manager->ReadCardUserCode(*sim), 0xFFFF);
 }
 
 // --- events
@@ -1029,7 +1045,6 @@ class MifareCodes : public Manager {
 protected:
   void SetUp() override {
     Manager::SetUp();
-    RegisterMifareKeyRoutines();
     sim->UID = QByteArray::fromHex("04a1b2c3");
   }
 
@@ -1066,8 +1081,8 @@ TEST_F(MifareCodes, TheFirstKeySetThatOpensTheHeaderNamesTheUser) {
                          TCase{"no code", 0x01AA, 0xFFFF, unknownUser}}) {
     InsertMifare(c.TypeCode, c.UserOnCard);
     sim->Calls.clear();
-    EXPECT_EQ(ReadCardTypeCode(*sim), c.TypeCode) << c.Name;
-    EXPECT_EQ(ReadCardUserCode(*sim), c.UserCode) << c.Name;
+    EXPECT_EQ(manager->ReadCardTypeCode(*sim), c.TypeCode) << c.Name;
+    EXPECT_EQ(manager->ReadCardUserCode(*sim), c.UserCode) << c.Name;
     // Global and Maltoren key sets come first and fail; the Schulthess key opens the block.
     EXPECT_EQ(CallsStartingWith(sim->Calls, "VerifyKey 2 4").size(), 3) << c.Name;
     sim->RemoveCard();
@@ -1075,8 +1090,8 @@ TEST_F(MifareCodes, TheFirstKeySetThatOpensTheHeaderNamesTheUser) {
 
   InsertMifare(1000, 0x01AA);
   sim->SectorKeys[1].KeyA = QByteArray(6, '\x42'); // no key set opens it
-  EXPECT_EQ(ReadCardTypeCode(*sim), 0xFFFF);
-  EXPECT_EQ(ReadCardUserCode(*sim), unknownUser);
+  EXPECT_EQ(manager->ReadCardTypeCode(*sim), 0xFFFF);
+  EXPECT_EQ(manager->ReadCardUserCode(*sim), unknownUser);
 }
 
 TEST_F(MifareCodes, TheRememberedUserIsForgottenWhenAnotherCardArrives) {
@@ -1102,6 +1117,7 @@ public:
 TEST_F(Manager, TheProgramClosingDuringAWriteEndsItWithAnError) {
   TClosingApplication application;
   RegisterApplication(&application);
+  const auto registered = qScopeGuard([&] { UnregisterApplication(&application); });
   Init();
   Insert(I2CImage(1000, 0x01AA));
   ASSERT_TRUE(manager->ReadCard(true));
@@ -1117,13 +1133,13 @@ TEST_F(Manager, TheProgramClosingDuringAWriteEndsItWithAnError) {
   EXPECT_EQ(manager->LastResult(), CardManagerCardChanged);
   EXPECT_EQ(CallsStartingWith(sim->Calls, "WriteData").size(), 1);
   EXPECT_EQ(g_Brackets.AfterWrite, 1);
-  UnregisterApplication(&application);
 }
 
 // --- the reader choice in the settings
 
 TEST_F(Manager, ReaderChoiceShowsAndChangesTheManagersReader) {
-  RegisterQXSPSmartCardReader();
+  TQXSettingsServices settings;
+  RegisterQXSPSmartCardReader(settings);
   std::unique_ptr<TAbstractQXSPSmartCardReader> owned(SmartCardReaderPropertyClass()(nullptr));
   auto *choice = dynamic_cast<TQXSPSmartCardReader *>(owned.get());
   ASSERT_NE(choice, nullptr);

@@ -1,5 +1,6 @@
 #include "cards/model/MifareKeys.h"
 #include "library/core/QXExceptions.h"
+#include "library/core/QXService.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +24,25 @@ KeyAnswer Ask(TMifareKeyRoutine routine, uint8_t block, uint8_t keyType, T cardT
 }
 
 TEST(MifareKeys, RoutinesRegisterInTheKeySetOrderOnce) {
-  RegisterMifareKeyRoutines();
-  RegisterMifareKeyRoutines();
+  const auto routines = QXCreate<TMifareUserKeyAlgorithms>();
+  RegisterMifareKeyRoutines(*routines);
+  RegisterMifareKeyRoutines(*routines);
   const TQXCardUser order[] = {TQXCardUser::uGlobal, TQXCardUser::uNordiv_Maltoren, TQXCardUser::uSchulthess,
                                TQXCardUser::uVZUG, TQXCardUser::uUser8};
-  ASSERT_EQ(UserKeyAlgorithms().Count(), 5);
+  ASSERT_EQ(routines->Count(), 5);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(UserKeyAlgorithms().Items(i), MifareKeyRoutine(order[i])) << i;
-    EXPECT_EQ(Ask(UserKeyAlgorithms().Items(i), 4, MifareKeyTypeA).CardUser, uint8_t(order[i])) << i;
+    EXPECT_EQ(routines->Items(i), MifareKeyRoutine(order[i])) << i;
+    EXPECT_EQ(Ask(routines->Items(i), 4, MifareKeyTypeA).CardUser, uint8_t(order[i])) << i;
   }
-  RegisterUserKeyAlgorithms({MifareKeyRoutine(TQXCardUser::uGlobal)});
-  EXPECT_EQ(UserKeyAlgorithms().Count(), 5);
-  EXPECT_THROW(UserKeyAlgorithms().Items(5), ERangeError);
+  EXPECT_THROW(routines->Items(5), ERangeError);
   EXPECT_EQ(MifareKeyRoutine(TQXCardUser::uKVL), nullptr);
+
+  // The installed registry takes further routines; without one there is none.
+  EXPECT_EQ(UserKeyAlgorithms(), nullptr);
+  const TQXInstalledService<TMifareUserKeyAlgorithms> installed(*routines);
+  ASSERT_EQ(UserKeyAlgorithms(), routines.get());
+  RegisterUserKeyAlgorithms({MifareKeyRoutine(TQXCardUser::uGlobal)});
+  EXPECT_EQ(routines->Count(), 5);
 }
 
 TEST(MifareKeys, RoleOfABlock) {

@@ -86,6 +86,7 @@ QDateTime Modified(const QString &fileName) {
 }
 
 TEST(BinaryFile, AComponentCreatedInCodeWritesAnEmptyFileDatedWithItsCreation) {
+  const TDateTime before = Now();
   TQXBinaryFile file;
   EXPECT_TRUE(file.Data().isEmpty());
   EXPECT_EQ(file.Reload(), rmDesignTime);
@@ -96,7 +97,8 @@ TEST(BinaryFile, AComponentCreatedInCodeWritesAnEmptyFileDatedWithItsCreation) {
   EXPECT_TRUE(file.SaveToFile(name));
   EXPECT_EQ(ReadFile(name), QByteArray());
   EXPECT_EQ(Modified(name), ToQDateTime(file.FileAge()));
-  EXPECT_LE(std::abs(Now().Value - file.FileAge().Value) * 86400, 2.0);
+  // A file date counts in steps of two seconds.
+  EXPECT_LE(std::abs(before.Value - file.FileAge().Value) * 86400, 2.0);
 }
 
 TEST(BinaryFile, WithoutRestoringTheAgeAFileIsDatedByItsVersion) {

@@ -1,8 +1,10 @@
 // The command-line switch manager: parsing, help texts, unknown arguments, handlers.
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLibraryServices.h"
 
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QTimer>
 
@@ -186,7 +188,10 @@ TEST_F(CmdLine, TheCommandLineIsProcessedOnce) {
 }
 
 TEST_F(CmdLine, EndingAfterHelpStopsTheEventLoopWithTheExitCode) {
-  QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // only when nothing ends the loop
+  QTimer guard; // ends the loop only when nothing else does
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  guard.start(10000);
   EXPECT_EQ(Process({"/X"}), TQXCmdLineResult::crUnknownArgument);
   EXPECT_EQ(QCoreApplication::exec(), 2);
   EXPECT_EQ(CmdLineExitCode(TQXCmdLineResult::crHelpShown), 0);
@@ -208,12 +213,19 @@ TEST(CmdLineConsole, HelpGoesToStandardOutputAndAfterAnUnknownArgumentToStandard
             unknown->GeneralHelpMessage() + "\n");
 }
 
-TEST(CmdLineManager, RegistersWithTheProcessWideManagerUntilFinalized) {
-  ASSERT_NE(CmdLineSwitches(), nullptr);
-  EXPECT_NE(RegisterCmdLineSwitchEx(QStringLiteral("Lang"), {}, SLangValue, {}, SLangCaption), nullptr);
-  EXPECT_EQ(RegisterCmdLineSwitch(QStringLiteral("LANG")), nullptr);
-  EXPECT_EQ(CmdLineSwitches()->Count(), 1);
-  FinalizeCmdLineSwitches();
+TEST(CmdLineManager, RegistersWithTheManagerOfTheLibraryServicesWhileTheyLive) {
+  TCmdLineSwitches *outer = CmdLineSwitches();
+  ASSERT_NE(outer, nullptr);
+  {
+    const TQXLibraryServices services;
+    ASSERT_NE(CmdLineSwitches(), outer);
+    EXPECT_NE(RegisterCmdLineSwitchEx(QStringLiteral("Lang"), {}, SLangValue, {}, SLangCaption), nullptr);
+    EXPECT_EQ(RegisterCmdLineSwitch(QStringLiteral("LANG")), nullptr);
+    EXPECT_EQ(CmdLineSwitches()->Count(), 1);
+  }
+  EXPECT_EQ(CmdLineSwitches(), outer);
+  EXPECT_EQ(outer->Count(), 0);
+  qxtest::EndLibraryServices();
   EXPECT_EQ(CmdLineSwitches(), nullptr);
   EXPECT_EQ(RegisterCmdLineSwitch(QStringLiteral("L")), nullptr);
 }

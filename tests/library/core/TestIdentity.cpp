@@ -1,9 +1,11 @@
 // Application identity, product table and version texts.
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/core/QXVersionInfo.h"
 
 #include "QXVersionResource.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,21 @@ TEST(Identity, NamesAreCutTo255Characters) {
   SetCompanyName(QString(256, QLatin1Char('c')));
   EXPECT_EQ(GetProductName().size(), 255);
   EXPECT_EQ(GetCompanyName().size(), 255);
+}
+
+TEST(Identity, EachLibraryServicesHaveTheirOwnAndWithoutThemTheDefaultsAnswer) {
+  SetProductName(QStringLiteral("Vorlan"));
+  {
+    const TQXLibraryServices services;
+    EXPECT_EQ(GetProductName(), ProgramBaseName());
+    SetProductName(QStringLiteral("Innen"));
+    EXPECT_EQ(GetProductName(), QStringLiteral("Innen"));
+  }
+  EXPECT_EQ(GetProductName(), QStringLiteral("Vorlan"));
+  qxtest::EndLibraryServices();
+  SetProductName(QStringLiteral("Vorlan"));
+  EXPECT_EQ(GetProductName(), ProgramBaseName());
+  EXPECT_EQ(GetCompanyName(), QStringLiteral("Nordiv AG"));
 }
 
 TEST(Identity, ProductRowIgnoresCaseAndFollowsARenamedProduct) {

@@ -1,4 +1,5 @@
 #include "library/core/QXClasses.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/core/QXLogging.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -44,13 +45,14 @@ TEST(Logging, TheSwitchIsLAfterDashOrSlashInEitherCase) {
     EXPECT_EQ(HasLogSwitch(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
 }
 
-// The loggers take their enabled state at creation; each variant runs in a
-// fresh process.
+// The loggers take their enabled state from the command line when the
+// library's services build them; each variant runs in a fresh process.
 void ExpectLoggersEnabled(const QStringList &arguments, bool expected) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         SetLogArguments(arguments);
+        const TQXLibraryServices services;
         const bool enabled = GeneralLogger()->Enabled() && ComponentLogger()->Enabled();
         const bool disabled = !GeneralLogger()->Enabled() && !ComponentLogger()->Enabled();
         std::exit(DummyLogger()->Enabled() ? 3 : (expected ? enabled : disabled) ? 0 : 1);
@@ -63,19 +65,44 @@ TEST(Logging, GeneralAndComponentLoggersFollowTheSwitch) {
   ExpectLoggersEnabled({"vorlan", "-d"}, false);
 }
 
-TEST_F(LoggingTest, LoggersAreCreatedOnceWithTheirNames) {
-  TQXLogger *component = ComponentLogger();
-  EXPECT_EQ(component, ComponentLogger());
-  EXPECT_EQ(component->Name(), QStringLiteral("QXC_CodeSite"));
-  EXPECT_EQ(component->Category(), QStringLiteral("Nordiv Components"));
-  EXPECT_EQ(component->CategoryColor(), 0x0000FFFFu);
-  EXPECT_EQ(GeneralLogger()->Name(), QStringLiteral("QX_CodeSite"));
+TEST_F(LoggingTest, TheLibraryServicesCreateTheLoggersOnceWithTheirNames) {
+  TQXLogger *outer = ComponentLogger();
+  {
+    const TQXLibraryServices services;
+    TQXLogger *component = ComponentLogger();
+    EXPECT_NE(component, outer);
+    EXPECT_EQ(component, ComponentLogger());
+    EXPECT_EQ(component->Name(), QStringLiteral("QXC_CodeSite"));
+    EXPECT_EQ(component->Category(), QStringLiteral("Nordiv Components"));
+    EXPECT_EQ(component->CategoryColor(), 0x0000FFFFu);
+    EXPECT_EQ(GeneralLogger()->Name(), QStringLiteral("QX_CodeSite"));
 
-  // The disabled logger is switched off again on every fetch.
-  DummyLogger()->SetEnabled(true);
-  DummyLogger()->Send(QStringLiteral("verworfen"));
-  EXPECT_EQ(DummyLogger()->Name(), QStringLiteral("DummyCodeSite"));
-  EXPECT_EQ(Lines(), QStringList({"CodeSite: Create DummyCodeSite"}));
+    // The disabled logger is switched off again on every fetch.
+    DummyLogger()->SetEnabled(true);
+    EXPECT_FALSE(DummyLogger()->Enabled());
+    EXPECT_EQ(DummyLogger()->Name(), QStringLiteral("DummyCodeSite"));
+  }
+  EXPECT_EQ(ComponentLogger(), outer);
+}
+
+TEST(Logging, EachLoggerIsAnnouncedOnTheKitsLoggerWhenCreated) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto sink = std::make_shared<TQXMemoryLogSink>();
+        AddLogSink(sink);
+        SetLogArguments({"vorlan", "/L"});
+        { const TQXLibraryServices services; }
+        const QStringList lines = sink->Lines();
+        std::exit(lines.mid(0, 5) ==
+                              QStringList({"CodeSite: Create QX_CodeSite", "CodeSite: Create QXC_CodeSite",
+                                           "CodeSite: Create DummyCodeSite", "CodeSite: ---",
+                                           "CodeSite: -> QXLogging"}) &&
+                          lines.contains(QStringLiteral("CodeSite: <- QXLogging"))
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggingTest, EntriesReachSinksOnlyWhileEnabledAndActive) {
@@ -219,13 +246,20 @@ TEST(Logging, TheSwitchOpensTheTraceFile) {
   EXPECT_EXIT(
       {
         SetLogArguments({"vorlan", "-l"});
-        InitializeLogging(fileName);
-        GeneralLogger()->Send(QStringLiteral("Start"));
+        TQXLibraryOptions options;
+        options.LogFileName = fileName;
+        {
+          const TQXLibraryServices services(options);
+          GeneralLogger()->Send(QStringLiteral("Start"));
+        }
+        // The trace file is closed with the services.
+        const bool closed = !LogKitActive();
         QFile file(fileName);
         file.open(QIODevice::ReadOnly);
         const QString text = QString::fromUtf8(file.readAll());
-        std::exit(text.contains(QStringLiteral("CodeSite: -> QXLogging")) &&
-                          text.contains(QStringLiteral("QX_CodeSite: Start"))
+        std::exit(closed && text.contains(QStringLiteral("CodeSite: -> QXLogging")) &&
+                          text.contains(QStringLiteral("QX_CodeSite: Start")) &&
+                          text.contains(QStringLiteral("CodeSite: <- QXLogging"))
                       ? 0
                       : 1);
       },
@@ -233,54 +267,26 @@ TEST(Logging, TheSwitchOpensTheTraceFile) {
   EXPECT_EXIT(
       {
         SetLogArguments({"vorlan"});
-        InitializeLogging(fileName + QStringLiteral(".off"));
+        TQXLibraryOptions options;
+        options.LogFileName = fileName + QStringLiteral(".off");
+        const TQXLibraryServices services(options);
         std::exit(LogKitActive() || QFile::exists(fileName + QStringLiteral(".off")) ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(Logging, LoggersFetchedBeforeTheCommandLineWasKnownFollowTheSwitchAtStart) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const QString fileName = qxtest::TempRoot() + QStringLiteral("/early.log");
-  EXPECT_EXIT(
-      {
-        SetLogArguments({});
-        const bool offBefore = !GeneralLogger()->Enabled() && !ComponentLogger()->Enabled();
-        SetLogArguments({"vorlan", "/L"});
-        InitializeLogging(fileName);
-        GeneralLogger()->Send(QStringLiteral("Start"));
-        ComponentLogger()->Send(QStringLiteral("Karte"));
-        QFile file(fileName);
-        file.open(QIODevice::ReadOnly);
-        const QString text = QString::fromUtf8(file.readAll());
-        std::exit(offBefore && text.contains(QStringLiteral("QX_CodeSite: Start")) &&
-                          text.contains(QStringLiteral("QXC_CodeSite: [Nordiv Components] Karte"))
-                      ? 0
-                      : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(LoggingTest, AfterFinalizationLoggersAreGoneForGood) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        auto sink = std::make_shared<TQXMemoryLogSink>();
-        AddLogSink(sink);
-        DefaultLogger()->SetEnabled(true);
-        ComponentLogger();
-        FinalizeLogging();
-        const bool gone = !ComponentLogger() && !GeneralLogger() && !DummyLogger();
-        const auto object = QXCreate<TQXObject>(); // traces without its debug log
-        const bool noDebugLog = !object->GetDebugLog();
-        const QStringList lines = sink->Lines();
-        const bool noticed =
-            lines.contains(QStringLiteral("CodeSite: !! QXC_CodeSite ist nicht zugewiesen")) &&
-            lines.contains(QStringLiteral("CodeSite: !! TQXObject.GetDebugLog ist nicht zugewiesen")) &&
-            lines.contains(QStringLiteral("CodeSite: <- QXLogging"));
-        std::exit(gone && noDebugLog && noticed ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+TEST_F(LoggingTest, WithoutTheLibraryServicesThereAreNoLoggers) {
+  qxtest::EndLibraryServices();
+  DefaultLogger()->SetEnabled(true);
+  m_Sink->Clear();
+  EXPECT_EQ(ComponentLogger(), nullptr);
+  EXPECT_EQ(GeneralLogger(), nullptr);
+  EXPECT_EQ(DummyLogger(), nullptr);
+  const auto object = QXCreate<TQXObject>(); // traces without its debug log
+  EXPECT_FALSE(object->GetDebugLog());
+  const QStringList lines = Lines();
+  EXPECT_TRUE(lines.contains(QStringLiteral("CodeSite: !! QXC_CodeSite ist nicht zugewiesen")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("CodeSite: !! TQXObject.GetDebugLog ist nicht zugewiesen")));
 }
 
 } // namespace

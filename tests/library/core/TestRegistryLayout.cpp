@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -281,6 +282,10 @@ TEST(UpdateMode, ValuesOfOtherTypes) {
 }
 
 TEST(UpdateMode, WriteSkipsRootsWithoutRights) {
+  const auto writable = qScopeGuard([] {
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_USERS, HKEY_LOCAL_MACHINE})
+      SetRegistryRootReadOnly(root, false);
+  });
   SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, true);
   EXPECT_TRUE(WriteUpdateMode(2));
   EXPECT_EQ(StoredType(HKEY_LOCAL_MACHINE, GetScopeAppRegKey(0), UpdatesValueName()), std::nullopt);

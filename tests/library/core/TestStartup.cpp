@@ -1,12 +1,12 @@
 #include "library/core/QXClasses.h"
+#include "library/core/QXLibraryServices.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ErrorList, HoldsTheLibraryTextsAndKeepsTheFirstText) {
-  RegisterQXErrorTexts();
-  TErrorList *list = ErrorList();
+  TErrorList *list = ErrorList(); // the library's services register its texts
   ASSERT_TRUE(list);
   const std::pair<quint32, const char *> expected[] = {
       {0x00000000u, "Funktion wurde erfolgreich ausgeführt!"},
@@ -28,9 +28,11 @@ TEST(ErrorList, HoldsTheLibraryTextsAndKeepsTheFirstText) {
   EXPECT_THROW(list->Codes(count), EListError);
 }
 
-TEST(StartupChain, RunsThePreviousHookThenEachProcedureOnceInOrder) {
+TEST(StartupChain, RunsThePlatformHookThenEachProcedureOnceInOrder) {
   QStringList calls;
-  SetStartupHook([&] { calls << QStringLiteral("platform"); });
+  TQXLibraryOptions options;
+  options.PlatformStartupHook = [&] { calls << QStringLiteral("platform"); };
+  const TQXLibraryServices services(options);
   AddStartupProc([&] { calls << QStringLiteral("switches"); });
   AddStartupProc([&] {
     calls << QStringLiteral("localizer");
@@ -44,7 +46,7 @@ TEST(StartupChain, RunsThePreviousHookThenEachProcedureOnceInOrder) {
   RunStartupHook(); // the chain is empty now
   EXPECT_EQ(calls, QStringList({"platform"}));
 
-  // A procedure added after the run joins the same runner instead of wrapping it again.
+  // A procedure added after the run runs at the next run.
   calls.clear();
   AddStartupProc([&] { calls << QStringLiteral("late"); });
   RunStartupHook();

@@ -2,6 +2,7 @@
 #include "library/core/QXRegistry.h"
 #include "library/settings/QXIniFile.h"
 #include "library/settings/QXSettings.h"
+#include "library/settings/QXSettingsServices.h"
 #include "library/settings/QXSettingsStorage.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/FakeClock.h"
@@ -289,11 +290,11 @@ TEST(IniFile, ADamageFoundByAWriteIsToldAfterTheLock) {
   SetDialogService(nullptr);
 }
 
-// The registry store's damage reaches the operator in the same way once the
-// settings framework runs.
+// The registry store's damage reaches the operator in the same way while the
+// settings framework's services live.
 TEST(SettingsFiles, ADamagedRegistryFileIsToldToTheOperatorOnce) {
   auto dialogs = qxtest::InstallFakeDialogService();
-  RegisterQXSettings();
+  const TQXSettingsServices services;
   const QString fileName = QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).filePath("HKEY_CURRENT_USER.reg");
   WriteText(fileName, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"x\"=dword:00000001\n"
                       "[HKEY_CURRENT_USER\\Software\\B\n\"x\"=dword:00000002\n");
@@ -304,7 +305,6 @@ TEST(SettingsFiles, ADamagedRegistryFileIsToldToTheOperatorOnce) {
   ASSERT_EQ(dialogs->Boxes.size(), 1u);
   EXPECT_THAT(dialogs->Boxes[0].Text.toStdString(),
               testing::AllOf(testing::HasSubstr(fileName.toStdString()), testing::HasSubstr(".damaged-")));
-  FinalizeQXSettings();
 }
 
 // --- text encodings of the stores

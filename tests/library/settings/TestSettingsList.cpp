@@ -3,6 +3,7 @@
 #include "SettingsFixtures.h"
 #include "library/settings/QXSettingsList.h"
 #include "library/settings/QXSettingsNotifier.h"
+#include "library/settings/QXSettingsServices.h"
 #include "tests/support/FakeDialogService.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,10 @@ TEST(SettingsNotifier, ListenersKeepTheirIndexAndEmptyEntriesAreSkipped) {
   QStringList log;
   TRecordingListener first(log, "a"), third(log, "c");
   TEditOnlyListener second(log);
+  EXPECT_EQ(SettingsNotifier(), nullptr); // no settings services
+  TQXSettingsServices services;
   TQXSettingsNotifier *notifier = SettingsNotifier();
+  ASSERT_EQ(notifier, &services.Notifier());
   EXPECT_EQ(notifier->AddListener(&first), 0);
   EXPECT_EQ(notifier->AddListener(&second), 1);
   EXPECT_EQ(notifier->AddListener(&third), 2);

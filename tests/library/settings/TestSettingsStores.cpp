@@ -4,6 +4,7 @@
 #include "SettingsFixtures.h"
 #include "library/core/QXFolders.h"
 #include "library/settings/QXSettingsList.h"
+#include "library/settings/QXSettingsServices.h"
 #include "platform/registry/RegistryRootFile.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/FileSizeLimit.h"
@@ -399,7 +400,8 @@ TEST_F(RegistryDestinations, TheCurrentUserHoldsTheReaderChoiceWhenItsClassIsSet
     TStoreTree tree(TStoreKind::Registry);
     EXPECT_EQ(static_cast<TQXSDRegAppUser *>(tree.Destination)->SmartCardReader(), nullptr);
   }
-  SetSmartCardReaderPropertyClass([](TCustomQXSettings *owner) -> TAbstractQXSPSmartCardReader * {
+  TQXSettingsServices services;
+  services.SetSmartCardReaderPropertyClass([](TCustomQXSettings *owner) -> TAbstractQXSPSmartCardReader * {
     return QXSettingsCreate<TTestReaderChoice>(owner);
   });
   TStoreTree tree(TStoreKind::Registry);
@@ -408,7 +410,6 @@ TEST_F(RegistryDestinations, TheCurrentUserHoldsTheReaderChoiceWhenItsClassIsSet
   EXPECT_EQ(user->SmartCardReader(), user->Properties()->Items(0));
   EXPECT_EQ(user->SmartCardReader()->ImageIndex(), 19);
   EXPECT_EQ(user->Properties()->Items(1), tree.Values.Number);
-  SetSmartCardReaderPropertyClass({});
 }
 
 } // namespace

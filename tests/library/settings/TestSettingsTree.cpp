@@ -3,6 +3,7 @@
 // Visible, Assign, the process-wide root and the switch "SDB".
 #include "SettingsFixtures.h"
 #include "library/core/QXCmdLine.h"
+#include "library/settings/QXSettingsServices.h"
 #include "tests/support/FakeDialogService.h"
 
 #include <gtest/gtest.h>
@@ -370,15 +371,20 @@ TEST(SettingsTree, AssignCopiesPropertiesAndChildrenByPosition) {
   EXPECT_THROW(two->Assign(a), EConvertError);
 }
 
-TEST(SettingsTree, TheFirstRootIsTheApplicationsSettings) {
+TEST(SettingsTree, TheFirstRootIsTheApplicationsSettingsWhileItLives) {
+  {
+    const auto outside = QXCreate<TTestSettings>(TTestSettings::TBuildRoot{});
+    EXPECT_EQ(ApplicationSettings(), nullptr); // no settings services
+  }
+  TQXSettingsServices services;
   EXPECT_EQ(ApplicationSettings(), nullptr);
-  auto *first = QXCreate<TTestSettings>(TTestSettings::TBuildRoot{}).release();
+  auto first = QXCreate<TTestSettings>(TTestSettings::TBuildRoot{});
   auto second = QXCreate<TTestSettings>(TTestSettings::TBuildRoot{});
-  EXPECT_EQ(ApplicationSettings(), first);
+  EXPECT_EQ(ApplicationSettings(), first.get());
   EXPECT_EQ(first->Caption(), "Einstellungen");
   EXPECT_EQ(first->Hint(), "Programm-Einstellungen");
   EXPECT_EQ(first->ItemName(), "QXSISettings");
-  FinalizeQXSettings();
+  first.reset();
   EXPECT_EQ(ApplicationSettings(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The reader facade: forwarding, the reader list and its search, the choice
 // of reader, handler chaining and the stored choice.
 #include "readers/facade/CardReader.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/facade/NoCardReader.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
@@ -58,8 +59,8 @@ QStringList Names(TCardReaderList *list) {
   return names;
 }
 
+// The placeholder comes with the reader services.
 void RegisterReaders() {
-  RegisterQXSmartCardReader();
   qxtest::RegisterSimulatedCardReader();
   RegisterCardReader(TOtherSimulatedReader::ClassInfo());
   RegisterClass(TOtherSimulatedSettings::ClassInfo());
@@ -69,6 +70,7 @@ void RegisterReaders() {
 // "A" and a Mifare device "B", and a second class with the Mifare device "C".
 class Facade : public ::testing::Test {
 protected:
+  TCardReaderServices readers;
   std::unique_ptr<TCardReader> facade;
   TSimulatedCardReader *sim = nullptr;
   TOtherSimulatedReader *other = nullptr;
@@ -93,16 +95,16 @@ protected:
     return result;
   }
 
-  static TRegistry &AppKey() {
-    static TRegistry registry;
-    registry.CloseKey();
-    EXPECT_TRUE(registry.OpenKey(GetAppRegKey(HKEY_CURRENT_USER), true));
+  // The application key in the test's own registry.
+  static std::unique_ptr<TRegistry> AppKey() {
+    auto registry = std::make_unique<TRegistry>();
+    EXPECT_TRUE(registry->OpenKey(GetAppRegKey(HKEY_CURRENT_USER), true));
     return registry;
   }
-  static bool HasStoredChoice() { return AppKey().ValueExists(QStringLiteral("SmartCardReader")); }
-  static QByteArray StoredChoice() { return AppKey().ReadBinaryData(QStringLiteral("SmartCardReader")); }
+  static bool HasStoredChoice() { return AppKey()->ValueExists(QStringLiteral("SmartCardReader")); }
+  static QByteArray StoredChoice() { return AppKey()->ReadBinaryData(QStringLiteral("SmartCardReader")); }
   static void StoreChoice(const QByteArray &bytes) {
-    AppKey().WriteBinaryData(QStringLiteral("SmartCardReader"), bytes);
+    AppKey()->WriteBinaryData(QStringLiteral("SmartCardReader"), bytes);
   }
 
   std::unique_ptr<TCardReaderSettings> SettingsOf(qxtest::TCustomSimulatedCardReader *reader, int device) {
@@ -398,7 +400,7 @@ TEST_F(Facade, DamagedStoredChoiceSelectsNothingAndIsLogged) {
     EXPECT_EQ(changes, 0) << c.What;
     EXPECT_EQ(sink->Lines().join('\n').contains("Stored reader choice ignored"), c.Logged) << c.What;
   }
-  AppKey().WriteString(QStringLiteral("SmartCardReader"), QStringLiteral("kein Binärwert"));
+  AppKey()->WriteString(QStringLiteral("SmartCardReader"), QStringLiteral("kein Binärwert"));
   EXPECT_NO_THROW(facade->LoadSelection());
   EXPECT_EQ(facade->ActiveReader(), nullptr);
   RemoveLogSink(sink);
@@ -456,6 +458,7 @@ TEST_F(Facade, ApplicationNameDefaultsToTheProduct) {
 }
 
 TEST(FacadeLifetime, DestroyedFacadeLeavesForeignReadersWithTheirOwnHandlers) {
+  const TCardReaderServices readers;
   RegisterReaders();
   auto own = QXCreate<TSimulatedCardReader>();
   own->Devices = {{QStringLiteral("A"), CardReaderCapMifare}};
@@ -474,6 +477,7 @@ TEST(FacadeLifetime, DestroyedFacadeLeavesForeignReadersWithTheirOwnHandlers) {
 }
 
 TEST(FacadeLifetime, DestroyedActiveReaderIsForgotten) {
+  const TCardReaderServices readers;
   RegisterReaders();
   auto facade = QXCreate<TCardReader>();
   auto reader = QXCreate<TSimulatedCardReader>();
@@ -484,17 +488,20 @@ TEST(FacadeLifetime, DestroyedActiveReaderIsForgotten) {
   EXPECT_EQ(facade->GetName(), "ohne");
 }
 
-TEST(FacadeLifetime, AccessorGivesTheFirstFacadeOrCreatesOne) {
-  auto first = QXCreate<TCardReader>();
-  auto second = QXCreate<TCardReader>();
-  EXPECT_EQ(CardReader(), first.get());
-  first.reset();
-  TCardReader *created = CardReader();
-  ASSERT_NE(created, nullptr);
-  EXPECT_NE(created, second.get());
-  EXPECT_EQ(CardReader(), created);
-  FinalizeQXSmartCardReader();
+TEST(FacadeLifetime, TheAccessorGivesTheFacadeOfTheReaderServicesWhileTheyLive) {
+  EXPECT_EQ(CardReader(), nullptr);
+  auto readers = std::make_unique<TCardReaderServices>();
+  const auto other = QXCreate<TCardReader>();
+  ASSERT_NE(CardReader(), nullptr);
+  EXPECT_EQ(CardReader(), readers->Facade());
+  EXPECT_NE(CardReader(), other.get());
+  qxtest::RegisterSimulatedCardReader();
+  CardReader()->InstantiateReaders();
+  EXPECT_EQ(CardReaderInstances().size(), 2u);
+  readers.reset(); // the facade frees the instances it made
+  EXPECT_EQ(CardReader(), nullptr);
   EXPECT_TRUE(CardReaderClasses().empty());
+  EXPECT_TRUE(CardReaderInstances().empty());
 }
 
 } // namespace

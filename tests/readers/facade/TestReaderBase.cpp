@@ -1,6 +1,7 @@
 // The reader base: try-lock, progress with abort, result texts, the caches of
 // chip type and card codes, the registries and the placeholder reader.
 #include "readers/facade/CardReader.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/facade/NoCardReader.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
@@ -14,6 +15,7 @@ using qxtest::TSimulatedCardReader;
 
 class ReaderBase : public ::testing::Test {
 protected:
+  TCardReaderServices readers;
   std::unique_ptr<TSimulatedCardReader> reader = QXCreate<TSimulatedCardReader>();
 
   void SetUp() override { reader->Devices = {{QStringLiteral("Simulator 1"), 0}}; }
@@ -80,15 +82,16 @@ TEST_F(ReaderBase, UnknownCodeTextNamesClassAndCode) {
 
 TEST_F(ReaderBase, CardCodesAreReadOncePerCard) {
   int typeReads = 0, userReads = 0;
-  SetReadCardTypeCodeHook([&](TCustomQXCardReader &Reader) {
-    EXPECT_EQ(&Reader, reader.get());
-    ++typeReads;
-    return CardTypeCode(TQXCardType::qxValueCard);
-  });
-  SetReadCardUserCodeHook([&](TCustomQXCardReader &) {
-    ++userReads;
-    return CardUserCode(TQXCardUser::uSchulthess);
-  });
+  readers.SetCardCodeReaders(
+      [&](TCustomQXCardReader &Reader) {
+        EXPECT_EQ(&Reader, reader.get());
+        ++typeReads;
+        return CardTypeCode(TQXCardType::qxValueCard);
+      },
+      [&](TCustomQXCardReader &) {
+        ++userReads;
+        return CardUserCode(TQXCardUser::uSchulthess);
+      });
   reader->InsertCard(QByteArray(64, 0), TSmartCardType::SCT_I2C_2K);
   EXPECT_EQ(reader->GetCardType(), TQXCardType::qxValueCard);
   EXPECT_EQ(reader->GetCardTypeCode(), CardTypeCode(TQXCardType::qxValueCard));
@@ -121,7 +124,7 @@ TEST_F(ReaderBase, WithoutTheCardManagerTheCodesStayUnknown) {
 
 TEST_F(ReaderBase, CardEventsBeepOnlyWithAcousticEvents) {
   std::vector<TCardReaderSound> sounds;
-  SetCardReaderBeepHook([&](TCardReaderSound sound) { sounds.push_back(sound); });
+  readers.SetBeep([&](TCardReaderSound sound) { sounds.push_back(sound); });
   int inserted = 0, removed = 0;
   reader->OnCardInserted = [&](TObject *Sender) { inserted += Sender == reader.get(); };
   reader->OnCardRemoved = [&](TObject *Sender) { removed += Sender == reader.get(); };
@@ -180,7 +183,8 @@ TEST_F(ReaderBase, InfoTextDescribesTheDevice) {
 }
 
 TEST(ReaderRegistry, ClassesAreRegisteredOnceAndTheFacadeNever) {
-  RegisterQXSmartCardReader();
+  EXPECT_TRUE(CardReaderClasses().empty()); // no reader services
+  const TCardReaderServices readers;
   RegisterCardReader(TNoCardReader::ClassInfo());
   RegisterCardReader(TCardReader::ClassInfo());
   qxtest::RegisterSimulatedCardReader();
@@ -191,6 +195,7 @@ TEST(ReaderRegistry, ClassesAreRegisteredOnceAndTheFacadeNever) {
 }
 
 TEST(ReaderRegistry, InstancesJoinOnCreationAndLeaveOnDestructionFacadesNever) {
+  const TCardReaderServices readers;
   auto facade = QXCreate<TCardReader>();
   auto first = QXCreate<TSimulatedCardReader>();
   auto second = QXCreate<TNoCardReader>();

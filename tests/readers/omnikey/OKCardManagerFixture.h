@@ -4,8 +4,10 @@
 // scripts/test starts, with our virtual cards lent to its two virtual readers.
 // The Schulthess family is registered; the first virtual reader is selected.
 #include "cards/families/SchulthessCards.h"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/MifareCard.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/omnikey/OKReaders.h"
 #include "tests/readers/transport/fake/ProcessEvents.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
@@ -47,7 +49,7 @@ protected:
     QX_SKIP_OUTSIDE_TEST_COMMAND(pcscfake::VpcdTestEnvironment::Missing());
     m_Vpcd = pcscfake::VpcdTestEnvironment::Get();
     m_Dialogs = qxtest::InstallFakeDialogService();
-    RegisterQXSmartCardReader();
+    m_Readers = std::make_unique<TCardReaderServices>();
     RegisterOKReaders();
     CardReader()->InstantiateReaders();
     for (TCustomQXCardReader *reader : CardReaderInstances())
@@ -56,6 +58,7 @@ protected:
     ASSERT_NE(m_Reader, nullptr);
     m_Reader->SetAcousticEvents(false);
 
+    m_Cards = std::make_unique<TCardManagerServices>(*m_Readers);
     m_Manager = CardManager();
     std::vector<TQXCardClass> schulthess;
     for (const TCardClassRegistration &registration : RegisterSchulthessCards())
@@ -75,8 +78,8 @@ protected:
     if (m_Connection && m_Connection->IsOpen())
       Remove();
     m_Connection.reset();
-    FinalizeCardManager();
-    FinalizeQXSmartCardReader();
+    m_Cards.reset();
+    m_Readers.reset();
   }
 
   // Makes the virtual reader of that PC/SC name the manager's active reader.
@@ -132,6 +135,8 @@ protected:
 
   pcscfake::VpcdTestEnvironment m_Vpcd;
   std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
+  std::unique_ptr<TCardReaderServices> m_Readers;
+  std::unique_ptr<TCardManagerServices> m_Cards;
   TOKCardReader *m_Reader = nullptr;
   TQXCardManager *m_Manager = nullptr;
   std::unique_ptr<virtualcard::VpcdConnection> m_Connection;

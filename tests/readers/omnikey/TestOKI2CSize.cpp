@@ -7,6 +7,7 @@
 #include "tools/virtualcard/VirtualI2CCard.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 using namespace oktest;
 using virtualcard::VirtualI2CCard;
@@ -125,6 +126,7 @@ protected:
 TEST_F(OKReaderTest, CardPulledDuringTheSizeDetectionIsReportedAfterIt) {
   PumpingApplication application;
   RegisterApplication(&application);
+  const auto registered = qScopeGuard([&] { UnregisterApplication(&application); });
   ASSERT_NO_FATAL_FAILURE(Open());
   CountingI2CCard card(14);
   ASSERT_NO_FATAL_FAILURE(Insert(card));
@@ -144,7 +146,6 @@ TEST_F(OKReaderTest, CardPulledDuringTheSizeDetectionIsReportedAfterIt) {
   EXPECT_EQ(m_Removed, 1);
   EXPECT_FALSE(m_Reader->GetCardActive());
   application.OnPump = nullptr;
-  UnregisterApplication(&application);
 }
 
 // Where two memories differ, for a short failure message.

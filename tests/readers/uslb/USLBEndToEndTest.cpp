@@ -5,8 +5,10 @@
 // in the middle of a transfer ends it with a time-out.
 #include "USLBTestSupport.h"
 #include "cards/families/SchulthessCards.h"
+#include "cards/manager/CardManagerServices.h"
 #include "cards/manager/QXCardManager.h"
 #include "readers/facade/CardReader.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/uslb/QXUSLB.h"
 #include "tests/readers/transport/fake/FakeFtdiApi.h"
 #include "tests/readers/transport/fake/ProcessEvents.h"
@@ -27,13 +29,14 @@ protected:
     ASSERT_TRUE(m_Terminal.Start());
     m_Ports->Devices[TerminalPort] = m_Terminal.Device();
     m_Dialogs = qxtest::InstallFakeDialogService();
-    RegisterQXSmartCardReader();
+    m_Readers = std::make_unique<TCardReaderServices>();
     RegisterUSLB();
     // The facade takes this reader for its class instead of making one.
     m_Reader = QXCreate<TUSLB>(m_Ports, std::make_shared<ftdifake::FakeFtdiApi>());
     m_Reader->SetAcousticEvents(false);
     CardReader()->InstantiateReaders();
 
+    m_Cards = std::make_unique<TCardManagerServices>(*m_Readers);
     m_Manager = CardManager();
     std::vector<TQXCardClass> schulthess;
     for (const TCardClassRegistration &registration : RegisterSchulthessCards())
@@ -52,9 +55,9 @@ protected:
   }
 
   void TearDown() override {
-    FinalizeCardManager();
+    m_Cards.reset();
     m_Reader.reset();
-    FinalizeQXSmartCardReader();
+    m_Readers.reset();
   }
 
   // Sends a card command to the terminal and waits for the reader's event.
@@ -74,6 +77,8 @@ protected:
   qxtest::TUSLBTerminalProcess m_Terminal;
   std::shared_ptr<qxtest::TFakePortList> m_Ports = std::make_shared<qxtest::TFakePortList>();
   std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
+  std::unique_ptr<TCardReaderServices> m_Readers;
+  std::unique_ptr<TCardManagerServices> m_Cards;
   std::unique_ptr<TUSLB> m_Reader;
   TQXCardManager *m_Manager = nullptr;
   int m_Inserted = 0;

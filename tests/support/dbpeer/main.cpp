@@ -11,6 +11,7 @@
 //                                 once its row is committed
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
@@ -97,6 +98,7 @@ int Append(const QSqlDatabase &connection, int count) {
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  const TQXLibraryServices services;
   const QStringList arguments = app.arguments();
   if (arguments.size() != 4) {
     std::cerr << "usage: qx_dbpeer lock|check|append <connection string> <table|version|count>" << std::endl;

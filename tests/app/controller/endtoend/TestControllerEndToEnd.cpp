@@ -10,6 +10,7 @@
 #include "cards/manager/QXCardManager.h"
 #include "cards/model/MifareCard.h"
 #include "cards/model/MifareKeys.h"
+#include "library/core/QXService.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/readers/omnikey/OKCardManagerFixture.h"
 #include "tests/support/PdfText.h"
@@ -64,9 +65,9 @@ protected:
       m_Shown.Ok = m_DM->ReadValueCard(m_Shown.Value, m_Shown.Number);
       ++m_Shown.Count;
     };
+    m_GlobalSettings.Install(QXCreate<TGlobalSettings>());
     GlobalSettings().SetCardUnit(QStringLiteral("CHF"));
     GlobalSettings().Operator().SetOperatorNo(1234);
-    RegisterMifareKeyRoutines();
 
     // The program block binds the controller's handlers to the card manager.
     TDM *dm = m_DM.get();
@@ -164,6 +165,7 @@ protected:
 
   QLocale m_SavedLocale;
   std::unique_ptr<qxtest::TestDatabase> m_Db;
+  TQXOwnedService<TGlobalSettings> m_GlobalSettings;
   std::unique_ptr<TDMDB> m_Database;
   std::unique_ptr<TDM> m_DM;
   std::unique_ptr<qxtest::TFakeCardAdministration> m_Administration;

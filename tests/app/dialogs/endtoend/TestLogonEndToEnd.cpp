@@ -10,6 +10,7 @@
 #include "app/dialogs/LogonDialogs.h"
 #include "app/dialogs/SecuritySettings.h"
 #include "app/dialogs/UserLogon.h"
+#include "library/core/QXService.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/readers/omnikey/OKCardManagerFixture.h"
@@ -61,6 +62,7 @@ std::unique_ptr<VirtualSle4442Card> Card(quint16 typeCode, quint16 a = 0, quint1
 class LogonEndToEnd : public oktest::OKCardManagerEndToEnd {
 protected:
   void SetUp() override {
+    m_GlobalSettings.Install(QXCreate<TGlobalSettings>());
     OKCardManagerEndToEnd::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
@@ -74,7 +76,7 @@ protected:
     const QString connection = QStringLiteral("logon-") + QUuid::createUuid().toString(QUuid::Id128);
     ASSERT_TRUE(QSqlDatabase::cloneDatabase(m_Db->Connection(), connection).open());
     m_Database = std::make_unique<TDMDB>(connection);
-    TDMDB::SetConnectGate(false);
+    m_Database->SetConnectGate(false);
     m_DM = std::make_unique<TDM>(*m_Database);
     m_UserLogon = std::make_unique<TFUserLogon>(*m_DM, *m_Database);
     m_CardLogon = std::make_unique<TFCardLogon>(*m_DM, *m_Database);
@@ -138,6 +140,8 @@ protected:
     return row;
   }
 
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> m_GlobalSettings;
   TSecurityMode m_SavedMode = TSecurityMode::smNone;
   std::unique_ptr<qxtest::TestDatabase> m_Db;
   std::unique_ptr<TDMDB> m_Database;

@@ -43,7 +43,8 @@ TEST_F(About, ShowForClosesAfterItsIntervalAndShowsTheProgram) {
   TQXAbout *about = AboutBox();
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(AboutBox(), about);
-  EXPECT_FALSE(about->WasShown());
+  // Whether one was shown before is a fact of the process (an earlier test may have).
+  EXPECT_EQ(about->WasShown(), AboutBoxWasShown());
   about->ShowFor(30);
   EXPECT_TRUE(about->IsVisible());
   EXPECT_TRUE(about->WasShown());

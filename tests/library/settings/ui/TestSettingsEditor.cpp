@@ -1,6 +1,7 @@
 // The settings editor: editor frames of every property kind, edit-mode
 // locking, bold changed items, the list actions and both dialogs.
 #include "library/settings/QXSettingsList.h"
+#include "library/settings/QXSettingsServices.h"
 #include "library/settings/ui/QXSettingsEditor.h"
 #include "library/settings/ui/QXSettingsImages.h"
 #include "library/settings/ui/QXSettingsViews.h"
@@ -107,6 +108,9 @@ struct TEditorTree {
 
 class SettingsEditor : public ::testing::Test {
 protected:
+  // The editor opens through the settings services.
+  TQXSettingsServices services;
+
   void SetUp() override {
     RegisterQXSettingsEditor();
     Dialogs = InstallFakeDialogService();

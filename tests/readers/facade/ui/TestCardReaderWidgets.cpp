@@ -1,5 +1,6 @@
 // The reader choice in a combo box and reader entries as menu items.
 #include "readers/facade/CardReader.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/facade/ui/CardReaderWidgets.h"
 #include "tests/support/SimulatedCardReader.h"
 
@@ -21,15 +22,15 @@ QStringList Lines(const QComboBox &combo) {
   return lines;
 }
 
-// The process-wide facade over a simulated reader with the devices "A" and "B".
+// The facade of the reader services over a simulated reader with the devices "A" and "B".
 class ReaderCombo : public ::testing::Test {
 protected:
+  TCardReaderServices readers;
   TCardReader *facade = nullptr;
   TSimulatedCardReader *sim = nullptr;
   int changes = 0;
 
   void SetUp() override {
-    RegisterQXSmartCardReader();
     qxtest::RegisterSimulatedCardReader();
     facade = CardReader();
     facade->InstantiateReaders();
@@ -39,7 +40,6 @@ protected:
     sim->Devices = {{QStringLiteral("A")}, {QStringLiteral("B")}};
     facade->OnCardReaderChange = [this](TObject *) { ++changes; };
   }
-  void TearDown() override { FinalizeQXSmartCardReader(); }
 };
 
 TEST_F(ReaderCombo, FillsQuietlyAndSelectsTheActiveDevice) {

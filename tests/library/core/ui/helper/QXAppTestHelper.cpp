@@ -12,6 +12,7 @@
 //   qxapp_helper update <mode>            the update check; reports what the updater left
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXLibraryServices.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXAppGui.h"
 
@@ -192,6 +193,7 @@ int Update(TQXApplication &app, const QString &mode) {
 } // namespace
 
 int main(int argc, char **argv) {
+  const TQXLibraryServices services;
   SetDialogService(std::make_shared<TRecordingDialogs>());
   SetProductName(QStringLiteral("QXAppTestHelper"));
   const QString scenario = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
