@@ -32,7 +32,7 @@ TVRLRoot::TVRLRoot(const TVRLRootOptions &Options) : m_Library(LibraryOptions(Op
   RegisterQXSPSmartCardReader(*m_Settings);
   RegisterQXSettingsEditor();
   m_AppSettings = QXCreate<TVRLSettings>();
-  SetSettingsSupportAddress([] { return AppSettings()->User()->Support()->Address()->Value(); });
+  SetSettingsSupportAddress([this] { return AppSettings().User()->Support()->Address()->Value(); });
 
   m_Readers = std::make_unique<TCardReaderServices>();
   RegisterUSLBDefs();
