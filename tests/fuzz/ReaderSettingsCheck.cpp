@@ -5,6 +5,7 @@
 #include "FuzzChecks.h"
 
 #include "cards/model/SmartCardErrors.h"
+#include "readers/facade/CardReaderServices.h"
 #include "readers/facade/QXSmartCardReader.h"
 #include "readers/omnikey/OKReaders.h"
 #include "readers/uslb/QXUSLB.h"
@@ -12,16 +13,6 @@
 #include <QBuffer>
 
 namespace {
-
-void RegisterReaderClasses() {
-  static const bool registered = [] {
-    RegisterQXSmartCardReader();
-    RegisterUSLB();
-    RegisterOKReaders();
-    return true;
-  }();
-  (void)registered;
-}
 
 std::unique_ptr<TCardReaderSettings> Read(const QByteArray &bytes) {
   return qxfuzz::ReadFrom(bytes,
@@ -36,7 +27,10 @@ QByteArray Written(const TCardReaderSettings &settings) {
 
 QString CheckReaderSettings(const QByteArray &bytes) {
   return qxfuzz::Guard([&] {
-    RegisterReaderClasses();
+    // The reader classes a stream may name, for this check only.
+    const TCardReaderServices readers;
+    RegisterUSLB();
+    RegisterOKReaders();
     std::unique_ptr<TCardReaderSettings> settings;
     try {
       settings = Read(bytes);
