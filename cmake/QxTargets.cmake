@@ -19,11 +19,23 @@ function(qx_library)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# qx_whole_test(<target> <test properties...>): the test program <target> run
+# whole, as one process with its tests in a random order (<target>.whole, label
+# "whole"), beside the run of each test in a process of its own. Disabled
+# tests stay out (child-process tests start them by name); death tests fork
+# as ever. A failure names the seed: rerun it with --gtest_shuffle
+# --gtest_random_seed=<seed>.
+function(qx_whole_test target)
+  add_test(NAME ${target}.whole COMMAND ${target} --gtest_shuffle)
+  set_tests_properties(${target}.whole PROPERTIES ${ARGN} LABELS whole TIMEOUT 1800)
+endfunction()
+
 # qx_test(DEPS <targets...> [GUI] [RESOURCE_LOCK <name>] [TIME_ZONE <zone>]): one
 # GoogleTest program of the folder's tests. Every test runs in its own process with
-# private temporary folders (tests/support); tests of programs sharing a
-# RESOURCE_LOCK (such as the virtual PC/SC reader "vpcd") never run at the same
-# time; TIME_ZONE runs every test in that time zone (TZ).
+# private temporary folders (tests/support), and the program runs once whole
+# (qx_whole_test); tests of programs sharing a RESOURCE_LOCK (such as the
+# virtual PC/SC reader "vpcd") never run at the same time; TIME_ZONE runs every
+# test in that time zone (TZ).
 function(qx_test)
   cmake_parse_arguments(ARG "GUI" "RESOURCE_LOCK;TIME_ZONE" "DEPS" ${ARGN})
   qx_folder_target(target)
@@ -44,4 +56,5 @@ function(qx_test)
     list(APPEND properties ENVIRONMENT_MODIFICATION "TZ=set:${ARG_TIME_ZONE}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  qx_whole_test(${target} ${properties})
 endfunction()
