@@ -303,9 +303,9 @@ QX_INSTANTIATE_DATABASE_TEST(MasterSettings);
 
 class OperatorNo : public ::testing::Test {
 protected:
-  void SetUp() override { savedUser = GlobalSettings().User(); }
-  void TearDown() override { GlobalSettings().SetUser(savedUser); }
-  TQXCardUser savedUser = TQXCardUser::uUnknown;
+  void SetUp() override { globalSettings.Install(QXCreate<TGlobalSettings>()); }
+  // The installation's settings, as the program's root holds them.
+  TQXOwnedService<TGlobalSettings> globalSettings;
 };
 
 struct TOperatorCase {
