@@ -51,10 +51,10 @@ QString DefaultReportsFolder() {
 
 // --- print output
 
-TVRLSUPrintOutput::TVRLSUPrintOutput(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                                     TResourceString AHint, TPrintOutput ADefault)
-    : TCustomQXSettingsEnumProperty(AOwner, std::move(AName), ACaption, AHint), m_Value(ADefault),
-      m_DefaultValue(ADefault) {}
+TVRLSUPrintOutput::TVRLSUPrintOutput(TCustomQXSettings *owner, QString name, TResourceString caption,
+                                     TResourceString hint, TPrintOutput defaultValue)
+    : TCustomQXSettingsEnumProperty(owner, std::move(name), caption, hint), m_Value(defaultValue),
+      m_DefaultValue(defaultValue) {}
 
 void TVRLSUPrintOutput::SetValue(TPrintOutput value) {
   if (value == m_Value)
@@ -126,13 +126,13 @@ TPrintOutput PrintOutputFromItemIndex(int index) {
 
 // --- databases
 
-TVRLSDatabaseSettings::TVRLSDatabaseSettings(TCustomQXSettings *AParent)
-    : TQXSSDBJet(AParent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
+TVRLSDatabaseSettings::TVRLSDatabaseSettings(TCustomQXSettings *parent)
+    : TQXSSDBJet(parent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
                  TQXDBFileOptions{DefaultDatabaseFile(), true, QStringLiteral("SQLite-Dateien (*.db)|*.db"),
                                   QStringLiteral(".db"), false},
                  false) {}
 
-TVRLSDatabases::TVRLSDatabases(TQXAbstractSettings *AOwner) : TQXSDRegAppDatabases(AOwner) {}
+TVRLSDatabases::TVRLSDatabases(TQXAbstractSettings *owner) : TQXSDRegAppDatabases(owner) {}
 
 void TVRLSDatabases::CreateProperties() {
   m_Jet = QXSettingsCreate<TVRLSDatabaseSettings>(this);
@@ -162,8 +162,8 @@ void TVRLSDatabases::DoLoad() {
 
 // --- user settings
 
-TVRLSUReports::TVRLSUReports(TCustomQXSettings *AParent)
-    : TCustomQXSubSettings(AParent, QStringLiteral("Reports"), SReportsCaption, TResourceString{}) {}
+TVRLSUReports::TVRLSUReports(TCustomQXSettings *parent)
+    : TCustomQXSubSettings(parent, QStringLiteral("Reports"), SReportsCaption, TResourceString{}) {}
 
 void TVRLSUReports::CreateProperties() {
   m_Path = QXSettingsCreate<TQXSPFolder>(this, QStringLiteral("Path"), SPathCaption, TResourceString{},
@@ -172,15 +172,15 @@ void TVRLSUReports::CreateProperties() {
                                                  TResourceString{}, poPrinter);
 }
 
-TVRLSUSupport::TVRLSUSupport(TCustomQXSettings *AParent)
-    : TCustomQXSubSettings(AParent, QStringLiteral("Support"), SSupportCaption, TResourceString{}) {}
+TVRLSUSupport::TVRLSUSupport(TCustomQXSettings *parent)
+    : TCustomQXSubSettings(parent, QStringLiteral("Support"), SSupportCaption, TResourceString{}) {}
 
 void TVRLSUSupport::CreateProperties() {
   m_Address = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Address"), SSupportAddressCaption,
                                             SSupportAddressHint, DefaultSupportAddress);
 }
 
-TVRLSUserSettings::TVRLSUserSettings(TQXAbstractSettings *AOwner) : TQXSDRegAppUser(AOwner) {}
+TVRLSUserSettings::TVRLSUserSettings(TQXAbstractSettings *owner) : TQXSDRegAppUser(owner) {}
 
 void TVRLSUserSettings::CreateProperties() {
   m_Reports = QXSettingsCreate<TVRLSUReports>(this);

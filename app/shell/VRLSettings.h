@@ -20,8 +20,8 @@
 class TVRLSUPrintOutput : public TCustomQXSettingsEnumProperty {
   QX_DECLARE_CLASS(TVRLSUPrintOutput, TCustomQXSettingsEnumProperty)
 public:
-  TVRLSUPrintOutput(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-                    TPrintOutput ADefault);
+  TVRLSUPrintOutput(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+                    TPrintOutput defaultValue);
 
   TPrintOutput Value() const { return m_Value; }
   TPrintOutput DefaultValue() const { return m_DefaultValue; }
@@ -52,13 +52,13 @@ TPrintOutput PrintOutputFromItemIndex(int index);
 class TVRLSDatabaseSettings : public TQXSSDBJet {
   QX_DECLARE_CLASS(TVRLSDatabaseSettings, TQXSSDBJet)
 public:
-  explicit TVRLSDatabaseSettings(TCustomQXSettings *AParent);
+  explicit TVRLSDatabaseSettings(TCustomQXSettings *parent);
 };
 
 class TVRLSDatabases : public TQXSDRegAppDatabases {
   QX_DECLARE_CLASS(TVRLSDatabases, TQXSDRegAppDatabases)
 public:
-  explicit TVRLSDatabases(TQXAbstractSettings *AOwner);
+  explicit TVRLSDatabases(TQXAbstractSettings *owner);
 
   TVRLSDatabaseSettings *Jet() const { return m_Jet; }
   TQXSSDBServer *Server() const { return m_Server; }
@@ -80,7 +80,7 @@ private:
 class TVRLSUReports : public TCustomQXSubSettings {
   QX_DECLARE_CLASS(TVRLSUReports, TCustomQXSubSettings)
 public:
-  explicit TVRLSUReports(TCustomQXSettings *AParent);
+  explicit TVRLSUReports(TCustomQXSettings *parent);
 
   TQXSPFolder *Path() const { return m_Path; }
   TVRLSUPrintOutput *Output() const { return m_Output; }
@@ -98,7 +98,7 @@ private:
 class TVRLSUSupport : public TCustomQXSubSettings {
   QX_DECLARE_CLASS(TVRLSUSupport, TCustomQXSubSettings)
 public:
-  explicit TVRLSUSupport(TCustomQXSettings *AParent);
+  explicit TVRLSUSupport(TCustomQXSettings *parent);
 
   TQXSPString *Address() const { return m_Address; }
 
@@ -115,7 +115,7 @@ inline const QString DefaultSupportAddress = QStringLiteral("support@maltoren.ch
 class TVRLSUserSettings : public TQXSDRegAppUser {
   QX_DECLARE_CLASS(TVRLSUserSettings, TQXSDRegAppUser)
 public:
-  explicit TVRLSUserSettings(TQXAbstractSettings *AOwner);
+  explicit TVRLSUserSettings(TQXAbstractSettings *owner);
 
   TVRLSUReports *Reports() const { return m_Reports; }
   TVRLSUSupport *Support() const { return m_Support; }

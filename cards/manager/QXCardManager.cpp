@@ -438,15 +438,15 @@ bool TQXCardManager::IsAllowedCard(const TQXCardClass &CardClass) const {
 
 bool TQXCardManager::Initialize(const std::vector<TQXCardClass> &Classes, bool IncludeNoReader,
                                 quint8 PreferredCapabilities, quint8 RequiredCapabilities,
-                                TProgressEvent AOnProgress, TNotifyEvent AOnCardRemoved,
-                                TNotifyEvent AOnCardActive, TNotifyEvent AOnCardInserted,
-                                TNotifyEvent AOnCardReaderChange) {
+                                TProgressEvent onProgress, TNotifyEvent onCardRemoved,
+                                TNotifyEvent onCardActive, TNotifyEvent onCardInserted,
+                                TNotifyEvent onCardReaderChange) {
   RegisterAllowedCards(QString(), Classes);
-  OnProgress = std::move(AOnProgress);
-  OnCardRemoved = std::move(AOnCardRemoved);
-  OnCardActive = std::move(AOnCardActive);
-  OnCardInserted = std::move(AOnCardInserted);
-  OnCardReaderChange = std::move(AOnCardReaderChange);
+  OnProgress = std::move(onProgress);
+  OnCardRemoved = std::move(onCardRemoved);
+  OnCardActive = std::move(onCardActive);
+  OnCardInserted = std::move(onCardInserted);
+  OnCardReaderChange = std::move(onCardReaderChange);
   m_Initialized = true;
   SetIncludeNoReader(IncludeNoReader);
   TCardReader *reader = Reader();

@@ -19,8 +19,8 @@ TCardReader *ManagerReader() {
 
 } // namespace
 
-TQXSPSmartCardReader::TQXSPSmartCardReader(TCustomQXSettings *AOwner)
-    : TAbstractQXSPSmartCardReader(AOwner, QStringLiteral("SmartCardReader"), SReaderCaption, SReaderHint) {}
+TQXSPSmartCardReader::TQXSPSmartCardReader(TCustomQXSettings *owner)
+    : TAbstractQXSPSmartCardReader(owner, QStringLiteral("SmartCardReader"), SReaderCaption, SReaderHint) {}
 
 bool TQXSPSmartCardReader::Changed() const {
   return State().Contains(sChanged) && Enabled();
@@ -70,7 +70,7 @@ void TQXSPSmartCardReader::SelectChoice(const TSelectChoice &Callback) {
 }
 
 void RegisterQXSPSmartCardReader(TQXSettingsServices &Settings) {
-  Settings.SetSmartCardReaderPropertyClass([](TCustomQXSettings *AOwner) -> TAbstractQXSPSmartCardReader * {
-    return QXSettingsCreate<TQXSPSmartCardReader>(AOwner);
+  Settings.SetSmartCardReaderPropertyClass([](TCustomQXSettings *owner) -> TAbstractQXSPSmartCardReader * {
+    return QXSettingsCreate<TQXSPSmartCardReader>(owner);
   });
 }

@@ -8,7 +8,7 @@
 class TQXSPSmartCardReader : public TAbstractQXSPSmartCardReader, public IQXSettingsChoices {
   QX_DECLARE_CLASS(TQXSPSmartCardReader, TAbstractQXSPSmartCardReader)
 public:
-  explicit TQXSPSmartCardReader(TCustomQXSettings *AOwner);
+  explicit TQXSPSmartCardReader(TCustomQXSettings *owner);
 
   bool Changed() const override;
   QString DefaultEditFrameClass() const override { return QStringLiteral("TQXSPComboBoxEditFrame"); }

@@ -63,41 +63,41 @@ public:
   constexpr TSmartCardTypes() = default;
   constexpr TSmartCardTypes(std::initializer_list<TSmartCardType> types) {
     for (TSmartCardType type : types)
-      m_bits |= Bit(type);
+      m_Bits |= Bit(type);
   }
   // Every chip type from first to last, both included.
   static constexpr TSmartCardTypes Range(TSmartCardType first, TSmartCardType last) {
     TSmartCardTypes result;
     for (int i = Ord(first); i <= Ord(last); ++i)
-      result.m_bits |= uint32_t(1) << i;
+      result.m_Bits |= uint32_t(1) << i;
     return result;
   }
 
-  constexpr bool Contains(TSmartCardType type) const { return (m_bits & Bit(type)) != 0; }
-  constexpr bool IsEmpty() const { return m_bits == 0; }
+  constexpr bool Contains(TSmartCardType type) const { return (m_Bits & Bit(type)) != 0; }
+  constexpr bool IsEmpty() const { return m_Bits == 0; }
   constexpr TSmartCardTypes &Include(TSmartCardType type) {
-    m_bits |= Bit(type);
+    m_Bits |= Bit(type);
     return *this;
   }
   constexpr TSmartCardTypes &Exclude(TSmartCardType type) {
-    m_bits &= ~Bit(type);
+    m_Bits &= ~Bit(type);
     return *this;
   }
-  constexpr TSmartCardTypes operator+(TSmartCardTypes other) const { return FromBits(m_bits | other.m_bits); }
+  constexpr TSmartCardTypes operator+(TSmartCardTypes other) const { return FromBits(m_Bits | other.m_Bits); }
   constexpr TSmartCardTypes operator-(TSmartCardTypes other) const {
-    return FromBits(m_bits & ~other.m_bits);
+    return FromBits(m_Bits & ~other.m_Bits);
   }
-  constexpr TSmartCardTypes operator*(TSmartCardTypes other) const { return FromBits(m_bits & other.m_bits); }
+  constexpr TSmartCardTypes operator*(TSmartCardTypes other) const { return FromBits(m_Bits & other.m_Bits); }
   constexpr bool operator==(const TSmartCardTypes &) const = default;
 
 private:
   static constexpr uint32_t Bit(TSmartCardType type) { return uint32_t(1) << Ord(type); }
   static constexpr TSmartCardTypes FromBits(uint32_t bits) {
     TSmartCardTypes result;
-    result.m_bits = bits;
+    result.m_Bits = bits;
     return result;
   }
-  uint32_t m_bits = 0;
+  uint32_t m_Bits = 0;
 };
 
 // True when the two sets have a chip type in common.

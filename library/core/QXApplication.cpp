@@ -35,8 +35,8 @@ TApplicationUnit &Unit() {
 
 // --- TCustomQXApplication
 
-TCustomQXApplication::TCustomQXApplication(TQXComponent *AOwner)
-    : TQXComponent(AOwner), m_LastPumpTick(GetTickCount()) {}
+TCustomQXApplication::TCustomQXApplication(TQXComponent *owner)
+    : TQXComponent(owner), m_LastPumpTick(GetTickCount()) {}
 
 const TQXVersionInfo *TCustomQXApplication::GetVersionInfo() const {
   return ProgramVersionInfo();
@@ -124,7 +124,7 @@ bool IsProcessTerminating() {
 
 // --- TQXTimer
 
-TQXTimer::TQXTimer(TQXComponent *AOwner) : TQXComponent(AOwner), m_Timer(std::make_unique<QTimer>()) {
+TQXTimer::TQXTimer(TQXComponent *owner) : TQXComponent(owner), m_Timer(std::make_unique<QTimer>()) {
   QObject::connect(m_Timer.get(), &QTimer::timeout, m_Timer.get(), [this] {
     if (m_OnTimer)
       m_OnTimer(this);

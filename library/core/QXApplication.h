@@ -62,7 +62,7 @@ public:
 class TCustomQXApplication : public TQXComponent, public virtual IQXApplication {
   QX_DECLARE_CLASS(TCustomQXApplication, TQXComponent)
 public:
-  explicit TCustomQXApplication(TQXComponent *AOwner = nullptr);
+  explicit TCustomQXApplication(TQXComponent *owner = nullptr);
 
   TNotifyEvent GetOnAfterInitialize() const override { return m_OnAfterInitialize; }
   TNotifyEvent GetOnAfterRun() const override { return m_OnAfterRun; }
@@ -105,7 +105,7 @@ private:
 class TQXDummyApplication : public TCustomQXApplication {
   QX_DECLARE_CLASS(TQXDummyApplication, TCustomQXApplication)
 public:
-  explicit TQXDummyApplication(TQXComponent *AOwner = nullptr) : TCustomQXApplication(AOwner) {}
+  explicit TQXDummyApplication(TQXComponent *owner = nullptr) : TCustomQXApplication(owner) {}
 
   // The program file.
   QString GetExeName() const override;
@@ -141,7 +141,7 @@ bool IsProcessTerminating();
 class TQXTimer : public TQXComponent {
   QX_DECLARE_CLASS(TQXTimer, TQXComponent)
 public:
-  explicit TQXTimer(TQXComponent *AOwner = nullptr);
+  explicit TQXTimer(TQXComponent *owner = nullptr);
   ~TQXTimer() override;
 
   bool Enabled() const { return m_Enabled; }

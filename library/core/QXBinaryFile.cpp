@@ -89,8 +89,8 @@ bool TryFileDateToDateTime(quint32 fileDate, TDateTime &value) {
 
 // --- TCustomBinaryFile
 
-TCustomBinaryFile::TCustomBinaryFile(TQXComponent *AOwner)
-    : TQXComponent(AOwner), m_FileAge(DateTimeToFileDate(Now())) {
+TCustomBinaryFile::TCustomBinaryFile(TQXComponent *owner)
+    : TQXComponent(owner), m_FileAge(DateTimeToFileDate(Now())) {
   TMethodTrace trace(*this, "Create");
 }
 

@@ -33,7 +33,7 @@ bool TryFileDateToDateTime(quint32 fileDate, TDateTime &value);
 class TCustomBinaryFile : public TQXComponent {
   QX_DECLARE_CLASS(TCustomBinaryFile, TQXComponent)
 public:
-  explicit TCustomBinaryFile(TQXComponent *AOwner = nullptr);
+  explicit TCustomBinaryFile(TQXComponent *owner = nullptr);
   ~TCustomBinaryFile() override;
 
   TReloadMethod Reload() const { return m_Reload; }

@@ -24,19 +24,19 @@ uint8_t *Bytes(QByteArray &data, qsizetype offset) {
 class BlockCipher {
 public:
   explicit BlockCipher(const TRijndaelKey &key) {
-    aes256_set_encrypt_key(&m_encrypt, key.data());
-    aes256_set_decrypt_key(&m_decrypt, key.data());
+    aes256_set_encrypt_key(&m_Encrypt, key.data());
+    aes256_set_decrypt_key(&m_Decrypt, key.data());
   }
 
   Block Encrypt(const Block &in) const {
     Block out;
-    aes256_encrypt(&m_encrypt, out.size(), out.data(), in.data());
+    aes256_encrypt(&m_Encrypt, out.size(), out.data(), in.data());
     return out;
   }
 
   Block Decrypt(const Block &in) const {
     Block out;
-    aes256_decrypt(&m_decrypt, out.size(), out.data(), in.data());
+    aes256_decrypt(&m_Decrypt, out.size(), out.data(), in.data());
     return out;
   }
 
@@ -47,8 +47,8 @@ public:
   }
 
 private:
-  aes256_ctx m_encrypt{};
-  aes256_ctx m_decrypt{};
+  aes256_ctx m_Encrypt{};
+  aes256_ctx m_Decrypt{};
 };
 
 Block LoadBlock(const QByteArray &data, qsizetype offset) {
@@ -69,18 +69,18 @@ enum class Direction { Encode, Decode };
 // shifted in, XORed with the state's last byte.
 class Feedback {
 public:
-  explicit Feedback(const Block &start) : m_state(start) {}
+  explicit Feedback(const Block &start) : m_State(start) {}
 
-  const Block &State() const { return m_state; }
-  void AddBlock(const Block &cipher) { m_state = Xor(m_state, cipher); }
+  const Block &State() const { return m_State; }
+  void AddBlock(const Block &cipher) { m_State = Xor(m_State, cipher); }
   void ShiftIn(uint8_t cipher) {
-    const uint8_t last = m_state.back();
-    std::copy(m_state.begin() + 1, m_state.end(), m_state.begin());
-    m_state.back() = uint8_t(last ^ cipher);
+    const uint8_t last = m_State.back();
+    std::copy(m_State.begin() + 1, m_State.end(), m_State.begin());
+    m_State.back() = uint8_t(last ^ cipher);
   }
 
 private:
-  Block m_state;
+  Block m_State;
 };
 
 QByteArray RunChain(const TRijndaelKey &key, const QByteArray &in, Direction direction) {

@@ -138,7 +138,7 @@ TQXList::~TQXList() {
   Clear();
 }
 
-TQXInterfacedObjectList::TQXInterfacedObjectList(bool AOwnsObjects) : m_OwnsObjects(AOwnsObjects) {
+TQXInterfacedObjectList::TQXInterfacedObjectList(bool ownsObjects) : m_OwnsObjects(ownsObjects) {
   TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, false);
 }
 
@@ -162,10 +162,10 @@ TQXPersistent::~TQXPersistent() {
 
 // --- components
 
-TQXComponent::TQXComponent(TQXComponent *AOwner) {
+TQXComponent::TQXComponent(TQXComponent *owner) {
   TLifeTrace trace(*this, ClassInfo().Name, TTraceStep::Create, true);
-  if (AOwner)
-    AOwner->InsertComponent(this);
+  if (owner)
+    owner->InsertComponent(this);
 }
 
 TQXComponent::~TQXComponent() {
@@ -206,21 +206,21 @@ TQXComponent *TQXComponent::FindComponent(const QString &name) const {
   return nullptr;
 }
 
-void TQXComponent::InsertComponent(TQXComponent *AComponent) {
-  if (!AComponent || AComponent->m_Owner == this)
+void TQXComponent::InsertComponent(TQXComponent *component) {
+  if (!component || component->m_Owner == this)
     return;
-  CheckNameFree(AComponent->m_Name, AComponent);
-  if (AComponent->m_Owner)
-    AComponent->m_Owner->RemoveComponent(AComponent);
-  m_Components.push_back(AComponent);
-  AComponent->m_Owner = this;
+  CheckNameFree(component->m_Name, component);
+  if (component->m_Owner)
+    component->m_Owner->RemoveComponent(component);
+  m_Components.push_back(component);
+  component->m_Owner = this;
 }
 
-void TQXComponent::RemoveComponent(TQXComponent *AComponent) {
-  if (!AComponent || AComponent->m_Owner != this)
+void TQXComponent::RemoveComponent(TQXComponent *component) {
+  if (!component || component->m_Owner != this)
     return;
-  std::erase(m_Components, AComponent);
-  AComponent->m_Owner = nullptr;
+  std::erase(m_Components, component);
+  component->m_Owner = nullptr;
 }
 
 void TQXComponent::DestroyComponents() {

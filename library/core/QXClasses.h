@@ -320,7 +320,7 @@ class TQXInterfacedObjectList : public TQXListOf<TObject> {
   QX_DECLARE_CLASS(TQXInterfacedObjectList, TQXInterfacedObject)
 public:
   TQXInterfacedObjectList() : TQXInterfacedObjectList(true) {}
-  explicit TQXInterfacedObjectList(bool AOwnsObjects);
+  explicit TQXInterfacedObjectList(bool ownsObjects);
   ~TQXInterfacedObjectList() override;
 
   bool OwnsObjects() const { return m_OwnsObjects; }
@@ -346,7 +346,7 @@ public:
 class TQXComponent : public TQXPersistentBase {
   QX_DECLARE_CLASS(TQXComponent, TQXPersistentBase)
 public:
-  explicit TQXComponent(TQXComponent *AOwner = nullptr);
+  explicit TQXComponent(TQXComponent *owner = nullptr);
   ~TQXComponent() override;
 
   TQXComponent *Owner() const { return m_Owner; }
@@ -358,9 +358,9 @@ public:
   TQXComponent *Components(int index) const;
   // The owned component of that name (any case), or null.
   TQXComponent *FindComponent(const QString &name) const;
-  // Takes over AComponent (from its previous owner, if any).
-  void InsertComponent(TQXComponent *AComponent);
-  void RemoveComponent(TQXComponent *AComponent);
+  // Takes over component (from its previous owner, if any).
+  void InsertComponent(TQXComponent *component);
+  void RemoveComponent(TQXComponent *component);
   // Frees all owned components, the last one first.
   void DestroyComponents();
 
@@ -465,16 +465,16 @@ template <class E> const TQXExceptClass *ExceptClassOf() {
 }
 
 using TQXErrorEvent = std::function<void(TObject *Sender, const QString &ErrorMessage,
-                                         const TQXExceptClass *AExceptClass, bool &Continue)>;
+                                         const TQXExceptClass *exceptClass, bool &Continue)>;
 
 // Reports a failure as Notification asks and returns when the caller may go
-// on; otherwise raises (AExceptClass, EQXException, or the silent EAbort
+// on; otherwise raises (exceptClass, EQXException, or the silent EAbort
 // "Operation abgebrochen"). With a dialog service installed (QXDialogService.h)
 // the program counts as a GUI program and messages go to a message box;
 // without one the message goes to standard error and nException and nEvent
 // end in the silent abort.
 void ReportError(TObject *Sender, const QString &ErrorMessage, TQXErrorNotification Notification,
-                 const TQXExceptClass *AExceptClass = nullptr, const TQXErrorEvent &OnError = {});
+                 const TQXExceptClass *exceptClass = nullptr, const TQXErrorEvent &OnError = {});
 
 // --- start-up chain
 

@@ -47,8 +47,8 @@ Currency Currency::FromScaled(int64_t scaled, int decimals) {
 
 int64_t Currency::ToScaled(int decimals) const {
   if (decimals <= 4)
-    return m_raw / Pow10(4 - decimals);
-  return CheckedMul(m_raw, Pow10(decimals - 4));
+    return m_Raw / Pow10(4 - decimals);
+  return CheckedMul(m_Raw, Pow10(decimals - 4));
 }
 
 QString Currency::ToString(int decimals, bool grouped) const {
@@ -56,9 +56,9 @@ QString Currency::ToString(int decimals, bool grouped) const {
     decimals = 0;
   if (decimals > 4)
     decimals = 4;
-  const bool negative = m_raw < 0;
+  const bool negative = m_Raw < 0;
   // Work on the magnitude as unsigned so that the minimum value has one too.
-  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(m_raw) : uint64_t(m_raw);
+  const uint64_t magnitude = negative ? uint64_t(0) - uint64_t(m_Raw) : uint64_t(m_Raw);
   const uint64_t units = magnitude / Scale;
   uint64_t fraction = magnitude % Scale;
   for (int i = decimals; i < 4; ++i)
@@ -125,22 +125,22 @@ Currency Currency::Parse(const QString &text) {
 }
 
 Currency Currency::operator+(Currency other) const {
-  return Currency(CheckedAdd(m_raw, other.m_raw));
+  return Currency(CheckedAdd(m_Raw, other.m_Raw));
 }
 
 Currency Currency::operator-(Currency other) const {
   int64_t result = 0;
-  if (__builtin_sub_overflow(m_raw, other.m_raw, &result))
+  if (__builtin_sub_overflow(m_Raw, other.m_Raw, &result))
     throw ERangeError();
   return Currency(result);
 }
 
 Currency Currency::operator-() const {
-  if (m_raw == std::numeric_limits<int64_t>::min())
+  if (m_Raw == std::numeric_limits<int64_t>::min())
     throw ERangeError();
-  return Currency(-m_raw);
+  return Currency(-m_Raw);
 }
 
 Currency Currency::operator*(int64_t factor) const {
-  return Currency(CheckedMul(m_raw, factor));
+  return Currency(CheckedMul(m_Raw, factor));
 }

@@ -18,8 +18,8 @@ public:
   static Currency FromScaled(int64_t scaled, int decimals);
   int64_t ToScaled(int decimals) const; // truncating, range-checked
 
-  constexpr int64_t Raw() const { return m_raw; }
-  int64_t Truncate() const { return m_raw / Scale; }
+  constexpr int64_t Raw() const { return m_Raw; }
+  int64_t Truncate() const { return m_Raw / Scale; }
 
   // German text with the given number of decimals, truncated: "1234,50",
   // with thousands separators "1.234,50" when grouped.
@@ -38,6 +38,6 @@ public:
   constexpr auto operator<=>(const Currency &) const = default;
 
 private:
-  constexpr explicit Currency(int64_t raw) : m_raw(raw) {}
-  int64_t m_raw = 0;
+  constexpr explicit Currency(int64_t raw) : m_Raw(raw) {}
+  int64_t m_Raw = 0;
 };

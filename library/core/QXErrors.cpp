@@ -69,13 +69,13 @@ void WriteToStandardError(const QString &message) {
 }
 
 void ShowError(IQXDialogService &service, TObject *Sender, const QString &message,
-               TQXErrorNotification Notification, const TQXExceptClass *AExceptClass,
+               TQXErrorNotification Notification, const TQXExceptClass *exceptClass,
                const TQXErrorEvent &OnError, bool &Continue) {
   switch (Notification) {
   case nException:
-    if (!AExceptClass)
+    if (!exceptClass)
       throw EQXException(QStringLiteral("Error class is not assigned!"));
-    AExceptClass->Raise(message);
+    exceptClass->Raise(message);
     // A class whose Raise returns still must not let the caller go on.
     break;
   case nMessageAbort:
@@ -86,7 +86,7 @@ void ShowError(IQXDialogService &service, TObject *Sender, const QString &messag
     Continue = true;
     if (!OnError)
       throw EQXException(QStringLiteral("Error handler is not assigned!"));
-    OnError(Sender, message, AExceptClass, Continue);
+    OnError(Sender, message, exceptClass, Continue);
     break;
   default:
     break;
@@ -96,12 +96,12 @@ void ShowError(IQXDialogService &service, TObject *Sender, const QString &messag
 } // namespace
 
 void ReportError(TObject *Sender, const QString &ErrorMessage, TQXErrorNotification Notification,
-                 const TQXExceptClass *AExceptClass, const TQXErrorEvent &OnError) {
+                 const TQXExceptClass *exceptClass, const TQXErrorEvent &OnError) {
   bool Continue = Notification == nMessageContinue || Notification == nContinue;
   if (Notification != nAbort && Notification != nContinue) {
     const QString message = ErrorMessage.left(MaxMessageLength);
     if (const auto service = DialogService())
-      ShowError(*service, Sender, message, Notification, AExceptClass, OnError, Continue);
+      ShowError(*service, Sender, message, Notification, exceptClass, OnError, Continue);
     else
       WriteToStandardError(message);
   }

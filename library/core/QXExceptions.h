@@ -8,19 +8,19 @@
 // Base of the platform-level exceptions (the original's Exception).
 class Exception : public std::exception {
 public:
-  explicit Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+  explicit Exception(QString message) : m_Message(std::move(message)), m_Utf8(m_Message.toUtf8()) {}
   ~Exception() override = default;
 
-  const QString &Message() const { return m_message; }
+  const QString &Message() const { return m_Message; }
   void SetMessage(const QString &message) {
-    m_message = message;
-    m_utf8 = message.toUtf8();
+    m_Message = message;
+    m_Utf8 = message.toUtf8();
   }
-  const char *what() const noexcept override { return m_utf8.constData(); }
+  const char *what() const noexcept override { return m_Utf8.constData(); }
 
 private:
-  QString m_message;
-  QByteArray m_utf8;
+  QString m_Message;
+  QByteArray m_Utf8;
 };
 
 // The silent abort: ends an operation without showing anything to the operator.

@@ -100,7 +100,7 @@ QString FileTypeText(quint32 fileType, quint32 fileSubtype) {
   return result;
 }
 
-TQXFileInfo::TQXFileInfo(TQXComponent *AOwner) : TQXComponent(AOwner), m_FileName(ProgramFileName()) {
+TQXFileInfo::TQXFileInfo(TQXComponent *owner) : TQXComponent(owner), m_FileName(ProgramFileName()) {
   LoadVersionInfo();
 }
 

@@ -14,7 +14,7 @@ QString FileTypeText(quint32 fileType, quint32 fileSubtype);
 class TQXFileInfo : public TQXComponent {
   QX_DECLARE_CLASS(TQXFileInfo, TQXComponent)
 public:
-  explicit TQXFileInfo(TQXComponent *AOwner = nullptr);
+  explicit TQXFileInfo(TQXComponent *owner = nullptr);
 
   QString FileName() const;
   // Takes only a different name of an existing file and loads its resource;

@@ -37,24 +37,24 @@ TFormatSettings RegionalFormatSettings();
 
 class TFormatArg {
 public:
-  TFormatArg(int v) : m_value(int64_t(v)) {}
-  TFormatArg(long v) : m_value(int64_t(v)) {}
-  TFormatArg(long long v) : m_value(int64_t(v)) {}
-  TFormatArg(unsigned v) : m_value(uint64_t(v)) {}
-  TFormatArg(unsigned long v) : m_value(uint64_t(v)) {}
-  TFormatArg(unsigned long long v) : m_value(uint64_t(v)) {}
-  TFormatArg(bool v) : m_value(int64_t(v)) {}
-  TFormatArg(double v) : m_value(v) {}
-  TFormatArg(Currency v) : m_value(v) {}
-  TFormatArg(const QString &v) : m_value(v) {}
-  TFormatArg(const char *v) : m_value(QString::fromUtf8(v)) {}
-  TFormatArg(QChar v) : m_value(QString(v)) {}
+  TFormatArg(int v) : m_Value(int64_t(v)) {}
+  TFormatArg(long v) : m_Value(int64_t(v)) {}
+  TFormatArg(long long v) : m_Value(int64_t(v)) {}
+  TFormatArg(unsigned v) : m_Value(uint64_t(v)) {}
+  TFormatArg(unsigned long v) : m_Value(uint64_t(v)) {}
+  TFormatArg(unsigned long long v) : m_Value(uint64_t(v)) {}
+  TFormatArg(bool v) : m_Value(int64_t(v)) {}
+  TFormatArg(double v) : m_Value(v) {}
+  TFormatArg(Currency v) : m_Value(v) {}
+  TFormatArg(const QString &v) : m_Value(v) {}
+  TFormatArg(const char *v) : m_Value(QString::fromUtf8(v)) {}
+  TFormatArg(QChar v) : m_Value(QString(v)) {}
 
   using Value = std::variant<int64_t, uint64_t, double, Currency, QString>;
-  const Value &value() const { return m_value; }
+  const Value &value() const { return m_Value; }
 
 private:
-  Value m_value;
+  Value m_Value;
 };
 
 QString Format(const QString &format, std::initializer_list<TFormatArg> args,

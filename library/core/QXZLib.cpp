@@ -34,8 +34,8 @@ uInt Piece(qint64 count) {
 // --- TCustomZStream ---
 
 TCustomZStream::TCustomZStream(QIODevice *stream, TDirection direction)
-    : m_stream(stream), m_direction(direction), m_streamPos(stream->pos()),
-      m_buffer(std::make_unique_for_overwrite<Bytef[]>(ZStreamBufferSize)) {
+    : m_Stream(stream), m_Direction(direction), m_StreamPos(stream->pos()),
+      m_Buffer(std::make_unique_for_overwrite<Bytef[]>(ZStreamBufferSize)) {
   open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -46,7 +46,7 @@ bool TCustomZStream::seek(qint64 pos) {
 }
 
 void TCustomZStream::Fail(const QString &message) const {
-  if (m_direction == TDirection::Compression)
+  if (m_Direction == TDirection::Compression)
     throw EZCompressionError(message);
   throw EZDecompressionError(message);
 }
@@ -66,12 +66,12 @@ int TCustomZStream::Check(int result) const {
 }
 
 void TCustomZStream::RestoreStreamPosition() {
-  if (m_stream->pos() != m_streamPos && !m_stream->seek(m_streamPos))
+  if (m_Stream->pos() != m_StreamPos && !m_Stream->seek(m_StreamPos))
     RaiseZLibError(Z_ERRNO);
 }
 
 void TCustomZStream::RecordStreamPosition() {
-  m_streamPos = m_stream->pos();
+  m_StreamPos = m_Stream->pos();
 }
 
 void TCustomZStream::Progress() {
@@ -84,7 +84,7 @@ void TCustomZStream::Progress() {
 TZCompressionStream::TZCompressionStream(QIODevice *Dest, TZCompressionLevel Level)
     : TCustomZStream(Dest, TDirection::Compression) {
   ResetOutput();
-  Check(deflateInit(&m_zstream, ZLibLevel(Level)));
+  Check(deflateInit(&m_ZStream, ZLibLevel(Level)));
 }
 
 TZCompressionStream::TZCompressionStream(TZCompressionLevel Level, QIODevice *Dest)
@@ -96,32 +96,32 @@ TZCompressionStream::~TZCompressionStream() {
   } catch (...) {
     // A destructor must not raise; Finish reports the error to those who ask.
   }
-  deflateEnd(&m_zstream);
+  deflateEnd(&m_ZStream);
 }
 
 void TZCompressionStream::ResetOutput() {
-  m_zstream.next_out = m_buffer.get();
-  m_zstream.avail_out = ZStreamBufferSize;
+  m_ZStream.next_out = m_Buffer.get();
+  m_ZStream.avail_out = ZStreamBufferSize;
 }
 
 void TZCompressionStream::WriteBuffer() {
-  const qint64 count = ZStreamBufferSize - m_zstream.avail_out;
-  if (count > 0 && m_stream->write(reinterpret_cast<const char *>(m_buffer.get()), count) != count)
+  const qint64 count = ZStreamBufferSize - m_ZStream.avail_out;
+  if (count > 0 && m_Stream->write(reinterpret_cast<const char *>(m_Buffer.get()), count) != count)
     RaiseZLibError(Z_ERRNO);
   ResetOutput();
 }
 
 qint64 TZCompressionStream::writeData(const char *data, qint64 maxSize) {
-  if (m_finished)
+  if (m_Finished)
     RaiseInvalidOperation();
   RestoreStreamPosition();
   for (qint64 done = 0; done < maxSize;) {
     const uInt piece = Piece(maxSize - done);
-    m_zstream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + done));
-    m_zstream.avail_in = piece;
-    while (m_zstream.avail_in > 0) {
-      Check(deflate(&m_zstream, Z_NO_FLUSH));
-      if (m_zstream.avail_out == 0) {
+    m_ZStream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + done));
+    m_ZStream.avail_in = piece;
+    while (m_ZStream.avail_in > 0) {
+      Check(deflate(&m_ZStream, Z_NO_FLUSH));
+      if (m_ZStream.avail_out == 0) {
         WriteBuffer();
         RecordStreamPosition();
         Progress();
@@ -133,13 +133,13 @@ qint64 TZCompressionStream::writeData(const char *data, qint64 maxSize) {
 }
 
 void TZCompressionStream::Finish() {
-  if (m_finished)
+  if (m_Finished)
     return;
-  m_finished = true;
-  m_zstream.next_in = nullptr;
-  m_zstream.avail_in = 0;
+  m_Finished = true;
+  m_ZStream.next_in = nullptr;
+  m_ZStream.avail_in = 0;
   RestoreStreamPosition();
-  while (Check(deflate(&m_zstream, Z_FINISH)) != Z_STREAM_END)
+  while (Check(deflate(&m_ZStream, Z_FINISH)) != Z_STREAM_END)
     WriteBuffer();
   WriteBuffer();
   RecordStreamPosition();
@@ -161,31 +161,31 @@ qint64 TZCompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
 }
 
 qint64 TZCompressionStream::pos() const {
-  return qint64(m_zstream.total_in);
+  return qint64(m_ZStream.total_in);
 }
 
 // --- TZDecompressionStream ---
 
 TZDecompressionStream::TZDecompressionStream(QIODevice *Source)
     : TCustomZStream(Source, TDirection::Decompression) {
-  m_zstream.next_in = m_buffer.get();
-  m_zstream.avail_in = 0;
-  Check(inflateInit(&m_zstream));
+  m_ZStream.next_in = m_Buffer.get();
+  m_ZStream.avail_in = 0;
+  Check(inflateInit(&m_ZStream));
 }
 
 TZDecompressionStream::~TZDecompressionStream() {
-  inflateEnd(&m_zstream);
+  inflateEnd(&m_ZStream);
 }
 
 void TZDecompressionStream::FillInput() {
-  const qint64 count = m_stream->read(reinterpret_cast<char *>(m_buffer.get()), ZStreamBufferSize);
+  const qint64 count = m_Stream->read(reinterpret_cast<char *>(m_Buffer.get()), ZStreamBufferSize);
   if (count < 0)
     RaiseZLibError(Z_ERRNO);
   // A source that ends before the stream end holds damaged data.
   if (count == 0)
     RaiseZLibError(Z_DATA_ERROR);
-  m_zstream.next_in = m_buffer.get();
-  m_zstream.avail_in = uInt(count);
+  m_ZStream.next_in = m_Buffer.get();
+  m_ZStream.avail_in = uInt(count);
   RecordStreamPosition();
   Progress();
 }
@@ -193,24 +193,24 @@ void TZDecompressionStream::FillInput() {
 qint64 TZDecompressionStream::Inflate(char *data, qint64 count) {
   RestoreStreamPosition();
   qint64 done = 0;
-  while (done < count && !m_streamEnd) {
-    if (m_zstream.avail_in == 0)
+  while (done < count && !m_StreamEnd) {
+    if (m_ZStream.avail_in == 0)
       FillInput();
     const uInt room = Piece(count - done);
-    m_zstream.next_out = reinterpret_cast<Bytef *>(data + done);
-    m_zstream.avail_out = room;
-    int result = inflate(&m_zstream, Z_NO_FLUSH);
+    m_ZStream.next_out = reinterpret_cast<Bytef *>(data + done);
+    m_ZStream.avail_out = room;
+    int result = inflate(&m_ZStream, Z_NO_FLUSH);
     if (result == Z_NEED_DICT)
       result = Z_DATA_ERROR;
-    m_streamEnd = Check(result) == Z_STREAM_END;
-    done += room - m_zstream.avail_out;
+    m_StreamEnd = Check(result) == Z_STREAM_END;
+    done += room - m_ZStream.avail_out;
   }
   // Leave the source just after the compressed data.
-  if (m_streamEnd && m_zstream.avail_in > 0) {
-    if (!m_stream->seek(m_stream->pos() - m_zstream.avail_in))
+  if (m_StreamEnd && m_ZStream.avail_in > 0) {
+    if (!m_Stream->seek(m_Stream->pos() - m_ZStream.avail_in))
       RaiseZLibError(Z_ERRNO);
     RecordStreamPosition();
-    m_zstream.avail_in = 0;
+    m_ZStream.avail_in = 0;
   }
   return done;
 }
@@ -235,11 +235,11 @@ qint64 TZDecompressionStream::writeData(const char *, qint64) {
 
 qint64 TZDecompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
   if (Origin == TSeekOrigin::soBeginning && Offset == 0) {
-    Check(inflateReset(&m_zstream));
-    m_zstream.next_in = m_buffer.get();
-    m_zstream.avail_in = 0;
-    m_streamEnd = false;
-    if (!m_stream->seek(0))
+    Check(inflateReset(&m_ZStream));
+    m_ZStream.next_in = m_Buffer.get();
+    m_ZStream.avail_in = 0;
+    m_StreamEnd = false;
+    if (!m_Stream->seek(0))
       RaiseZLibError(Z_ERRNO);
     RecordStreamPosition();
   } else if (Origin == TSeekOrigin::soCurrent && Offset >= 0) {
@@ -255,9 +255,9 @@ qint64 TZDecompressionStream::Seek(qint64 Offset, TSeekOrigin Origin) {
 }
 
 qint64 TZDecompressionStream::pos() const {
-  return qint64(m_zstream.total_out);
+  return qint64(m_ZStream.total_out);
 }
 
 bool TZDecompressionStream::atEnd() const {
-  return !isOpen() || m_streamEnd;
+  return !isOpen() || m_StreamEnd;
 }

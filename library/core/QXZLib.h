@@ -74,11 +74,11 @@ protected:
   void RecordStreamPosition();
   void Progress();
 
-  QIODevice *m_stream;
-  TDirection m_direction;
-  qint64 m_streamPos;
-  z_stream m_zstream{};
-  std::unique_ptr<Bytef[]> m_buffer;
+  QIODevice *m_Stream;
+  TDirection m_Direction;
+  qint64 m_StreamPos;
+  z_stream m_ZStream{};
+  std::unique_ptr<Bytef[]> m_Buffer;
 };
 
 class TZCompressionStream : public TCustomZStream {
@@ -107,7 +107,7 @@ private:
   void WriteBuffer();
   void ResetOutput();
 
-  bool m_finished = false;
+  bool m_Finished = false;
 };
 
 class TZDecompressionStream : public TCustomZStream {
@@ -133,5 +133,5 @@ private:
   void FillInput();
   void Skip(qint64 count);
 
-  bool m_streamEnd = false;
+  bool m_StreamEnd = false;
 };

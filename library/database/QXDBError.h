@@ -17,16 +17,16 @@ class EQXDatabaseError : public EQXException {
 public:
   explicit EQXDatabaseError(QString message, QString databaseText = QString(),
                             TDBFailure failure = TDBFailure::Other)
-      : EQXException(std::move(message)), m_databaseText(std::move(databaseText)), m_failure(failure) {}
+      : EQXException(std::move(message)), m_DatabaseText(std::move(databaseText)), m_Failure(failure) {}
 
   // The driver's or server's message, empty when the error is our own.
-  const QString &DatabaseText() const { return m_databaseText; }
-  TDBFailure Failure() const { return m_failure; }
+  const QString &DatabaseText() const { return m_DatabaseText; }
+  TDBFailure Failure() const { return m_Failure; }
   // The database cannot be used at all as it stands (locked, read-only, no
   // database, unreachable), as opposed to a statement that failed.
-  bool AccessFailure() const { return m_failure != TDBFailure::Other; }
+  bool AccessFailure() const { return m_Failure != TDBFailure::Other; }
 
 private:
-  QString m_databaseText;
-  TDBFailure m_failure;
+  QString m_DatabaseText;
+  TDBFailure m_Failure;
 };

@@ -91,9 +91,9 @@ QString UnscrambleLegacyDBPassword(const QString &scrambled) {
   return ScrambleLegacyDBPassword(scrambled);
 }
 
-TQXSPDBPassword::TQXSPDBPassword(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
-                                 QString ADefault)
-    : TQXSPString(AOwner, EncipheredPasswordValue, ACaption, AHint, std::move(ADefault)) {}
+TQXSPDBPassword::TQXSPDBPassword(TCustomQXSettings *owner, TResourceString caption, TResourceString hint,
+                                 QString defaultValue)
+    : TQXSPString(owner, EncipheredPasswordValue, caption, hint, std::move(defaultValue)) {}
 
 bool TQXSPDBPassword::Changed() const {
   if (TQXSPString::Changed())
@@ -133,11 +133,11 @@ void TQXSPDBPassword::DoSave() {
 
 // --- file name
 
-TQXSPDBFileName::TQXSPDBFileName(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
-                                 QString ADefault, bool AMustExist, QString AFilter, QString ADefaultExt,
-                                 bool ASaveDialog)
-    : TQXSPFileName(AOwner, QStringLiteral("FileName"), ACaption, AHint, std::move(ADefault), AMustExist,
-                    std::move(AFilter), std::move(ADefaultExt), ASaveDialog) {}
+TQXSPDBFileName::TQXSPDBFileName(TCustomQXSettings *owner, TResourceString caption, TResourceString hint,
+                                 QString defaultValue, bool mustExist, QString filter, QString defaultExt,
+                                 bool saveDialog)
+    : TQXSPFileName(owner, QStringLiteral("FileName"), caption, hint, std::move(defaultValue), mustExist,
+                    std::move(filter), std::move(defaultExt), saveDialog) {}
 
 void TQXSPDBFileName::DoLoad() {
   TAbstractQXSettingsStorage &storage = StorageOf(*this);
@@ -165,11 +165,10 @@ void TQXSPDBFileName::DoSave() {
 
 // --- database node
 
-TCustomQXSSDatabase::TCustomQXSSDatabase(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                                         TResourceString AHint, int AImageIndex,
-                                         TQXDBSettingsDefaults ADefaults)
-    : TCustomQXSubSettings(AParent, std::move(AName), ACaption, AHint, AImageIndex),
-      m_Defaults(std::move(ADefaults)) {}
+TCustomQXSSDatabase::TCustomQXSSDatabase(TCustomQXSettings *parent, QString name, TResourceString caption,
+                                         TResourceString hint, int imageIndex, TQXDBSettingsDefaults defaults)
+    : TCustomQXSubSettings(parent, std::move(name), caption, hint, imageIndex),
+      m_Defaults(std::move(defaults)) {}
 
 void TCustomQXSSDatabase::CreateProperties() {
   m_User =
@@ -239,11 +238,11 @@ QSqlDatabase TCustomQXSSDatabase::CreateConnection(const QString &connectionName
 
 // --- file database
 
-TCustomQXSSDBFile::TCustomQXSSDBFile(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                                     TResourceString AHint, int AImageIndex, TQXDBSettingsDefaults ADefaults,
-                                     TQXDBFileOptions AFile)
-    : TCustomQXSSDatabase(AParent, std::move(AName), ACaption, AHint, AImageIndex, std::move(ADefaults)),
-      m_File(std::move(AFile)) {}
+TCustomQXSSDBFile::TCustomQXSSDBFile(TCustomQXSettings *parent, QString name, TResourceString caption,
+                                     TResourceString hint, int imageIndex, TQXDBSettingsDefaults defaults,
+                                     TQXDBFileOptions file)
+    : TCustomQXSSDatabase(parent, std::move(name), caption, hint, imageIndex, std::move(defaults)),
+      m_File(std::move(file)) {}
 
 void TCustomQXSSDBFile::CreateProperties() {
   TCustomQXSSDatabase::CreateProperties();
@@ -276,13 +275,12 @@ TQXDBFileOptions WithFileDefaults(TQXDBFileOptions file) {
 }
 } // namespace
 
-TQXSSDBJet::TQXSSDBJet(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                       TResourceString AHint, int AImageIndex, TQXDBFileOptions AFile, bool ACreateOnLoad,
-                       QString ADefaultPassword)
-    : TCustomQXSSDBFile(AParent, std::move(AName), ACaption, AHint, AImageIndex,
-                        TQXDBSettingsDefaults{QString(), std::move(ADefaultPassword), 15, 30},
-                        WithFileDefaults(std::move(AFile))),
-      m_CreateOnLoad(ACreateOnLoad) {}
+TQXSSDBJet::TQXSSDBJet(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+                       int imageIndex, TQXDBFileOptions file, bool createOnLoad, QString defaultPassword)
+    : TCustomQXSSDBFile(parent, std::move(name), caption, hint, imageIndex,
+                        TQXDBSettingsDefaults{QString(), std::move(defaultPassword), 15, 30},
+                        WithFileDefaults(std::move(file))),
+      m_CreateOnLoad(createOnLoad) {}
 
 void TQXSSDBJet::CreateProperties() {
   TCustomQXSSDBFile::CreateProperties();
@@ -297,10 +295,10 @@ void TQXSSDBJet::DoLoad() {
 
 // --- server database
 
-TQXSSDBServer::TQXSSDBServer(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                             TResourceString AHint, int AImageIndex, QString AApplicationName)
-    : TCustomQXSSDatabase(AParent, std::move(AName), ACaption, AHint, AImageIndex, TQXDBSettingsDefaults{}),
-      m_ApplicationName(std::move(AApplicationName)) {}
+TQXSSDBServer::TQXSSDBServer(TCustomQXSettings *parent, QString name, TResourceString caption,
+                             TResourceString hint, int imageIndex, QString applicationName)
+    : TCustomQXSSDatabase(parent, std::move(name), caption, hint, imageIndex, TQXDBSettingsDefaults{}),
+      m_ApplicationName(std::move(applicationName)) {}
 
 void TQXSSDBServer::CreateProperties() {
   m_Host = QXSettingsCreate<TQXSPString>(this, QStringLiteral("Host"), SHostCaption, SHostHint, QString());

@@ -19,8 +19,8 @@
 class TQXSPDBPassword : public TQXSPString {
   QX_DECLARE_CLASS(TQXSPDBPassword, TQXSPString)
 public:
-  TQXSPDBPassword(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
-                  QString ADefault);
+  TQXSPDBPassword(TCustomQXSettings *owner, TResourceString caption, TResourceString hint,
+                  QString defaultValue);
 
   // Also while a legacy value is still stored.
   bool Changed() const override;
@@ -46,8 +46,8 @@ QString UnscrambleLegacyDBPassword(const QString &scrambled);
 class TQXSPDBFileName : public TQXSPFileName {
   QX_DECLARE_CLASS(TQXSPDBFileName, TQXSPFileName)
 public:
-  TQXSPDBFileName(TCustomQXSettings *AOwner, TResourceString ACaption, TResourceString AHint,
-                  QString ADefault, bool AMustExist, QString AFilter, QString ADefaultExt, bool ASaveDialog);
+  TQXSPDBFileName(TCustomQXSettings *owner, TResourceString caption, TResourceString hint,
+                  QString defaultValue, bool mustExist, QString filter, QString defaultExt, bool saveDialog);
 
   // The stored name the loads since the last reset to the default refused
   // because its file does not exist (must-exist), while no later pass took
@@ -96,8 +96,8 @@ public:
   QSqlDatabase CreateConnection(const QString &connectionName);
 
 protected:
-  TCustomQXSSDatabase(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                      TResourceString AHint, int AImageIndex, TQXDBSettingsDefaults ADefaults);
+  TCustomQXSSDatabase(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+                      int imageIndex, TQXDBSettingsDefaults defaults);
   // UserID, EPassword, ConnectionTimeout, CommandTimeout; disabled and hidden.
   void CreateProperties() override;
   // Makes the four properties enabled and visible.
@@ -134,9 +134,8 @@ public:
   QString ConnectionString() const override;
 
 protected:
-  TCustomQXSSDBFile(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                    TResourceString AHint, int AImageIndex, TQXDBSettingsDefaults ADefaults,
-                    TQXDBFileOptions AFile);
+  TCustomQXSSDBFile(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+                    int imageIndex, TQXDBSettingsDefaults defaults, TQXDBFileOptions file);
   void CreateProperties() override;
 
 private:
@@ -149,9 +148,9 @@ class TQXSSDBJet : public TCustomQXSSDBFile {
   QX_DECLARE_CLASS(TQXSSDBJet, TCustomQXSSDBFile)
 public:
   // An empty user, time-outs of 15 s and 30 s; the database filter and
-  // extension when AFile gives none.
-  TQXSSDBJet(TCustomQXSettings *AParent, QString AName, TResourceString ACaption, TResourceString AHint,
-             int AImageIndex, TQXDBFileOptions AFile, bool ACreateOnLoad, QString ADefaultPassword = {});
+  // extension when file gives none.
+  TQXSSDBJet(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+             int imageIndex, TQXDBFileOptions file, bool createOnLoad, QString defaultPassword = {});
 
   bool CreateOnLoad() const { return m_CreateOnLoad; }
 
@@ -169,8 +168,8 @@ private:
 class TQXSSDBServer : public TCustomQXSSDatabase {
   QX_DECLARE_CLASS(TQXSSDBServer, TCustomQXSSDatabase)
 public:
-  TQXSSDBServer(TCustomQXSettings *AParent, QString AName, TResourceString ACaption, TResourceString AHint,
-                int AImageIndex, QString AApplicationName);
+  TQXSSDBServer(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+                int imageIndex, QString applicationName);
 
   TQXSPString *_Host() const { return m_Host; }
   TQXSPInteger *_Port() const { return m_Port; }

@@ -97,59 +97,59 @@ void BeginTransaction(QSqlDatabase &connection) {
 
 } // namespace
 
-TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_connection(std::move(connection)) {
-  if (OpenTransactions().contains(m_connection.connectionName()) ||
-      !m_connection.driver()->hasFeature(QSqlDriver::Transactions))
+TDBTransaction::TDBTransaction(QSqlDatabase connection) : m_Connection(std::move(connection)) {
+  if (OpenTransactions().contains(m_Connection.connectionName()) ||
+      !m_Connection.driver()->hasFeature(QSqlDriver::Transactions))
     return;
-  BeginTransaction(m_connection);
-  m_active = true;
-  OpenTransactions().insert(m_connection.connectionName());
+  BeginTransaction(m_Connection);
+  m_Active = true;
+  OpenTransactions().insert(m_Connection.connectionName());
 }
 
 TDBTransaction::TDBTransaction(QSqlDatabase connection, qint64 writeLockKey)
-    : m_connection(std::move(connection)) {
-  const TSQLDialect dialect = DialectOf(m_connection);
-  if (!OpenTransactions().contains(m_connection.connectionName())) {
+    : m_Connection(std::move(connection)) {
+  const TSQLDialect dialect = DialectOf(m_Connection);
+  if (!OpenTransactions().contains(m_Connection.connectionName())) {
     if (dialect == TSQLDialect::SQLite) {
       // Qt's transaction() is a deferred BEGIN: two such writers deadlock, and
       // SQLite then fails one of them at once instead of letting it wait.
-      ExecSQL(m_connection, QStringLiteral("BEGIN IMMEDIATE"));
+      ExecSQL(m_Connection, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-      BeginTransaction(m_connection);
+      BeginTransaction(m_Connection);
     }
-    m_active = true;
-    OpenTransactions().insert(m_connection.connectionName());
+    m_Active = true;
+    OpenTransactions().insert(m_Connection.connectionName());
   }
   if (dialect != TSQLDialect::PostgreSQL)
     return;
   try {
-    ExecSQL(m_connection, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {writeLockKey});
+    ExecSQL(m_Connection, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {writeLockKey});
   } catch (...) {
-    if (m_active) {
-      m_connection.rollback();
-      OpenTransactions().remove(m_connection.connectionName());
+    if (m_Active) {
+      m_Connection.rollback();
+      OpenTransactions().remove(m_Connection.connectionName());
     }
     throw;
   }
 }
 
 TDBTransaction::~TDBTransaction() {
-  if (m_active) {
-    m_connection.rollback();
-    OpenTransactions().remove(m_connection.connectionName());
+  if (m_Active) {
+    m_Connection.rollback();
+    OpenTransactions().remove(m_Connection.connectionName());
   }
 }
 
 void TDBTransaction::Commit() {
-  if (!m_active)
+  if (!m_Active)
     return;
-  m_active = false;
-  OpenTransactions().remove(m_connection.connectionName());
-  if (!m_connection.commit()) {
-    const QSqlError error = m_connection.lastError();
-    m_connection.rollback();
+  m_Active = false;
+  OpenTransactions().remove(m_Connection.connectionName());
+  if (!m_Connection.commit()) {
+    const QSqlError error = m_Connection.lastError();
+    m_Connection.rollback();
     throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
-                           FailureOf(DialectOf(m_connection), error));
+                           FailureOf(DialectOf(m_Connection), error));
   }
 }
 
@@ -178,29 +178,29 @@ qint64 PostgreSQLMilliseconds(const QString &text) {
 } // namespace
 
 TLockWaitLimit::TLockWaitLimit(QSqlDatabase connection, int milliseconds)
-    : m_connection(std::move(connection)) {
-  if (!m_connection.isOpen())
+    : m_Connection(std::move(connection)) {
+  if (!m_Connection.isOpen())
     return;
   const qint64 limit = std::max(milliseconds, 1);
-  if (DialectOf(m_connection) == TSQLDialect::SQLite) {
-    const QVariant current = QueryValue(m_connection, QStringLiteral("PRAGMA busy_timeout"));
+  if (DialectOf(m_Connection) == TSQLDialect::SQLite) {
+    const QVariant current = QueryValue(m_Connection, QStringLiteral("PRAGMA busy_timeout"));
     if (!current.isValid() || current.toLongLong() <= limit)
       return;
-    QueryValue(m_connection, QStringLiteral("PRAGMA busy_timeout = %1").arg(limit));
-    m_restore = QStringLiteral("PRAGMA busy_timeout = %1").arg(current.toLongLong());
+    QueryValue(m_Connection, QStringLiteral("PRAGMA busy_timeout = %1").arg(limit));
+    m_Restore = QStringLiteral("PRAGMA busy_timeout = %1").arg(current.toLongLong());
   } else {
-    const QVariant current = QueryValue(m_connection, QStringLiteral("SHOW statement_timeout"));
+    const QVariant current = QueryValue(m_Connection, QStringLiteral("SHOW statement_timeout"));
     const qint64 currentMs = PostgreSQLMilliseconds(current.toString());
     if (!current.isValid() || currentMs < 0 || (currentMs > 0 && currentMs <= limit))
       return;
-    QueryValue(m_connection, QStringLiteral("SET statement_timeout = %1").arg(limit));
-    m_restore = QStringLiteral("SET statement_timeout = %1").arg(currentMs);
+    QueryValue(m_Connection, QStringLiteral("SET statement_timeout = %1").arg(limit));
+    m_Restore = QStringLiteral("SET statement_timeout = %1").arg(currentMs);
   }
 }
 
 TLockWaitLimit::~TLockWaitLimit() {
-  if (!m_restore.isEmpty())
-    QueryValue(m_connection, m_restore);
+  if (!m_Restore.isEmpty())
+    QueryValue(m_Connection, m_Restore);
 }
 
 QVariant ParameterValue(TSQLDialect dialect, const QVariant &value) {

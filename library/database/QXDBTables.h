@@ -47,8 +47,8 @@ public:
   void Commit();
 
 private:
-  QSqlDatabase m_connection;
-  bool m_active = false;
+  QSqlDatabase m_Connection;
+  bool m_Active = false;
 };
 
 // Shortens the time a statement of the connection waits for a lock that
@@ -64,8 +64,8 @@ public:
   TLockWaitLimit &operator=(const TLockWaitLimit &) = delete;
 
 private:
-  QSqlDatabase m_connection;
-  QString m_restore; // the statement that sets the former time again; empty when unchanged
+  QSqlDatabase m_Connection;
+  QString m_Restore; // the statement that sets the former time again; empty when unchanged
 };
 
 // Runs one statement with positionally bound values (each through

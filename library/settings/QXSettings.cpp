@@ -45,7 +45,7 @@ bool QXSettingsAskingChildren() {
 
 // --- TAbstractQXSettings
 
-TAbstractQXSettings::TAbstractQXSettings(int AImageIndex) : m_ImageIndex(AImageIndex) {}
+TAbstractQXSettings::TAbstractQXSettings(int imageIndex) : m_ImageIndex(imageIndex) {}
 
 TAbstractQXSettings::~TAbstractQXSettings() {
   m_SubSettings.reset();
@@ -284,30 +284,30 @@ void TAbstractQXSettings::CheckUniqueName(const TAbstractQXSettingsObjectList &l
     throw EQXSettingsException(Format(SDuplicateName.Load(), {name}));
 }
 
-void TAbstractQXSettings::AddProperty(TCustomQXSettingsProperty *AProperty) {
+void TAbstractQXSettings::AddProperty(TCustomQXSettingsProperty *property) {
   TQXSettingsPropertyCollection &list = PropertyList();
-  if (list.IndexOf(AProperty) >= 0)
+  if (list.IndexOf(property) >= 0)
     return;
-  CheckUniqueName(list, AProperty->Name());
-  list.Add(AProperty);
+  CheckUniqueName(list, property->Name());
+  list.Add(property);
 }
 
-void TAbstractQXSettings::AddSettings(TAbstractQXSettings *ASettings) {
+void TAbstractQXSettings::AddSettings(TAbstractQXSettings *settings) {
   TQXSettingsCollection &list = ChildList();
-  if (list.IndexOf(ASettings) >= 0)
+  if (list.IndexOf(settings) >= 0)
     return;
-  CheckUniqueName(list, ASettings->Name());
-  list.Add(ASettings);
+  CheckUniqueName(list, settings->Name());
+  list.Add(settings);
 }
 
-void TAbstractQXSettings::RemoveProperty(TCustomQXSettingsProperty *AProperty) {
+void TAbstractQXSettings::RemoveProperty(TCustomQXSettingsProperty *property) {
   if (m_Properties)
-    m_Properties->Extract(AProperty);
+    m_Properties->Extract(property);
 }
 
-void TAbstractQXSettings::RemoveSettings(TAbstractQXSettings *ASettings) {
+void TAbstractQXSettings::RemoveSettings(TAbstractQXSettings *settings) {
   if (m_SubSettings)
-    m_SubSettings->Extract(ASettings);
+    m_SubSettings->Extract(settings);
 }
 
 // --- TCustomQXSettings
@@ -410,10 +410,10 @@ QString TCustomQXSettings::ItemName() const {
   return UpperNode() ? UpperNode()->ItemName() + QLatin1Char('_') + Name() : Name();
 }
 
-void TCustomQXSettings::AddSettings(TAbstractQXSettings *ASettings) {
-  if (!ASettings->InheritsFrom(TCustomQXSubSettings::ClassInfo()))
-    RaiseWrongClass(TCustomQXSubSettings::ClassInfo(), ASettings);
-  TAbstractQXSettings::AddSettings(ASettings);
+void TCustomQXSettings::AddSettings(TAbstractQXSettings *settings) {
+  if (!settings->InheritsFrom(TCustomQXSubSettings::ClassInfo()))
+    RaiseWrongClass(TCustomQXSubSettings::ClassInfo(), settings);
+  TAbstractQXSettings::AddSettings(settings);
 }
 
 void TCustomQXSettings::Assign(const TQXPersistentBase *Source) {
@@ -430,10 +430,10 @@ void TCustomQXSettings::Assign(const TQXPersistentBase *Source) {
 
 // --- TCustomQXSubSettings
 
-TCustomQXSubSettings::TCustomQXSubSettings(TCustomQXSettings *AParent, QString AName,
-                                           TResourceString ACaption, TResourceString AHint, int AImageIndex)
-    : TCustomQXSettings(AImageIndex), m_Parent(AParent), m_Name(std::move(AName)), m_Caption(ACaption),
-      m_Hint(AHint) {}
+TCustomQXSubSettings::TCustomQXSubSettings(TCustomQXSettings *parent, QString name, TResourceString caption,
+                                           TResourceString hint, int imageIndex)
+    : TCustomQXSettings(imageIndex), m_Parent(parent), m_Name(std::move(name)), m_Caption(caption),
+      m_Hint(hint) {}
 
 TCustomQXSubSettings::~TCustomQXSubSettings() {
   if (m_Parent)
@@ -501,7 +501,7 @@ void TCustomQXSubSettings::DoSaveDefaults() {
 
 // --- TQXAbstractSettings
 
-TQXAbstractSettings::TQXAbstractSettings(int AImageIndex) : TAbstractQXSettings(AImageIndex) {
+TQXAbstractSettings::TQXAbstractSettings(int imageIndex) : TAbstractQXSettings(imageIndex) {
   if (TQXSettingsServices *scope = QXService<TQXSettingsServices>())
     scope->RootCreated(this);
 }
@@ -540,10 +540,10 @@ bool TQXAbstractSettings::AnyChildVisible() const {
   return SubSettings() && SubSettings()->AnyVisible();
 }
 
-void TQXAbstractSettings::AddSettings(TAbstractQXSettings *ASettings) {
-  if (!ASettings->InheritsFrom(TAbstractQXSettingsDestination::ClassInfo()))
-    RaiseWrongClass(TAbstractQXSettingsDestination::ClassInfo(), ASettings);
-  TAbstractQXSettings::AddSettings(ASettings);
+void TQXAbstractSettings::AddSettings(TAbstractQXSettings *settings) {
+  if (!settings->InheritsFrom(TAbstractQXSettingsDestination::ClassInfo()))
+    RaiseWrongClass(TAbstractQXSettingsDestination::ClassInfo(), settings);
+  TAbstractQXSettings::AddSettings(settings);
 }
 
 void TQXAbstractSettings::AddProperty(TCustomQXSettingsProperty *) {

@@ -126,7 +126,7 @@ template <class T, class... Args> T *QXSettingsCreate(Args &&...args) {
 class TAbstractQXSettingsObjectList : public TQXPersistent {
   QX_DECLARE_CLASS(TAbstractQXSettingsObjectList, TQXPersistent)
 public:
-  explicit TAbstractQXSettingsObjectList(TAbstractQXSettings *AOwner);
+  explicit TAbstractQXSettingsObjectList(TAbstractQXSettings *owner);
   ~TAbstractQXSettingsObjectList() override;
 
   virtual bool Changed() const = 0;
@@ -192,14 +192,14 @@ protected:
 class TQXSettingsPropertyCollection : public TQXSettingsListOf<TCustomQXSettingsProperty> {
   QX_DECLARE_CLASS(TQXSettingsPropertyCollection, TAbstractQXSettingsObjectList)
 public:
-  explicit TQXSettingsPropertyCollection(TAbstractQXSettings *AOwner) : TQXSettingsListOf(AOwner) {}
+  explicit TQXSettingsPropertyCollection(TAbstractQXSettings *owner) : TQXSettingsListOf(owner) {}
 };
 
 // The child nodes of a node.
 class TQXSettingsCollection : public TQXSettingsListOf<TAbstractQXSettings> {
   QX_DECLARE_CLASS(TQXSettingsCollection, TAbstractQXSettingsObjectList)
 public:
-  explicit TQXSettingsCollection(TAbstractQXSettings *AOwner) : TQXSettingsListOf(AOwner) {}
+  explicit TQXSettingsCollection(TAbstractQXSettings *owner) : TQXSettingsListOf(owner) {}
 };
 
 // --- nodes
@@ -272,14 +272,14 @@ public:
 
   // Registration, called by the Init of properties and nodes. An object already
   // registered is ignored; another item of the same Name raises.
-  virtual void AddProperty(TCustomQXSettingsProperty *AProperty);
-  virtual void AddSettings(TAbstractQXSettings *ASettings);
+  virtual void AddProperty(TCustomQXSettingsProperty *property);
+  virtual void AddSettings(TAbstractQXSettings *settings);
   // Take the object out without freeing it.
-  virtual void RemoveProperty(TCustomQXSettingsProperty *AProperty);
-  virtual void RemoveSettings(TAbstractQXSettings *ASettings);
+  virtual void RemoveProperty(TCustomQXSettingsProperty *property);
+  virtual void RemoveSettings(TAbstractQXSettings *settings);
 
 protected:
-  explicit TAbstractQXSettings(int AImageIndex);
+  explicit TAbstractQXSettings(int imageIndex);
   void Init() override;
 
   // Every node class creates its properties and children here.
@@ -352,7 +352,7 @@ public:
   QString ItemName() const override;
 
   // Accepts only TCustomQXSubSettings.
-  void AddSettings(TAbstractQXSettings *ASettings) override;
+  void AddSettings(TAbstractQXSettings *settings) override;
   void Assign(const TQXPersistentBase *Source) override;
 
 protected:
@@ -400,8 +400,8 @@ public:
   void Assign(const TQXPersistentBase *Source) override;
 
 protected:
-  TCustomQXSubSettings(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                       TResourceString AHint, int AImageIndex = -1);
+  TCustomQXSubSettings(TCustomQXSettings *parent, QString name, TResourceString caption, TResourceString hint,
+                       int imageIndex = -1);
   // CreateProperties, then registration with the parent.
   void Init() override;
   void DoLoadDefaults() override;
@@ -439,9 +439,9 @@ public:
   bool AnyChildEnabled() const override;
   bool AnyChildVisible() const override;
   // Accepts only destinations.
-  void AddSettings(TAbstractQXSettings *ASettings) override;
+  void AddSettings(TAbstractQXSettings *settings) override;
   // Always raises: the root holds no properties.
-  void AddProperty(TCustomQXSettingsProperty *AProperty) override;
+  void AddProperty(TCustomQXSettingsProperty *property) override;
 
   // The first destination of the class, or null.
   TQXSDIniLocal *IniLocal() const;
@@ -456,7 +456,7 @@ public:
   TQXSDRegUser *RegUser() const;
 
 protected:
-  explicit TQXAbstractSettings(int AImageIndex = -1);
+  explicit TQXAbstractSettings(int imageIndex = -1);
   void DoLoadDefaults() override;
   void DoSaveDefaults() override;
 

@@ -7,8 +7,8 @@
 
 // --- TAbstractQXSettingsObjectList
 
-TAbstractQXSettingsObjectList::TAbstractQXSettingsObjectList(TAbstractQXSettings *AOwner)
-    : m_Owner(AOwner), m_List(QXCreate<TQXInterfacedObjectList>(true)) {
+TAbstractQXSettingsObjectList::TAbstractQXSettingsObjectList(TAbstractQXSettings *owner)
+    : m_Owner(owner), m_List(QXCreate<TQXInterfacedObjectList>(true)) {
   TQXSettingsTrace trace(*this, "Create");
 }
 

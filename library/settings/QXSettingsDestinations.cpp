@@ -88,8 +88,8 @@ private:
 
 // --- TAbstractQXSettingsDestination
 
-TAbstractQXSettingsDestination::TAbstractQXSettingsDestination(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSettings(AImageIndex), m_Owner(AOwner) {}
+TAbstractQXSettingsDestination::TAbstractQXSettingsDestination(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSettings(imageIndex), m_Owner(owner) {}
 
 TAbstractQXSettingsDestination::~TAbstractQXSettingsDestination() {
   if (m_Owner)
@@ -114,9 +114,9 @@ QString TAbstractQXSettingsDestination::StorePath() const {
 
 // --- TCustomQXSDRegistry
 
-TCustomQXSDRegistry::TCustomQXSDRegistry(TQXAbstractSettings *AOwner, const TQXSDRegistryLayout &ALayout,
-                                         int AImageIndex)
-    : TAbstractQXSettingsDestination(AOwner, AImageIndex), m_Layout(ALayout) {
+TCustomQXSDRegistry::TCustomQXSDRegistry(TQXAbstractSettings *owner, const TQXSDRegistryLayout &layout,
+                                         int imageIndex)
+    : TAbstractQXSettingsDestination(owner, imageIndex), m_Layout(layout) {
   SetLoadDefaultsRequest(true);
 }
 
@@ -189,18 +189,18 @@ void TCustomQXSDRegistry::DoSaveDefaults() {
   }
 }
 
-TQXSDRegUser::TQXSDRegUser(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegUserLayout, AImageIndex) {}
-TQXSDRegDefaultUser::TQXSDRegDefaultUser(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegDefaultUserLayout, AImageIndex) {}
-TQXSDRegLocal::TQXSDRegLocal(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegLocalLayout, AImageIndex) {}
-TQXSDRegAppDefaultUser::TQXSDRegAppDefaultUser(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegAppDefaultUserLayout, AImageIndex) {}
-TQXSDRegAppLocal::TQXSDRegAppLocal(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegAppLocalLayout, AImageIndex) {}
-TQXSDRegAppUser::TQXSDRegAppUser(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegAppUserLayout, AImageIndex) {}
+TQXSDRegUser::TQXSDRegUser(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegUserLayout, imageIndex) {}
+TQXSDRegDefaultUser::TQXSDRegDefaultUser(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegDefaultUserLayout, imageIndex) {}
+TQXSDRegLocal::TQXSDRegLocal(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegLocalLayout, imageIndex) {}
+TQXSDRegAppDefaultUser::TQXSDRegAppDefaultUser(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegAppDefaultUserLayout, imageIndex) {}
+TQXSDRegAppLocal::TQXSDRegAppLocal(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegAppLocalLayout, imageIndex) {}
+TQXSDRegAppUser::TQXSDRegAppUser(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegAppUserLayout, imageIndex) {}
 
 TAbstractQXSPSmartCardReader *TQXSDRegAppUser::SmartCardReader() {
   if (!m_SmartCardReader)
@@ -211,8 +211,8 @@ TAbstractQXSPSmartCardReader *TQXSDRegAppUser::SmartCardReader() {
 
 // --- TQXSDRegAppDatabases
 
-TQXSDRegAppDatabases::TQXSDRegAppDatabases(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDRegistry(AOwner, RegAppDatabasesLayout, AImageIndex) {
+TQXSDRegAppDatabases::TQXSDRegAppDatabases(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDRegistry(owner, RegAppDatabasesLayout, imageIndex) {
   SetSaveDefaultsRequest(true);
 }
 
@@ -234,9 +234,9 @@ void TQXSDRegAppDatabases::DoLoad() {
 
 // --- ini destinations
 
-TCustomQXSDIniFile::TCustomQXSDIniFile(TQXAbstractSettings *AOwner, const TQXSDIniFileLayout &ALayout,
-                                       int AImageIndex)
-    : TAbstractQXSettingsDestination(AOwner, AImageIndex), m_Layout(ALayout) {}
+TCustomQXSDIniFile::TCustomQXSDIniFile(TQXAbstractSettings *owner, const TQXSDIniFileLayout &layout,
+                                       int imageIndex)
+    : TAbstractQXSettingsDestination(owner, imageIndex), m_Layout(layout) {}
 
 QString TCustomQXSDIniFile::Name() const {
   return QString::fromLatin1(m_Layout.Name);
@@ -255,9 +255,9 @@ void TCustomQXSDIniFile::CreateStore() {
   m_Store = QXCreate<TQXSettingsIniFileStorage>(FileName());
 }
 
-TQXSDIniUserRoaming::TQXSDIniUserRoaming(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDIniFile(AOwner, IniUserRoamingLayout, AImageIndex) {}
-TQXSDIniUserLocal::TQXSDIniUserLocal(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDIniFile(AOwner, IniUserLocalLayout, AImageIndex) {}
-TQXSDIniLocal::TQXSDIniLocal(TQXAbstractSettings *AOwner, int AImageIndex)
-    : TCustomQXSDIniFile(AOwner, IniLocalLayout, AImageIndex) {}
+TQXSDIniUserRoaming::TQXSDIniUserRoaming(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDIniFile(owner, IniUserRoamingLayout, imageIndex) {}
+TQXSDIniUserLocal::TQXSDIniUserLocal(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDIniFile(owner, IniUserLocalLayout, imageIndex) {}
+TQXSDIniLocal::TQXSDIniLocal(TQXAbstractSettings *owner, int imageIndex)
+    : TCustomQXSDIniFile(owner, IniLocalLayout, imageIndex) {}

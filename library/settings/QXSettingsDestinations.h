@@ -24,7 +24,7 @@ public:
   QString StorePath() const override;
 
 protected:
-  explicit TAbstractQXSettingsDestination(TQXAbstractSettings *AOwner, int AImageIndex = -1);
+  explicit TAbstractQXSettingsDestination(TQXAbstractSettings *owner, int imageIndex = -1);
   // Creates the store, the destination's own properties, runs
   // CreateProperties and registers with the root.
   void Init() override;
@@ -66,7 +66,7 @@ public:
 
 protected:
   // Adds the request to load the defaults.
-  TCustomQXSDRegistry(TQXAbstractSettings *AOwner, const TQXSDRegistryLayout &ALayout, int AImageIndex);
+  TCustomQXSDRegistry(TQXAbstractSettings *owner, const TQXSDRegistryLayout &layout, int imageIndex);
   void CreateStore() override;
   void FreeStore() override { m_Store.reset(); }
   // Every key of the current root, the last first: the company's key wins.
@@ -87,7 +87,7 @@ private:
   class cls : public TCustomQXSDRegistry {                                                                   \
     QX_DECLARE_CLASS(cls, TCustomQXSDRegistry)                                                               \
   public:                                                                                                    \
-    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                         \
+    explicit cls(TQXAbstractSettings *owner, int imageIndex = -1);                                           \
   };
 
 // On the company keys: current user, new users ("\.DEFAULT"), the computer.
@@ -103,7 +103,7 @@ QX_REGISTRY_DESTINATION(TQXSDRegAppLocal)
 class TQXSDRegAppUser : public TCustomQXSDRegistry {
   QX_DECLARE_CLASS(TQXSDRegAppUser, TCustomQXSDRegistry)
 public:
-  explicit TQXSDRegAppUser(TQXAbstractSettings *AOwner, int AImageIndex = -1);
+  explicit TQXSDRegAppUser(TQXAbstractSettings *owner, int imageIndex = -1);
   // The card-reader choice, created once through SmartCardReaderPropertyClass; null without that class.
   TAbstractQXSPSmartCardReader *SmartCardReader();
 
@@ -119,7 +119,7 @@ private:
 class TQXSDRegAppDatabases : public TCustomQXSDRegistry {
   QX_DECLARE_CLASS(TQXSDRegAppDatabases, TCustomQXSDRegistry)
 public:
-  explicit TQXSDRegAppDatabases(TQXAbstractSettings *AOwner, int AImageIndex = -1);
+  explicit TQXSDRegAppDatabases(TQXAbstractSettings *owner, int imageIndex = -1);
   QString StorePath() const override { return m_StorePath; }
 
 protected:
@@ -151,7 +151,7 @@ public:
   TAbstractQXSettingsStorage *Storage() const override { return m_Store.get(); }
 
 protected:
-  TCustomQXSDIniFile(TQXAbstractSettings *AOwner, const TQXSDIniFileLayout &ALayout, int AImageIndex);
+  TCustomQXSDIniFile(TQXAbstractSettings *owner, const TQXSDIniFileLayout &layout, int imageIndex);
   void CreateStore() override;
   void FreeStore() override { m_Store.reset(); }
   void DoLoadDefaults() override {}
@@ -166,7 +166,7 @@ private:
   class cls : public TCustomQXSDIniFile {                                                                    \
     QX_DECLARE_CLASS(cls, TCustomQXSDIniFile)                                                                \
   public:                                                                                                    \
-    explicit cls(TQXAbstractSettings *AOwner, int AImageIndex = -1);                                         \
+    explicit cls(TQXAbstractSettings *owner, int imageIndex = -1);                                           \
   };
 
 // "UserRoaming.ini", "UserLocal.ini" and "Local.ini" in the roaming, local

@@ -11,12 +11,12 @@ const QString CountName = QStringLiteral("Count");
 
 // --- TQXSettingsPropertyList
 
-TQXSettingsPropertyList::TQXSettingsPropertyList(TCustomQXSettings *AParent, QString AName,
-                                                 TResourceString ACaption, TResourceString AHint,
-                                                 TQXSettingsListItemClass AItemClass,
-                                                 TQXSettingsListCountClass ACountPropertyClass)
-    : TCustomQXSubSettings(AParent, std::move(AName), ACaption, AHint), m_ItemClass(std::move(AItemClass)),
-      m_CountPropertyClass(std::move(ACountPropertyClass)) {}
+TQXSettingsPropertyList::TQXSettingsPropertyList(TCustomQXSettings *parent, QString name,
+                                                 TResourceString caption, TResourceString hint,
+                                                 TQXSettingsListItemClass itemClass,
+                                                 TQXSettingsListCountClass countPropertyClass)
+    : TCustomQXSubSettings(parent, std::move(name), caption, hint), m_ItemClass(std::move(itemClass)),
+      m_CountPropertyClass(std::move(countPropertyClass)) {}
 
 void TQXSettingsPropertyList::CreateProperties() {
   m_Count = m_CountPropertyClass ? m_CountPropertyClass(this)
@@ -108,8 +108,8 @@ void TQXSettingsPropertyList::DeleteUnstoredValues(TAbstractQXSettingsStorage &s
 
 // --- TAbstractQXSettingsPropertyListItem
 
-TAbstractQXSettingsPropertyListItem::TAbstractQXSettingsPropertyListItem(TQXSettingsPropertyList *AList)
-    : TCustomQXSubSettings(AList, QString(), {}, {}) {}
+TAbstractQXSettingsPropertyListItem::TAbstractQXSettingsPropertyListItem(TQXSettingsPropertyList *list)
+    : TCustomQXSubSettings(list, QString(), {}, {}) {}
 
 TQXSettingsPropertyList *TAbstractQXSettingsPropertyListItem::List() const {
   return dynamic_cast<TQXSettingsPropertyList *>(Parent());
@@ -138,8 +138,8 @@ TCustomQXSettingsProperty *TAbstractQXSettingsSimplePropertyListItem::Item() con
 
 // --- TQXSettingsPropertyListCount
 
-TQXSettingsPropertyListCount::TQXSettingsPropertyListCount(TQXSettingsPropertyList *AList)
-    : TCustomQXSettingsOrdinalProperty(AList, CountName, {}, {}) {
+TQXSettingsPropertyListCount::TQXSettingsPropertyListCount(TQXSettingsPropertyList *list)
+    : TCustomQXSettingsOrdinalProperty(list, CountName, {}, {}) {
   SetHidden(true);
 }
 

@@ -27,9 +27,9 @@ template <class T> TQXSettingsListItemClass QXSettingsListItemClass() {
 class TQXSettingsPropertyList : public TCustomQXSubSettings {
   QX_DECLARE_CLASS(TQXSettingsPropertyList, TCustomQXSubSettings)
 public:
-  TQXSettingsPropertyList(TCustomQXSettings *AParent, QString AName, TResourceString ACaption,
-                          TResourceString AHint, TQXSettingsListItemClass AItemClass,
-                          TQXSettingsListCountClass ACountPropertyClass = {});
+  TQXSettingsPropertyList(TCustomQXSettings *parent, QString name, TResourceString caption,
+                          TResourceString hint, TQXSettingsListItemClass itemClass,
+                          TQXSettingsListCountClass countPropertyClass = {});
 
   TQXSettingsPropertyListCount *_Count() const { return m_Count; }
   // The number of entries.
@@ -63,7 +63,7 @@ private:
 class TAbstractQXSettingsPropertyListItem : public TCustomQXSubSettings {
   QX_DECLARE_CLASS(TAbstractQXSettingsPropertyListItem, TCustomQXSubSettings)
 public:
-  explicit TAbstractQXSettingsPropertyListItem(TQXSettingsPropertyList *AList);
+  explicit TAbstractQXSettingsPropertyListItem(TQXSettingsPropertyList *list);
 
   TQXSettingsPropertyList *List() const;
   // Position among the list's children; -1 without a list.
@@ -85,7 +85,7 @@ public:
 class TQXSettingsPropertyListCount : public TCustomQXSettingsOrdinalProperty {
   QX_DECLARE_CLASS(TQXSettingsPropertyListCount, TCustomQXSettingsOrdinalProperty)
 public:
-  explicit TQXSettingsPropertyListCount(TQXSettingsPropertyList *AList);
+  explicit TQXSettingsPropertyListCount(TQXSettingsPropertyList *list);
 
   TQXSettingsPropertyList *List() const;
   qint32 Value() const;

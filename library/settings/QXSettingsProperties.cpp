@@ -106,11 +106,10 @@ TQXSmartCardReaderPropertyClass SmartCardReaderPropertyClass() {
 
 // --- TCustomQXSettingsProperty
 
-TCustomQXSettingsProperty::TCustomQXSettingsProperty(TCustomQXSettings *AOwner, QString AName,
-                                                     TResourceString ACaption, TResourceString AHint,
-                                                     int AImageIndex)
-    : m_Owner(AOwner), m_Name(std::move(AName)), m_Caption(ACaption), m_Hint(AHint),
-      m_ImageIndex(AImageIndex) {}
+TCustomQXSettingsProperty::TCustomQXSettingsProperty(TCustomQXSettings *owner, QString name,
+                                                     TResourceString caption, TResourceString hint,
+                                                     int imageIndex)
+    : m_Owner(owner), m_Name(std::move(name)), m_Caption(caption), m_Hint(hint), m_ImageIndex(imageIndex) {}
 
 TCustomQXSettingsProperty::~TCustomQXSettingsProperty() {
   if (m_Owner)
@@ -233,14 +232,14 @@ TAbstractQXSettingsStorage *TCustomQXSettingsProperty::Storage() const {
   return m_Owner ? m_Owner->Storage() : nullptr;
 }
 
-void TCustomQXSettingsProperty::SetEditFrameClass(const TQXClassInfo &AClass) {
-  for (const TQXClassInfo *info = &AClass; info; info = info->Parent)
+void TCustomQXSettingsProperty::SetEditFrameClass(const TQXClassInfo &classRef) {
+  for (const TQXClassInfo *info = &classRef; info; info = info->Parent)
     if (qstrcmp(info->Name, EditFrameBaseClass) == 0) {
-      m_EditFrameClass = AClass.ClassName();
+      m_EditFrameClass = classRef.ClassName();
       return;
     }
   throw EQXSettingsException(
-      Format(SNotDerived.Load(), {AClass.ClassName(), QString::fromLatin1(EditFrameBaseClass)}));
+      Format(SNotDerived.Load(), {classRef.ClassName(), QString::fromLatin1(EditFrameBaseClass)}));
 }
 
 QString TCustomQXSettingsProperty::ValueName(qint64 Ordinal) const {
@@ -521,10 +520,10 @@ void TCustomQXSettingsEnumProperty::SelectChoice(const TSelectChoice &callback) 
 
 // --- TQXSPInteger
 
-TQXSPInteger::TQXSPInteger(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                           TResourceString AHint, qint32 ADefault)
-    : TCustomQXSettingsOrdinalProperty(AOwner, std::move(AName), ACaption, AHint), m_Value(ADefault),
-      m_DefaultValue(ADefault) {}
+TQXSPInteger::TQXSPInteger(TCustomQXSettings *owner, QString name, TResourceString caption,
+                           TResourceString hint, qint32 defaultValue)
+    : TCustomQXSettingsOrdinalProperty(owner, std::move(name), caption, hint), m_Value(defaultValue),
+      m_DefaultValue(defaultValue) {}
 
 void TQXSPInteger::SetValue(qint32 value) {
   if (value == m_Value)
@@ -558,10 +557,10 @@ void TQXSPInteger::Assign(const TQXPersistentBase *Source) {
 
 // --- TQXSPString
 
-TQXSPString::TQXSPString(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                         TResourceString AHint, QString ADefault)
-    : TCustomQXSettingsProperty(AOwner, std::move(AName), ACaption, AHint), m_Value(ADefault),
-      m_DefaultValue(std::move(ADefault)) {}
+TQXSPString::TQXSPString(TCustomQXSettings *owner, QString name, TResourceString caption,
+                         TResourceString hint, QString defaultValue)
+    : TCustomQXSettingsProperty(owner, std::move(name), caption, hint), m_Value(defaultValue),
+      m_DefaultValue(std::move(defaultValue)) {}
 
 void TQXSPString::SetValue(const QString &value) {
   AssignValue(value);
@@ -606,9 +605,9 @@ void TQXSPString::DoSave() {
 
 // --- TQXSPBinaryString
 
-TQXSPBinaryString::TQXSPBinaryString(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                                     TResourceString AHint, const QByteArray &ADefault)
-    : TQXSPString(AOwner, std::move(AName), ACaption, AHint, QString::fromLatin1(ADefault)) {
+TQXSPBinaryString::TQXSPBinaryString(TCustomQXSettings *owner, QString name, TResourceString caption,
+                                     TResourceString hint, const QByteArray &defaultValue)
+    : TQXSPString(owner, std::move(name), caption, hint, QString::fromLatin1(defaultValue)) {
   SetHidden(true);
 }
 
@@ -629,10 +628,10 @@ void TQXSPBinaryString::DoSave() {
 
 // --- TQXSPFolder
 
-TQXSPFolder::TQXSPFolder(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                         TResourceString AHint, QString ADefault, bool AMustExist, bool AAutoCreate)
-    : TQXSPString(AOwner, std::move(AName), ACaption, AHint, WithoutTrailingDelimiter(std::move(ADefault))),
-      m_MustExist(AMustExist), m_AutoCreate(AAutoCreate) {}
+TQXSPFolder::TQXSPFolder(TCustomQXSettings *owner, QString name, TResourceString caption,
+                         TResourceString hint, QString defaultValue, bool mustExist, bool autoCreate)
+    : TQXSPString(owner, std::move(name), caption, hint, WithoutTrailingDelimiter(std::move(defaultValue))),
+      m_MustExist(mustExist), m_AutoCreate(autoCreate) {}
 
 void TQXSPFolder::SetValue(const QString &value) {
   if (MustExist() && (value.isEmpty() || !QFileInfo(value).isDir()))
@@ -653,11 +652,11 @@ void TQXSPFolder::LoadDefault() {
 
 // --- TQXSPFileName
 
-TQXSPFileName::TQXSPFileName(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                             TResourceString AHint, QString ADefault, bool AMustExist, QString AFilter,
-                             QString ADefaultExt, bool ASaveDialog)
-    : TQXSPFolder(AOwner, std::move(AName), ACaption, AHint, std::move(ADefault), AMustExist, false),
-      m_Filter(std::move(AFilter)), m_DefaultExt(std::move(ADefaultExt)), m_SaveDialog(ASaveDialog) {}
+TQXSPFileName::TQXSPFileName(TCustomQXSettings *owner, QString name, TResourceString caption,
+                             TResourceString hint, QString defaultValue, bool mustExist, QString filter,
+                             QString defaultExt, bool saveDialog)
+    : TQXSPFolder(owner, std::move(name), caption, hint, std::move(defaultValue), mustExist, false),
+      m_Filter(std::move(filter)), m_DefaultExt(std::move(defaultExt)), m_SaveDialog(saveDialog) {}
 
 void TQXSPFileName::SetValue(const QString &value) {
   if (MustExist() && (value.isEmpty() || !QFileInfo(value).isFile()))
@@ -671,9 +670,9 @@ QString GUIDToRegistryText(const QUuid &guid) {
   return guid.toString(QUuid::WithBraces).toUpper();
 }
 
-TQXSPGUID::TQXSPGUID(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                     TResourceString AHint, const QUuid &ADefault)
-    : TQXSPString(AOwner, std::move(AName), ACaption, AHint, GUIDToRegistryText(ADefault)) {}
+TQXSPGUID::TQXSPGUID(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+                     const QUuid &defaultValue)
+    : TQXSPString(owner, std::move(name), caption, hint, GUIDToRegistryText(defaultValue)) {}
 
 QUuid TQXSPGUID::AsGUID() const {
   return QUuid::fromString(Value());

@@ -118,7 +118,7 @@ public:
   // The name of the editor frame class that edits the property.
   QString EditFrameClass() const { return m_EditFrameClass; }
   // EQXSettingsException unless the class descends from TCustomQXSettingsPropertyEditFrame.
-  void SetEditFrameClass(const TQXClassInfo &AClass);
+  void SetEditFrameClass(const TQXClassInfo &classRef);
   virtual QString DefaultEditFrameClass() const = 0;
 
   using TChangeEvent = std::function<void(TCustomQXSettingsProperty *Sender)>;
@@ -159,8 +159,8 @@ public:
   virtual void DoChange();
 
 protected:
-  TCustomQXSettingsProperty(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption,
-                            TResourceString AHint, int AImageIndex = -1);
+  TCustomQXSettingsProperty(TCustomQXSettings *owner, QString name, TResourceString caption,
+                            TResourceString hint, int imageIndex = -1);
   // Registers the property with its owner.
   void Init() override;
 
@@ -224,8 +224,8 @@ protected:
 class TQXSPInteger : public TCustomQXSettingsOrdinalProperty {
   QX_DECLARE_CLASS(TQXSPInteger, TCustomQXSettingsOrdinalProperty)
 public:
-  TQXSPInteger(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-               qint32 ADefault);
+  TQXSPInteger(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+               qint32 defaultValue);
 
   virtual qint32 DefaultValue() const { return m_DefaultValue; }
   virtual QString DisplayFormat() const { return m_DisplayFormat; }
@@ -253,8 +253,8 @@ private:
 class TQXSPString : public TCustomQXSettingsProperty {
   QX_DECLARE_CLASS(TQXSPString, TCustomQXSettingsProperty)
 public:
-  TQXSPString(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-              QString ADefault);
+  TQXSPString(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+              QString defaultValue);
 
   virtual QString DefaultValue() const { return m_DefaultValue; }
   virtual int MaxLength() const { return m_MaxLength; }
@@ -290,8 +290,8 @@ private:
 class TQXSPBinaryString : public TQXSPString {
   QX_DECLARE_CLASS(TQXSPBinaryString, TQXSPString)
 public:
-  TQXSPBinaryString(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-                    const QByteArray &ADefault);
+  TQXSPBinaryString(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+                    const QByteArray &defaultValue);
 
   QByteArray Bytes() const { return Value().toLatin1(); }
   void SetBytes(const QByteArray &value) { SetValue(QString::fromLatin1(value)); }
@@ -309,8 +309,8 @@ protected:
 class TQXSPFolder : public TQXSPString {
   QX_DECLARE_CLASS(TQXSPFolder, TQXSPString)
 public:
-  TQXSPFolder(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-              QString ADefault, bool AMustExist, bool AAutoCreate);
+  TQXSPFolder(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+              QString defaultValue, bool mustExist, bool autoCreate);
 
   virtual bool AutoCreate() const { return m_AutoCreate; }
   virtual bool MustExist() const { return m_MustExist; }
@@ -334,8 +334,8 @@ private:
 class TQXSPFileName : public TQXSPFolder {
   QX_DECLARE_CLASS(TQXSPFileName, TQXSPFolder)
 public:
-  TQXSPFileName(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-                QString ADefault, bool AMustExist, QString AFilter, QString ADefaultExt, bool ASaveDialog);
+  TQXSPFileName(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+                QString defaultValue, bool mustExist, QString filter, QString defaultExt, bool saveDialog);
 
   virtual QString DefaultExt() const { return m_DefaultExt; }
   virtual QString Filter() const { return m_Filter; }
@@ -357,8 +357,8 @@ private:
 class TQXSPGUID : public TQXSPString {
   QX_DECLARE_CLASS(TQXSPGUID, TQXSPString)
 public:
-  TQXSPGUID(TCustomQXSettings *AOwner, QString AName, TResourceString ACaption, TResourceString AHint,
-            const QUuid &ADefault);
+  TQXSPGUID(TCustomQXSettings *owner, QString name, TResourceString caption, TResourceString hint,
+            const QUuid &defaultValue);
 
   // The null GUID when Value is no GUID.
   QUuid AsGUID() const;
@@ -377,7 +377,7 @@ protected:
 
 // Creates (with QXSettingsCreate) the reader-choice property of an owner.
 using TQXSmartCardReaderPropertyClass =
-    std::function<TAbstractQXSPSmartCardReader *(TCustomQXSettings *AOwner)>;
+    std::function<TAbstractQXSPSmartCardReader *(TCustomQXSettings *owner)>;
 // The class of the settings services (QXSettingsServices.h); empty without one.
 TQXSmartCardReaderPropertyClass SmartCardReaderPropertyClass();
 

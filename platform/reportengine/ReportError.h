@@ -10,10 +10,10 @@
 class EReportError : public std::runtime_error {
 public:
   explicit EReportError(const QString &message)
-      : std::runtime_error(message.toStdString()), m_message(message) {}
+      : std::runtime_error(message.toStdString()), m_Message(message) {}
 
-  const QString &Message() const { return m_message; }
+  const QString &Message() const { return m_Message; }
 
 private:
-  QString m_message;
+  QString m_Message;
 };

@@ -31,7 +31,7 @@ QString TCardReaderItem::DisplayName() const {
 
 // --- TCardReaderList
 
-TCardReaderList::TCardReaderList(bool AOwnsItems) : m_OwnsItems(AOwnsItems) {}
+TCardReaderList::TCardReaderList(bool ownsItems) : m_OwnsItems(ownsItems) {}
 
 TCardReaderList::~TCardReaderList() {
   Clear();
@@ -89,13 +89,13 @@ void TCardReaderSettings::SaveToRegistry(TRegistry &Registry) const {
 }
 
 std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateOfClass(const TQXClassInfo &Class,
-                                                                        TAbstractCardReaderItem *AReader) {
+                                                                        TAbstractCardReaderItem *reader) {
   auto settings = QXCreateAs<TCardReaderSettings>(Class);
-  settings->SetReader(AReader);
+  settings->SetReader(reader);
   return settings;
 }
 
-std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromStream(TAbstractCardReaderItem *AReader,
+std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromStream(TAbstractCardReaderItem *reader,
                                                                            QIODevice &Stream) {
   if (Stream.bytesAvailable() < 4)
     return nullptr;
@@ -104,12 +104,12 @@ std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromStream(TAbst
   const TQXClassInfo *info = FindClassByName(name);
   if (!info)
     throw EQXException(Format("Die Klasse %0:s ist nicht registriert", {name}));
-  auto settings = CreateOfClass(*info, AReader);
+  auto settings = CreateOfClass(*info, reader);
   settings->LoadFromStream(Stream);
   return settings;
 }
 
-std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromRegistry(TAbstractCardReaderItem *AReader,
+std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromRegistry(TAbstractCardReaderItem *reader,
                                                                              TRegistry &Registry) {
   const QString valueName = QString::fromLatin1(SmartCardReaderValueName);
   if (Registry.GetDataSize(valueName) <= 0)
@@ -117,5 +117,5 @@ std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromRegistry(TAb
   QByteArray bytes = Registry.ReadBinaryData(valueName);
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  return CreateFromStream(AReader, buffer);
+  return CreateFromStream(reader, buffer);
 }

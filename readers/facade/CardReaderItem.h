@@ -35,7 +35,7 @@ class TAbstractCardReaderItem : public TQXPersistent {
   QX_DECLARE_CLASS(TAbstractCardReaderItem, TQXPersistent)
 public:
   TQXPersistentBase *GetOwner() const { return m_Owner; }
-  void SetOwner(TQXPersistentBase *AOwner) { m_Owner = AOwner; }
+  void SetOwner(TQXPersistentBase *owner) { m_Owner = owner; }
 
   virtual QString GetName() = 0;
   virtual quint8 GetCapabilities() = 0;
@@ -81,7 +81,7 @@ class TCardReaderList : public TQXPersistent {
   QX_DECLARE_CLASS(TCardReaderList, TQXPersistent)
 public:
   TCardReaderList() : TCardReaderList(true) {}
-  explicit TCardReaderList(bool AOwnsItems);
+  explicit TCardReaderList(bool ownsItems);
   ~TCardReaderList() override;
 
   bool OwnsItems() const { return m_OwnsItems; }
@@ -114,7 +114,7 @@ class TCardReaderSettings : public TQXPersistent {
 public:
   TAbstractCardReaderItem *GetReader() const { return m_Reader; }
   TAbstractCardReaderItem *GetOwner() const { return m_Reader; }
-  void SetReader(TAbstractCardReaderItem *AReader) { m_Reader = AReader; }
+  void SetReader(TAbstractCardReaderItem *reader) { m_Reader = reader; }
 
   // A description of the device, shown in the reader information.
   virtual QString GetText() const = 0;
@@ -126,18 +126,18 @@ public:
   virtual void SaveToStream(QIODevice &Stream) const;
   void SaveToRegistry(TRegistry &Registry) const;
 
-  // A new settings object of the class with AReader as owner.
+  // A new settings object of the class with reader as owner.
   static std::unique_ptr<TCardReaderSettings> CreateOfClass(const TQXClassInfo &Class,
-                                                            TAbstractCardReaderItem *AReader);
+                                                            TAbstractCardReaderItem *reader);
   // Null when fewer than 4 bytes remain. A length or field beyond the end
   // raises ESmartCardError, a class name that is not registered (or no
   // settings class) EQXException.
-  static std::unique_ptr<TCardReaderSettings> CreateFromStream(TAbstractCardReaderItem *AReader,
+  static std::unique_ptr<TCardReaderSettings> CreateFromStream(TAbstractCardReaderItem *reader,
                                                                QIODevice &Stream);
   // From the value SmartCardReaderValueName of the open key; null when it is
   // missing or empty. Errors as CreateFromStream; a value of another type
   // raises ERegistryError.
-  static std::unique_ptr<TCardReaderSettings> CreateFromRegistry(TAbstractCardReaderItem *AReader,
+  static std::unique_ptr<TCardReaderSettings> CreateFromRegistry(TAbstractCardReaderItem *reader,
                                                                  TRegistry &Registry);
 
 private:

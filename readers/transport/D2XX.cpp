@@ -19,8 +19,8 @@ constexpr struct {
 
 } // namespace
 
-TCustomD2XX::TCustomD2XX(TQXComponent *AOwner, std::shared_ptr<IFtdiApi> api)
-    : TQXComponent(AOwner), m_Api(api ? std::move(api) : DefaultFtdiApi()) {}
+TCustomD2XX::TCustomD2XX(TQXComponent *owner, std::shared_ptr<IFtdiApi> api)
+    : TQXComponent(owner), m_Api(api ? std::move(api) : DefaultFtdiApi()) {}
 
 TCustomD2XX::~TCustomD2XX() {
   ReOpenPort(false);

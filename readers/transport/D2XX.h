@@ -45,8 +45,8 @@ enum class TNotifyError { neDialog, neEvent, neNone };
 enum TCommInSignal { cisCTS, cisDSR, cisRI, cisDCD };
 
 using TD2XXNotifyEvent = std::function<void(TObject *Sender)>;
-using TD2XXMessageEvent = std::function<void(TObject *Sender, const QByteArray &AMessage)>;
-using TD2XXSignalChangeEvent = std::function<void(TObject *Sender, TCommInSignal ASignal, bool ASignalState)>;
+using TD2XXMessageEvent = std::function<void(TObject *Sender, const QByteArray &message)>;
+using TD2XXSignalChangeEvent = std::function<void(TObject *Sender, TCommInSignal signal, bool signalState)>;
 
 class TD2XXEventThread;
 
@@ -56,7 +56,7 @@ public:
   static constexpr uint8_t XonChar = 17;
   static constexpr uint8_t XoffChar = 19;
 
-  explicit TCustomD2XX(TQXComponent *AOwner = nullptr, std::shared_ptr<ftdi::IFtdiApi> api = {});
+  explicit TCustomD2XX(TQXComponent *owner = nullptr, std::shared_ptr<ftdi::IFtdiApi> api = {});
   ~TCustomD2XX() override;
 
   static uint32_t BaudrateValue(TFTBaudrate value);

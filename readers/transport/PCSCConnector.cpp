@@ -41,8 +41,8 @@ bool Entered(DWORD oldState, DWORD newState, DWORD flag) {
 
 } // namespace
 
-TCustomPCSCConnector::TCustomPCSCConnector(TQXComponent *AOwner, std::shared_ptr<pcsc::IPcscApi> api)
-    : TQXComponent(AOwner), m_Api(std::move(api)) {
+TCustomPCSCConnector::TCustomPCSCConnector(TQXComponent *owner, std::shared_ptr<pcsc::IPcscApi> api)
+    : TQXComponent(owner), m_Api(std::move(api)) {
   ClearCardAttributes();
 }
 

@@ -37,7 +37,7 @@ public:
   // Attributes are read into a buffer of this size.
   static constexpr qsizetype AttributeBufferSize = 127;
 
-  explicit TCustomPCSCConnector(TQXComponent *AOwner = nullptr,
+  explicit TCustomPCSCConnector(TQXComponent *owner = nullptr,
                                 std::shared_ptr<pcsc::IPcscApi> api = pcsc::DefaultPcscApi());
   ~TCustomPCSCConnector() override;
 

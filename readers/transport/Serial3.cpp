@@ -65,8 +65,8 @@ bool WaitReady(int fd, short events, uint64_t deadline) {
 
 } // namespace
 
-TCustomSerial::TCustomSerial(TQXComponent *AOwner, std::shared_ptr<ISerialPortList> ports)
-    : TQXComponent(AOwner), m_Ports(ports ? std::move(ports) : std::make_shared<TSysfsSerialPortList>()) {
+TCustomSerial::TCustomSerial(TQXComponent *owner, std::shared_ptr<ISerialPortList> ports)
+    : TQXComponent(owner), m_Ports(ports ? std::move(ports) : std::make_shared<TSysfsSerialPortList>()) {
   ScanPorts();
 }
 
@@ -334,8 +334,8 @@ void TCustomSerial::StartEvents() {
   m_Thread->Start();
 }
 
-int TCustomSerial::OpenPortHandle(int APort) {
-  const QString device = m_Ports->DeviceName(APort);
+int TCustomSerial::OpenPortHandle(int port) {
+  const QString device = m_Ports->DeviceName(port);
   if (device.isEmpty()) {
     errno = ENOENT;
     return -1;

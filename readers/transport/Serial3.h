@@ -51,7 +51,7 @@ public:
   using TFTDIPorts = std::array<TFTDIPort, MaxPort + 1>;
 
   // Scans the ports of `ports` (the system's lines unless given).
-  explicit TCustomSerial(TQXComponent *AOwner = nullptr, std::shared_ptr<ISerialPortList> ports = {});
+  explicit TCustomSerial(TQXComponent *owner = nullptr, std::shared_ptr<ISerialPortList> ports = {});
   ~TCustomSerial() override;
 
   static bool IsValidBaudrate(int value);
@@ -135,7 +135,7 @@ public:
 
 protected:
   virtual void StartEvents();
-  virtual int OpenPortHandle(int APort);
+  virtual int OpenPortHandle(int port);
   virtual void ScanPorts();
 
 private:
