@@ -1,6 +1,7 @@
 // libFuzzer entry of one check (QX_FUZZ_CHECK): a fault aborts with its text.
 // The process works in private folders, as the test programs do.
 #include "FuzzChecks.h"
+#include "library/core/QXLibraryServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
                                        {"HOME", "home"}})
     SetPrivateFolder(root, variable, QString::fromLatin1(name));
   static QCoreApplication application(*argc, *argv);
+  // The library's services the checks use (loggers, folders, switches); kept
+  // to the end of the process, as libFuzzer ends it by exit().
+  static_cast<void>(new TQXLibraryServices);
   return 0;
 }
 
