@@ -200,22 +200,12 @@ TOptions ParseOptions(const QApplication &app) {
   if (options.Groups <= 0)
     throw EQXDatabaseError(QStringLiteral("--groups: not a count"));
 
-  const QString host = qEnvironmentVariable("QX_TEST_PGHOST");
-  const QString port = qEnvironmentVariable("QX_TEST_PGPORT");
-  const QString user = qEnvironmentVariable("QX_TEST_PGUSER");
-  const bool serverGiven = !host.isEmpty() && !port.isEmpty() && !user.isEmpty();
   const QString kind = parser.value(QStringLiteral("database")).toLower();
   if (!kind.isEmpty() && kind != QLatin1String("sqlite") && kind != QLatin1String("postgresql") &&
       kind != QLatin1String("both"))
     throw EQXDatabaseError(QStringLiteral("--database: sqlite, postgresql or both, not ") + kind);
   options.SQLite = kind != QLatin1String("postgresql");
-  if (kind == QLatin1String("postgresql") || kind == QLatin1String("both") ||
-      (kind.isEmpty() && serverGiven)) {
-    if (!serverGiven)
-      throw EQXDatabaseError(
-          QStringLiteral("PostgreSQL needs QX_TEST_PGHOST, QX_TEST_PGPORT and QX_TEST_PGUSER"));
-    options.Server = TServerAddress{host, port.toInt(), user};
-  }
+  options.Server = BenchServer(kind == QLatin1String("both") ? QStringLiteral("postgresql") : kind);
   return options;
 }
 

@@ -262,19 +262,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
   options.Appends = parser.value(QStringLiteral("appends")).toInt();
   if (options.Appends <= 0)
     throw EQXDatabaseError(QStringLiteral("--appends: not a count"));
-  const QString host = qEnvironmentVariable("QX_TEST_PGHOST");
-  const QString port = qEnvironmentVariable("QX_TEST_PGPORT");
-  const QString user = qEnvironmentVariable("QX_TEST_PGUSER");
-  const bool serverGiven = !host.isEmpty() && !port.isEmpty() && !user.isEmpty();
-  const QString kind = parser.value(QStringLiteral("database")).toLower();
-  if (kind == QLatin1String("postgresql") || (kind.isEmpty() && serverGiven)) {
-    if (!serverGiven)
-      throw EQXDatabaseError(
-          QStringLiteral("PostgreSQL needs QX_TEST_PGHOST, QX_TEST_PGPORT and QX_TEST_PGUSER"));
-    options.Server = TServerAddress{host, port.toInt(), user};
-  } else if (!kind.isEmpty() && kind != QLatin1String("sqlite")) {
-    throw EQXDatabaseError(QStringLiteral("--database: sqlite or postgresql, not ") + kind);
-  }
+  options.Server = BenchServer(parser.value(QStringLiteral("database")).toLower());
   return options;
 }
 

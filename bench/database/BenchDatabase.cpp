@@ -86,3 +86,19 @@ QString TBenchDatabase::Description() const {
   return QStringLiteral("%1 %2, %3")
       .arg(sqlite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"), version, m_place);
 }
+
+std::optional<TServerAddress> BenchServer(const QString &kind) {
+  const QString host = qEnvironmentVariable("QX_TEST_PGHOST");
+  const QString port = qEnvironmentVariable("QX_TEST_PGPORT");
+  const QString user = qEnvironmentVariable("QX_TEST_PGUSER");
+  const bool serverGiven = !host.isEmpty() && !port.isEmpty() && !user.isEmpty();
+  if (kind == QLatin1String("postgresql") || (kind.isEmpty() && serverGiven)) {
+    if (!serverGiven)
+      throw EQXDatabaseError(
+          QStringLiteral("PostgreSQL needs QX_TEST_PGHOST, QX_TEST_PGPORT and QX_TEST_PGUSER"));
+    return TServerAddress{host, port.toInt(), user};
+  }
+  if (!kind.isEmpty() && kind != QLatin1String("sqlite"))
+    throw EQXDatabaseError(QStringLiteral("--database: sqlite or postgresql, not ") + kind);
+  return std::nullopt;
+}

@@ -7,12 +7,19 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 struct TServerAddress {
   QString Host;
   int Port = 5432;
   QString User;
 };
+
+// The server a run works on for --database KIND: "postgresql" asks for the
+// server the test command names (QX_TEST_PGHOST, QX_TEST_PGPORT,
+// QX_TEST_PGUSER), "sqlite" for none, no kind for that server where one is
+// named. Raises EQXDatabaseError on another kind or a missing server.
+std::optional<TServerAddress> BenchServer(const QString &kind);
 
 class TBenchDatabase {
 public:
