@@ -4,6 +4,7 @@
 #include "app/controller/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXNumEdit.h"
 
@@ -13,6 +14,22 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+
+namespace {
+
+constexpr const char *Unit = "SimpleVorlan";
+
+QX_RESOURCESTRING(SAmountNoNumber, Unit, "Der eingestellte Ladebetrag %s ist keine gültige Zahl.");
+QX_RESOURCESTRING(SAmountNotWhole, Unit,
+                  "Der eingestellte Ladebetrag %s ist ungültig: Es können nur ganze Beträge geladen werden.");
+QX_RESOURCESTRING(SAmountBelowMin, Unit,
+                  "Der eingestellte Ladebetrag %0:s ist zu klein: Der Ladebetrag muss zwischen %1:f und %2:f "
+                  "%3:s liegen.");
+QX_RESOURCESTRING(SAmountAboveMax, Unit,
+                  "Der eingestellte Ladebetrag %0:s ist zu gross: Der Ladebetrag muss zwischen %1:f und %2:f "
+                  "%3:s liegen.");
+
+} // namespace
 
 void TSingleClickButton::mouseDoubleClickEvent(QMouseEvent *event) {
   event->accept(); // the press of the second click: no second click
@@ -24,6 +41,8 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
   setFixedHeight(RowHeight);
   NEVorlanValue = new TQXNumEdit(this);
   NEVorlanValue->setObjectName(QStringLiteral("NEVorlanValue"));
+  // What was typed is what is loaded, or the load is refused with the rule it breaks.
+  NEVorlanValue->SetKeepRefusedInput(true);
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   ASBWriteCard = new TSingleClickButton(this);
   ASBWriteCard->setObjectName(QStringLiteral("ASBWriteCard"));
@@ -72,12 +91,36 @@ void TFSimpleVorlan::ASBWriteCardClick() {
     return;
   m_Clicked = true;
   const auto guard = qScopeGuard([this] { m_Clicked = false; });
-  if (NEVorlanValue->HasValue() && NEVorlanValue->Value() != Currency()) {
+  if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+    ServiceMessageBox(refusal, QString(), mtWarning);
+  } else if (NEVorlanValue->HasValue() && NEVorlanValue->Value() != Currency()) {
     m_Controller.WriteValueCard(false, NEVorlanValue->Value());
     m_Controller.StartCardEventPush();
   } else {
     ServiceMessageBox(QStringLiteral("Der eingestellte Ladebetrag ist ungültig!"), QString(), mtWarning);
   }
+}
+
+QString TFSimpleVorlan::Refusal() const {
+  const QString typed = NEVorlanValue->text();
+  const auto limits = [&](const TResourceString &text) {
+    return Format(text.Load(),
+                  {typed, NEVorlanValue->MinValue(), NEVorlanValue->MaxValue(), GlobalSettings().CardUnit()},
+                  RegionalFormatSettings());
+  };
+  switch (NEVorlanValue->Refusal()) {
+  case TNumEditRefusal::nrNone:
+    return QString();
+  case TNumEditRefusal::nrNoNumber:
+    return Format(SAmountNoNumber.Load(), {typed});
+  case TNumEditRefusal::nrWholeUnits:
+    return Format(SAmountNotWhole.Load(), {typed});
+  case TNumEditRefusal::nrBelowMin:
+    return limits(SAmountBelowMin);
+  case TNumEditRefusal::nrAboveMax:
+    return limits(SAmountAboveMax);
+  }
+  return QString();
 }
 
 void TFSimpleVorlan::NEVorlanValueEnter() {

@@ -42,6 +42,9 @@ public:
   TQXNumEdit *NEVorlanValue = nullptr;
 
 private:
+  // The operator's message for an amount typed against a rule; empty when none.
+  QString Refusal() const;
+
   IValueCardController &m_Controller;
   bool m_Clicked = false;
 };

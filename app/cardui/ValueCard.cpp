@@ -117,11 +117,14 @@ void TFValueCard::Refresh() {
 void TFValueCard::ReadCard() {
   Currency value;
   int number = 0;
-  if (m_Controller.ReadValueCard(value, number))
+  bool inconsistent = false;
+  if (!m_Controller.ReadValueCard(value, number, inconsistent))
+    PCardValue->setText(NoCardText);
+  else if (inconsistent)
+    PCardValue->setText(Format("Karte uneinheitlich (%u)", {unsigned(number)}));
+  else
     PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
                                RegionalFormatSettings()));
-  else
-    PCardValue->setText(NoCardText);
 }
 
 void TFValueCard::ASBDeleteCardClick() {

@@ -7,8 +7,8 @@ bool TDMValueCardController::CardPresent() {
   return CardManager()->CardPresent();
 }
 
-bool TDMValueCardController::ReadValueCard(Currency &value, int &number) {
-  return m_DM.ReadValueCard(value, number);
+bool TDMValueCardController::ReadValueCard(Currency &value, int &number, bool &inconsistent) {
+  return m_DM.ReadValueCard(value, number, inconsistent);
 }
 
 void TDMValueCardController::WriteValueCard(bool Delete, Currency amount) {

@@ -14,8 +14,9 @@ class IValueCardController {
 public:
   virtual ~IValueCardController() = default;
   virtual bool CardPresent() = 0;
-  // False when there is no value card to read.
-  virtual bool ReadValueCard(Currency &value, int &number) = 0;
+  // False when there is no value card to read; `inconsistent` when the
+  // card's value copies disagree.
+  virtual bool ReadValueCard(Currency &value, int &number, bool &inconsistent) = 0;
   virtual void WriteValueCard(bool Delete, Currency amount) = 0;
   // The series of the root group above the entry; 0 for none.
   virtual quint8 CardSeries(TCardProperties *card) = 0;
@@ -28,7 +29,7 @@ public:
   explicit TDMValueCardController(TDM &dm) : m_DM(dm) {}
 
   bool CardPresent() override;
-  bool ReadValueCard(Currency &value, int &number) override;
+  bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override;
   void WriteValueCard(bool Delete, Currency amount) override;
   quint8 CardSeries(TCardProperties *card) override;
   void StartCardEventPush() override;

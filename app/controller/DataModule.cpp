@@ -59,8 +59,26 @@ QX_RESOURCESTRING(
     "dieselbe Karte wieder ein, damit geprüft werden kann, ob die %s ausgeführt wurde.");
 QX_RESOURCESTRING(
     SNotBooked, Unit,
-    "Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Es "
-    "wird keine Quittung gedruckt.");
+    "Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie "
+    "bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird "
+    "keine Quittung gedruckt.");
+QX_RESOURCESTRING(
+    SNotRecorded, Unit,
+    "Die %s kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.");
+QX_RESOURCESTRING(
+    SNotSettled, Unit,
+    "Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt "
+    "werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.");
+QX_RESOURCESTRING(
+    SCardNotRead, Unit,
+    "Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde "
+    "nicht ausgeführt.");
+QX_RESOURCESTRING(
+    SCardInconsistent, Unit,
+    "Die Karte ist in einem uneinheitlichen Zustand: Ihre Kartenwerte stimmen nicht überein (%0:s "
+    "%1:s). Sie kann nicht geladen werden. Löschen Sie die Karte, um sie wieder in einen "
+    "einheitlichen Zustand zu bringen, oder lassen Sie sie prüfen.");
+QX_RESOURCESTRING(SInconsistentCopies, Unit, "Uneinheitliche Karte: Kartenwerte %s");
 QX_RESOURCESTRING(
     SOperatorNoTooSmall, Unit,
     "Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen "
@@ -116,7 +134,50 @@ template <class F> bool WithinTimeOut(const QString &what, F operation) {
 
 QString CardNumberText(const TCustomMemoryCard &card) {
   const auto *nordiv = dynamic_cast<const TCustomNordivCard *>(&card);
-  return nordiv ? nordiv->CardNumberProperty()->GetText() : QString();
+  return QLatin1String("") + (nordiv ? nordiv->CardNumberProperty()->GetText() : QString());
+}
+
+bool AllEqual(const std::vector<Currency> &copies, Currency value) {
+  return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
+}
+
+bool Consistent(const std::vector<Currency> &copies) {
+  return copies.empty() || AllEqual(copies, copies.front());
+}
+
+// "10.00 / 30.00 / 30.00", in the separators of the operator's locale.
+QString CopiesText(const std::vector<Currency> &copies) {
+  QStringList texts;
+  for (Currency copy : copies)
+    texts << Format("%f", {copy}, RegionalFormatSettings());
+  return texts.join(QStringLiteral(" / "));
+}
+
+// A chip ID as the CardWrites row keeps it: hex digits, as a Mifare serial
+// number's bytes (a 0 among them) are no text a server database takes.
+// Never null: an empty text is stored as one, not as NULL, so that it is found by "=".
+QString ChipIDText(const TCustomMemoryCard &card) {
+  return QLatin1String("") + QString::fromLatin1(card.ChipID().toUtf8().toHex());
+}
+
+// Currency as its 1/10000 units in text, exact in any database.
+QString RawText(Currency value) {
+  return QString::number(value.Raw());
+}
+
+Currency FromRawText(const QVariant &text) {
+  bool ok = false;
+  const qint64 raw = text.toString().toLongLong(&ok);
+  return ok ? Currency::FromRaw(raw) : Currency::FromUnits(-1);
+}
+
+// Deletes the CardWrites row; false when another workstation settled it first.
+bool TakeCardWrite(const QSqlDatabase &connection, qint64 pk) {
+  QSqlQuery query = ExecSQL(connection,
+                            Format("DELETE FROM %s WHERE %s = ?",
+                                   {QuoteIdentifier(TableCardWrites), QuoteIdentifier(QStringLiteral("PK"))}),
+                            {pk});
+  return query.numRowsAffected() == 1;
 }
 
 // Clears a flag when the scope ends, also by an exception.
@@ -187,10 +248,7 @@ TDM::TDM(TDMDB &database) : m_Database(database) {
   m_AE = std::make_unique<TApplicationEvents>([this] { RestartAutoLogoff(); });
 }
 
-TDM::~TDM() {
-  if (!m_PendingLoads.empty())
-    Log(Format("%d Ladungen nach einem Schreibfehler ungeprüft", {int(m_PendingLoads.size())}));
-}
+TDM::~TDM() = default;
 
 QString TDM::CardUnit() const {
   return GlobalSettings().CardUnit();
@@ -243,7 +301,6 @@ void TDM::CardInsertedHandler() {
   if (logon && !adminOrKey)
     return;
   if (kind == TQXCardType::qxValueCard) {
-    SettlePendingLoads();
     if (m_MainWindow)
       m_MainWindow->ShowValueCard();
   } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afUserLogon) {
@@ -320,24 +377,40 @@ TCustomMemoryCard *TDM::ReadCardAgain() {
 }
 
 bool TDM::ReadValueCard(Currency &value, int &number) {
+  bool inconsistent = false;
+  return ReadValueCard(value, number, inconsistent);
+}
+
+bool TDM::ReadValueCard(Currency &value, int &number, bool &inconsistent) {
   TStatusText status(SReadingCard.Load());
   value = Currency::FromUnits(-1);
   number = 0;
-  TQXCardManager *manager = CardManager();
-  if (!manager->DetectCardClass() || !manager->ReadCard(false, true, false))
+  inconsistent = false;
+  TCustomMemoryCard *card = ReadCardAgain();
+  if (!card)
     return false;
-  TCustomMemoryCard *card = manager->Card();
-  std::unique_ptr<TValueCardAccess> access = card ? ValueCardAccess(*card) : nullptr;
+  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(*card);
   if (!access) {
     // Nothing on this card is a balance the controller knows how to read.
-    Message(Format(SNotImplemented.Load(), {card ? card->CardClass().ClassName() : QString()}), mtError);
+    Message(Format(SNotImplemented.Load(), {card->CardClass().ClassName()}), mtError);
     return false;
   }
+  access.reset();
+  if (SettleCardWrites(*card) == TSettled::sSettled && !(card = ReadCardAgain()))
+    return false;
+  access = ValueCardAccess(*card);
+  if (!access)
+    return false;
   const int cardNumber = access->Number();
   const TCardSelection selection = access->Selection();
   const Currency cardValue = access->Value().GetValue();
+  const std::vector<Currency> copies = access->Value().Copies();
   access.reset();
-  AddUserAction(TUserActionType::uatCardRead, Money(SValueCardNotes, {cardValue, CardUnit()}), cardNumber);
+  inconsistent = !Consistent(copies);
+  AddUserAction(TUserActionType::uatCardRead,
+                inconsistent ? Format(SInconsistentCopies.Load(), {CopiesText(copies)})
+                             : Money(SValueCardNotes, {cardValue, CardUnit()}),
+                cardNumber);
   SelectRow(selection, cardNumber);
   value = cardValue;
   number = cardNumber;
@@ -416,6 +489,9 @@ bool TDM::RowBelongsToCard(int rowPK, int rowCardNumber, TCardSelection selectio
 
 void TDM::WriteValueCard(bool Delete, Currency amount) {
   TStatusText status(SWritingCard.Load());
+  if (Delete)
+    amount = Currency();
+  const TCardActionType type = amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear;
   TCardProperties *row =
       m_CardAdministration ? m_CardAdministration->SelectedCard({TCardNodeType::ntValueCard}) : nullptr;
   if (!row) {
@@ -427,8 +503,10 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
   const bool bigValueCard = CardSeries(row) == SeriesCode(TCardSeries::srSeries2);
 
   TCustomMemoryCard *card = ReadCardAgain();
-  if (!card)
+  if (!card) {
+    Message(Format(SCardNotRead.Load(), {CardActionTypeText(type)}), mtWarning);
     return;
+  }
   std::unique_ptr<TValueCardAccess> access = ValueCardAccess(*card);
   if (!access) {
     Message(Format(SWrongCard.Load(), {card->CardClass().ClassName()}), mtInformation);
@@ -438,29 +516,48 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
     Message(SNoCardAssigned.Load(), mtInformation);
     return;
   }
-  if (Delete)
-    amount = Currency();
-  TPendingLoad load;
-  load.CardClass = &card->CardClass();
-  load.CardNumber = CardNumberText(*card);
-  load.ChipID = card->ChipID();
-  load.Delete = Delete;
-  load.Amount = amount;
-  load.OldValue = access->Value().GetValue();
-  load.RowPK = rowPK;
+  access.reset();
+  // An earlier write of this card is settled first; the operator then sees
+  // the card as it is before anything more is written to it.
+  if (SettleCardWrites(*card) != TSettled::sNothing)
+    return;
+  access = ValueCardAccess(*card);
+  const std::vector<Currency> copies = access->Value().Copies();
+  if (!Consistent(copies) && !Delete) {
+    access.reset();
+    Message(Money(SCardInconsistent, {CopiesText(copies), CardUnit()}), mtError);
+    return;
+  }
 
-  TValueCardWrite write;
-  write.Delete = Delete;
-  write.OperatorNo = GlobalSettings().Operator().GetOperatorNo();
+  TCardWrite write;
+  write.CardClass = card->CardClass().ClassName();
+  write.CardNumber = CardNumberText(*card);
+  write.ChipID = ChipIDText(*card);
+  write.OldValue = access->Value().GetValue();
+  write.Type = type;
   write.RowPK = rowPK;
-  write.BigValueCard = bigValueCard;
-  write.CardUnit = CardUnit();
+  write.Units = type == TCardActionType::catLoad ? amount : write.OldValue;
+
+  TValueCardWrite fields;
+  fields.Delete = Delete;
+  fields.OperatorNo = GlobalSettings().Operator().GetOperatorNo();
+  fields.RowPK = rowPK;
+  fields.BigValueCard = bigValueCard;
+  fields.CardUnit = CardUnit();
   // A refusal of the card's fields is an error, an amount beyond the limits a warning.
-  QString refusal = access->BeforeAmount(write);
+  QString refusal = access->BeforeAmount(fields);
   TMsgDlgType refusalType = mtError;
   Currency newValue;
   if (refusal.isEmpty() && !NewValue(access->Value(), amount, newValue, refusal))
     refusalType = mtWarning;
+  if (refusal.isEmpty()) {
+    access->Value().SetValue(newValue);
+    access->AfterAmount(fields);
+    write.NewValue = access->Value().GetValue();
+    access.reset(); // the card object may go with the next card event
+    if (!RecordCardWrite(write))
+      refusal = Format(SNotRecorded.Load(), {CardActionTypeText(type)});
+  }
   if (!refusal.isEmpty()) {
     // The card stays as it is; the image the fields were set in is dropped.
     access.reset();
@@ -468,39 +565,27 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
     Message(refusal, refusalType);
     return;
   }
-  access->Value().SetValue(newValue);
-  access->AfterAmount(write);
-  load.NewValue = access->Value().GetValue();
-  access.reset(); // the card object may go with the next card event
 
   bool written = false;
+  QString cause;
   try {
     written = CardManager()->WriteCard(false, false);
-    load.Cause = CardManager()->ResultText();
+    cause = CardManager()->ResultText();
   } catch (const Exception &e) {
-    load.Cause = e.Message();
+    cause = e.Message();
   }
-  if (written)
-    BookLoad(load);
-  else
-    SettleFailedWrite(load);
+  if (!written) {
+    SettleFailedWrite(write, cause);
+  } else if (CompleteCardWrite(write)) {
+    BookLoad(write);
+  } else {
+    Message(Format(SNotBooked.Load(), {CardActionTypeText(type)}), mtError);
+  }
 }
 
-void TDM::BookLoad(const TPendingLoad &load) {
-  const bool isLoad = load.Amount > Currency();
-  if (isLoad)
-    AddUserAction(TUserActionType::uatCardWritten, Money(SValueCardNotes, {load.Amount, CardUnit()}), 0);
-  else
-    AddUserAction(TUserActionType::uatCardCleared, SCardCleared.Load(), 0);
-  const TCardActionType type = isLoad ? TCardActionType::catLoad : TCardActionType::catClear;
-  const int pk = AddCardAction(type, load.RowPK, QString(), QByteArray(), QByteArray(),
-                               isLoad ? load.Amount : load.OldValue, TCardActionStatus::casLoaded);
-  if (pk < 0) {
-    Message(Format(SNotBooked.Load(), {CardActionTypeText(type)}), mtError);
-    return;
-  }
-  if (Message(SCardCreated.Load(), mtInformation) == mrOk && isLoad)
-    PrintReceipt(pk);
+void TDM::BookLoad(const TCardWrite &write) {
+  if (Message(SCardCreated.Load(), mtInformation) == mrOk && write.IsLoad())
+    PrintReceipt(write.CardAction);
 }
 
 void TDM::PrintReceipt(int cardActionPK) {
@@ -510,66 +595,164 @@ void TDM::PrintReceipt(int cardActionPK) {
     Log(Format("Kein Quittungsdrucker: Quittung der Kartenaktion %d nicht gedruckt", {cardActionPK}));
 }
 
-bool TDM::IsCardOf(const TPendingLoad &load, const TCustomMemoryCard &card) {
-  return load.CardClass == &card.CardClass() && load.CardNumber == CardNumberText(card) &&
-         load.ChipID == card.ChipID();
+bool TDM::IsCardOf(const TCardWrite &write, const TCustomMemoryCard &card) {
+  return write.CardClass == card.CardClass().ClassName() && write.CardNumber == CardNumberText(card) &&
+         write.ChipID == ChipIDText(card);
 }
 
-bool TDM::SettleLoad(const TPendingLoad &load, TCustomMemoryCard &card) {
-  if (!IsCardOf(load, card))
-    return false;
+std::vector<Currency> TDM::ValueCopies(TCustomMemoryCard &card) {
   std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
-  if (!access)
-    return false;
-  const std::vector<Currency> copies = access->Value().Copies();
-  access.reset();
-  const auto all = [&](Currency value) {
-    return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
-  };
-  const QString action =
-      CardActionTypeText(load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear);
-  const QString cause = load.Cause.isEmpty() ? QString() : QStringLiteral("\n\n") + load.Cause;
-  if (all(load.NewValue)) {
-    Log(QStringLiteral("Schreibfehler, die Karte enthält den neuen Wert: verbucht ") + load.Cause);
-    BookLoad(load);
-  } else if (all(load.OldValue)) {
-    Message(Money(SOldValueKept, {load.OldValue, CardUnit(), action}) + cause, mtError);
+  return access ? access->Value().Copies() : std::vector<Currency>();
+}
+
+bool TDM::SettleWrite(const TCardWrite &write, const std::vector<Currency> &copies, const QString &cause) {
+  const QString action = CardActionTypeText(write.Type);
+  const QString causeText = cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause;
+  if (AllEqual(copies, write.NewValue)) {
+    Log(QStringLiteral("Die Karte enthält den neuen Wert: verbucht ") + cause);
+    if (!CompleteCardWrite(write))
+      return false;
+    BookLoad(write);
+  } else if (AllEqual(copies, write.OldValue)) {
+    if (!DropCardWrite(write, QString()))
+      return false;
+    Message(Money(SOldValueKept, {write.OldValue, CardUnit(), action}) + causeText, mtError);
   } else {
-    AddUserAction(TUserActionType::uatCardWritten, Money(SInconsistentNotes, {load.OldValue, load.NewValue}),
-                  0);
-    Message(Money(SInconsistentCard, {load.OldValue, CardUnit(), load.NewValue, action}) + cause, mtError);
+    if (!DropCardWrite(write, Money(SInconsistentNotes, {write.OldValue, write.NewValue})))
+      return false;
+    Message(Money(SInconsistentCard, {write.OldValue, CardUnit(), write.NewValue, action}) + causeText,
+            mtError);
   }
   return true;
 }
 
-void TDM::SettleFailedWrite(const TPendingLoad &load) {
-  TCustomMemoryCard *card = CardManager()->CardPresent() ? ReadCardAgain() : nullptr;
-  if (card && SettleLoad(load, *card))
-    return;
-  std::erase_if(m_PendingLoads, [&](const TPendingLoad &pending) {
-    return pending.CardClass == load.CardClass && pending.CardNumber == load.CardNumber &&
-           pending.ChipID == load.ChipID;
-  });
-  m_PendingLoads.push_back(load);
-  m_PendingLoads.back().Cause.clear(); // the card was pulled
-  const TCardActionType type =
-      load.Amount > Currency() ? TCardActionType::catLoad : TCardActionType::catClear;
-  Message(Format(SPutCardBack.Load(), {CardActionTypeText(type)}), mtWarning);
+TDM::TSettled TDM::SettleCardWrites(TCustomMemoryCard &card) {
+  std::vector<TCardWrite> writes;
+  if (!OpenCardWrites(card, writes)) {
+    Message(Format(SNotSettled.Load(), {CardActionTypeText(TCardActionType::catLoad)}), mtError);
+    return TSettled::sFailed;
+  }
+  if (writes.empty())
+    return TSettled::sNothing;
+  // Decided before a message may let another card event replace the card object.
+  const std::vector<Currency> copies = ValueCopies(card);
+  for (const TCardWrite &write : writes)
+    if (!SettleWrite(write, copies, QString())) {
+      Message(Format(SNotSettled.Load(), {CardActionTypeText(write.Type)}), mtError);
+      return TSettled::sFailed;
+    }
+  return TSettled::sSettled;
 }
 
-void TDM::SettlePendingLoads() {
-  if (m_PendingLoads.empty())
+void TDM::SettleFailedWrite(const TCardWrite &write, const QString &cause) {
+  TCustomMemoryCard *card = CardManager()->CardPresent() ? ReadCardAgain() : nullptr;
+  if (card && IsCardOf(write, *card)) {
+    if (!SettleWrite(write, ValueCopies(*card), cause))
+      Message(Format(SNotSettled.Load(), {CardActionTypeText(write.Type)}), mtError);
     return;
-  TCustomMemoryCard *card = ReadCardAgain();
-  if (!card)
-    return;
-  const auto pending = std::find_if(m_PendingLoads.begin(), m_PendingLoads.end(),
-                                    [&](const TPendingLoad &load) { return IsCardOf(load, *card); });
-  if (pending == m_PendingLoads.end())
-    return;
-  const TPendingLoad load = *pending;
-  m_PendingLoads.erase(pending);
-  SettleLoad(load, *card);
+  }
+  // The record stays undecided until the card is read again.
+  Message(Format(SPutCardBack.Load(), {CardActionTypeText(write.Type)}), mtWarning);
+}
+
+// --- the record of a card write
+
+bool TDM::RecordCardWrite(TCardWrite &write) {
+  return WithinTimeOut(TableCardWrites, [&] {
+    TDBTransaction transaction(m_Database.Data());
+    const qint64 action = InsertReturningKey(
+        ApplicationTable(TableCardActions),
+        {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
+         {QStringLiteral("Type"), CardActionTypeCode(write.Type)},
+         {QStringLiteral("User"), m_UserID},
+         {QStringLiteral("Card"), write.RowPK},
+         {QStringLiteral("OldData"), QByteArray()},
+         {QStringLiteral("Data"), QByteArray()},
+         {QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casUndecided)},
+         {QStringLiteral("VorlandUnits"), CurrencyToFloat(write.Units)},
+         {QStringLiteral("Notes"), QString()}},
+        m_Database.Data());
+    write.CardAction = RangeChecked<int>(action);
+    write.PK = InsertReturningKey(ApplicationTable(TableCardWrites),
+                                  {{QStringLiteral("CardAction"), write.CardAction},
+                                   {QStringLiteral("CardClass"), write.CardClass},
+                                   {QStringLiteral("CardNumber"), write.CardNumber},
+                                   {QStringLiteral("ChipID"), write.ChipID},
+                                   {QStringLiteral("OldValue"), RawText(write.OldValue)},
+                                   {QStringLiteral("NewValue"), RawText(write.NewValue)}},
+                                  m_Database.Data());
+    transaction.Commit();
+  });
+}
+
+bool TDM::CompleteCardWrite(const TCardWrite &write) {
+  const QSqlDatabase connection = m_Database.Data();
+  return WithinTimeOut(TableCardWrites, [&] {
+    TDBTransaction transaction(connection);
+    if (!TakeCardWrite(connection, write.PK))
+      return;
+    ExecSQL(connection,
+            Format("UPDATE %s SET %s = ? WHERE %s = ?",
+                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("CardStatus")),
+                    QuoteIdentifier(QStringLiteral("PK"))}),
+            {CardActionStatusCode(TCardActionStatus::casLoaded), write.CardAction});
+    if (write.IsLoad())
+      InsertUserAction(TUserActionType::uatCardWritten, Money(SValueCardNotes, {write.Units, CardUnit()}), 0);
+    else
+      InsertUserAction(TUserActionType::uatCardCleared, SCardCleared.Load(), 0);
+    transaction.Commit();
+  });
+}
+
+bool TDM::DropCardWrite(const TCardWrite &write, const QString &notes) {
+  const QSqlDatabase connection = m_Database.Data();
+  return WithinTimeOut(TableCardWrites, [&] {
+    TDBTransaction transaction(connection);
+    if (!TakeCardWrite(connection, write.PK))
+      return;
+    ExecSQL(connection,
+            Format("DELETE FROM %s WHERE %s = ?",
+                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("PK"))}),
+            {write.CardAction});
+    if (!notes.isEmpty())
+      InsertUserAction(TUserActionType::uatCardWritten, notes, 0);
+    transaction.Commit();
+  });
+}
+
+bool TDM::OpenCardWrites(const TCustomMemoryCard &card, std::vector<TCardWrite> &writes) {
+  const auto column = [](const QString &table, const char *name) {
+    return QuoteIdentifier(table) + QLatin1Char('.') + QuoteIdentifier(QString::fromLatin1(name));
+  };
+  const QString sql =
+      Format("SELECT %s, %s, %s, %s, %s, %s FROM %s INNER JOIN %s ON %s = %s WHERE %s = ? AND %s = ? AND "
+             "%s = ? ORDER BY %s",
+             {column(TableCardWrites, "PK"), column(TableCardWrites, "CardAction"),
+              column(TableCardWrites, "OldValue"), column(TableCardWrites, "NewValue"),
+              column(TableCardActions, "Type"), column(TableCardActions, "Card"), QuoteIdentifier(TableCardWrites),
+              QuoteIdentifier(TableCardActions), column(TableCardWrites, "CardAction"),
+              column(TableCardActions, "PK"), column(TableCardWrites, "CardClass"),
+              column(TableCardWrites, "CardNumber"), column(TableCardWrites, "ChipID"),
+              column(TableCardWrites, "PK")});
+  return WithinTimeOut(TableCardWrites, [&] {
+    writes.clear();
+    QSqlQuery query =
+        ExecSQL(m_Database.Data(), sql, {card.CardClass().ClassName(), CardNumberText(card), ChipIDText(card)});
+    while (query.next()) {
+      TCardWrite write;
+      write.PK = query.value(0).toLongLong();
+      write.CardAction = query.value(1).toInt();
+      write.CardClass = card.CardClass().ClassName();
+      write.CardNumber = CardNumberText(card);
+      write.ChipID = ChipIDText(card);
+      write.OldValue = FromRawText(query.value(2));
+      write.NewValue = FromRawText(query.value(3));
+      write.Type = CardActionTypeFromCode(query.value(4).toInt());
+      write.RowPK = query.value(5).toInt();
+      write.Units = write.IsLoad() ? write.NewValue - write.OldValue : write.OldValue;
+      writes.push_back(write);
+    }
+  });
 }
 
 // --- rows
@@ -597,12 +780,20 @@ int TDM::AddCardAction(TCardActionType type, int card, const QString &notes, con
   return key < 0 ? -1 : RangeChecked<int>(key);
 }
 
+TSQLValues TDM::UserActionValues(TUserActionType type, const QString &notes, int card) const {
+  return {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
+          {QStringLiteral("Type"), UserActionTypeCode(type)},
+          {QStringLiteral("User"), m_UserID},
+          {QStringLiteral("Card"), card},
+          {QStringLiteral("Notes"), notes}};
+}
+
 void TDM::AddUserAction(TUserActionType type, const QString &notes, int card) {
-  AppendRow(TableUserActions, {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
-                               {QStringLiteral("Type"), UserActionTypeCode(type)},
-                               {QStringLiteral("User"), m_UserID},
-                               {QStringLiteral("Card"), card},
-                               {QStringLiteral("Notes"), notes}});
+  AppendRow(TableUserActions, UserActionValues(type, notes, card));
+}
+
+void TDM::InsertUserAction(TUserActionType type, const QString &notes, int card) {
+  InsertRow(ApplicationTable(TableUserActions), UserActionValues(type, notes, card), m_Database.Data());
 }
 
 void TDM::DeleteCardAction(int pk) {

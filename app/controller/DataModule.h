@@ -89,11 +89,18 @@ public:
   bool ReadTypeCode(quint16 &code);
   // Reads the value card in the reader and selects its row in the card
   // administration; false (value -1, number 0) when there is no card, it
-  // cannot be read, or its class is not one the controller handles.
+  // cannot be read, or its class is not one the controller handles. A write
+  // of this card recorded before and not yet settled is settled first by what
+  // the card holds.
   bool ReadValueCard(Currency &value, int &number);
-  // Loads `amount` onto the value card in the reader, or clears it. A write
-  // that fails is checked on the card (at once, or when the card is put back)
-  // and booked only when the card holds the new value.
+  // The same, and whether the card's value copies disagree (`value` is then
+  // the primary copy's, which the card must not be loaded from).
+  bool ReadValueCard(Currency &value, int &number, bool &inconsistent);
+  // Loads `amount` onto the value card in the reader, or clears it. The load
+  // is recorded as undecided before the first byte goes to the card (no
+  // record, no write) and completed after the write; a write that fails is
+  // settled by what the card holds, at once or at the card's next read, also
+  // after a restart. A card whose value copies disagree is only cleared.
   void WriteValueCard(bool Delete, Currency amount);
   // New value := value + amount (0 for amount <= 0, a clearing); false with
   // the limit message, the card unchanged, when the value does not allow it.
@@ -130,19 +137,24 @@ public:
   static QString ValueDisplayFormat(int decimals);
 
 private:
-  // A load whose write failed: what the card holds decides it.
-  struct TPendingLoad {
-    const void *CardClass = nullptr;
-    QString CardNumber; // the header's card number as text
+  // A load or clearing recorded before the card is written: its CardWrites
+  // row and the undecided CardActions row it settles.
+  struct TCardWrite {
+    qint64 PK = 0;
+    int CardAction = 0;
+    // The card: class name, header card number as text, chip ID.
+    QString CardClass;
+    QString CardNumber;
     QString ChipID;
-    bool Delete = false;
-    Currency Amount;
     Currency OldValue;
     Currency NewValue;
+    // From the CardActions row.
+    TCardActionType Type = TCardActionType::catLoad;
     int RowPK = 0;
-    // Why the write failed, as the card manager tells it; shown while the card is still in the reader.
-    QString Cause;
+    Currency Units;
+    bool IsLoad() const { return Type == TCardActionType::catLoad; }
   };
+  enum class TSettled { sNothing, sSettled, sFailed };
   QString CardUnit() const;
   // The card in the reader, read afresh from the card (not from the image
   // the manager holds).
@@ -155,18 +167,39 @@ private:
   void SelectRow(TCardSelection selection, int number);
   // The new value of a load, or the limit message when the value does not allow it.
   bool NewValue(const TCardValue &value, Currency amount, Currency &result, QString &refusal) const;
+  TSQLValues UserActionValues(TUserActionType type, const QString &notes, int card) const;
+  // Inside a transaction: raises EQXDatabaseError.
+  void InsertUserAction(TUserActionType type, const QString &notes, int card);
   // Inserts a row within the time-out; its key, or -1.
   qint64 AppendRow(const QString &table, const TSQLValues &values);
   // A column of the Users row of UserID; empty unless there is exactly one.
   QString UserColumn(const QString &column);
   void PrintReceipt(int cardActionPK);
-  // The success path: user action, card action, message and receipt.
-  void BookLoad(const TPendingLoad &load);
-  // Decides a failed write by the card in the reader; false when that is not the card.
-  bool SettleLoad(const TPendingLoad &load, TCustomMemoryCard &card);
-  void SettleFailedWrite(const TPendingLoad &load);
-  void SettlePendingLoads();
-  static bool IsCardOf(const TPendingLoad &load, const TCustomMemoryCard &card);
+  // Commits the undecided card action and its CardWrites row; false when
+  // the database refuses them.
+  bool RecordCardWrite(TCardWrite &write);
+  // Completes the write: the card action decided, its user action added,
+  // the CardWrites row removed, in one transaction.
+  bool CompleteCardWrite(const TCardWrite &write);
+  // Removes a write the card does not hold, with the user action `notes`
+  // about it (none when empty), in one transaction.
+  bool DropCardWrite(const TCardWrite &write, const QString &notes);
+  // The card's writes that are not settled yet, oldest first; false when
+  // they cannot be read.
+  bool OpenCardWrites(const TCustomMemoryCard &card, std::vector<TCardWrite> &writes);
+  // The completion and what the operator is told: message and receipt.
+  void BookLoad(const TCardWrite &write);
+  // Decides a write by the value copies of the card it was written to;
+  // `cause` is why the write failed, when it just did. False when the
+  // database could not take the decision.
+  bool SettleWrite(const TCardWrite &write, const std::vector<Currency> &copies, const QString &cause);
+  // Settles every open write of the card in the reader.
+  TSettled SettleCardWrites(TCustomMemoryCard &card);
+  // A write that the card manager reported as failed.
+  void SettleFailedWrite(const TCardWrite &write, const QString &cause);
+  static bool IsCardOf(const TCardWrite &write, const TCustomMemoryCard &card);
+  // The value copies of the card, or none when the card is no handled value card.
+  static std::vector<Currency> ValueCopies(TCustomMemoryCard &card);
 
   TDMDB &m_Database;
   IMainWindow *m_MainWindow = nullptr;
@@ -182,5 +215,4 @@ private:
   bool m_CardEventBusy = false;
   bool m_IgnoreCardEvents = false;
   int m_UserID = 0;
-  std::vector<TPendingLoad> m_PendingLoads;
 };

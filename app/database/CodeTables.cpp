@@ -21,7 +21,7 @@ template <class E, size_t N> struct TCodeTable {
 
 constexpr TCodeTable<TSecurityMode, 3> SecurityModes{{0, 1, 2}};
 constexpr TCodeTable<TCardActionType, 3> CardActionTypes{{0, 1, 2}};
-constexpr TCodeTable<TCardActionStatus, 3> CardActionStatuses{{0, 1, 2}};
+constexpr TCodeTable<TCardActionStatus, 4> CardActionStatuses{{0, 1, 2, 3}};
 constexpr TCodeTable<TUserActionType, 14> UserActionTypes{{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 9}};
 constexpr TCodeTable<TCardNodeType, 4> NodeTypes{{0, 1, 2, 255}};
 constexpr TCodeTable<TCardStatus, 3> Statuses{{0, 1, 2}};
@@ -90,7 +90,7 @@ QString CardActionTypeText(TCardActionType value) {
 }
 
 QString CardActionStatusText(TCardActionStatus value) {
-  static constexpr std::array<const char *, 3> texts = {"Neu", "Leer", "Geladen"};
+  static constexpr std::array<const char *, 4> texts = {"Neu", "Leer", "Geladen", "Ungeklärt"};
   return TextOf(texts, size_t(value));
 }
 

@@ -19,8 +19,10 @@ enum class TSecurityMode : uint8_t {
 // What happened to a value card.
 enum class TCardActionType : uint8_t { catLoad, catCancel, catClear };
 
-// The state of a value card after a card action.
-enum class TCardActionStatus : uint8_t { casNew, casEmpty, casLoaded };
+// The state of a value card after a card action. casUndecided marks a load or
+// clearing recorded before the card was written and not yet settled by what
+// the card holds.
+enum class TCardActionStatus : uint8_t { casNew, casEmpty, casLoaded, casUndecided };
 
 // The protocol of user actions; the stored codes are not in this order.
 enum class TUserActionType : uint8_t {
@@ -70,7 +72,7 @@ TCardSeries SeriesFromCode(int code);
 
 // "Ladung", "Stornierung", "Löschung".
 QString CardActionTypeText(TCardActionType value);
-// "Neu", "Leer", "Geladen".
+// "Neu", "Leer", "Geladen", "Ungeklärt".
 QString CardActionStatusText(TCardActionStatus value);
 // "Unbekannter Eintrag" ... "Blatt gewechselt".
 QString UserActionTypeText(TUserActionType value);

@@ -90,6 +90,15 @@ std::vector<TSQLTable> MakeApplicationTables() {
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)},
        {},
        {Index("UserActions_User", {"User"}), Index("UserActions_DateStamp", {"DateStamp"})}},
+      // One row per undecided CardActions row (CardAction): the card it was
+      // written to (class name, header card number, chip ID in hex) and its value
+      // before and after the write, as Currency's 1/10000 units in text, so that
+      // what the card holds at its next read decides it.
+      {TableCardWrites,
+       {Key(), Int("CardAction"), Text("CardClass", 50), Text("CardNumber", 30), Text("ChipID", 80),
+        Text("OldValue", 24), Text("NewValue", 24)},
+       {},
+       {Index("CardWrites_CardNumber", {"CardNumber"})}},
   };
 }
 

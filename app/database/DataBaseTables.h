@@ -13,9 +13,11 @@ inline const QString TableCards = QStringLiteral("Cards");
 inline const QString TableCardActions = QStringLiteral("CardActions");
 inline const QString TableUsers = QStringLiteral("Users");
 inline const QString TableUserActions = QStringLiteral("UserActions");
+// The card writes recorded before the card was written and not yet settled.
+inline const QString TableCardWrites = QStringLiteral("CardWrites");
 
 // The application's tables in the order they are created: DatabaseVersion,
-// Settings, OperatorData, Cards, CardActions, Users, UserActions.
+// Settings, OperatorData, Cards, CardActions, Users, UserActions, CardWrites.
 const std::vector<TSQLTable> &ApplicationTables();
 
 // The user-security tables (UCS_*) in the order they are created. Passwords are

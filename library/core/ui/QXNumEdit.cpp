@@ -68,10 +68,18 @@ QString FormatSection(const QString &section, uint64_t magnitude, const TFormatS
   return section.left(first) + number + section.mid(last + 1);
 }
 
+// The characters a number is typed with.
+bool IsNumberCharacter(QChar c) {
+  return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') ||
+         c == QLatin1Char('\'');
+}
+
 class TNumValidator : public QValidator {
 public:
   explicit TNumValidator(TQXNumEdit *edit) : QValidator(edit), m_Edit(edit) {}
   State validate(QString &input, int &) const override {
+    if (m_Edit->KeepRefusedInput())
+      return std::all_of(input.begin(), input.end(), IsNumberCharacter) ? Acceptable : Invalid;
     return m_Edit->Accepts(input) ? Acceptable : Invalid;
   }
 
@@ -124,19 +132,29 @@ void TQXNumEdit::SetFormatSettings(const TFormatSettings &value) {
   ShowValue();
 }
 
+void TQXNumEdit::SetKeepRefusedInput(bool value) {
+  m_KeepRefusedInput = value;
+}
+
 void TQXNumEdit::SetValue(Currency value) {
-  m_Value = m_IntegersOnly ? Currency::FromRaw(value.Truncate() * Currency::Scale) : value;
+  m_Value = value;
   m_HasValue = true;
+  SetRefusal(TNumEditRefusal::nrNone);
   ShowValue();
 }
 
 void TQXNumEdit::ClearValue() {
   m_Value = Currency();
   m_HasValue = false;
+  SetRefusal(TNumEditRefusal::nrNone);
   setText(QString());
 }
 
 bool TQXNumEdit::Parse(const QString &input, Currency &value) const {
+  return ParseNumber(input, value) && !(m_IntegersOnly && input.contains(m_FormatSettings.DecimalSeparator));
+}
+
+bool TQXNumEdit::ParseNumber(const QString &input, Currency &value) const {
   QString text = input;
   const bool negative = text.startsWith(QLatin1Char('-'));
   if (negative)
@@ -146,7 +164,7 @@ bool TQXNumEdit::Parse(const QString &input, Currency &value) const {
   const QString fraction = point >= 0 ? text.mid(point + 1) : QString();
   if (whole.isEmpty() && fraction.isEmpty())
     return false;
-  if ((point >= 0 && m_IntegersOnly) || fraction.size() > MaxDecimals || whole.size() > 14)
+  if (fraction.size() > MaxDecimals || whole.size() > 14)
     return false;
   int64_t raw = 0;
   for (QChar c : whole) {
@@ -179,9 +197,37 @@ bool TQXNumEdit::Accepts(const QString &text) const {
   return !HasRange() || (value <= m_MaxValue && (value >= Currency() || value >= m_MinValue));
 }
 
+TNumEditRefusal TQXNumEdit::RefusalOf(const QString &text) const {
+  Currency value;
+  if (text.isEmpty())
+    return TNumEditRefusal::nrNone;
+  if (!ParseNumber(text, value))
+    return TNumEditRefusal::nrNoNumber;
+  if (m_IntegersOnly && value.Raw() % Currency::Scale != 0)
+    return TNumEditRefusal::nrWholeUnits;
+  if (HasRange() && value < m_MinValue)
+    return TNumEditRefusal::nrBelowMin;
+  if (HasRange() && value > m_MaxValue)
+    return TNumEditRefusal::nrAboveMax;
+  return TNumEditRefusal::nrNone;
+}
+
+void TQXNumEdit::SetRefusal(TNumEditRefusal refusal) {
+  if (refusal == m_Refusal)
+    return;
+  m_Refusal = refusal;
+  setStyleSheet(refusal == TNumEditRefusal::nrNone ? QString()
+                                                     : QStringLiteral("QLineEdit { color: #c00000; }"));
+}
+
 void TQXNumEdit::TakeText() {
   Currency value;
-  m_HasValue = Parse(text(), value);
+  if (m_KeepRefusedInput) {
+    SetRefusal(RefusalOf(text()));
+    m_HasValue = m_Refusal == TNumEditRefusal::nrNone && ParseNumber(text(), value);
+  } else {
+    m_HasValue = Parse(text(), value);
+  }
   m_Value = m_HasValue ? value : Currency();
 }
 
@@ -189,12 +235,15 @@ QString TQXNumEdit::EditText() const {
   if (!m_HasValue)
     return QString();
   QString format = QStringLiteral("0");
-  if (!m_IntegersOnly)
+  // Whole numbers only restricts typing; a value set with decimals shows them.
+  if (!m_IntegersOnly || m_Value.Raw() % Currency::Scale != 0)
     format += QStringLiteral(".####");
   return FormatDisplayValue(format, m_Value, m_FormatSettings);
 }
 
 void TQXNumEdit::ShowValue() {
+  if (m_Refusal != TNumEditRefusal::nrNone)
+    return; // refused input stays as it was typed
   if (!m_HasValue)
     setText(QString());
   else if (hasFocus() || m_DisplayFormat.isEmpty())

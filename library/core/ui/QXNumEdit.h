@@ -3,7 +3,10 @@
 // A numeric edit: an amount with an optional range, whole numbers only or with
 // decimals, shown in a display format while the edit has no focus and as the
 // plain number while it is edited. Input that is no number, or a number above
-// the maximum, is refused as it is typed. An empty edit has no value.
+// the maximum, is refused as it is typed; an edit that keeps refused input
+// shows it as typed, marked as refused, and has no value then. Whole numbers
+// only is a rule for typing: a value the program sets keeps its decimals. An
+// empty edit has no value.
 #include "library/core/QXCurrency.h"
 #include "library/core/QXFormat.h"
 
@@ -16,6 +19,15 @@
 // gets a leading '-'. Rounds half away from zero to the decimals shown.
 QString FormatDisplayValue(const QString &format, Currency value,
                            const TFormatSettings &settings = TFormatSettings::German());
+
+// The rule that the text of a numeric edit breaks.
+enum class TNumEditRefusal {
+  nrNone,       // accepted, or empty
+  nrNoNumber,   // not a number in the edit's format
+  nrWholeUnits, // decimals where only whole numbers are allowed
+  nrBelowMin,
+  nrAboveMax
+};
 
 class TQXNumEdit : public QLineEdit {
   Q_OBJECT
@@ -46,6 +58,13 @@ public:
   // Whether the text is a number the edit accepts; an empty text counts as one.
   bool Accepts(const QString &text) const;
 
+  // Whether typed input that breaks a rule stays in the edit, marked as
+  // refused, in place of refusing the keystroke.
+  bool KeepRefusedInput() const { return m_KeepRefusedInput; }
+  void SetKeepRefusedInput(bool value);
+  // The rule the text breaks (only an edit that keeps refused input has one).
+  TNumEditRefusal Refusal() const { return m_Refusal; }
+
 signals:
   // The edit received the focus.
   void entered();
@@ -57,6 +76,10 @@ protected:
 private:
   bool HasRange() const { return m_MinValue != Currency() || m_MaxValue != Currency(); }
   bool Parse(const QString &text, Currency &value) const;
+  // A number of the format, whatever its decimals and range.
+  bool ParseNumber(const QString &text, Currency &value) const;
+  TNumEditRefusal RefusalOf(const QString &text) const;
+  void SetRefusal(TNumEditRefusal refusal);
   void TakeText();
   QString EditText() const;
   void ShowValue();
@@ -67,4 +90,6 @@ private:
   TFormatSettings m_FormatSettings;
   Currency m_Value;
   bool m_HasValue = false;
+  bool m_KeepRefusedInput = false;
+  TNumEditRefusal m_Refusal = TNumEditRefusal::nrNone;
 };

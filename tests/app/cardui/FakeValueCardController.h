@@ -20,14 +20,16 @@ public:
   bool Readable = true;
   Currency Value;
   int Number = 0;
+  bool Inconsistent = false;
   quint8 Series = 0;
   std::vector<TWrite> Writes;
   int Pushes = 0;
 
   bool CardPresent() override { return Present; }
-  bool ReadValueCard(Currency &value, int &number) override {
+  bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override {
     value = Readable ? Value : Currency::FromUnits(-1);
     number = Readable ? Number : 0;
+    inconsistent = Readable && Inconsistent;
     return Present && Readable;
   }
   void WriteValueCard(bool Delete, Currency amount) override { Writes.push_back({Delete, amount}); }

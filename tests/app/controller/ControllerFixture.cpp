@@ -107,19 +107,12 @@ void ControllerTest::SetUp() {
     for (QSqlDatabase db : {Db(), data})
       ExecSQL(db, QStringLiteral("PRAGMA synchronous = OFF"));
   database = std::make_unique<TDMDB>(connection);
-  dm = std::make_unique<TDM>(*database);
-  // The timers only defer the card work to the event loop; the tests need not wait 10 ms each time.
-  dm->TCardEventPush().SetInterval(1);
-  dm->TCardEventPull().SetInterval(1);
   administration = std::make_unique<TFakeCardAdministration>(database->Data());
   administration->AddParent = RootGroup(TCardSeries::srSeries1);
-  dm->SetMainWindow(&window);
-  dm->SetCardAdministration(administration.get());
-  dm->SetLogonDialogs(&logon);
-  dm->SetReceiptPrinter(&printer);
+  StartController();
   window.OnShowValueCard = [this] {
     ++shown.Count;
-    shown.Ok = dm->ReadValueCard(shown.Value, shown.Number);
+    shown.Ok = dm->ReadValueCard(shown.Value, shown.Number, shown.Inconsistent);
   };
 
   globalSettings.Install(QXCreate<TGlobalSettings>());
@@ -141,16 +134,33 @@ void ControllerTest::SetUp() {
        {RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(), RegisterVZugCards()})
     RegisterCardClasses(family);
   manager = CardManager();
-  TDM *controller = dm.get();
+  // The events reach the controller of the moment (see Restart).
   ASSERT_TRUE(manager->Initialize(
       {}, false, 0, 0,
-      [controller](TObject *sender, int total, int complete, bool &go) {
-        controller->CardTerminal1Progress(sender, total, complete, go);
+      [this](TObject *sender, int total, int complete, bool &go) {
+        dm->CardTerminal1Progress(sender, total, complete, go);
       },
-      [controller](TObject *sender) { controller->CardTerminal1CardRemoved(sender); }, {},
-      [controller](TObject *sender) { controller->CardTerminal1CardInserted(sender); },
-      [controller](TObject *sender) { controller->CardTerminal1CardReaderChange(sender); }));
+      [this](TObject *sender) { dm->CardTerminal1CardRemoved(sender); }, {},
+      [this](TObject *sender) { dm->CardTerminal1CardInserted(sender); },
+      [this](TObject *sender) { dm->CardTerminal1CardReaderChange(sender); }));
   window.Calls.clear(); // the reader's name shown at the start
+}
+
+void ControllerTest::StartController() {
+  dm = std::make_unique<TDM>(*database);
+  // The timers only defer the card work to the event loop; the tests need not wait 10 ms each time.
+  dm->TCardEventPush().SetInterval(1);
+  dm->TCardEventPull().SetInterval(1);
+  dm->SetMainWindow(&window);
+  dm->SetCardAdministration(administration.get());
+  dm->SetLogonDialogs(&logon);
+  dm->SetReceiptPrinter(&printer);
+}
+
+void ControllerTest::Restart() {
+  dm.reset();
+  administration->Selected = 0;
+  StartController();
 }
 
 void ControllerTest::TearDown() {

@@ -55,6 +55,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // The program ended and started again: a new controller on the same
+  // database and reader, nothing selected in the card administration.
+  void Restart();
   // Puts the card in the reader and lets the controller handle it.
   void Insert(const TCardKind &kind, const QByteArray &image);
   void Pull();
@@ -114,9 +117,12 @@ protected:
     bool Ok = false;
     Currency Value;
     int Number = 0;
+    bool Inconsistent = false;
   } shown;
 
 private:
+  void StartController();
+
   QLocale m_SavedLocale;
 };
 

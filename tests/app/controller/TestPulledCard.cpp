@@ -1,7 +1,9 @@
 // A card pulled at any reader command of a load never loses or duplicates
-// money: afterwards it holds its old value and no load was booked, or the new
-// value with exactly one load row, or - only where it holds neither - the
-// operator was told that it is inconsistent and that was recorded.
+// money, however it comes back: afterwards every copy of its value and the
+// rows agree - the old value and no load booked, or the new value with exactly
+// one load row - or, only where it holds neither, the operator was told that
+// it is inconsistent, that was recorded, and the card takes no further load.
+#include "cards/families/EnergyCards.h"
 #include "tests/app/controller/ControllerFixture.h"
 
 namespace {
@@ -14,6 +16,13 @@ const Currency Amount = Currency::FromCents(2000);
 bool All(const std::vector<Currency> &copies, Currency value) {
   return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
 }
+
+// How the pulled card comes back.
+enum class TComeBack {
+  SameProgram,  // (a) put back into the same program
+  AfterRestart, // (b) the program ended and started again before
+  WhileAway     // (c) put back while the window is in the tray or a logon dialog is open, then loaded again
+};
 
 class PulledCard : public ControllerTest {
 protected:
@@ -34,26 +43,39 @@ protected:
     Settle();
     return events;
   }
-  int Count(const char *table) {
-    return Row(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table))).value(0).toInt();
+  int Count(const QString &sql, const QVariantList &values = {}) { return Row(sql, values).value(0).toInt(); }
+  int Loads(int row, TCardActionStatus status) {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
+                                "\"CardStatus\" = ?"),
+                 {row, CardActionTypeCode(TCardActionType::catLoad), CardActionStatusCode(status)});
   }
-  // The user actions that record an inconsistent card.
+  int Undecided() {
+    return Count(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?"),
+                 {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
+           Count(QStringLiteral("SELECT COUNT(*) FROM \"CardWrites\""));
+  }
+  // The user actions that record a write that left the card inconsistent.
   int CountInconsistent() {
-    return Row(QStringLiteral("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Type\" = ? AND \"Notes\" = ?"),
-               {UserActionTypeCode(TUserActionType::uatCardWritten),
-                QStringLiteral("Uneinheitliche Karte nach Schreibfehler (bisher 10.00, neu 30.00)")})
-        .value(0)
-        .toInt();
+    return Count(QStringLiteral(
+        "SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche Karte nach Schreibfehler%'"));
   }
+
+  // Every `stride`th position of every handled card kind (QX_SWEEP_STRIDE; 1, every position,
+  // when unset).
+  void Sweep(TComeBack comeBack);
 };
 
-TEST_P(PulledCard, AtEveryCommandOfALoadTheCardAndTheRowsAgree) {
+int Stride() {
+  const int stride = qEnvironmentVariableIntValue("QX_SWEEP_STRIDE");
+  return stride > 0 ? stride : 1;
+}
+
+void PulledCard::Sweep(TComeBack comeBack) {
   int number = 5100;
+  int held = 0, positions = 0;
   for (const TCardKind &kind : HandledValueCards()) {
-    if (kind.Descendant)
-      continue; // a descendant takes the road of its class
     ++number;
-    const bool energy = kind.Name == QLatin1String("Energie");
+    const bool energy = kind.Class == &TSmartCardClass::Of<TEnergyValueCard>();
     const int row = AddRow(energy ? 0 : number);
     const QByteArray image = ValueCardImage(kind, energy ? row : number, Start);
 
@@ -63,40 +85,79 @@ TEST_P(PulledCard, AtEveryCommandOfALoadTheCardAndTheRowsAgree) {
     Pull();
 
     int outcomes[3] = {};
-    for (int pullAt = 0; pullAt < events; ++pullAt) {
+    for (int pullAt = 0; pullAt < events; pullAt += Stride()) {
       SCOPED_TRACE(testing::Message() << kind.Name << ", pulled at event " << pullAt << " of " << events);
       Insert(kind, image);
-      const int cardActions = Count("CardActions");
+      const int booked = Loads(row, TCardActionStatus::casLoaded);
       const int inconsistent = CountInconsistent();
       dialogs->Boxes.clear();
       printer.Printed.clear();
 
       LoadPullingAt(pullAt);
-      if (!manager->CardPresent())
-        Insert(kind, sim->Memory); // the same card as the pull left it
+      if (!manager->CardPresent()) {
+        switch (comeBack) {
+        case TComeBack::SameProgram:
+          Insert(kind, sim->Memory); // the same card as the pull left it
+          break;
+        case TComeBack::AfterRestart:
+          Restart();
+          Insert(kind, sim->Memory);
+          break;
+        case TComeBack::WhileAway: {
+          if (pullAt % 2 == 0)
+            window.Visible = false;
+          else
+            window.Form = TActiveForm::afUserLogon;
+          const int reads = shown.Count;
+          Insert(kind, sim->Memory);
+          EXPECT_EQ(shown.Count, reads) << "not read while away";
+          window.Visible = true;
+          window.Form = TActiveForm::afMain;
+          break;
+        }
+        }
+      }
+      if (comeBack == TComeBack::WhileAway) {
+        // The operator loads the card shown before, twice: a write that is still open
+        // is settled first, and no load is counted twice.
+        administration->Selected = row;
+        dm->WriteValueCard(false, Amount);
+        dm->WriteValueCard(false, Amount);
+      }
 
       const std::vector<Currency> values = ValuesInReader(kind);
-      const int booked = Count("CardActions") - cardActions;
-      if (All(values, Start)) {
-        ++outcomes[0];
-        EXPECT_EQ(booked, 0);
-        EXPECT_TRUE(printer.Printed.empty());
-      } else if (All(values, Start + Amount)) {
-        ++outcomes[1];
-        ASSERT_EQ(booked, 1);
-        const TCardActionRow last = CardActions().back();
-        EXPECT_EQ(last.Type, TCardActionType::catLoad);
-        EXPECT_EQ(last.Card, row);
-        EXPECT_EQ(last.Units, 20.0);
-        EXPECT_EQ(printer.Printed, std::vector<int>({last.PK}));
-        EXPECT_TRUE(Texts().contains("Karte wurde erstellt.")) << Texts().join('|').toStdString();
+      const int loads = Loads(row, TCardActionStatus::casLoaded) - booked;
+      bool ok = true;
+      const auto check = [&](bool condition, const std::string &what) {
+        if (!condition) {
+          ADD_FAILURE() << what << "; texts: " << Texts().join('|').toStdString();
+          ok = false;
+        }
+      };
+      check(Undecided() == 0, "every recorded write is settled");
+      if (All(values, values.front())) {
+        ++outcomes[loads == 0 ? 0 : 1];
+        check(values.front() == Start + Currency::FromCents(2000 * loads),
+              "the card holds " + values.front().ToString().toStdString() + " after " + std::to_string(loads) +
+                  " loads booked");
+        check(int(printer.Printed.size()) == loads, "one receipt per load booked");
+        if (loads == 0)
+          check(!Texts().filter("nicht ausgeführt").isEmpty(), "the operator is told that nothing was loaded");
       } else {
         ++outcomes[2];
-        EXPECT_EQ(booked, 0);
-        EXPECT_TRUE(printer.Printed.empty());
-        EXPECT_EQ(CountInconsistent(), inconsistent + 1);
-        EXPECT_TRUE(Texts().filter("uneinheitlichen Zustand").size() == 1) << Texts().join('|').toStdString();
+        check(CountInconsistent() == inconsistent + 1, "the inconsistency is recorded once");
+        check(Texts().filter("uneinheitlichen Zustand").size() == (comeBack == TComeBack::WhileAway ? 2 : 1),
+              "the inconsistency is shown");
+        // Refused until put right.
+        const QByteArray before = sim->Memory;
+        dialogs->Boxes.clear();
+        dm->WriteValueCard(false, Amount);
+        check(sim->Memory == before && Loads(row, TCardActionStatus::casLoaded) - booked == loads &&
+                  Texts().join('|').contains("Sie kann nicht geladen werden"),
+              "an inconsistent card takes no load");
       }
+      ++positions;
+      held += ok ? 1 : 0;
       Pull();
     }
     // Early pulls keep the old value, late ones book the new one.
@@ -105,6 +166,20 @@ TEST_P(PulledCard, AtEveryCommandOfALoadTheCardAndTheRowsAgree) {
     std::cout << kind.Name << ": " << events << " events, old " << outcomes[0] << ", new " << outcomes[1]
               << ", inconsistent " << outcomes[2] << "\n";
   }
+  std::cout << "positions held: " << held << " / " << positions << "\n";
+  EXPECT_EQ(held, positions);
+}
+
+TEST_P(PulledCard, PutBackIntoTheSameProgram) {
+  Sweep(TComeBack::SameProgram);
+}
+
+TEST_P(PulledCard, PutBackAfterTheProgramWasStartedAgain) {
+  Sweep(TComeBack::AfterRestart);
+}
+
+TEST_P(PulledCard, PutBackWhileAwayThenLoadedAgain) {
+  Sweep(TComeBack::WhileAway);
 }
 
 // The reader reports a failure while the card stays in it: the card is read

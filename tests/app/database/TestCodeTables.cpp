@@ -46,6 +46,8 @@ TEST(CodeTables, TheOtherTablesStoreTheirCodes) {
   EXPECT_EQ(CardActionTypeFromCode(1), TCardActionType::catCancel);
   EXPECT_EQ(CardActionStatusCode(TCardActionStatus::casLoaded), 2);
   EXPECT_EQ(CardActionStatusFromCode(1), TCardActionStatus::casEmpty);
+  EXPECT_EQ(CardActionStatusCode(TCardActionStatus::casUndecided), 3);
+  EXPECT_EQ(CardActionStatusFromCode(3), TCardActionStatus::casUndecided);
   EXPECT_EQ(NodeTypeCode(TCardNodeType::ntUnknown), 255);
   EXPECT_EQ(NodeTypeFromCode(255), TCardNodeType::ntUnknown);
   EXPECT_EQ(NodeTypeFromCode(2), TCardNodeType::ntRootGroup);
@@ -60,7 +62,9 @@ TEST(CodeTables, AnUnknownCodeGivesTheFirstValue) {
     SCOPED_TRACE(code);
     EXPECT_EQ(SecurityModeFromCode(code), TSecurityMode::smNone);
     EXPECT_EQ(CardActionTypeFromCode(code), TCardActionType::catLoad);
-    EXPECT_EQ(CardActionStatusFromCode(code), TCardActionStatus::casNew);
+    if (code != 3) {
+      EXPECT_EQ(CardActionStatusFromCode(code), TCardActionStatus::casNew);
+    }
     EXPECT_EQ(NodeTypeFromCode(code), TCardNodeType::ntGroup);
     EXPECT_EQ(StatusFromCode(code), TCardStatus::csActive);
     EXPECT_EQ(SeriesFromCode(code), TCardSeries::srSeries0);
@@ -75,6 +79,7 @@ TEST(CodeTables, CardActionTexts) {
   EXPECT_EQ(CardActionStatusText(TCardActionStatus::casNew), "Neu");
   EXPECT_EQ(CardActionStatusText(TCardActionStatus::casEmpty), "Leer");
   EXPECT_EQ(CardActionStatusText(TCardActionStatus::casLoaded), "Geladen");
+  EXPECT_EQ(CardActionStatusText(TCardActionStatus::casUndecided), "Ungeklärt");
 }
 
 TEST(CodeTables, SetsBecomeInLists) {
