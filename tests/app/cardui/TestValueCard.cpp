@@ -113,17 +113,19 @@ TEST_F(ValueCard, TheSeriesOfTheSelectedCardSetsTheLimitsOfTheFreeAmount) {
   struct TCase {
     quint8 Series;
     const char *Typed;
-    const char *Shown;
+    TNumEditRefusal Refusal;
   };
-  const TCase cases[] = {{1, "650", "650"},    {1, "651", "65"},      {2, "65000", "65000"},
-                         {2, "65001", "6500"}, {0, "65000", "65000"}, {0, "0", "0"}};
+  using R = TNumEditRefusal;
+  const TCase cases[] = {{1, "650", R::nrNone},        {1, "651", R::nrAboveMax}, {2, "65000", R::nrNone},
+                         {2, "65001", R::nrAboveMax}, {0, "65000", R::nrNone},   {0, "0", R::nrBelowMin}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in series " + std::to_string(c.Series));
     controller.Series = c.Series;
     frame->Refresh();
     EXPECT_EQ(administration.Asked.back(), TCardNodeTypes{TCardNodeType::ntValueCard});
     Type(frame->FSCCustom, QString::fromLatin1(c.Typed));
-    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Shown);
+    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Typed) << "kept as typed";
+    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->Refusal(), c.Refusal);
     EXPECT_EQ(frame->FSCCustom->NEVorlanValue->MinValue(), Units(1));
   }
 }
@@ -141,6 +143,8 @@ TEST_F(ValueCard, LoadButtonsLoadTheirAmountOnceAndRereadTheCard) {
   ASSERT_EQ(dialogs->Boxes.size(), 2u);
   EXPECT_EQ(dialogs->Boxes[0].Text, "Der eingestellte Ladebetrag ist ungültig!");
   EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_EQ(dialogs->Boxes[1].Text, "Der eingestellte Ladebetrag 0 ist zu klein: Der Ladebetrag muss zwischen "
+                                    "1.00 und 65000.00 CHF liegen.");
   EXPECT_TRUE(controller.Writes.empty());
   EXPECT_EQ(controller.Pushes, 0);
 
@@ -149,6 +153,50 @@ TEST_F(ValueCard, LoadButtonsLoadTheirAmountOnceAndRereadTheCard) {
   qxtest::DoubleClick(frame->FSCValue[2]->ASBWriteCard, frame->FSCValue[2]->ASBWriteCard->rect().center());
   EXPECT_EQ(controller.Writes, (std::vector<TWrite>{{false, Units(42)}, {false, Units(15)}}));
   EXPECT_EQ(controller.Pushes, 2);
+}
+
+// The operator never loads an amount other than the one typed: an amount that
+// breaks a rule stays as typed and the load button names the rule.
+TEST_F(ValueCard, AFreeAmountAgainstARuleIsRefusedWithTheRuleAndItsLimits) {
+  struct TCase {
+    quint8 Series;
+    const char *Typed;
+    const char *Message;
+  };
+  const TCase cases[] = {
+      {1, "12.5", "Der eingestellte Ladebetrag 12.5 ist ungültig: Es können nur ganze Beträge geladen werden."},
+      {1, "12,50", "Der eingestellte Ladebetrag 12,50 ist keine gültige Zahl."},
+      {1, "700", "Der eingestellte Ladebetrag 700 ist zu gross: Der Ladebetrag muss zwischen 1.00 und 650.00 CHF "
+                 "liegen."},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Typed);
+    controller.Series = c.Series;
+    frame->Refresh();
+    dialogs->Boxes.clear();
+    Type(frame->FSCCustom, QString::fromUtf8(c.Typed));
+    frame->FSCCustom->ASBWriteCard->click();
+    EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Typed);
+    ASSERT_EQ(dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(dialogs->Boxes[0].Text.toStdString(), c.Message);
+    EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  }
+  EXPECT_TRUE(controller.Writes.empty());
+  EXPECT_EQ(controller.Pushes, 0);
+}
+
+// Predefined amounts with cents are shown and loaded as the options hold them.
+TEST_F(ValueCard, APredefinedRowLoadsExactlyItsAmount) {
+  GlobalSettings().PredefinedCardValues().SetValue(0, Currency::FromCents(750));
+  GlobalSettings().PredefinedCardValues().SetValue(1, Currency::FromCents(1990));
+  frame->Refresh();
+  EXPECT_EQ(frame->FSCValue[0]->NEVorlanValue->text(), "7.50");
+  EXPECT_EQ(frame->FSCValue[1]->NEVorlanValue->text(), "19.90");
+  frame->FSCValue[0]->ASBWriteCard->click();
+  frame->FSCValue[1]->ASBWriteCard->click();
+  EXPECT_EQ(controller.Writes,
+            (std::vector<TWrite>{{false, Currency::FromCents(750)}, {false, Currency::FromCents(1990)}}));
+  EXPECT_TRUE(dialogs->Boxes.empty());
 }
 
 TEST_F(ValueCard, AClickWhileALoadRunsIsIgnored) {
@@ -201,6 +249,11 @@ TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
     frame->ReadCard();
     EXPECT_EQ(frame->PCardValue->text(), c.Shown);
   }
+  // Not the primary copy's value of a card whose copies disagree.
+  controller.Readable = true;
+  controller.Inconsistent = true;
+  frame->ReadCard();
+  EXPECT_EQ(frame->PCardValue->text(), "Karte uneinheitlich (1234)");
 }
 
 TEST_F(ValueCard, TheAmountDialogEditsOneAmount) {

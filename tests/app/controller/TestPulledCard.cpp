@@ -160,8 +160,11 @@ void PulledCard::Sweep(TComeBack comeBack) {
       held += ok ? 1 : 0;
       Pull();
     }
-    // Early pulls keep the old value, late ones book the new one.
-    EXPECT_GT(outcomes[0], 0) << kind.Name;
+    // Early pulls keep the old value, late ones book the new one (loaded again afterwards, the card
+    // never keeps the old one).
+    if (comeBack != TComeBack::WhileAway) {
+      EXPECT_GT(outcomes[0], 0) << kind.Name;
+    }
     EXPECT_GT(outcomes[1], 0) << kind.Name;
     std::cout << kind.Name << ": " << events << " events, old " << outcomes[0] << ", new " << outcomes[1]
               << ", inconsistent " << outcomes[2] << "\n";

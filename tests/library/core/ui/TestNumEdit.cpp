@@ -86,7 +86,7 @@ TEST(NumEdit, TheValueIsShownFormattedUnlessTheEditHasTheFocus) {
   EXPECT_EQ(edit->Value(), Currency());
   EXPECT_EQ(edit->text(), "");
 
-  edit->SetValue(Amount("25.75")); // whole numbers only
+  edit->SetValue(Amount("25")); // whole numbers only
   EXPECT_EQ(edit->text(), "25,00");
   EXPECT_EQ(edit->Value(), Amount("25"));
   int entered = 0;
@@ -105,6 +105,68 @@ TEST(NumEdit, TheValueIsShownFormattedUnlessTheEditHasTheFocus) {
   edit->ClearValue();
   EXPECT_FALSE(edit->HasValue());
   EXPECT_EQ(edit->text(), "");
+}
+
+// Whole numbers only is a rule for typing: an amount the program sets keeps
+// its decimals, in the edit and in the value.
+TEST(NumEdit, AValueSetByTheProgramKeepsItsDecimalsUnderWholeNumbersOnly) {
+  QWidget window;
+  auto *edit = new TQXNumEdit(&window);
+  auto *other = new QLineEdit(&window);
+  other->move(0, 40);
+  edit->SetIntegersOnly(true);
+  edit->SetDisplayFormat(QStringLiteral("0.00;0.00"));
+  for (const char *amount : {"7.5", "19.9", "25"}) {
+    SCOPED_TRACE(amount);
+    edit->SetValue(Amount(amount));
+    EXPECT_EQ(edit->Value(), Amount(amount));
+    EXPECT_EQ(edit->text(), FormatDisplayValue(QStringLiteral("0.00"), Amount(amount)));
+  }
+  window.show();
+  QApplication::setActiveWindow(&window);
+  edit->setFocus();
+  EXPECT_EQ(edit->text(), "25");
+  edit->SetValue(Amount("7.5"));
+  EXPECT_EQ(edit->text(), "7,5");
+  other->setFocus();
+  EXPECT_EQ(edit->text(), "7,50");
+  EXPECT_EQ(edit->Value(), Amount("7.5"));
+}
+
+// An edit that keeps refused input never changes what was typed: input that
+// breaks a rule stays as typed, has no value and names the rule.
+TEST(NumEdit, RefusedInputStaysAsTypedAndNamesTheRule) {
+  using R = TNumEditRefusal;
+  struct TCase {
+    bool IntegersOnly;
+    int Min, Max;
+    const char *Typed;
+    const char *Shown;
+    R Refusal;
+  };
+  const TCase cases[] = {
+      {true, 1, 650, "650", "650", R::nrNone},         {true, 1, 650, "700", "700", R::nrAboveMax},
+      {true, 1, 650, "12,5", "12,5", R::nrWholeUnits}, {true, 1, 650, "12,00", "12,00", R::nrNone},
+      {true, 1, 650, "12.50", "12.50", R::nrNoNumber}, {false, 1, 650, "12,55", "12,55", R::nrNone},
+      {true, 1, 650, "0", "0", R::nrBelowMin},         {true, 1, 650, "-5", "-5", R::nrBelowMin},
+      {false, 1, 650, "1,23456", "1,23456", R::nrNoNumber}, {true, 1, 650, "5a", "5", R::nrNone},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TQXNumEdit edit;
+    edit.SetKeepRefusedInput(true);
+    edit.SetIntegersOnly(c.IntegersOnly);
+    edit.SetMinValue(Currency::FromUnits(c.Min));
+    edit.SetMaxValue(Currency::FromUnits(c.Max));
+    Type(edit, QString::fromLatin1(c.Typed));
+    EXPECT_EQ(edit.text().toStdString(), c.Shown);
+    EXPECT_EQ(edit.Refusal(), c.Refusal);
+    EXPECT_EQ(edit.HasValue(), c.Refusal == R::nrNone);
+    if (c.Refusal == R::nrNone)
+      EXPECT_EQ(edit.Value(), Amount(QString::fromLatin1(c.Shown).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1().constData()));
+    else
+      EXPECT_EQ(edit.Value(), Currency());
+  }
 }
 
 } // namespace
