@@ -341,7 +341,12 @@ copied. Use the right mouse button for this.</translation>
         <translation>The load amount of %0:f is too large for the remaining amount of %1:f. The card value must lie between %2:f and %3:f.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="64"/>
+        <location filename="../app/controller/DataModule.cpp" line="65"/>
+        <source>Die %s kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.</source>
+        <translation>The %s cannot be recorded in the database. The card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="82"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
         <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
     </message>
@@ -349,6 +354,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/controller/ValueCards.cpp" line="25"/>
         <source>Die Betreibernummer %d kann nicht auf eine Energie-Wertkarte geschrieben werden. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein. Die Karte wurde nicht beschrieben.</source>
         <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="76"/>
+        <source>Die Karte ist in einem uneinheitlichen Zustand: Ihre Kartenwerte stimmen nicht überein (%0:s %1:s). Sie kann nicht geladen werden. Löschen Sie die Karte, um sie wieder in einen einheitlichen Zustand zu bringen, oder lassen Sie sie prüfen.</source>
+        <translation>The card is in an inconsistent state: its card values do not agree (%0:s %1:s). It cannot be loaded. Clear the card to make it consistent again, or have it checked.</translation>
     </message>
     <message>
         <location filename="../app/controller/ValueCards.cpp" line="30"/>
@@ -361,9 +371,19 @@ copied. Use the right mouse button for this.</translation>
         <translation>The card cannot be turned into a normal value card: the card value of %0:f %1:s is greater than the maximum of a normal value card of %2:f %1:s. The card was not written.</translation>
     </message>
     <message>
+        <location filename="../app/controller/DataModule.cpp" line="72"/>
+        <source>Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde nicht ausgeführt.</source>
+        <translation>The card could not be read. Nothing was written to the card; the %s was not carried out.</translation>
+    </message>
+    <message>
         <location filename="../app/controller/DataModule.cpp" line="60"/>
-        <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Es wird keine Quittung gedruckt.</source>
-        <translation>The card was written, but the %s could not be booked in the database. No receipt is printed.</translation>
+        <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird keine Quittung gedruckt.</source>
+        <translation>The card was written, but the %s could not be booked in the database. It stays recorded as undecided and is booked when the card is read next. No receipt is printed.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="68"/>
+        <source>Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.</source>
+        <translation>An earlier %s of this card is still undecided and could not be settled in the database. The card is not written; it is checked again when it is read next.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="41"/>
@@ -429,6 +449,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/controller/DataModule.cpp" line="54"/>
         <source>Uneinheitliche Karte nach Schreibfehler (bisher %0:f, neu %1:f)</source>
         <translation>Inconsistent card after a write error (previously %0:f, new %1:f)</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="81"/>
+        <source>Uneinheitliche Karte: Kartenwerte %s</source>
+        <translation>Inconsistent card: card values %s</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="36"/>
@@ -948,7 +973,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Selection</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="51"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="55"/>
         <source>Auswahl der Lade- und Löschaktionen</source>
         <translation>Choice of load and clear actions</translation>
     </message>
@@ -993,7 +1018,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Date / time</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="100"/>
         <source>Der eingestellte Ladebetrag ist ungültig!</source>
         <translation>The load amount set is invalid!</translation>
     </message>
@@ -1003,7 +1028,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Restricted:</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="30"/>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="49"/>
         <source>Eingestellten Betrag auf die Karte schreiben</source>
         <translation>Write the amount set to the card</translation>
     </message>
@@ -1038,7 +1063,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Add card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="66"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="70"/>
         <source>Karte löschen / entladen</source>
         <translation>Clear / unload card</translation>
     </message>
@@ -1083,7 +1108,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="133"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="140"/>
         <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
         <translation>Are you sure you want to erase the data on the card for good?</translation>
     </message>
@@ -2821,17 +2846,17 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXClasses</name>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="42"/>
+        <location filename="../library/core/QXErrors.cpp" line="38"/>
         <source>Ein unbekannter Fehler ist in QXDCL aufgetreten!</source>
         <translation>An unknown error occurred in QXDCL!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="41"/>
+        <location filename="../library/core/QXErrors.cpp" line="37"/>
         <source>Ein unbekannter Fehler ist in QXRTL aufgetreten!</source>
         <translation>An unknown error occurred in QXRTL!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="40"/>
+        <location filename="../library/core/QXErrors.cpp" line="36"/>
         <source>Funktion wurde erfolgreich ausgeführt!</source>
         <translation>The function was carried out successfully!</translation>
     </message>
@@ -2839,7 +2864,7 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXCmdLine</name>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="12"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="13"/>
         <source>%0:s Version %1:s
 %2:s
 
@@ -2856,22 +2881,22 @@ Syntax: %3:s [options]
 More about an option with %3:s /?:[option]</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="18"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="19"/>
         <source>Aktiviert die Protokollierung</source>
         <translation>Turns logging on</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="15"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="16"/>
         <source>Hilfe über Befehlszeilenparameter</source>
         <translation>Help on the command-line parameters</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="16"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="17"/>
         <source>Hilfe über Befehlszeilenparameter "%0:s"</source>
         <translation>Help on the command-line parameter "%0:s"</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="17"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="18"/>
         <source>Protokollierung</source>
         <translation>Logging</translation>
     </message>
@@ -3126,12 +3151,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSPSmartCardReader</name>
     <message>
-        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="8"/>
+        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="9"/>
         <source>Der gewählte Kartenleser wird in der Applikation verwendet.</source>
         <translation>The card reader chosen is used in the application.</translation>
     </message>
     <message>
-        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="7"/>
+        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="8"/>
         <source>Kartenleser</source>
         <translation>Card reader</translation>
     </message>
@@ -3139,27 +3164,27 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettings</name>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="19"/>
+        <location filename="../library/settings/QXSettings.cpp" line="18"/>
         <source>Auf dieser Ebene werden keine Eigenschaften unterstützt!</source>
         <translation>No properties are supported on this level!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="16"/>
+        <location filename="../library/settings/QXSettings.cpp" line="15"/>
         <source>Auf dieser Ebene werden nur Einstellungen der Klasse "%0:s" unterstützt! Die zu registrierende Klasse ist "%1:s".</source>
         <translation>Only settings of the class "%0:s" are supported on this level! The class to be registered is "%1:s".</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="13"/>
+        <location filename="../library/settings/QXSettings.cpp" line="12"/>
         <source>CreateProperties ist in Klasse "%s" nicht definiert!</source>
         <translation>CreateProperties is not defined in class "%s"!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="24"/>
+        <location filename="../library/settings/QXSettings.cpp" line="23"/>
         <source>Datenbank</source>
         <translation>Database</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="21"/>
+        <location filename="../library/settings/QXSettings.cpp" line="20"/>
         <source>Einstellungen</source>
         <translation>Settings</translation>
     </message>
@@ -3169,17 +3194,17 @@ Please read the following information for details.</translation>
         <translation>Entry %d</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="15"/>
+        <location filename="../library/settings/QXSettings.cpp" line="14"/>
         <source>Komponente mit der Bezeichnung %s existiert bereits</source>
         <translation>A component named %s exists already</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="23"/>
+        <location filename="../library/settings/QXSettings.cpp" line="22"/>
         <source>Nummer</source>
         <translation>Number</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="22"/>
+        <location filename="../library/settings/QXSettings.cpp" line="21"/>
         <source>Programm-Einstellungen</source>
         <translation>Program settings</translation>
     </message>
@@ -3255,12 +3280,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettingsEditor</name>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="17"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="19"/>
         <source>&amp;Abbrechen</source>
         <translation>&amp;Cancel</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="16"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="18"/>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
     </message>
@@ -3295,7 +3320,7 @@ Please read the following information for details.</translation>
         <translation>The class for editing the property "%s" is not defined.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="15"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="17"/>
         <source>Einstellungen</source>
         <translation>Settings</translation>
     </message>
@@ -3353,32 +3378,32 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettingsProperties</name>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="23"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="24"/>
         <source>%0:s ist nicht von %1:s abgeleitet!</source>
         <translation>%0:s is not derived from %1:s!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="24"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="25"/>
         <source>Die Eigenschaft "%s" hat keinen Speicher.</source>
         <translation>The property "%s" has no storage.</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="22"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="23"/>
         <source>Eigenschaft %s existiert nicht.</source>
         <translation>Property %s does not exist.</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="16"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="17"/>
         <source>Fehler beim Laden der Eigenschaft "%0:s" aus Speicher "%1:s" Sektion "%2:s": %3:s</source>
         <translation>Error loading the property "%0:s" from storage "%1:s" section "%2:s": %3:s</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="18"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="19"/>
         <source>Fehler beim Speichern der Eigenschaft "%0:s" mit Wert "%1:s" in Speicher "%2:s" Sektion "%3:s": %4:s</source>
         <translation>Error saving the property "%0:s" with the value "%1:s" in storage "%2:s" section "%3:s": %4:s</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="21"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="22"/>
         <source>Ungültiger Eigenschaftstyp: %s</source>
         <translation>Invalid property type: %s</translation>
     </message>
@@ -3386,12 +3411,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSmartCardReader</name>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="15"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="13"/>
         <source>Abbruch durch den Benutzer!</source>
         <translation>Cancelled by the user!</translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="18"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="16"/>
         <source>Info über aktives Kartenterminal:&#13;
 &#13;
 Typ: %0:s&#13;
@@ -3408,12 +3433,12 @@ Firmware: %4:s&#13;
 </translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="17"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="15"/>
         <source>Kein Kartenterminal gefunden!</source>
         <translation>No card terminal found!</translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="16"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="14"/>
         <source>Unbekannter Fehler: %1:8x (%0:s)</source>
         <translation>Unknown error: %1:8x (%0:s)</translation>
     </message>
@@ -4135,6 +4160,29 @@ Firmware: %4:s&#13;
         <location filename="../app/dialogs/SecuritySettings.cpp" line="58"/>
         <source>Wollen Sie die gewählte Key Card wirklich löschen?</source>
         <translation>Do you really want to delete the selected key card?</translation>
+    </message>
+</context>
+<context>
+    <name>SimpleVorlan</name>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="28"/>
+        <source>Der eingestellte Ladebetrag %0:s ist zu gross: Der Ladebetrag muss zwischen %1:f und %2:f %3:s liegen.</source>
+        <translation>The load amount %0:s is too large: the load amount must be between %1:f and %2:f %3:s.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="25"/>
+        <source>Der eingestellte Ladebetrag %0:s ist zu klein: Der Ladebetrag muss zwischen %1:f und %2:f %3:s liegen.</source>
+        <translation>The load amount %0:s is too small: the load amount must be between %1:f and %2:f %3:s.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="22"/>
+        <source>Der eingestellte Ladebetrag %s ist keine gültige Zahl.</source>
+        <translation>The load amount %s is not a valid number.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="23"/>
+        <source>Der eingestellte Ladebetrag %s ist ungültig: Es können nur ganze Beträge geladen werden.</source>
+        <translation>The load amount %s is invalid: only whole amounts can be loaded.</translation>
     </message>
 </context>
 <context>
@@ -5077,6 +5125,14 @@ Port: %1:s&#13;
         <location filename="../cards/families/VZugCards.cpp" line="68"/>
         <source>Zeiger zum letzten Servicedatenblock</source>
         <translation>Pointer to the last service data block</translation>
+    </message>
+</context>
+<context>
+    <name>ValueCard</name>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Karte uneinheitlich (%u)</source>
+        <translation>Card inconsistent (%u)</translation>
     </message>
 </context>
 <context>

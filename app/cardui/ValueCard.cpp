@@ -5,6 +5,7 @@
 #include "app/controller/ControllerPorts.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 
 #include <QGroupBox>
@@ -18,6 +19,9 @@
 namespace {
 
 const QString NoCardText = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+
+// A card whose value copies disagree has no value to show.
+QX_RESOURCESTRING(SInconsistentCard, "ValueCard", "Karte uneinheitlich (%u)");
 
 // Series 1 machines take value cards of 1.00 to 650.00, the others up to 65000.
 Currency MaxAmount(quint8 series) {
@@ -121,7 +125,7 @@ void TFValueCard::ReadCard() {
   if (!m_Controller.ReadValueCard(value, number, inconsistent))
     PCardValue->setText(NoCardText);
   else if (inconsistent)
-    PCardValue->setText(Format("Karte uneinheitlich (%u)", {unsigned(number)}));
+    PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
   else
     PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
                                RegionalFormatSettings()));

@@ -65,10 +65,9 @@ QX_RESOURCESTRING(
 QX_RESOURCESTRING(
     SNotRecorded, Unit,
     "Die %s kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.");
-QX_RESOURCESTRING(
-    SNotSettled, Unit,
-    "Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt "
-    "werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.");
+QX_RESOURCESTRING(SNotSettled, Unit,
+                  "Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt "
+                  "werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.");
 QX_RESOURCESTRING(
     SCardNotRead, Unit,
     "Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde "
@@ -537,6 +536,9 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
   write.Type = type;
   write.RowPK = rowPK;
   write.Units = type == TCardActionType::catLoad ? amount : write.OldValue;
+  // The clearing of a card whose copies disagree records them all.
+  if (!Consistent(copies))
+    write.Notes = Format(SInconsistentCopies.Load(), {CopiesText(copies)});
 
   TValueCardWrite fields;
   fields.Delete = Delete;
@@ -670,7 +672,7 @@ bool TDM::RecordCardWrite(TCardWrite &write) {
          {QStringLiteral("Data"), QByteArray()},
          {QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casUndecided)},
          {QStringLiteral("VorlandUnits"), CurrencyToFloat(write.Units)},
-         {QStringLiteral("Notes"), QString()}},
+         {QStringLiteral("Notes"), write.Notes}},
         m_Database.Data());
     write.CardAction = RangeChecked<int>(action);
     write.PK = InsertReturningKey(ApplicationTable(TableCardWrites),
@@ -729,15 +731,15 @@ bool TDM::OpenCardWrites(const TCustomMemoryCard &card, std::vector<TCardWrite> 
              "%s = ? ORDER BY %s",
              {column(TableCardWrites, "PK"), column(TableCardWrites, "CardAction"),
               column(TableCardWrites, "OldValue"), column(TableCardWrites, "NewValue"),
-              column(TableCardActions, "Type"), column(TableCardActions, "Card"), QuoteIdentifier(TableCardWrites),
-              QuoteIdentifier(TableCardActions), column(TableCardWrites, "CardAction"),
-              column(TableCardActions, "PK"), column(TableCardWrites, "CardClass"),
-              column(TableCardWrites, "CardNumber"), column(TableCardWrites, "ChipID"),
-              column(TableCardWrites, "PK")});
+              column(TableCardActions, "Type"), column(TableCardActions, "Card"),
+              QuoteIdentifier(TableCardWrites), QuoteIdentifier(TableCardActions),
+              column(TableCardWrites, "CardAction"), column(TableCardActions, "PK"),
+              column(TableCardWrites, "CardClass"), column(TableCardWrites, "CardNumber"),
+              column(TableCardWrites, "ChipID"), column(TableCardWrites, "PK")});
   return WithinTimeOut(TableCardWrites, [&] {
     writes.clear();
-    QSqlQuery query =
-        ExecSQL(m_Database.Data(), sql, {card.CardClass().ClassName(), CardNumberText(card), ChipIDText(card)});
+    QSqlQuery query = ExecSQL(m_Database.Data(), sql,
+                              {card.CardClass().ClassName(), CardNumberText(card), ChipIDText(card)});
     while (query.next()) {
       TCardWrite write;
       write.PK = query.value(0).toLongLong();

@@ -152,6 +152,7 @@ private:
     TCardActionType Type = TCardActionType::catLoad;
     int RowPK = 0;
     Currency Units;
+    QString Notes;
     bool IsLoad() const { return Type == TCardActionType::catLoad; }
   };
   enum class TSettled { sNothing, sSettled, sFailed };

@@ -96,9 +96,7 @@ std::vector<TSQLTable> MakeApplicationTables() {
       // what the card holds at its next read decides it.
       {TableCardWrites,
        {Key(), Int("CardAction"), Text("CardClass", 50), Text("CardNumber", 30), Text("ChipID", 80),
-        Text("OldValue", 24), Text("NewValue", 24)},
-       {},
-       {Index("CardWrites_CardNumber", {"CardNumber"})}},
+        Text("OldValue", 24), Text("NewValue", 24)}},
   };
 }
 

@@ -217,7 +217,7 @@ void TQXNumEdit::SetRefusal(TNumEditRefusal refusal) {
     return;
   m_Refusal = refusal;
   setStyleSheet(refusal == TNumEditRefusal::nrNone ? QString()
-                                                     : QStringLiteral("QLineEdit { color: #c00000; }"));
+                                                   : QStringLiteral("QLineEdit { color: #c00000; }"));
 }
 
 void TQXNumEdit::TakeText() {

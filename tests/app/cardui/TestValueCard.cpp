@@ -116,7 +116,7 @@ TEST_F(ValueCard, TheSeriesOfTheSelectedCardSetsTheLimitsOfTheFreeAmount) {
     TNumEditRefusal Refusal;
   };
   using R = TNumEditRefusal;
-  const TCase cases[] = {{1, "650", R::nrNone},        {1, "651", R::nrAboveMax}, {2, "65000", R::nrNone},
+  const TCase cases[] = {{1, "650", R::nrNone},       {1, "651", R::nrAboveMax}, {2, "65000", R::nrNone},
                          {2, "65001", R::nrAboveMax}, {0, "65000", R::nrNone},   {0, "0", R::nrBelowMin}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in series " + std::to_string(c.Series));
@@ -143,8 +143,9 @@ TEST_F(ValueCard, LoadButtonsLoadTheirAmountOnceAndRereadTheCard) {
   ASSERT_EQ(dialogs->Boxes.size(), 2u);
   EXPECT_EQ(dialogs->Boxes[0].Text, "Der eingestellte Ladebetrag ist ungültig!");
   EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
-  EXPECT_EQ(dialogs->Boxes[1].Text, "Der eingestellte Ladebetrag 0 ist zu klein: Der Ladebetrag muss zwischen "
-                                    "1.00 und 65000.00 CHF liegen.");
+  EXPECT_EQ(dialogs->Boxes[1].Text,
+            "Der eingestellte Ladebetrag 0 ist zu klein: Der Ladebetrag muss zwischen "
+            "1.00 und 65000.00 CHF liegen.");
   EXPECT_TRUE(controller.Writes.empty());
   EXPECT_EQ(controller.Pushes, 0);
 
@@ -164,10 +165,12 @@ TEST_F(ValueCard, AFreeAmountAgainstARuleIsRefusedWithTheRuleAndItsLimits) {
     const char *Message;
   };
   const TCase cases[] = {
-      {1, "12.5", "Der eingestellte Ladebetrag 12.5 ist ungültig: Es können nur ganze Beträge geladen werden."},
+      {1, "12.5",
+       "Der eingestellte Ladebetrag 12.5 ist ungültig: Es können nur ganze Beträge geladen werden."},
       {1, "12,50", "Der eingestellte Ladebetrag 12,50 ist keine gültige Zahl."},
-      {1, "700", "Der eingestellte Ladebetrag 700 ist zu gross: Der Ladebetrag muss zwischen 1.00 und 650.00 CHF "
-                 "liegen."},
+      {1, "700",
+       "Der eingestellte Ladebetrag 700 ist zu gross: Der Ladebetrag muss zwischen 1.00 und 650.00 CHF "
+       "liegen."},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Typed);

@@ -45,9 +45,10 @@ protected:
   }
   int Count(const QString &sql, const QVariantList &values = {}) { return Row(sql, values).value(0).toInt(); }
   int Loads(int row, TCardActionStatus status) {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
-                                "\"CardStatus\" = ?"),
-                 {row, CardActionTypeCode(TCardActionType::catLoad), CardActionStatusCode(status)});
+    return Count(
+        QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
+                       "\"CardStatus\" = ?"),
+        {row, CardActionTypeCode(TCardActionType::catLoad), CardActionStatusCode(status)});
   }
   int Undecided() {
     return Count(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?"),
@@ -56,8 +57,8 @@ protected:
   }
   // The user actions that record a write that left the card inconsistent.
   int CountInconsistent() {
-    return Count(QStringLiteral(
-        "SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche Karte nach Schreibfehler%'"));
+    return Count(QStringLiteral("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche "
+                                "Karte nach Schreibfehler%'"));
   }
 
   // Every `stride`th position of every handled card kind (QX_SWEEP_STRIDE; 1, every position,
@@ -138,11 +139,12 @@ void PulledCard::Sweep(TComeBack comeBack) {
       if (All(values, values.front())) {
         ++outcomes[loads == 0 ? 0 : 1];
         check(values.front() == Start + Currency::FromCents(2000 * loads),
-              "the card holds " + values.front().ToString().toStdString() + " after " + std::to_string(loads) +
-                  " loads booked");
+              "the card holds " + values.front().ToString().toStdString() + " after " +
+                  std::to_string(loads) + " loads booked");
         check(int(printer.Printed.size()) == loads, "one receipt per load booked");
         if (loads == 0)
-          check(!Texts().filter("nicht ausgeführt").isEmpty(), "the operator is told that nothing was loaded");
+          check(!Texts().filter("nicht ausgeführt").isEmpty(),
+                "the operator is told that nothing was loaded");
       } else {
         ++outcomes[2];
         check(CountInconsistent() == inconsistent + 1, "the inconsistency is recorded once");

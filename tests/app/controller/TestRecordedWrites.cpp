@@ -80,6 +80,12 @@ TEST_P(RecordedWrites, ACardWhoseValueCopiesDisagreeIsShownAsSuchRefusedAndMayBe
     ASSERT_EQ(CardActions().size(), cardActions + 1);
     EXPECT_EQ(CardActions().back().Type, TCardActionType::catClear);
     EXPECT_EQ(CardActions().back().Status, TCardActionStatus::casLoaded);
+    EXPECT_TRUE(Row(QStringLiteral("SELECT \"Notes\" FROM \"CardActions\" WHERE \"PK\" = ?"),
+                    {CardActions().back().PK})
+                    .value(0)
+                    .toString()
+                    .startsWith("Uneinheitliche Karte: Kartenwerte "))
+        << "the clearing records the copies it found";
     Pull();
     Insert(kind, sim->Memory);
     EXPECT_FALSE(shown.Inconsistent);
@@ -100,7 +106,8 @@ TEST_P(RecordedWrites, ADatabaseThatCannotRecordRefusesTheLoadBeforeTheCardIsTou
   };
   const TCase cases[] = {
       {"the record's row is refused",
-       {"CREATE TRIGGER \"Refuse\" BEFORE INSERT ON \"CardWrites\" BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+       {"CREATE TRIGGER \"Refuse\" BEFORE INSERT ON \"CardWrites\" BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END"},
        {"CREATE FUNCTION \"Refuse\"() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
         "LANGUAGE plpgsql",
         "CREATE TRIGGER \"Refuse\" BEFORE INSERT ON \"CardWrites\" FOR EACH ROW EXECUTE FUNCTION "
@@ -120,12 +127,13 @@ TEST_P(RecordedWrites, ADatabaseThatCannotRecordRefusesTheLoadBeforeTheCardIsTou
     dialogs->Boxes.clear();
     EXPECT_EQ(WritesDuring([&] { dm->WriteValueCard(false, Amount); }), 0);
     EXPECT_EQ(sim->Memory, image);
-    EXPECT_EQ(Texts().join('|').toStdString(),
-              "Die Ladung kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.");
+    EXPECT_EQ(
+        Texts().join('|').toStdString(),
+        "Die Ladung kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.");
     EXPECT_TRUE(printer.Printed.empty());
     EXPECT_EQ(int(CardActions().size()), cardActions);
-    ExecSQL(database->Data(),
-            IsPostgreSQL() ? QStringLiteral("SET default_transaction_read_only = off") : QStringLiteral("PRAGMA query_only = 0"));
+    ExecSQL(database->Data(), IsPostgreSQL() ? QStringLiteral("SET default_transaction_read_only = off")
+                                             : QStringLiteral("PRAGMA query_only = 0"));
     ExecSQL(database->Data(), QStringLiteral("DROP TRIGGER IF EXISTS \"Refuse\"") +
                                   (IsPostgreSQL() ? QStringLiteral(" ON \"CardWrites\"") : QString()));
     Pull();
@@ -140,9 +148,10 @@ TEST_P(RecordedWrites, APullBeforeTheWriteTellsThatNothingWasLoaded) {
   Pull();
   dialogs->Boxes.clear();
   dm->WriteValueCard(false, Amount);
-  EXPECT_EQ(Texts().join('|').toStdString(),
-            "Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die Ladung wurde "
-            "nicht ausgeführt.");
+  EXPECT_EQ(
+      Texts().join('|').toStdString(),
+      "Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die Ladung wurde "
+      "nicht ausgeführt.");
   EXPECT_TRUE(CardActions().empty());
 }
 
@@ -157,7 +166,8 @@ TEST_P(RecordedWrites, AWriteLeftUndecidedIsSettledAfterARestart) {
   dialogs->Boxes.clear();
   dm->WriteValueCard(false, Amount);
   EXPECT_TRUE(All(ValuesInReader(kind), Start + Amount));
-  EXPECT_TRUE(Texts().join('|').contains("bleibt als ungeklärt aufgezeichnet")) << Texts().join('|').toStdString();
+  EXPECT_TRUE(Texts().join('|').contains("bleibt als ungeklärt aufgezeichnet"))
+      << Texts().join('|').toStdString();
   ASSERT_EQ(CardActions().size(), 1u);
   EXPECT_EQ(CardActions().front().Status, TCardActionStatus::casUndecided);
   EXPECT_EQ(CardActions().front().Units, 20.0);

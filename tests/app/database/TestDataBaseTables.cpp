@@ -24,9 +24,9 @@ QStringList TableNames(const std::vector<TSQLTable> &tables) {
 }
 
 TEST(DataBaseTables, TheApplicationTablesInTheirCreationOrder) {
-  EXPECT_EQ(TableNames(ApplicationTables()), QStringList({"DatabaseVersion", "Settings", "OperatorData",
-                                                          "Cards", "CardActions", "Users", "UserActions",
-                                                          "CardWrites"}));
+  EXPECT_EQ(TableNames(ApplicationTables()),
+            QStringList({"DatabaseVersion", "Settings", "OperatorData", "Cards", "CardActions", "Users",
+                         "UserActions", "CardWrites"}));
   EXPECT_EQ(ColumnNames(ApplicationTable(TableCardActions)),
             QStringList({"PK", "DateStamp", "Type", "User", "Card", "Receipt", "OldData", "Data",
                          "CardStatus", "VorlandUnits", "Notes"}));

@@ -68,9 +68,11 @@ protected:
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
     // A chip as it leaves its maker, formatted as a Schulthess value card by the program.
     m_Chip.SetProtectionBits(QByteArray::fromHex("30FF1FF8"));
-    m_Connection = std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
-    ASSERT_FALSE(Run({QStringLiteral("format"), ConnectionString(), pcscfake::VpcdTestEnvironment::Get().reader})
-                     .Killed);
+    m_Connection =
+        std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
+    ASSERT_FALSE(
+        Run({QStringLiteral("format"), ConnectionString(), pcscfake::VpcdTestEnvironment::Get().reader})
+            .Killed);
     TakeOut();
     m_Memory = m_Chip.Memory();
     m_Protection = m_Chip.ProtectionBits();
@@ -92,7 +94,8 @@ protected:
     m_Chip.SetProtectionBits(m_Protection);
     m_Chip.SetErrorCounter(0x07);
     m_Chip.Count = 0;
-    m_Connection = std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
+    m_Connection =
+        std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
   }
   void TakeOut() { m_Connection.reset(); }
 
@@ -128,13 +131,15 @@ protected:
     return Row(QString::fromLatin1(sql), values).value(0).toInt();
   }
   int LoadsBooked() {
-    return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND \"CardStatus\" = ?",
-                 {m_Row, CardActionTypeCode(TCardActionType::catLoad),
-                  CardActionStatusCode(TCardActionStatus::casLoaded)});
+    return Count(
+        "SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND \"CardStatus\" = ?",
+        {m_Row, CardActionTypeCode(TCardActionType::catLoad),
+         CardActionStatusCode(TCardActionStatus::casLoaded)});
   }
   int LoadUserActions() {
-    return Count("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Type\" = ? AND \"Notes\" = 'Wertkarte mit 20.00 CHF'",
-                 {UserActionTypeCode(TUserActionType::uatCardWritten)});
+    return Count(
+        "SELECT COUNT(*) FROM \"UserActions\" WHERE \"Type\" = ? AND \"Notes\" = 'Wertkarte mit 20.00 CHF'",
+        {UserActionTypeCode(TUserActionType::uatCardWritten)});
   }
   int Undecided() {
     return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?",
@@ -201,7 +206,8 @@ TEST_P(KilledLoad, AtEveryAPDUAndBeforeEveryStatementTheCardAndTheRowsAgree) {
   const int apdus = m_Chip.Count;
   TakeOut();
   ASSERT_FALSE(whole.Killed);
-  ASSERT_TRUE(whole.Lines.contains(QStringLiteral("message: Karte wurde erstellt."))) << whole.Lines.join('|').toStdString();
+  ASSERT_TRUE(whole.Lines.contains(QStringLiteral("message: Karte wurde erstellt.")))
+      << whole.Lines.join('|').toStdString();
   const QRegularExpressionMatch match =
       QRegularExpression(QStringLiteral("^statements: (\\d+)$")).match(whole.Lines.last());
   ASSERT_TRUE(match.hasMatch());
@@ -215,8 +221,9 @@ TEST_P(KilledLoad, AtEveryAPDUAndBeforeEveryStatementTheCardAndTheRowsAgree) {
     held += KilledAt("after APDU", apdu, 0, outcomes) ? 1 : 0;
   for (int statement = 1; statement <= statements; statement += Stride(), ++points)
     held += KilledAt("before statement", 0, statement, outcomes) ? 1 : 0;
-  std::cout << apdus << " APDUs, " << statements << " statements: old " << outcomes[0] << ", new " << outcomes[1]
-            << ", inconsistent " << outcomes[2] << "; kill points held: " << held << " / " << points << "\n";
+  std::cout << apdus << " APDUs, " << statements << " statements: old " << outcomes[0] << ", new "
+            << outcomes[1] << ", inconsistent " << outcomes[2] << "; kill points held: " << held << " / "
+            << points << "\n";
   EXPECT_EQ(held, points);
   EXPECT_GT(outcomes[0], 0);
   EXPECT_GT(outcomes[1], 0);

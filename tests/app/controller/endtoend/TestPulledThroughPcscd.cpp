@@ -138,8 +138,8 @@ protected:
         then(sender);
       };
     };
-    m_Manager->OnCardInserted =
-        chain(m_Manager->OnCardInserted, [this](TObject *sender) { m_DM->CardTerminal1CardInserted(sender); });
+    m_Manager->OnCardInserted = chain(m_Manager->OnCardInserted,
+                                      [this](TObject *sender) { m_DM->CardTerminal1CardInserted(sender); });
     m_Manager->OnCardRemoved =
         chain(m_Manager->OnCardRemoved, [this](TObject *sender) { m_DM->CardTerminal1CardRemoved(sender); });
   }
@@ -198,8 +198,9 @@ protected:
     return query.next() ? query.value(0).toInt() : -1;
   }
   int Loads(int row) {
-    return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = 0 AND \"CardStatus\" = ?",
-                 {row, CardActionStatusCode(TCardActionStatus::casLoaded)});
+    return Count(
+        "SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = 0 AND \"CardStatus\" = ?",
+        {row, CardActionStatusCode(TCardActionStatus::casLoaded)});
   }
   int Undecided() {
     return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?",
@@ -352,7 +353,8 @@ void PulledThroughPcscd::Sweep(TComeBack comeBack) {
         const std::vector<Currency> copies = ValueCardAccess(*CardOf(kind, chip->Memory()))->Value().Copies();
         const int loads = Loads(row) - booked;
         bool ok = Undecided() == 0;
-        if (std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == copies.front(); })) {
+        if (std::all_of(copies.begin(), copies.end(),
+                        [&](Currency copy) { return copy == copies.front(); })) {
           ++outcomes[loads == 0 ? 0 : 1];
           ok = ok && copies.front() == startValue + Currency::FromCents(2000 * loads) &&
                int(m_Printer.Printed.size()) == loads;

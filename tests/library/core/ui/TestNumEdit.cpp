@@ -145,11 +145,16 @@ TEST(NumEdit, RefusedInputStaysAsTypedAndNamesTheRule) {
     R Refusal;
   };
   const TCase cases[] = {
-      {true, 1, 650, "650", "650", R::nrNone},         {true, 1, 650, "700", "700", R::nrAboveMax},
-      {true, 1, 650, "12,5", "12,5", R::nrWholeUnits}, {true, 1, 650, "12,00", "12,00", R::nrNone},
-      {true, 1, 650, "12.50", "12.50", R::nrNoNumber}, {false, 1, 650, "12,55", "12,55", R::nrNone},
-      {true, 1, 650, "0", "0", R::nrBelowMin},         {true, 1, 650, "-5", "-5", R::nrBelowMin},
-      {false, 1, 650, "1,23456", "1,23456", R::nrNoNumber}, {true, 1, 650, "5a", "5", R::nrNone},
+      {true, 1, 650, "650", "650", R::nrNone},
+      {true, 1, 650, "700", "700", R::nrAboveMax},
+      {true, 1, 650, "12,5", "12,5", R::nrWholeUnits},
+      {true, 1, 650, "12,00", "12,00", R::nrNone},
+      {true, 1, 650, "12.50", "12.50", R::nrNoNumber},
+      {false, 1, 650, "12,55", "12,55", R::nrNone},
+      {true, 1, 650, "0", "0", R::nrBelowMin},
+      {true, 1, 650, "-5", "-5", R::nrBelowMin},
+      {false, 1, 650, "1,23456", "1,23456", R::nrNoNumber},
+      {true, 1, 650, "5a", "5", R::nrNone},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -163,7 +168,10 @@ TEST(NumEdit, RefusedInputStaysAsTypedAndNamesTheRule) {
     EXPECT_EQ(edit.Refusal(), c.Refusal);
     EXPECT_EQ(edit.HasValue(), c.Refusal == R::nrNone);
     if (c.Refusal == R::nrNone)
-      EXPECT_EQ(edit.Value(), Amount(QString::fromLatin1(c.Shown).replace(QLatin1Char(','), QLatin1Char('.')).toLatin1().constData()));
+      EXPECT_EQ(edit.Value(), Amount(QString::fromLatin1(c.Shown)
+                                         .replace(QLatin1Char(','), QLatin1Char('.'))
+                                         .toLatin1()
+                                         .constData()));
     else
       EXPECT_EQ(edit.Value(), Currency());
   }
