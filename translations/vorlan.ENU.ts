@@ -346,7 +346,7 @@ copied. Use the right mouse button for this.</translation>
         <translation>The %s cannot be recorded in the database. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="82"/>
+        <location filename="../app/controller/DataModule.cpp" line="85"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
         <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
     </message>
@@ -356,7 +356,7 @@ copied. Use the right mouse button for this.</translation>
         <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="76"/>
+        <location filename="../app/controller/DataModule.cpp" line="79"/>
         <source>Die Karte ist in einem uneinheitlichen Zustand: Ihre Kartenwerte stimmen nicht überein (%0:s %1:s). Sie kann nicht geladen werden. Löschen Sie die Karte, um sie wieder in einen einheitlichen Zustand zu bringen, oder lassen Sie sie prüfen.</source>
         <translation>The card is in an inconsistent state: its card values do not agree (%0:s %1:s). It cannot be loaded. Clear the card to make it consistent again, or have it checked.</translation>
     </message>
@@ -371,7 +371,7 @@ copied. Use the right mouse button for this.</translation>
         <translation>The card cannot be turned into a normal value card: the card value of %0:f %1:s is greater than the maximum of a normal value card of %2:f %1:s. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="72"/>
+        <location filename="../app/controller/DataModule.cpp" line="75"/>
         <source>Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde nicht ausgeführt.</source>
         <translation>The card could not be read. Nothing was written to the card; the %s was not carried out.</translation>
     </message>
@@ -379,6 +379,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/controller/DataModule.cpp" line="60"/>
         <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird keine Quittung gedruckt.</source>
         <translation>The card was written, but the %s could not be booked in the database. It stays recorded as undecided and is booked when the card is read next. No receipt is printed.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="71"/>
+        <source>Die offenen Ladungen und Löschungen dieser Karte können nicht aus der Datenbank gelesen werden. Die Karte wird nicht beschrieben, bis die Datenbank wieder erreichbar ist.</source>
+        <translation>The open loads and clearings of this card cannot be read from the database. The card is not written until the database can be reached again.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="68"/>
@@ -451,7 +456,7 @@ copied. Use the right mouse button for this.</translation>
         <translation>Inconsistent card after a write error (previously %0:f, new %1:f)</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="81"/>
+        <location filename="../app/controller/DataModule.cpp" line="84"/>
         <source>Uneinheitliche Karte: Kartenwerte %s</source>
         <translation>Inconsistent card: card values %s</translation>
     </message>

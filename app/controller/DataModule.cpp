@@ -69,6 +69,10 @@ QX_RESOURCESTRING(SNotSettled, Unit,
                   "Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt "
                   "werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.");
 QX_RESOURCESTRING(
+    SOpenWritesUnreadable, Unit,
+    "Die offenen Ladungen und Löschungen dieser Karte können nicht aus der Datenbank gelesen werden. "
+    "Die Karte wird nicht beschrieben, bis die Datenbank wieder erreichbar ist.");
+QX_RESOURCESTRING(
     SCardNotRead, Unit,
     "Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde "
     "nicht ausgeführt.");
@@ -631,7 +635,7 @@ bool TDM::SettleWrite(const TCardWrite &write, const std::vector<Currency> &copi
 TDM::TSettled TDM::SettleCardWrites(TCustomMemoryCard &card) {
   std::vector<TCardWrite> writes;
   if (!OpenCardWrites(card, writes)) {
-    Message(Format(SNotSettled.Load(), {CardActionTypeText(TCardActionType::catLoad)}), mtError);
+    Message(SOpenWritesUnreadable.Load(), mtError);
     return TSettled::sFailed;
   }
   if (writes.empty())

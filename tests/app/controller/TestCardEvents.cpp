@@ -214,21 +214,21 @@ TEST_P(CardEvents, ACardActionIsDeletedByItsKey) {
   EXPECT_EQ(CardActions()[0].PK, second);
 }
 
-// The load is on the card; a row that cannot be written is not covered by a receipt of nothing.
-TEST_P(CardEvents, ALoadThatCannotBeBookedIsSaidSoAndPrintsNoReceipt) {
+// A database that cannot record the load leaves the card alone and says so.
+TEST_P(CardEvents, ALoadThatCannotBeRecordedLeavesTheCardAlone) {
   const TCardKind &kind = HandledValueCard("Maltoren");
   administration->Selected = AddRow(4711);
   Insert(kind, ValueCardImage(kind, 4711, Currency::FromCents(1000)));
   ExecSQL(Db(), QStringLiteral("DROP TABLE \"CardActions\""));
   dialogs->Boxes.clear();
   dm->WriteValueCard(false, Currency::FromCents(2000));
-  EXPECT_EQ(ValuesInReader(kind).front(), Currency::FromCents(3000));
+  EXPECT_EQ(ValuesInReader(kind).front(), Currency::FromCents(1000));
   EXPECT_EQ(
       Texts().join('|').toStdString(),
-      "Die Karte wurde beschrieben, die Ladung konnte aber nicht in der Datenbank verbucht werden. Es wird "
-      "keine Quittung gedruckt.");
+      "Die offenen Ladungen und Löschungen dieser Karte können nicht aus der Datenbank gelesen werden. Die "
+      "Karte wird nicht beschrieben, bis die Datenbank wieder erreichbar ist.");
   EXPECT_TRUE(printer.Printed.empty());
-  EXPECT_EQ(CountUserActions(TUserActionType::uatCardWritten), 1);
+  EXPECT_EQ(CountUserActions(TUserActionType::uatCardWritten), 0);
 }
 
 TEST_P(CardEvents, WithoutAReceiptPrinterALoadPrintsNothing) {
