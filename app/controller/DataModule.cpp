@@ -135,6 +135,7 @@ template <class F> bool WithinTimeOut(const QString &what, F operation) {
   }
 }
 
+// The header card number as text; never null (see ChipIDText).
 QString CardNumberText(const TCustomMemoryCard &card) {
   const auto *nordiv = dynamic_cast<const TCustomNordivCard *>(&card);
   return QLatin1String("") + (nordiv ? nordiv->CardNumberProperty()->GetText() : QString());
@@ -157,8 +158,8 @@ QString CopiesText(const std::vector<Currency> &copies) {
 }
 
 // A chip ID as the CardWrites row keeps it: hex digits, as a Mifare serial
-// number's bytes (a 0 among them) are no text a server database takes.
-// Never null: an empty text is stored as one, not as NULL, so that it is found by "=".
+// number's bytes (a 0 among them) are no text a server database takes. Never
+// null: an empty text is stored as one, not as NULL, so that "=" finds it.
 QString ChipIDText(const TCustomMemoryCard &card) {
   return QLatin1String("") + QString::fromLatin1(card.ChipID().toUtf8().toHex());
 }
