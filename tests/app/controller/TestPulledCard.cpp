@@ -43,22 +43,27 @@ protected:
     Settle();
     return events;
   }
-  int Count(const QString &sql, const QVariantList &values = {}) { return Row(sql, values).value(0).toInt(); }
+  int CountOf(const QString &sql, const QVariantList &values = {}) {
+    return Row(sql, values).value(0).toInt();
+  }
+  int Count(const char *table) {
+    return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)));
+  }
   int Loads(int row, TCardActionStatus status) {
-    return Count(
+    return CountOf(
         QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
                        "\"CardStatus\" = ?"),
         {row, CardActionTypeCode(TCardActionType::catLoad), CardActionStatusCode(status)});
   }
   int Undecided() {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?"),
-                 {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
-           Count(QStringLiteral("SELECT COUNT(*) FROM \"CardWrites\""));
+    return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?"),
+                   {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
+           Count("CardWrites");
   }
   // The user actions that record a write that left the card inconsistent.
   int CountInconsistent() {
-    return Count(QStringLiteral("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche "
-                                "Karte nach Schreibfehler%'"));
+    return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche "
+                                  "Karte nach Schreibfehler%'"));
   }
 
   // Every `stride`th position of every handled card kind (QX_SWEEP_STRIDE; 1, every position,
