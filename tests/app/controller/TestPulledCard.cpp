@@ -251,7 +251,7 @@ TEST_P(PulledCard, APendingLoadWaitsForItsOwnCard) {
 
   // Every block is written, the card leaves before the write ends.
   Insert(kind, mine);
-  const int booked = Count("CardActions");
+  const int booked = Loads(row, TCardActionStatus::casLoaded);
   dialogs->Boxes.clear();
   LoadPullingAt(events - 2);
   ASSERT_FALSE(manager->CardPresent());
@@ -260,22 +260,25 @@ TEST_P(PulledCard, APendingLoadWaitsForItsOwnCard) {
             "dieselbe Karte wieder ein, damit geprüft werden kann, ob die Ladung ausgeführt wurde.");
   const QByteArray pulled = sim->Memory;
   EXPECT_TRUE(All(ValuesInReader(kind), Start + Amount));
-  EXPECT_EQ(Count("CardActions"), booked);
+  EXPECT_EQ(Loads(row, TCardActionStatus::casLoaded), booked);
+  EXPECT_EQ(Loads(row, TCardActionStatus::casUndecided), 1) << "recorded before the write";
 
   Insert(kind, ValueCardImage(kind, 4712, Start));
   EXPECT_EQ(shown.Number, 4712);
-  EXPECT_EQ(Count("CardActions"), booked);
+  EXPECT_EQ(Loads(row, TCardActionStatus::casLoaded), booked);
+  EXPECT_EQ(Loads(row, TCardActionStatus::casUndecided), 1);
   Pull();
 
   dialogs->Boxes.clear();
   Insert(kind, pulled);
-  EXPECT_EQ(Count("CardActions"), booked + 1);
+  EXPECT_EQ(Loads(row, TCardActionStatus::casLoaded), booked + 1);
+  EXPECT_EQ(Undecided(), 0);
   EXPECT_EQ(CardActions().back().Card, row);
   EXPECT_EQ(Texts().join('|').toStdString(), "Karte wurde erstellt.");
   EXPECT_EQ(shown.Value, Start + Amount);
   Pull();
   Insert(kind, pulled);
-  EXPECT_EQ(Count("CardActions"), booked + 1) << "booked once";
+  EXPECT_EQ(Loads(row, TCardActionStatus::casLoaded), booked + 1) << "booked once";
 }
 
 QX_INSTANTIATE_DATABASE_TEST(PulledCard);
