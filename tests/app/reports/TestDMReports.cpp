@@ -1,5 +1,6 @@
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXBinaryFile.h"
+#include "library/database/QXDBTables.h"
 #include "tests/app/reports/ReportsFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
@@ -200,6 +201,11 @@ TEST_P(ReportModule, ReportsTheLoadsOfARangeWithItsEndDay) {
   AddCardAction(QDateTime(QDate(2024, 1, 31), QTime(23, 59)), TCardActionType::catLoad, other, 0.4);
   AddCardAction(QDateTime(QDate(2024, 1, 15), QTime(9, 0)), TCardActionType::catCancel, other, 77);
   AddCardAction(QDateTime(QDate(2024, 2, 1), QTime(0, 0)), TCardActionType::catLoad, SampleCard, 88);
+  // A load recorded before its card was written and not settled yet: shown as such, not summed.
+  const int undecided =
+      AddCardAction(QDateTime(QDate(2024, 2, 2), QTime(8, 0)), TCardActionType::catLoad, other, 50);
+  ExecSQL(Db(), QStringLiteral("UPDATE \"CardActions\" SET \"CardStatus\" = ? WHERE \"PK\" = ?"),
+          {CardActionStatusCode(TCardActionStatus::casUndecided), undecided});
   Module().LoadReports();
   TReportEngine &report = Module().Report();
   ASSERT_TRUE(Module().LoadReport(report, ValueCardFile()));
@@ -235,7 +241,10 @@ TEST_P(ReportModule, ReportsTheLoadsOfARangeWithItsEndDay) {
   // Without a range every load and clearing.
   Module().SetLadungen({false, QDate(), QDate()}, std::nullopt);
   ASSERT_TRUE(Module().OutputReport(report, true));
-  EXPECT_TRUE(Joined(Outputs[2]).contains(QStringLiteral("Total 1’096.40 15.75")));
+  const QString all = Joined(Outputs[2]);
+  EXPECT_TRUE(all.contains(QStringLiteral("Total 1’096.40 15.75"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("02.02.2024 08:00 4711 Waschküche Ost Ladung ungeklärt 50.00")))
+      << all.toStdString();
 }
 
 QX_INSTANTIATE_DATABASE_TEST(ReportModule);
