@@ -625,8 +625,8 @@ void TFMasterSettings::ARRestoreExecute() {
     ShowOperatorMessage(SReportNotRestorable.Load(), mtInformation);
     return;
   }
-  m_Reports->RestoreReportFiles(false, report->BinaryFile());
-  ShowOperatorMessage(SReportRestored.Load(), mtInformation);
+  if (m_Reports->RestoreReportFiles(false, report->BinaryFile()))
+    ShowOperatorMessage(SReportRestored.Load(), mtInformation);
 }
 
 void TFMasterSettings::ABSearchReportFolderClick() {

@@ -30,6 +30,8 @@ protected:
   MasterSettings() { devices = {{QStringLiteral("Simulator 1"), 0}, {QStringLiteral("Simulator 2"), 0}}; }
   void SetUp() override {
     LogonTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     const TGlobalSettings &settings = GlobalSettings();
     saved = {settings.CardUnit(),     settings.CardValueDescription(),
              settings.CardDecimals(), settings.PredefinedCardValues(),
@@ -39,6 +41,10 @@ protected:
     options = std::make_unique<TFMasterSettings>(*database, *dbSettings, nullptr);
   }
   void TearDown() override {
+    if (IsSkipped()) {
+      LogonTest::TearDown();
+      return;
+    }
     options.reset();
     dbSettings.reset();
     TGlobalSettings &settings = GlobalSettings();
@@ -281,6 +287,11 @@ TEST_P(MasterSettings, TheReportsOfTheFolderAreListedAndOnlyCarriedOnesRestored)
     restorable[0] = shown->ARRestore->isEnabled();
     QFile::remove(reports.ReceiptFileName());
     shown->ARRestore->click();
+    // A file that cannot be written (a folder of its name stands there): the error only.
+    QFile::remove(reports.ReceiptFileName());
+    QDir().mkpath(reports.ReceiptFileName());
+    shown->ARRestore->click();
+    QDir(reports.ReceiptFileName()).removeRecursively();
     shown->ABSearchReportFolder->click();
     EXPECT_EQ(QDir::fromNativeSeparators(shown->EReportFolder->text()),
               folder.path() + QStringLiteral("/neu"));
@@ -293,8 +304,13 @@ TEST_P(MasterSettings, TheReportsOfTheFolderAreListedAndOnlyCarriedOnesRestored)
       << listed[2].toStdString();
   EXPECT_TRUE(restorable[0]) << "the receipt is carried";
   EXPECT_FALSE(restorable[1]) << "a report of the operator's own is not";
-  EXPECT_EQ(Messages(), QStringList({"Die Bericht wurde wiederhergestellt!"}));
-  EXPECT_TRUE(QFileInfo::exists(reports.ReceiptFileName()));
+  const QStringList messages = Messages();
+  ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+  EXPECT_EQ(messages[0], "Die Bericht wurde wiederhergestellt!");
+  EXPECT_TRUE(messages[1].startsWith("Die Berichtsdatei " + reports.ReceiptFileName() +
+                                     " konnte nicht geschrieben werden"))
+      << messages[1].toStdString();
+  EXPECT_EQ(dialogs->Boxes[1].Type, mtError);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(MasterSettings);
