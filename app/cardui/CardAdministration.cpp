@@ -250,6 +250,11 @@ TCardProperties *TFCardAdministration::SelectedCard(const TCardNodeTypes &types)
   return link.get();
 }
 
+std::unique_ptr<TCardProperties> TFCardAdministration::SelectedEntry() {
+  const int pk = SelectedCardID({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  return pk == 0 ? nullptr : QXCreate<TCardProperties>(QVariant(pk), &Cards());
+}
+
 int TFCardAdministration::SelectedCardID(const TCardNodeTypes &types) {
   const TCardTreeNode *node = SelectedNode();
   return node && Contains(types, node->NodeType) ? node->PK : 0;
@@ -337,6 +342,7 @@ void TFCardAdministration::SetupComponents() {
   m_Rebuilding = true;
   const TCardTreeNode *selected = SelectedNode();
   const int remembered = selected ? selected->PK : -1;
+  const std::set<int> expanded = ExpandedEntries();
   TCardTree tree;
   try {
     tree = LoadCardTree(m_Database.Data(), FilterStatuses(g_Filter));
@@ -348,6 +354,10 @@ void TFCardAdministration::SetupComponents() {
   m_StoredChildren.clear();
   m_Model->SetTree(std::move(tree));
   TVCards->expand(m_Model->IndexOfNode(0));
+  const TCardTree &shown = m_Model->Tree();
+  for (size_t node = 1; node < shown.size(); ++node)
+    if (expanded.count(shown[node].PK) != 0)
+      TVCards->expand(m_Model->IndexOfNode(int(node)));
   ShowFilter();
   if (remembered >= 0) {
     const int node = FindNode([&](const TCardTreeNode &n) { return n.PK == remembered; });
@@ -362,6 +372,15 @@ void TFCardAdministration::SetupComponents() {
   m_Rebuilding = false;
   UpdateActionStates();
   RunUpdateControls();
+}
+
+std::set<int> TFCardAdministration::ExpandedEntries() const {
+  std::set<int> entries;
+  const TCardTree &tree = m_Model->Tree();
+  for (size_t node = 1; node < tree.size(); ++node)
+    if (TVCards->isExpanded(m_Model->IndexOfNode(int(node))))
+      entries.insert(tree[node].PK);
+  return entries;
 }
 
 // --- action states
@@ -445,6 +464,8 @@ void TFCardAdministration::NewEntry(TCardNodeType type, const QString &descripti
     return;
   card->ClearModified();
   SetupComponents();
+  if (!card->IsNew())
+    SelectCardByID(card->PK(), {type});
 }
 
 void TFCardAdministration::ANewValueCardExecute() {
@@ -456,7 +477,7 @@ void TFCardAdministration::ANewCardGroupExecute() {
 }
 
 void TFCardAdministration::AEditExecute() {
-  TCardProperties *card = SelectedCard({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  const std::unique_ptr<TCardProperties> card = SelectedEntry();
   if (!card)
     return;
   card->OpenDataSet();
@@ -468,7 +489,7 @@ void TFCardAdministration::AEditExecute() {
 }
 
 void TFCardAdministration::ADeleteExecute() {
-  TCardProperties *card = SelectedCard({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  const std::unique_ptr<TCardProperties> card = SelectedEntry();
   if (!card)
     return;
   if (ServiceMessageBox(
@@ -478,6 +499,9 @@ void TFCardAdministration::ADeleteExecute() {
   card->SetStatus(TCardStatus::csDeleted);
   card->ClearModified();
   SetupComponents();
+  // The entry is gone from the tree: the group it was in takes the selection.
+  if (!card->Modified() && !SelectedNode())
+    SelectCardByID(card->Parent(), AnyNodeType);
 }
 
 void TFCardAdministration::ARefreshExecute() {
