@@ -5,6 +5,7 @@
 #include "app/reports/DMReports.h"
 #include "library/core/ui/QXNumEdit.h"
 #include "tests/app/dialogs/LogonFixture.h"
+#include "tests/support/DefaultLocale.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -205,7 +206,27 @@ TEST_P(MasterSettings, ShowsAndStoresTheSettingsAndTheCompanyRecord) {
   EXPECT_EQ(options->TreeSettings.ReportFolder, "/tmp/andere");
 }
 
+// Amounts and the VAT rate follow the operator's decimal separator, as on the
+// value frames, the lists and the receipts.
+TEST_P(MasterSettings, AmountsAndTheVATRateShowTheRegionalDecimalSeparator) {
+  TGlobalSettings &settings = GlobalSettings();
+  settings.SetCardDecimals(2);
+  settings.PredefinedCardValues().SetValue(0, Currency::FromUnits(5));
+  settings.Operator().SetVAT(7.6f);
+  const std::pair<QLocale::Country, const char *> cases[] = {{QLocale::Switzerland, "."},
+                                                             {QLocale::Germany, ","}};
+  for (const auto &[country, separator] : cases) {
+    const qxtest::TDefaultLocale locale(QLocale(QLocale::German, country));
+    Execute(0, [&](TFMasterSettings *dialog) {
+      EXPECT_EQ(Row(dialog, 0), QStringLiteral("\t1\t5") + separator + "00");
+      EXPECT_EQ(dialog->SEVAT->text(), QStringLiteral("7") + separator + "60");
+      dialog->ADBCancel->click();
+    });
+  }
+}
+
 TEST_P(MasterSettings, AmountsAreEditedAndDeletedInTheirRows) {
+  const qxtest::TDefaultLocale locale(QLocale(QLocale::German, QLocale::Germany));
   TGlobalSettings &settings = GlobalSettings();
   settings.SetCardDecimals(2);
   for (int i = 0; i < 10; ++i)
