@@ -6,6 +6,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -23,6 +24,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SNewValueCard, "CardAdministration", "Neue Wertkarte");
+QX_RESOURCESTRING(SNewCardGroup, "CardAdministration", "Neue Kartengruppe");
+QX_RESOURCESTRING(SFilter, "CardAdministration", "Filter: %s");
+QX_RESOURCESTRING(SConfirmDelete, "CardAdministration",
+                  "Soll der gewählte Eintrag '%s' wirklich gelöscht werden?");
 
 TCardFilter g_Filter = TCardFilter::cfActive;
 
@@ -188,7 +195,7 @@ void TFCardAdministration::ShowFilter() {
                      : g_Filter == TCardFilter::cfActive ? AFActive
                                                          : AFInactive;
   checked->setChecked(true);
-  TBFilter->setText(QStringLiteral("Filter: ") + checked->text());
+  TBFilter->setText(Format(SFilter.Load(), {checked->text()}));
 }
 
 void TFCardAdministration::SetFilterAndRebuild(TCardFilter filter) {
@@ -469,11 +476,11 @@ void TFCardAdministration::NewEntry(TCardNodeType type, const QString &descripti
 }
 
 void TFCardAdministration::ANewValueCardExecute() {
-  NewEntry(TCardNodeType::ntValueCard, QStringLiteral("Neue Wertkarte"));
+  NewEntry(TCardNodeType::ntValueCard, SNewValueCard.Load());
 }
 
 void TFCardAdministration::ANewCardGroupExecute() {
-  NewEntry(TCardNodeType::ntGroup, QStringLiteral("Neue Kartengruppe"));
+  NewEntry(TCardNodeType::ntGroup, SNewCardGroup.Load());
 }
 
 void TFCardAdministration::AEditExecute() {
@@ -492,9 +499,8 @@ void TFCardAdministration::ADeleteExecute() {
   const std::unique_ptr<TCardProperties> card = SelectedEntry();
   if (!card)
     return;
-  if (ServiceMessageBox(
-          Format("Soll der gewählte Eintrag '%s' wirklich gelöscht werden?", {card->Description()}),
-          QString(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (ServiceMessageBox(Format(SConfirmDelete.Load(), {card->Description()}), QString(), mtConfirmation,
+                        {mbYes, mbNo}, mbYes) != mrYes)
     return;
   card->SetStatus(TCardStatus::csDeleted);
   card->ClearModified();
