@@ -39,7 +39,11 @@ template <class Get, class Set> void Translate(QObject *object, const QByteArray
     context = loaded.Context;
   }
   // Otherwise a text the code changed since the last translation: the new German text.
-  const QString translated = QCoreApplication::translate(context.constData(), source.toUtf8().constData());
+  const QByteArray text = source.toUtf8();
+  QString translated = QCoreApplication::translate(context.constData(), text.constData());
+  // The same German text may be a resource string elsewhere and a caption of this form.
+  if (translated == source && context != FormsContext)
+    translated = QCoreApplication::translate(FormsContext, text.constData());
   object->setProperty(sourceKey, source);
   object->setProperty(contextKey, context);
   object->setProperty(shownKey, translated);
