@@ -40,7 +40,7 @@ QString TQXADOTable::SelectSQL() const {
 }
 
 void TQXADOTable::ReadRows() const {
-  QSqlQuery query = ExecSQL(m_Connection, SelectSQL());
+  QSqlQuery query = ExecSQL(m_Connection, SelectSQL(), {}, true);
   std::vector<QSqlRecord> rows;
   while (query.next())
     rows.push_back(query.record());
@@ -53,13 +53,13 @@ void TQXADOTable::RequireRows() const {
   ReadRows();
   m_RowsRead = true;
   m_RecNo = m_Rows.empty() ? -1 : 0;
-  if (m_Appended.isEmpty())
+  if (m_Held.isEmpty())
     return;
   const TSQLColumn *key = m_Definition.KeyColumn();
-  const QVariant appendedKey = key ? m_Appended.value(key->Name) : QVariant();
-  m_Appended.clear();
-  for (size_t row = m_Rows.size(); appendedKey.isValid() && row-- > 0;)
-    if (m_Rows[row].value(key->Name) == appendedKey) {
+  const QVariant heldKey = key ? m_Held.value(key->Name) : QVariant();
+  m_Held.clear();
+  for (size_t row = m_Rows.size(); heldKey.isValid() && row-- > 0;)
+    if (m_Rows[row].value(key->Name) == heldKey) {
       m_RecNo = int(row);
       return;
     }
@@ -73,7 +73,7 @@ void TQXADOTable::Open() {
   m_State = dsBrowse;
   m_RowsRead = false;
   m_Rows.clear();
-  m_Appended.clear();
+  m_Held.clear();
   m_RecNo = -1;
 }
 
@@ -81,23 +81,44 @@ void TQXADOTable::Close() {
   m_State = dsInactive;
   m_RowsRead = false;
   m_Rows.clear();
-  m_Appended.clear();
+  m_Held.clear();
   m_Buffer.clear();
   m_RecNo = -1;
 }
 
 void TQXADOTable::Refresh() {
   RequireActive();
-  if (m_RowsRead)
-    ReadRows();
-  else
-    RequireRows();
   m_State = dsBrowse;
   m_Buffer.clear();
+  if (!m_RowsRead) {
+    // The rows are read when they are needed; the row held is read again.
+    const TSQLColumn *key = m_Definition.KeyColumn();
+    if (key && !m_Held.isEmpty() && !ReadKeyedRow(*key, m_Held.value(key->Name)))
+      m_Held.clear();
+    return;
+  }
+  ReadRows();
   if (m_RecNo >= RecordCount())
     m_RecNo = RecordCount() - 1;
   if (m_RecNo < 0 && RecordCount() > 0)
     m_RecNo = 0;
+}
+
+bool TQXADOTable::ReadKeyedRow(const TSQLColumn &key, const QVariant &value) {
+  if (value.isNull())
+    return false;
+  QSqlQuery query = ExecSQL(
+      m_Connection,
+      Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key.Name)}),
+      {value}, true);
+  if (!query.next())
+    return false;
+  m_Held = query.record();
+  return true;
+}
+
+QSqlRecord &TQXADOTable::CurrentRow() {
+  return m_RowsRead ? m_Rows[size_t(m_RecNo)] : m_Held;
 }
 
 void TQXADOTable::RequireActive() const {
@@ -153,13 +174,24 @@ void TQXADOTable::SetRecNo(int recNo) {
 
 bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
   RequireActive();
-  RequireRows();
   const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   const QVariantList values = fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList
                                   ? QVariantList{keyValues}
                                   : keyValues.toList();
   if (fields.isEmpty() || values.size() != fields.size())
     return false;
+  const TSQLColumn *key = m_Definition.KeyColumn();
+  if (!m_RowsRead && key && fields.size() == 1 &&
+      fields.front().trimmed().compare(key->Name, Qt::CaseInsensitive) == 0) {
+    // Only the wanted row, unless it is the one held already.
+    const bool held =
+        !m_Held.isEmpty() && !values.front().isNull() && m_Held.value(key->Name) == values.front();
+    if (!held && !ReadKeyedRow(*key, values.front()))
+      return false;
+    Cancel();
+    return true;
+  }
+  RequireRows();
   for (int row = 0; row < RecordCount(); ++row) {
     const QSqlRecord &record = m_Rows[size_t(row)];
     bool match = true;
@@ -197,8 +229,8 @@ QVariant TQXADOTable::FieldValue(const QString &name) const {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return m_Buffer.value(name);
-  if (!m_RowsRead && !m_Appended.isEmpty())
-    return m_Appended.value(name);
+  if (!m_RowsRead && !m_Held.isEmpty())
+    return m_Held.value(name);
   RequireRows();
   if (m_RecNo < 0)
     return QVariant();
@@ -219,10 +251,12 @@ void TQXADOTable::Edit() {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return;
-  RequireRows();
-  if (m_RecNo < 0)
-    throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
-  m_Buffer = m_Rows[size_t(m_RecNo)];
+  if (m_RowsRead || m_Held.isEmpty()) {
+    RequireRows();
+    if (m_RecNo < 0)
+      throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
+  }
+  m_Buffer = CurrentRow();
   m_State = dsEdit;
 }
 
@@ -264,7 +298,7 @@ void TQXADOTable::Post() {
         m_Rows.push_back(query.record());
         m_RecNo = RecordCount() - 1;
       } else {
-        m_Appended = query.record();
+        m_Held = query.record();
       }
     }
     m_State = dsBrowse;
@@ -272,7 +306,7 @@ void TQXADOTable::Post() {
     return;
   }
   // An edit: the row is found by its key, or by all its former values.
-  const QSqlRecord &old = m_Rows[size_t(m_RecNo)];
+  const QSqlRecord &old = CurrentRow();
   QStringList assignments, conditions;
   QVariantList values;
   for (int i = 0; i < m_Buffer.count(); ++i) {
@@ -301,7 +335,7 @@ void TQXADOTable::Post() {
     if (query.numRowsAffected() == 0)
       throw EQXDatabaseError(Format("Die Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
   }
-  m_Rows[size_t(m_RecNo)] = m_Buffer;
+  CurrentRow() = m_Buffer;
   m_State = dsBrowse;
   m_Buffer.clear();
 }
