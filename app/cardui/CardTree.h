@@ -34,7 +34,8 @@ TCardTree CardTreeTop();
 // Reads the entries whose status is in `filter`, depth first from the top:
 // below each entry its root groups, then its groups, each followed by its own
 // entries, then its value cards, each kind ordered by description and key.
-// One statement per kind serves every level. Raises EQXDatabaseError.
+// One statement reads them all; the tree is built from its rows. Raises
+// EQXDatabaseError.
 TCardTree LoadCardTree(const QSqlDatabase &connection, const TCardStatuses &filter);
 
 // The image of an entry: group or unknown 0 (active) / 1 (inactive), value
