@@ -270,7 +270,18 @@ TCardTreeModel::TCardTreeModel(QObject *parent) : QAbstractItemModel(parent), m_
 void TCardTreeModel::SetTree(TCardTree tree) {
   beginResetModel();
   m_Tree = std::move(tree);
+  m_NodeOfKey.clear();
+  m_NodeOfKey.reserve(m_Tree.size());
+  for (size_t node = 1; node < m_Tree.size(); ++node)
+    m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
   endResetModel();
+}
+
+int TCardTreeModel::NodeOfKey(int pk) const {
+  if (pk == 0)
+    return m_Tree.empty() ? -1 : 0;
+  const auto found = m_NodeOfKey.find(pk);
+  return found == m_NodeOfKey.end() ? -1 : found->second;
 }
 
 int TCardTreeModel::NodeNumber(const QModelIndex &index) const {

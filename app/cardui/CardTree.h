@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QSqlDatabase>
 
+#include <unordered_map>
 #include <vector>
 
 // One entry of the tree. Node 0 is the top entry "Kartenverwaltung".
@@ -62,6 +63,8 @@ public:
   const TCardTreeNode *Node(const QModelIndex &index) const;
   int NodeNumber(const QModelIndex &index) const;
   QModelIndex IndexOfNode(int node) const;
+  // The node of the entry with that key; 0 (the top) for key 0, -1 when none.
+  int NodeOfKey(int pk) const;
 
   QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
   QModelIndex parent(const QModelIndex &child) const override;
@@ -72,4 +75,5 @@ public:
 
 private:
   TCardTree m_Tree;
+  std::unordered_map<int, int> m_NodeOfKey;
 };

@@ -68,13 +68,51 @@ void TQXADOTable::RequireRows() const {
 void TQXADOTable::Open() {
   if (Active())
     return;
-  m_Fields =
-      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
+  StartBrowsing(
+      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record());
+}
+
+void TQXADOTable::OpenOnKey(const QString &keyFields, const QVariant &keyValues) {
+  if (Active())
+    return;
+  QVariant value;
+  const TSQLColumn *key = KeyOf(keyFields, keyValues, value);
+  if (!key || value.isNull()) {
+    Open();
+    return;
+  }
+  QSqlQuery query = ExecSQL(
+      m_Connection,
+      Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key->Name)}),
+      {value}, true);
+  QSqlRecord fields = query.record();
+  for (int i = 0; i < fields.count(); ++i)
+    fields.setNull(i);
+  StartBrowsing(fields);
+  if (query.next())
+    m_Held = query.record();
+}
+
+void TQXADOTable::StartBrowsing(const QSqlRecord &fields) {
+  m_Fields = fields;
   m_State = dsBrowse;
   m_RowsRead = false;
   m_Rows.clear();
   m_Held.clear();
   m_RecNo = -1;
+}
+
+const TSQLColumn *TQXADOTable::KeyOf(const QString &keyFields, const QVariant &keyValues,
+                                     QVariant &value) const {
+  const TSQLColumn *key = m_Definition.KeyColumn();
+  if (!key || keyFields.trimmed().compare(key->Name, Qt::CaseInsensitive) != 0)
+    return nullptr;
+  const QVariantList values =
+      keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList{keyValues};
+  if (values.size() != 1)
+    return nullptr;
+  value = values.front();
+  return key;
 }
 
 void TQXADOTable::Close() {
@@ -174,23 +212,21 @@ void TQXADOTable::SetRecNo(int recNo) {
 
 bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
   RequireActive();
+  QVariant keyValue;
+  if (const TSQLColumn *key = KeyOf(keyFields, keyValues, keyValue); key && !m_RowsRead) {
+    // Only the wanted row, unless it is the one held already.
+    const bool held = !m_Held.isEmpty() && !keyValue.isNull() && m_Held.value(key->Name) == keyValue;
+    if (!held && !ReadKeyedRow(*key, keyValue))
+      return false;
+    Cancel();
+    return true;
+  }
   const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   const QVariantList values = fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList
                                   ? QVariantList{keyValues}
                                   : keyValues.toList();
   if (fields.isEmpty() || values.size() != fields.size())
     return false;
-  const TSQLColumn *key = m_Definition.KeyColumn();
-  if (!m_RowsRead && key && fields.size() == 1 &&
-      fields.front().trimmed().compare(key->Name, Qt::CaseInsensitive) == 0) {
-    // Only the wanted row, unless it is the one held already.
-    const bool held =
-        !m_Held.isEmpty() && !values.front().isNull() && m_Held.value(key->Name) == values.front();
-    if (!held && !ReadKeyedRow(*key, values.front()))
-      return false;
-    Cancel();
-    return true;
-  }
   RequireRows();
   for (int row = 0; row < RecordCount(); ++row) {
     const QSqlRecord &record = m_Rows[size_t(row)];

@@ -33,6 +33,9 @@ public:
   // read when first needed, and the first becomes current. Raises
   // EQXDatabaseError when the table cannot be read.
   void Open();
+  // Opens the table as Open does; on the table's key, with the row of that
+  // key read as it opens, in one statement (see Locate).
+  void OpenOnKey(const QString &keyFields, const QVariant &keyValues);
   // Drops the rows and any pending edit.
   void Close();
   // Reads the rows again, keeping the current row number where it still exists;
@@ -89,6 +92,10 @@ private:
   void RequireRows() const;
   // Reads the row with that key alone and holds it; false when there is none.
   bool ReadKeyedRow(const TSQLColumn &key, const QVariant &value);
+  // The key column when the fields name it alone, with its value (perhaps
+  // null); null when they name other fields.
+  const TSQLColumn *KeyOf(const QString &keyFields, const QVariant &keyValues, QVariant &value) const;
+  void StartBrowsing(const QSqlRecord &fields);
   // The row being browsed: the one held, or the current one of the rows read.
   QSqlRecord &CurrentRow();
   void RequireActive() const;

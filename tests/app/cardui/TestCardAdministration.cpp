@@ -149,10 +149,11 @@ TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
   for (int pass = 0; pass < 2; ++pass) {
     database->CloseDataSets();
     frame->SetupComponents();
-    log.Clear();
     Select(card12);
+    log.Clear();
     TCardProperties *card = frame->SelectedCard({TCardNodeType::ntValueCard});
     ASSERT_NE(card, nullptr);
+    EXPECT_EQ(log.Statements().size(), 1) << log.Statements().join('\n').toStdString();
     EXPECT_EQ(card->CardNumber(), 12);
     EXPECT_EQ(card->Description(), "Karte 12");
     EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
