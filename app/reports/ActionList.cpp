@@ -181,7 +181,13 @@ QString TActionListModel::After(TOrder order) const {
 }
 
 QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
-  QStringList columns{QuoteIdentifier(kPK), QuoteIdentifier(kDateStamp)};
+  // PostgreSQL's time stamps are read as text, as SQLite keeps them: a
+  // date-time value would cost every row a time-zone conversion.
+  const QString stamp =
+      DialectOf(m_Connection) == TSQLDialect::PostgreSQL
+          ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QuoteIdentifier(kDateStamp))
+          : QuoteIdentifier(kDateStamp);
+  QStringList columns{QuoteIdentifier(kPK), stamp};
   for (const QString &column : m_Query.Columns)
     columns << QuoteIdentifier(column);
   const QString direction = order == TOrder::Newest ? QStringLiteral("DESC") : QStringLiteral("ASC");

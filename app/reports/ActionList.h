@@ -22,9 +22,9 @@
 
 class QHeaderView;
 
-// One row of a list: its key, the values read (PK, DateStamp, the query's
-// columns), and what the list shows of them: a type and the text of each
-// column, made when the row is first shown.
+// One row of a list: its key, the values read (PK, DateStamp as text, the
+// query's columns), and what the list shows of them: a type and the text of
+// each column, made when the row is first shown.
 struct TActionRow {
   qint64 PK = 0;
   QVariantList Values;

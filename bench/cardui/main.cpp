@@ -53,17 +53,6 @@ struct TOptions {
   std::optional<TServerAddress> Server;
 };
 
-// The memory the process holds now (VmRSS), in MB.
-double ResidentMB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
 template <class F> double Milliseconds(F &&run) {
   const auto start = std::chrono::steady_clock::now();
   run();

@@ -67,17 +67,6 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// The memory the process holds now (VmRSS), in MB.
-double ResidentMB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
 QString Ms(double ms) {
   return QString::number(ms, 'f', ms < 10 ? 2 : 1).rightJustified(9) + QLatin1String(" ms");
 }
