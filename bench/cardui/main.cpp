@@ -21,6 +21,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 
@@ -251,6 +252,7 @@ TOptions ParseOptions(const QApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  NameSystemTimeZone(); // as the program's main does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

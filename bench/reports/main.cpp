@@ -25,6 +25,7 @@
 #include "app/reports/DMReports.h"
 #include "app/reports/VorlanProtocol.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -384,6 +385,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  NameSystemTimeZone(); // as the program's main does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
