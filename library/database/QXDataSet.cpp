@@ -39,6 +39,10 @@ QString TQXADOTable::SelectSQL() const {
   return sql;
 }
 
+QString TQXADOTable::KeyedSelectSQL(const TSQLColumn &key) const {
+  return Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key.Name)});
+}
+
 void TQXADOTable::ReadRows() const {
   QSqlQuery query = ExecSQL(m_Connection, SelectSQL(), {}, true);
   std::vector<QSqlRecord> rows;
@@ -81,10 +85,7 @@ void TQXADOTable::OpenOnKey(const QString &keyFields, const QVariant &keyValues)
     Open();
     return;
   }
-  QSqlQuery query = ExecSQL(
-      m_Connection,
-      Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key->Name)}),
-      {value}, true);
+  QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(*key), {value}, true);
   QSqlRecord fields = query.record();
   for (int i = 0; i < fields.count(); ++i)
     fields.setNull(i);
@@ -145,10 +146,7 @@ void TQXADOTable::Refresh() {
 bool TQXADOTable::ReadKeyedRow(const TSQLColumn &key, const QVariant &value) {
   if (value.isNull())
     return false;
-  QSqlQuery query = ExecSQL(
-      m_Connection,
-      Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key.Name)}),
-      {value}, true);
+  QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(key), {value}, true);
   if (!query.next())
     return false;
   m_Held = query.record();
@@ -324,10 +322,7 @@ void TQXADOTable::Post() {
     } else {
       // Only the new row is read, as the database stored it.
       const qint64 newKey = InsertReturningKey(m_Definition, values, m_Connection);
-      QSqlQuery query = ExecSQL(
-          m_Connection,
-          Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key->Name)}),
-          {newKey});
+      QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(*key), {newKey});
       if (!query.next())
         throw EQXDatabaseError(Format("Die neue Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
       if (m_RowsRead) {

@@ -100,6 +100,8 @@ private:
   QSqlRecord &CurrentRow();
   void RequireActive() const;
   QString SelectSQL() const;
+  // The one row of a key value (bound).
+  QString KeyedSelectSQL(const TSQLColumn &key) const;
 
   QSqlDatabase m_Connection;
   TSQLTable m_Definition;
