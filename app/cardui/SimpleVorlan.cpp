@@ -17,15 +17,16 @@
 
 namespace {
 
-constexpr const char *Unit = "SimpleVorlan";
-
-QX_RESOURCESTRING(SAmountNoNumber, Unit, "Der eingestellte Ladebetrag %s ist keine gültige Zahl.");
-QX_RESOURCESTRING(SAmountNotWhole, Unit,
+QX_RESOURCESTRING(SWriteAmount, "SimpleVorlan", "Eingestellten Betrag auf die Karte schreiben");
+QX_RESOURCESTRING(SWriteToCard, "SimpleVorlan", "%s auf Karte schreiben");
+QX_RESOURCESTRING(SInvalidAmount, "SimpleVorlan", "Der eingestellte Ladebetrag ist ungültig!");
+QX_RESOURCESTRING(SAmountNoNumber, "SimpleVorlan", "Der eingestellte Ladebetrag %s ist keine gültige Zahl.");
+QX_RESOURCESTRING(SAmountNotWhole, "SimpleVorlan",
                   "Der eingestellte Ladebetrag %s ist ungültig: Es können nur ganze Beträge geladen werden.");
-QX_RESOURCESTRING(SAmountBelowMin, Unit,
+QX_RESOURCESTRING(SAmountBelowMin, "SimpleVorlan",
                   "Der eingestellte Ladebetrag %0:s ist zu klein: Der Ladebetrag muss zwischen %1:f und %2:f "
                   "%3:s liegen.");
-QX_RESOURCESTRING(SAmountAboveMax, Unit,
+QX_RESOURCESTRING(SAmountAboveMax, "SimpleVorlan",
                   "Der eingestellte Ladebetrag %0:s ist zu gross: Der Ladebetrag muss zwischen %1:f und %2:f "
                   "%3:s liegen.");
 
@@ -46,7 +47,7 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   ASBWriteCard = new TSingleClickButton(this);
   ASBWriteCard->setObjectName(QStringLiteral("ASBWriteCard"));
-  ASBWriteCard->setToolTip(QStringLiteral("Eingestellten Betrag auf die Karte schreiben"));
+  ASBWriteCard->setToolTip(SWriteAmount.Load());
   ASBWriteCard->setMinimumWidth(180);
 
   auto *layout = new QHBoxLayout(this);
@@ -62,8 +63,8 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
                            int Decimals, bool IntegersOnly, Currency Value) {
   setVisible(Visible);
   const QString valueDescription = GlobalSettings().CardValueDescription();
-  ASBWriteCard->setText(Format("%s auf Karte schreiben", {Unit}));
-  ASBWriteCard->setToolTip(Format("%s auf Karte schreiben", {valueDescription}));
+  ASBWriteCard->setText(Format(SWriteToCard.Load(), {Unit}));
+  ASBWriteCard->setToolTip(Format(SWriteToCard.Load(), {valueDescription}));
   NEVorlanValue->SetIntegersOnly(IntegersOnly);
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(Decimals));
@@ -97,7 +98,7 @@ void TFSimpleVorlan::ASBWriteCardClick() {
     m_Controller.WriteValueCard(false, NEVorlanValue->Value());
     m_Controller.StartCardEventPush();
   } else {
-    ServiceMessageBox(QStringLiteral("Der eingestellte Ladebetrag ist ungültig!"), QString(), mtWarning);
+    ServiceMessageBox(SInvalidAmount.Load(), QString(), mtWarning);
   }
 }
 

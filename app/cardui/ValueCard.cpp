@@ -18,7 +18,14 @@
 
 namespace {
 
-const QString NoCardText = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SNoCard, "ValueCard", "Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SCurrentValue, "ValueCard", "Aktueller %s auf der Karte");
+QX_RESOURCESTRING(SWriteValue, "ValueCard", "%s schreiben");
+QX_RESOURCESTRING(SActions, "ValueCard", "Auswahl der Lade- und Löschaktionen");
+QX_RESOURCESTRING(SDeleteCard, "ValueCard", "Karte löschen");
+QX_RESOURCESTRING(SDeleteCardHint, "ValueCard", "Karte löschen / entladen");
+QX_RESOURCESTRING(SConfirmDelete, "ValueCard",
+                  "Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?");
 
 // A card whose value copies disagree has no value to show.
 QX_RESOURCESTRING(SInconsistentCard, "ValueCard", "Karte uneinheitlich (%u)");
@@ -37,7 +44,7 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 
   GBCardValue = new QGroupBox(this);
   GBCardValue->setObjectName(QStringLiteral("GBCardValue"));
-  PCardValue = new QLabel(NoCardText, GBCardValue);
+  PCardValue = new QLabel(SNoCard.Load(), GBCardValue);
   PCardValue->setObjectName(QStringLiteral("PCardValue"));
   PCardValue->setAlignment(Qt::AlignCenter);
   PCardValue->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -52,7 +59,7 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 
   GBWriteCard = new QGroupBox(this);
   GBWriteCard->setObjectName(QStringLiteral("GBWriteCard"));
-  GBWriteCard->setToolTip(QStringLiteral("Auswahl der Lade- und Löschaktionen"));
+  GBWriteCard->setToolTip(SActions.Load());
   SBWriteCard = new QScrollArea(GBWriteCard);
   SBWriteCard->setObjectName(QStringLiteral("SBWriteCard"));
   SBWriteCard->setWidgetResizable(true);
@@ -65,9 +72,9 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
   PDeleteValue = new QWidget(rows);
   PDeleteValue->setObjectName(QStringLiteral("PDeleteValue"));
   PDeleteValue->setFixedHeight(TFSimpleVorlan::RowHeight);
-  ASBDeleteCard = new TSingleClickButton(QStringLiteral("Karte löschen"), PDeleteValue);
+  ASBDeleteCard = new TSingleClickButton(SDeleteCard.Load(), PDeleteValue);
   ASBDeleteCard->setObjectName(QStringLiteral("ASBDeleteCard"));
-  ASBDeleteCard->setToolTip(QStringLiteral("Karte löschen / entladen"));
+  ASBDeleteCard->setToolTip(SDeleteCardHint.Load());
   ASBDeleteCard->setMinimumWidth(180);
   auto *deleteLayout = new QHBoxLayout(PDeleteValue);
   deleteLayout->setContentsMargins(4, 4, 4, 4);
@@ -101,10 +108,10 @@ void TFValueCard::Refresh() {
   const TGlobalSettings &settings = GlobalSettings();
   const QString valueDescription = settings.CardValueDescription();
   GBCardValue->setTitle(valueDescription);
-  GBCardValue->setToolTip(Format("Aktueller %s auf der Karte", {valueDescription}));
+  GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
   if (!m_Controller.CardPresent())
-    PCardValue->setText(NoCardText);
-  GBWriteCard->setTitle(Format("%s schreiben", {valueDescription}));
+    PCardValue->setText(SNoCard.Load());
+  GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
@@ -123,7 +130,7 @@ void TFValueCard::ReadCard() {
   int number = 0;
   bool inconsistent = false;
   if (!m_Controller.ReadValueCard(value, number, inconsistent))
-    PCardValue->setText(NoCardText);
+    PCardValue->setText(SNoCard.Load());
   else if (inconsistent)
     PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
   else
@@ -136,9 +143,7 @@ void TFValueCard::ASBDeleteCardClick() {
     return;
   m_Clicked = true;
   const auto guard = qScopeGuard([this] { m_Clicked = false; });
-  if (ServiceMessageBox(
-          QStringLiteral("Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?"),
-          QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+  if (ServiceMessageBox(SConfirmDelete.Load(), QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
     return;
   m_Controller.WriteValueCard(true, Currency());
   m_Controller.StartCardEventPush();

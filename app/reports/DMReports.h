@@ -94,13 +94,15 @@ public:
   // Writes each carried template into the report folder ("Special/" for the
   // receipt) unless its file is there and not older than the template, or
   // always when Force is set or for the binary file Except. Removes the
-  // obsolete "FR_VorlansValueCard.frf".
-  void RestoreReportFiles(bool Force, const TQXBinaryFile *Except = nullptr);
+  // obsolete "FR_VorlansValueCard.frf". False, after the message, when a file
+  // could not be written.
+  bool RestoreReportFiles(bool Force, const TQXBinaryFile *Except = nullptr);
   // Loads the template file into the report; false, after the message, when
   // it is missing or cannot be read.
   bool LoadReport(TReportEngine &Report, const QString &FileName);
   // Prepares the report and shows it (Preview, or the setting "preview"),
-  // prints it, or prints it through the print dialog. False, after the
+  // prints it, or prints it through the print dialog; the loads and clearings
+  // are read with the fields the report names only. False, after the
   // message, when it cannot be prepared or printed, or when the operator
   // cancels the print dialog.
   bool OutputReport(TReportEngine &Report, bool Preview);
@@ -132,11 +134,16 @@ public:
   QString ReportFileName(const TQXBinaryFile &File) const;
 
 private:
+  enum class TSent { Out, Cancelled, Failed };
+  // OutputReport, telling a cancel from a fault (shown to the operator).
+  TSent SendReport(TReportEngine &Report, bool Preview);
   std::vector<TQXBinaryFile *> BinaryFiles() { return {&m_BFReceipt, &m_BFVorlansValueCard}; }
   // The receipt belongs in the subfolder "Special".
   bool IsSpecial(const TQXBinaryFile &File) const { return &File == &m_BFReceipt; }
   void StampReceipt(int CardActionPK);
   void BindData();
+  // The statement of the loads and clearings, with the fields named (all when none are).
+  void SelectLadungen(const QStringList &Fields);
 
   TReportModuleLinks m_Links;
   TQXBinaryFile m_BFReceipt;
@@ -147,6 +154,8 @@ private:
   std::shared_ptr<TSqlReportDataSet> m_QQuittung;
   std::shared_ptr<TSqlReportDataSet> m_QLadungen;
   std::shared_ptr<TSqlReportDataSet> m_OperatorData;
+  TRRFDate m_LadungenRange;
+  std::optional<int> m_LadungenCard;
 };
 
 // The number texts of reports: the separators of the operator's regional

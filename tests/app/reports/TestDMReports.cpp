@@ -1,9 +1,11 @@
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXBinaryFile.h"
 #include "library/database/QXDBTables.h"
+#include "platform/reportengine/ReportError.h"
 #include "tests/app/reports/ReportsFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StatementLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +89,18 @@ TEST_P(ReportModule, StampsNoReceiptThatDidNotGoOut) {
   EXPECT_EQ(OutputKinds, std::vector<TReportOutputKind>(2, TReportOutputKind::Dialog));
   EXPECT_TRUE(Receipt(load).isNull());
 
-  // A template that cannot be prepared shows its fault and prints nothing.
+  // Without a printer the operator is told once per load, not once per copy.
+  PrintOutput = poPrinter;
+  Module().Output = [](TReportEngine &, TReportOutputKind) -> bool {
+    throw EReportError(QStringLiteral("Es ist kein Drucker eingerichtet."));
+  };
+  Module().PrintReceipt(load, false);
+  EXPECT_TRUE(Receipt(load).isNull());
+  ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(Dialogs->Boxes[0].Text, QStringLiteral("Es ist kein Drucker eingerichtet."));
+  Dialogs->Boxes.clear();
+
+  // A template that cannot be prepared shows its fault once and prints nothing.
   OutputGoesOut = true;
   QFile file(ReceiptFile());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -97,7 +110,7 @@ TEST_P(ReportModule, StampsNoReceiptThatDidNotGoOut) {
   Module().PrintReceipt(load, false);
   EXPECT_TRUE(Outputs.isEmpty());
   EXPECT_TRUE(Receipt(load).isNull());
-  ASSERT_EQ(Dialogs->Boxes.size(), 2u); // once per copy
+  ASSERT_EQ(Dialogs->Boxes.size(), 1u);
   EXPECT_TRUE(Dialogs->Boxes[0].Text.contains(
       QStringLiteral("Das Feld \"Fehlt\" gibt es in der Datenquelle Quittung nicht.")))
       << Dialogs->Boxes[0].Text.toStdString();
@@ -211,7 +224,21 @@ TEST_P(ReportModule, ReportsTheLoadsOfARangeWithItsEndDay) {
   ASSERT_TRUE(Module().LoadReport(report, ValueCardFile()));
 
   Module().SetLadungen({true, QDate(2024, 1, 1), QDate(2024, 1, 31)}, std::nullopt);
-  ASSERT_TRUE(Module().OutputReport(report, true));
+  {
+    qxtest::TStatementLog log(Db());
+    ASSERT_TRUE(Module().OutputReport(report, true));
+    // The rows are read with the fields the report names only.
+    const QStringList reads = log.Matching(QStringLiteral("LEFT JOIN \"Users\""));
+    if (log.Available()) {
+      ASSERT_FALSE(reads.isEmpty()) << log.Statements().join('\n').toStdString();
+      for (const QString &read : reads) {
+        EXPECT_TRUE(read.contains(QStringLiteral("AS \"VorlandUnits\""))) << read.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("AS \"Cards.Description\""))) << read.toStdString();
+        for (const char *unused : {"AS \"Notes\"", "AS \"UserName\"", "AS \"Receipt\""})
+          EXPECT_FALSE(read.contains(QLatin1String(unused))) << read.toStdString();
+      }
+    }
+  }
   ASSERT_EQ(Outputs.size(), 1);
   const int pages = PdfPageCount(Outputs[0]);
   EXPECT_EQ(pages, 2);
