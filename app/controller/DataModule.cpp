@@ -352,9 +352,6 @@ void TDM::SelectRow(TCardSelection selection, int number) {
     if (!m_CardAdministration->SelectCardByNumber(number))
       m_CardAdministration->AddValueCard(number);
     break;
-  case TCardSelection::csNumber:
-    m_CardAdministration->SelectCardByNumber(number);
-    break;
   case TCardSelection::csPK:
     // A card whose row is not found leaves no row selected: the operator
     // chooses the row the card is booked on.

@@ -279,17 +279,15 @@ TEST_P(ValueCardRules, ClassesTheControllerDoesNotHandleAreNeitherShownNorWritte
 
 // --- finding the row of a read card
 
-TEST_P(ValueCardRules, AReadCardSelectsItsRowAndSomeClassesAddAMissingOne) {
-  const struct {
-    const char *Kind;
-    bool Added;
-  } cases[] = {{"Maltoren", true},      {"Maltoren MF", true}, {"Maltoren MF Custom11", true},
-               {"Schulthess MF", true}, {"V-Zug MF", true},    {"V-Zug", true},
-               {"Schulthess", false}};
+// A card no row holds yet gets its row under the selected group, so that it can be loaded.
+TEST_P(ValueCardRules, AReadCardSelectsItsRowOrAddsAMissingOne) {
+  const char *kinds[] = {"Maltoren",   "Maltoren MF",    "Maltoren MF Custom11",
+                         "Schulthess", "Schulthess I2C", "Schulthess MF",
+                         "V-Zug",      "V-Zug MF"};
   int number = 8000;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.Kind);
-    const TCardKind &kind = HandledValueCard(c.Kind);
+  for (const char *name : kinds) {
+    SCOPED_TRACE(name);
+    const TCardKind &kind = HandledValueCard(name);
     ++number;
     const int known = AddRow(number);
     Insert(kind, ValueCardImage(kind, number, Cents(1000)));
@@ -300,15 +298,15 @@ TEST_P(ValueCardRules, AReadCardSelectsItsRowAndSomeClassesAddAMissingOne) {
     administration->Selected = known;
     const int rows = Count("Cards");
     Insert(kind, ValueCardImage(kind, number, Cents(1000)));
-    EXPECT_EQ(Count("Cards"), rows + (c.Added ? 1 : 0));
-    if (c.Added) {
-      EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\", \"Description\", \"Parent\" FROM \"Cards\" WHERE "
-                                   "\"PK\" = ?"),
-                    {administration->Selected}),
-                QVariantList({number, QString::number(number), RootGroup(TCardSeries::srSeries1)}));
-    } else {
-      EXPECT_EQ(administration->Selected, known) << "nothing else is selected";
-    }
+    EXPECT_EQ(Count("Cards"), rows + 1);
+    EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\", \"Description\", \"Parent\" FROM \"Cards\" WHERE "
+                                 "\"PK\" = ?"),
+                  {administration->Selected}),
+              QVariantList({number, QString::number(number), RootGroup(TCardSeries::srSeries1)}));
+    dialogs->Boxes.clear();
+    dm->WriteValueCard(false, Cents(500));
+    EXPECT_EQ(Shown(), "Karte wurde erstellt.");
+    EXPECT_EQ(ValuesInReader(kind).front(), Cents(1500));
     Pull();
   }
 }
