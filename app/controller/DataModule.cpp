@@ -41,6 +41,9 @@ QX_RESOURCESTRING(
 QX_RESOURCESTRING(
     SNoCardAssigned, Unit,
     "Es wurde keine Karte für die Ladung zugewiesen. Wählen Sie eine Karte aus der Kartenverwaltung.");
+QX_RESOURCESTRING(SOtherCard, Unit,
+                  "Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte "
+                  "(%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
 QX_RESOURCESTRING(SCardCleared, Unit, "Karte gelöscht");
 QX_RESOURCESTRING(SCardCreated, Unit, "Karte wurde erstellt.");
 QX_RESOURCESTRING(SOldValueKept, Unit,
@@ -432,7 +435,9 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
     return;
   }
   if (!RowBelongsToCard(rowPK, rowCardNumber, access->Selection(), access->Number())) {
-    Message(SNoCardAssigned.Load(), mtInformation);
+    // The row's number as the card carries it: an energy card names its row's PK.
+    const int rowNumber = access->Selection() == TCardSelection::csPK ? rowPK : rowCardNumber;
+    Message(Format(SOtherCard.Load(), {access->Number(), rowNumber}), mtInformation);
     return;
   }
   if (Delete)

@@ -205,11 +205,12 @@ TEST_P(ValueCardRules, ALoadNeedsTheRowOfTheCardInTheReader) {
   dm->WriteValueCard(false, Cents(2000));
   EXPECT_EQ(Shown(), refusal);
 
-  // The row of another card.
+  // The row of another card: both numbers are named.
   administration->Selected = other;
   dialogs->Boxes.clear();
   dm->WriteValueCard(false, Cents(2000));
-  EXPECT_EQ(Shown(), refusal);
+  EXPECT_EQ(Shown(), "Die Karte im Kartenleser (4800) ist nicht die in der Kartenverwaltung gewählte Karte "
+                     "(4801). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
   EXPECT_EQ(sim->Memory, image);
   EXPECT_EQ(Count("CardActions"), 0);
 
@@ -247,7 +248,11 @@ TEST_P(ValueCardRules, AnEnergyCardIsBookedOnItsOwnRowOrOnAnyWhileNoOtherHoldsIt
       EXPECT_EQ(As<TEnergyValueCard>(*card).CustomerNumberProperty()->GetValue(), uint32_t(c.Selected));
     } else {
       EXPECT_EQ(sim->Memory, image);
-      EXPECT_TRUE(Texts().front().startsWith("Es wurde keine Karte für die Ladung zugewiesen."));
+      EXPECT_EQ(Shown(),
+                Format("Die Karte im Kartenleser (%d) ist nicht die in der Kartenverwaltung gewählte "
+                       "Karte (%d). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.",
+                       {c.Customer, c.Selected})
+                    .toStdString());
     }
     Pull();
   }
@@ -333,6 +338,13 @@ TEST_P(ValueCardRules, AMifareSerialNumberAboveTheIntegerRangeFindsItsRow) {
   EXPECT_EQ(Format("%u", {shown.Number}), "3283263748");
   dm->WriteValueCard(false, Cents(500));
   EXPECT_EQ(Shown(), "Karte wurde erstellt.");
+
+  administration->Selected = AddRow(int(uint32_t(0xC3B2A105)));
+  dialogs->Boxes.clear();
+  dm->WriteValueCard(false, Cents(500));
+  EXPECT_EQ(Shown(),
+            "Die Karte im Kartenleser (3283263748) ist nicht die in der Kartenverwaltung gewählte Karte "
+            "(3283263749). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
 }
 
 // --- the energy value card
