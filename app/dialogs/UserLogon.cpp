@@ -91,7 +91,7 @@ void TFUserLogon::accept() {
 void TFUserLogon::CardInserted() {
   if (!m_DM.ReaderActive() || !m_DM.CheckCard(true))
     return;
-  if (CardManager()->ChipType() != TSmartCardType::SCT_SLE_4442) {
+  if (!HasSLEHeaderChip(CardManager()->ChipType())) {
     ShowWrongCard(QStringLiteral("!SLE4442"));
     return;
   }

@@ -27,7 +27,7 @@ public:
   // is not kept here); else mrCancel.
   int Execute(TLoginRequest &request);
 
-  // The card in the reader (SLE 4442 only): a registered key card fills in its
+  // The card in the reader (SLE chips only): a registered key card fills in its
   // user and closes the dialog with mrOk; an administration card confirms
   // the dialog as OK does. Both set the controller's user.
   void CardInserted();

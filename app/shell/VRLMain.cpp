@@ -9,6 +9,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
+#include "app/dialogs/KeyCards.h"
 #include "app/dialogs/LogonDialogs.h"
 #include "app/reports/ActionProtocol.h"
 #include "app/reports/DMReports.h"
@@ -1007,7 +1008,7 @@ void TFMain::AESecuritySettingsExecute() {
   TWordBlock words{};
   if (!reader || !reader->CheckResult(reader->ReadWordBlock(0, words), true))
     return;
-  const quint16 cardType = CardManager()->ChipType() == TSmartCardType::SCT_SLE_4442 ? words[6] : words[0];
+  const quint16 cardType = CardTypeWord(CardManager()->ChipType(), words);
   if (cardType != CardTypeCode(TQXCardType::qxAdminCard)) {
     ShowOperatorMessage(SNoAdminCard.Load(), mtInformation);
     return;

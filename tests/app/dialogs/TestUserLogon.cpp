@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +44,34 @@ TEST_P(UserLogon, ARegisteredKeyCardInTheReaderNamesItsUserWithoutTheDialog) {
   EXPECT_FALSE(request.KeyCard);
 }
 
+// The card logon and the security settings read every SLE chip: so does the user logon.
+TEST_P(UserLogon, AKeyCardOnEverySleChipNamesItsUser) {
+  AddKeyCard(4002, QStringLiteral("anna"));
+  for (const TSmartCardType chip : {S::SCT_SLE_4442, S::SCT_SLE_4432, S::SCT_SLE_4428}) {
+    SCOPED_TRACE(int(chip));
+    dm->SetIgnoreCardEvents(true);
+    Insert(CodedCard(5119, chip, 4, 2), chip);
+    dm->SetIgnoreCardEvents(false);
+    // The dialog shows only when the card does not log on; it is closed then.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto *dialog = qobject_cast<TFUserLogon *>(QApplication::activeModalWidget())) {
+        shown = true;
+        dialog->reject();
+      }
+    });
+    closer.start(5);
+    TLoginRequest request = Request();
+    EXPECT_EQ(userLogon->Execute(request), mrOk);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(request.UserName, "anna");
+    EXPECT_TRUE(request.KeyCard);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    Pull();
+  }
+}
+
 struct TRefusedCard {
   const char *Case;
   quint16 Type;
@@ -58,8 +87,7 @@ TEST_P(UserLogon, OtherCardsAreNamedAndTheDialogAsks) {
       {"unregistered key card", 5119, 4, 1, S::SCT_SLE_4442, "Karte ist nicht registriert!"},
       {"key card without a user", 5119, 4, 3, S::SCT_SLE_4442,
        "Dieser Key Card ist kein Benutzer zugeordnet!"},
-      {"key card on another chip", 5119, 4, 2, S::SCT_SLE_4428,
-       "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
+      {"key card on I2C", 5119, 4, 2, S::SCT_I2C_2K, "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
       {"card on I2C", 1300, 0, 0, S::SCT_I2C_2K, "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
       {"value card", 1000, 0, 0, S::SCT_SLE_4442, "Falsche oder unbekannte Karte gefunden [1000]."},
   };
