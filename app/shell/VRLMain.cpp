@@ -764,7 +764,10 @@ void TFMain::TIRestoreApp() {
     if (m_Modules.DM)
       m_Modules.DM->RestartAutoLogoff();
   }
-  showNormal();
+  // Only a minimised or hidden window is restored; a maximised one stays so.
+  if (isMinimized())
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
 }
