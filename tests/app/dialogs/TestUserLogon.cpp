@@ -28,6 +28,10 @@ TEST_P(UserLogon, ARegisteredKeyCardInTheReaderNamesItsUserWithoutTheDialog) {
   EXPECT_EQ(request.UserName, "anna");
   EXPECT_TRUE(request.Password.isEmpty());
   EXPECT_TRUE(request.KeyCard);
+  EXPECT_EQ(request.CardUserID, row);
+  EXPECT_EQ(dm->UserID(), 0) << "not before the user security let the user in";
+  EXPECT_TRUE(LogonRows().isEmpty());
+  userLogon->LoggedIn(request);
   EXPECT_EQ(dm->UserID(), row);
   EXPECT_EQ(LogonRows(), QStringList({"Anna"}));
 
@@ -169,7 +173,7 @@ TEST_P(UserLogon, CardsInsertedWhileTheDialogShows) {
   EXPECT_EQ(request.UserName, "bert");
   EXPECT_EQ(request.Password, "geheim");
   EXPECT_FALSE(request.KeyCard);
-  EXPECT_EQ(dm->UserID(), 0);
+  EXPECT_EQ(request.CardUserID, 0);
   Pull();
 
   // A key card replaces what was typed by its user.
@@ -182,19 +186,43 @@ TEST_P(UserLogon, CardsInsertedWhileTheDialogShows) {
   EXPECT_EQ(request.UserName, "anna");
   EXPECT_TRUE(request.Password.isEmpty());
   EXPECT_TRUE(request.KeyCard);
-  EXPECT_EQ(dm->UserID(), row);
+  EXPECT_EQ(request.CardUserID, row);
 }
 
 TEST_P(UserLogon, AKeyCardLogsItsUserInThroughTheUserSecurity) {
   AddUser(QStringLiteral("anna"), QStringLiteral("geheim"), true);
-  AddKeyCard(4002, QStringLiteral("anna"));
+  const int row = AddKeyCard(4002, QStringLiteral("anna"), QStringLiteral("Anna"));
   TUserSecurityFrontEnd users(*database, TPasswordCost::Minimum(), nullptr);
   users.OnLogin = [this](TLoginRequest &request) { return userLogon->Execute(request); };
+  users.OnLoggedIn = [this](const TLoginRequest &request) { userLogon->LoggedIn(request); };
   Insert(CodedCard(5119, S::SCT_SLE_4442, 4, 2));
   ASSERT_TRUE(users.Login());
   EXPECT_EQ(users.CurrentUser(), "anna");
   EXPECT_TRUE(users.IsAdministrator());
   EXPECT_TRUE(Messages().isEmpty());
+  EXPECT_EQ(dm->UserID(), row);
+  EXPECT_EQ(LogonRows(), QStringList({"Anna"}));
+}
+
+// The controller's user is the one the user security let in: a key card it
+// refuses records no logon and leaves no user for the next one's loads.
+TEST_P(UserLogon, AKeyCardTheUserSecurityRefusesSetsNoUser) {
+  AddKeyCard(4002, QStringLiteral("bert"), QStringLiteral("Berts Karte")); // no such user
+  TUserSecurityFrontEnd users(*database, TPasswordCost::Minimum(), nullptr);
+  users.OnLogin = [this](TLoginRequest &request) { return userLogon->Execute(request); };
+  users.OnLoggedIn = [this](const TLoginRequest &request) { userLogon->LoggedIn(request); };
+  Insert(CodedCard(5119, S::SCT_SLE_4442, 4, 2));
+  // The next attempt asks: the operator logs in with a password.
+  WhenModalOpens<TFUserLogon>([](TFUserLogon *dialog) {
+    dialog->EUser->setText(QStringLiteral("master"));
+    dialog->EPassword->setText(MasterPassword);
+    dialog->BOK->click();
+  });
+  ASSERT_TRUE(users.Login());
+  EXPECT_EQ(users.CurrentUser(), "master");
+  EXPECT_EQ(Messages(), QStringList({"Benutzername oder Kennwort ist ungültig!"}));
+  EXPECT_EQ(dm->UserID(), 0);
+  EXPECT_TRUE(LogonRows().isEmpty()) << LogonRows().join('|').toStdString();
 }
 
 QX_INSTANTIATE_DATABASE_TEST(UserLogon);
