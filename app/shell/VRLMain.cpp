@@ -659,6 +659,7 @@ void TFMain::PassCardInReader() {
 void TFMain::LoadSettings() {
   TStatusText status(SLoadingSettings.Load());
   ::LoadSettings(GlobalSettings(), m_Modules.DMDB->Data());
+  GlobalSettings().SetUser(InstallationCardUser());
 }
 
 void TFMain::SaveSettings() {
