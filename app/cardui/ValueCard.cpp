@@ -5,6 +5,7 @@
 #include "app/controller/ControllerPorts.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 
 #include <QGroupBox>
@@ -18,6 +19,9 @@
 namespace {
 
 const QString NoCardText = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SCardNotShown, "ValueCard",
+                  "Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+QX_RESOURCESTRING(SCardNotRead, "ValueCard", "Die Karte im Kartenleser konnte nicht gelesen werden.");
 
 // Series 1 machines take value cards of 1.00 to 650.00, the others up to 65000.
 Currency MaxAmount(quint8 series) {
@@ -98,8 +102,13 @@ void TFValueCard::Refresh() {
   const QString valueDescription = settings.CardValueDescription();
   GBCardValue->setTitle(valueDescription);
   GBCardValue->setToolTip(Format("Aktueller %s auf der Karte", {valueDescription}));
-  if (!m_Controller.CardPresent())
+  if (!m_Controller.CardPresent()) {
     PCardValue->setText(NoCardText);
+    m_ShownCard.reset();
+  } else if (m_ShownCard != m_Controller.CardGeneration()) {
+    PCardValue->setText(SCardNotShown.Load());
+    m_ShownCard.reset();
+  }
   GBWriteCard->setTitle(Format("%s schreiben", {valueDescription}));
 
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
@@ -117,11 +126,17 @@ void TFValueCard::Refresh() {
 void TFValueCard::ReadCard() {
   Currency value;
   int number = 0;
+  const quint64 card = m_Controller.CardGeneration();
+  m_ShownCard = card;
   if (m_Controller.ReadValueCard(value, number))
     PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
                                RegionalFormatSettings()));
-  else
+  else if (m_Controller.CardPresent())
+    PCardValue->setText(SCardNotRead.Load());
+  else {
     PCardValue->setText(NoCardText);
+    m_ShownCard.reset();
+  }
 }
 
 void TFValueCard::ASBDeleteCardClick() {

@@ -4,6 +4,7 @@
 #include "tests/app/shell/MainWindowFixture.h"
 
 #include "app/cardui/CardAdministration.h"
+#include "app/cardui/ValueCard.h"
 #include "app/controller/StatusText.h"
 #include "app/database/GlobalSettings.h"
 #include "app/shell/VRLProgram.h"
@@ -100,6 +101,12 @@ TEST_F(StartUp, ACardInTheReaderIsRecordedAndNotShown) {
   EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatCardInserted}));
   EXPECT_FALSE(dm->IgnoreCardEvents());
   EXPECT_FALSE(dm->TCardEventPush().Active());
+  // The value frames do not claim that there is no card.
+  const QString notShown =
+      QStringLiteral("Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+  EXPECT_EQ(main->FCAValueCard->PCardValue->text(), notShown);
+  main->PCMain->setCurrentWidget(main->TSValueCard);
+  EXPECT_EQ(main->FSimpleValueCard->PCardValue->text(), notShown);
 }
 
 TEST_F(StartUp, WithoutAReaderTheQuestionRepeatsUntilAReaderIsFound) {
