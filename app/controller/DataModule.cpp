@@ -228,8 +228,11 @@ void TDM::CardInsertedHandler() {
   AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
   if (m_CardEventBusy || m_IgnoreCardEvents)
     return;
-  TFlagScope busy(m_CardEventBusy);
+  // The status text is popped after the busy flag is cleared: popping it
+  // processes messages, and a dialog that opens then (the security settings)
+  // takes the cards put in while it shows.
   TStatusText status(SReadingCard.Load());
+  TFlagScope busy(m_CardEventBusy);
   quint16 code = 0;
   if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
     return;

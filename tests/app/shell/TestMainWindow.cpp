@@ -15,8 +15,11 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <optional>
 
 namespace qxtest {
 namespace {
@@ -80,6 +83,31 @@ TEST_F(MainWindow, AnAdministrationCardInTheReaderOpensTheSecuritySettings) {
   EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
   EXPECT_TRUE(dm->TAutoLogoff().Enabled()) << "auto-logoff in the administration-card mode";
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
+// The security settings open once the controller has handled the card, so
+// that the key cards put in while they show are taken.
+TEST_F(MainWindow, TheSecuritySettingsOfAnAdministrationCardTakeTheCardsPutInThen) {
+  // Messages are processed where the program's application object processes them.
+  struct TPumpingApplication : TQXDummyApplication {
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+  } application;
+  RegisterApplication(&application);
+  const auto registered = qScopeGuard([&] { UnregisterApplication(&application); });
+  std::optional<bool> busyAtOpen;
+  TMainDialogs dialogs;
+  dialogs.SecuritySettings = [this, &busyAtOpen] {
+    busyAtOpen = dm->CardEventBusy();
+    return mrCancel;
+  };
+  main->SetDialogs(dialogs);
+  RunStartUp();
+  if (TQXAbout *about = ExistingAboutBox())
+    about->Form()->close();
+  main->activateWindow();
+  sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return busyAtOpen.has_value(); }));
+  EXPECT_FALSE(*busyAtOpen);
 }
 
 struct TSecurityCase {
