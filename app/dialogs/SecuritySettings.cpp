@@ -322,7 +322,7 @@ TFSecuritySettings::TFSecuritySettings(TDM &dm, TDMDB &database, QWidget *parent
   const int character = fontMetrics().averageCharWidth();
   DBGIdentity->setColumnWidth(TKeyCardModel::colCardNo, character * 10);
   DBGIdentity->setColumnWidth(TKeyCardModel::colDescription, character * 28);
-  DBGIdentity->setColumnWidth(TKeyCardModel::colShortname, character * 12);
+  DBGIdentity->setColumnWidth(TKeyCardModel::colShortname, character * 15);
   BBAddIdentity = new QPushButton(SAddIdentity.Load(), TSKeyCards);
   BBAddIdentity->setObjectName(QStringLiteral("BBAddIdentity"));
   BBAddIdentity->setAutoDefault(false);
