@@ -371,6 +371,11 @@ copied. Use the right mouse button for this.</translation>
         <translation>No card was assigned to the load. Choose a card in the card administration.</translation>
     </message>
     <message>
+        <location filename="../app/controller/DataModule.cpp" line="44"/>
+        <source>Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte (%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.</source>
+        <translation>The card in the reader (%0:u) is not the card selected in the card administration (%1:u). Select the card in the reader in the card administration.</translation>
+    </message>
+    <message>
         <location filename="../app/controller/DataModule.cpp" line="32"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
         <translation>Wrong or unknown card found [%s].</translation>
@@ -5077,6 +5082,19 @@ Port: %1:s&#13;
         <location filename="../cards/families/VZugCards.cpp" line="68"/>
         <source>Zeiger zum letzten Servicedatenblock</source>
         <translation>Pointer to the last service data block</translation>
+    </message>
+</context>
+<context>
+    <name>ValueCard</name>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
+        <translation>The card in the reader could not be read.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <source>Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.</source>
+        <translation>A card is in the reader. Insert it again to show it.</translation>
     </message>
 </context>
 <context>
