@@ -3077,6 +3077,11 @@ Please read the following information for details.</translation>
         <translation>Port</translation>
     </message>
     <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="20"/>
+        <source>Schreiben dürfen dort nur Mitglieder der Gruppe "%s": Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).</source>
+        <translation>Only members of the group "%s" may write there: ask the administrator to add you to this group (effective from your next login).</translation>
+    </message>
+    <message>
         <location filename="../library/database/QXDBSettings.cpp" line="30"/>
         <source>Server</source>
         <translation>Server</translation>
@@ -4719,6 +4724,11 @@ Port: %1:s&#13;
         <location filename="../app/shell/VRLSettings.cpp" line="17"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
+        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
+        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="30"/>
