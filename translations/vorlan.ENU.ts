@@ -2,6 +2,34 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de_DE">
 <context>
+    <name>CardAdministration</name>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="30"/>
+        <source>Filter: %s</source>
+        <translation>Filter: %s</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="27"/>
+        <source>Kartenverwaltung</source>
+        <translation>Card administration</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="29"/>
+        <source>Neue Kartengruppe</source>
+        <translation>New card group</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="28"/>
+        <source>Neue Wertkarte</source>
+        <translation>New value card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="31"/>
+        <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the selected entry '%s'?</translation>
+    </message>
+</context>
+<context>
     <name>CardFiles</name>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="17"/>
@@ -78,6 +106,29 @@
     </message>
 </context>
 <context>
+    <name>CardProperties</name>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="29"/>
+        <source>Karte erfassen</source>
+        <translation>Card details</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
+        <source>Karteneigenschaften</source>
+        <translation>Card properties</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="28"/>
+        <source>Kartengruppe erfassen</source>
+        <translation>Card group details</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <source>Kartengruppeneigenschaften</source>
+        <translation>Card group properties</translation>
+    </message>
+</context>
+<context>
     <name>CardReader</name>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="15"/>
@@ -119,6 +170,109 @@
         <location filename="../cards/model/CardStreamIO.cpp" line="11"/>
         <source>Stream-Schreibfehler</source>
         <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
+    <name>CodeTables</name>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="58"/>
+        <source>Benutzer abgemeldet</source>
+        <translation>User logged out</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="57"/>
+        <source>Benutzer angemeldet</source>
+        <translation>User logged in</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="59"/>
+        <source>Blatt gewechselt</source>
+        <translation>Page changed</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="49"/>
+        <source>Falscher Betreiber auf Karte</source>
+        <translation>Wrong operator on card</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="45"/>
+        <source>Geladen</source>
+        <translation>Loaded</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="48"/>
+        <source>Karte entfernt</source>
+        <translation>Card removed</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="50"/>
+        <source>Karte gelesen</source>
+        <translation>Card read</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="52"/>
+        <source>Karte gelöscht</source>
+        <translation>Card cleared</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="51"/>
+        <source>Karte geschrieben</source>
+        <translation>Card written</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="47"/>
+        <source>Karte gesteckt</source>
+        <translation>Card inserted</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="40"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="44"/>
+        <source>Leer</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="42"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="43"/>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="54"/>
+        <source>Programm beendet</source>
+        <translation>Program ended</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="53"/>
+        <source>Programm gestartet</source>
+        <translation>Program started</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="55"/>
+        <source>Programm minimiert</source>
+        <translation>Program minimised</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="56"/>
+        <source>Programm wiederhergestellt</source>
+        <translation>Program restored</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="41"/>
+        <source>Stornierung</source>
+        <translation>Cancellation</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="46"/>
+        <source>Unbekannter Eintrag</source>
+        <translation>Unknown entry</translation>
     </message>
 </context>
 <context>
@@ -331,6 +485,29 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="34"/>
         <source>für</source>
         <translation>for</translation>
+    </message>
+</context>
+<context>
+    <name>DataBaseRows</name>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
+        <source>Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 (Anzeige bei einigen Automaten nur bis 199.00!)</source>
+        <translation>Machines of series 1 for value cards with amounts from 1.00 to 650.00 (some machines display only up to 199.00!)</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="17"/>
+        <source>Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000</source>
+        <translation>Machines of series 2 for value cards with amounts from 1 to 65000</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="12"/>
+        <source>Automatentypen Serie 1</source>
+        <translation>Machine types series 1</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
+        <source>Automatentypen Serie 2</source>
+        <translation>Machine types series 2</translation>
     </message>
 </context>
 <context>
@@ -903,9 +1080,54 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Administrator</translation>
     </message>
     <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="101"/>
+        <source>&amp;Aktualisieren</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="97"/>
+        <source>&amp;Bearbeiten...</source>
+        <translation>&amp;Edit...</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="76"/>
+        <source>&amp;Benutzername:</source>
+        <translation>&amp;User name:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/VorlanValue.cpp" line="24"/>
+        <source>&amp;Betrag:</source>
+        <translation>&amp;Amount:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="142"/>
+        <source>&amp;Bezeichnung:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/CardAdministration.cpp" line="140"/>
         <source>&amp;Filter</source>
         <translation>&amp;Filter</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
+        <source>&amp;Gruppe:</source>
+        <translation>&amp;Group:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="80"/>
+        <source>&amp;Kennwort:</source>
+        <translation>&amp;Password:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="100"/>
+        <source>&amp;Löschen</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="78"/>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
     </message>
     <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="155"/>
@@ -928,9 +1150,29 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Administrator</translation>
     </message>
     <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
+        <source>Akti&amp;viert:</source>
+        <translation>Acti&amp;ve:</translation>
+    </message>
+    <message>
         <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
         <source>Aktion</source>
         <translation>Action</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="117"/>
+        <source>Aktive</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="115"/>
+        <source>Aktive und inaktive Einträge zeigen</source>
+        <translation>Show active and inactive entries</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="115"/>
+        <source>Alle</source>
+        <translation>All</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="30"/>
@@ -953,9 +1195,9 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Selection</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="51"/>
-        <source>Auswahl der Lade- und Löschaktionen</source>
-        <translation>Choice of load and clear actions</translation>
+        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
+        <source>B&amp;eschreibung:</source>
+        <translation>D&amp;escription:</translation>
     </message>
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
@@ -998,9 +1240,14 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Date / time</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
-        <source>Der eingestellte Ladebetrag ist ungültig!</source>
-        <translation>The load amount set is invalid!</translation>
+        <location filename="../app/reports/Reports.cpp" line="34"/>
+        <source>Drucken</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
+        <source>Druckt das Ladeprotokoll</source>
+        <translation>Prints the load log</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="32"/>
@@ -1008,9 +1255,14 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Restricted:</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="30"/>
-        <source>Eingestellten Betrag auf die Karte schreiben</source>
-        <translation>Write the amount set to the card</translation>
+        <location filename="../app/cardui/CardAdministration.cpp" line="96"/>
+        <source>Erstellt eine neue Kartengruppe</source>
+        <translation>Creates a new card group</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="94"/>
+        <source>Erstellt eine neue Wertkarte</source>
+        <translation>Creates a new value card</translation>
     </message>
     <message>
         <location filename="../library/core/ui/QXAbout.cpp" line="243"/>
@@ -1023,29 +1275,34 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Filter of the card administration</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardAdministration.cpp" line="191"/>
-        <source>Filter: </source>
-        <translation>Filter: </translation>
-    </message>
-    <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
         <source>Funktionen</source>
         <translation>Functions</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="179"/>
-        <source>Ja</source>
-        <translation>Yes</translation>
+        <location filename="../app/reports/Reports.cpp" line="37"/>
+        <source>Gewählte Berichte als Vorschau anzeigen</source>
+        <translation>Show the chosen reports as a preview</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
-        <source>Karte erfassen</source>
-        <translation>Add card</translation>
+        <location filename="../app/reports/Reports.cpp" line="35"/>
+        <source>Gewählte Berichte gemäss Einstellung in den Optionen drucken</source>
+        <translation>Print the chosen reports as set in the options</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="66"/>
-        <source>Karte löschen / entladen</source>
-        <translation>Clear / unload card</translation>
+        <location filename="../app/cardui/CardAdministration.cpp" line="98"/>
+        <source>Gewählten Eintrag bearbeiten</source>
+        <translation>Edit the selected entry</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="100"/>
+        <source>Gewählten Eintrag löschen</source>
+        <translation>Delete the selected entry</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="118"/>
+        <source>Inaktive</source>
+        <translation>Inactive</translation>
     </message>
     <message>
         <location filename="../app/cardui/CardProperties.cpp" line="161"/>
@@ -1053,19 +1310,19 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Card properties</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
-        <source>Kartengruppe erfassen</source>
-        <translation>Add card group</translation>
-    </message>
-    <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="160"/>
-        <source>Kartengruppeneigenschaften</source>
-        <translation>Card group properties</translation>
-    </message>
-    <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
         <source>Kartenstatus</source>
         <translation>Card status</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="102"/>
+        <source>Kartenverwaltung auffrischen</source>
+        <translation>Refresh the card administration</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="81"/>
+        <source>Kennwort &amp;bestätigen:</source>
+        <translation>&amp;Confirm password:</translation>
     </message>
     <message>
         <location filename="../app/cardui/VorlanValue.cpp" line="18"/>
@@ -1073,9 +1330,39 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Load amount</translation>
     </message>
     <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="43"/>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="44"/>
+        <source>Löscht den aktuellen Datensatz</source>
+        <translation>Deletes the current record</translation>
+    </message>
+    <message>
         <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
         <source>Name</source>
         <translation>Name</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="95"/>
+        <source>Neue &amp;Kartengruppe</source>
+        <translation>New card &amp;group</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="93"/>
+        <source>Neue &amp;Werkarte...</source>
+        <translation>New &amp;value card...</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="117"/>
+        <source>Nur aktive Einträge zeigen</source>
+        <translation>Show active entries only</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="119"/>
+        <source>Nur inaktive Einträge zeigen</source>
+        <translation>Show inactive entries only</translation>
     </message>
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
@@ -1088,11 +1375,6 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="133"/>
-        <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
-        <translation>Are you sure you want to erase the data on the card for good?</translation>
-    </message>
-    <message>
         <location filename="../library/core/ui/QXAbout.cpp" line="241"/>
         <source>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </source>
         <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
@@ -1103,6 +1385,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Variables</translation>
     </message>
     <message>
+        <location filename="../app/reports/Reports.cpp" line="36"/>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
         <location filename="../app/reports/Reports.cpp" line="32"/>
         <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
         <translation>Choose the reports to be created here</translation>
@@ -1111,6 +1398,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../library/core/ui/QXAbout.cpp" line="202"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="46"/>
+        <source>Zeigt eine Druckvorschau</source>
+        <translation>Shows a print preview</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLMain.cpp" line="331"/>
@@ -2668,6 +2960,14 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXAbout</name>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="22"/>
+        <source>Info über %s</source>
+        <translation>About %s</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
         <location filename="../library/core/QXResourceString.h" line="21"/>
@@ -3106,6 +3406,84 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXDialogs</name>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="25"/>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Abort</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="28"/>
+        <source>&amp;Alle</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="31"/>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="27"/>
+        <source>&amp;Ignorieren</source>
+        <translation>&amp;Ignore</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="21"/>
+        <source>&amp;Ja</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="22"/>
+        <source>&amp;Nein</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="26"/>
+        <source>&amp;Wiederholen</source>
+        <translation>&amp;Retry</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="24"/>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="19"/>
+        <source>Bestätigung</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="18"/>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="20"/>
+        <source>Informationen</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="30"/>
+        <source>Ja für a&amp;lle</source>
+        <translation>Yes to a&amp;ll</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="29"/>
+        <source>N&amp;ein für alle</source>
+        <translation>N&amp;o to all</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="23"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="17"/>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
     <name>QXLocalization</name>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="30"/>
@@ -3300,6 +3678,11 @@ Please read the following information for details.</translation>
         <translation>Choose file</translation>
     </message>
     <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <source>Der Wert muss zwischen %d und %d liegen.</source>
+        <translation>The value must lie between %d and %d.</translation>
+    </message>
+    <message>
         <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
         <source>Die Klasse für die Bearbeitung von Eigenschaft "%s" ist nicht definiert.</source>
         <translation>The class for editing the property "%s" is not defined.</translation>
@@ -3434,11 +3817,84 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>ReportPrinting</name>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="65"/>
+        <source>Drucken - %1</source>
+        <translation>Print - %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="53"/>
+        <source>Es ist kein Drucker eingerichtet.</source>
+        <translation>No printer is set up.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="36"/>
+        <source>Vorschau - %1</source>
+        <translation>Preview - %1</translation>
+    </message>
+</context>
+<context>
     <name>Reports</name>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Anzahl</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Betrag</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Datum / Zeit</source>
+        <translation>Date / time</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Karte</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Karte Nr.</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Ladungen Wertkarten</source>
+        <translation>Value card loads</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Quittung</source>
+        <translation>Receipt</translation>
+    </message>
     <message>
         <location filename="../app/reports/Reports.cpp" line="18"/>
         <source>Sie haben keine Auswertung ausgewählt!</source>
         <translation>You have not chosen a report!</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Vorgang</source>
+        <translation>Action</translation>
     </message>
 </context>
 <context>
@@ -4148,6 +4604,24 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>SimpleVorlan</name>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="21"/>
+        <source>%s auf Karte schreiben</source>
+        <translation>Write %s to card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="22"/>
+        <source>Der eingestellte Ladebetrag ist ungültig!</source>
+        <translation>The load amount set is invalid!</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="20"/>
+        <source>Eingestellten Betrag auf die Karte schreiben</source>
+        <translation>Write the amount set to the card</translation>
+    </message>
+</context>
+<context>
     <name>SmartCard</name>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="17"/>
@@ -4482,6 +4956,14 @@ Port: %1:s&#13;
         <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
         <source>Unbekannter Fehler ist aufgetreten! [%d]</source>
         <translation>An unknown error occurred! [%d]</translation>
+    </message>
+</context>
+<context>
+    <name>UserAdministration</name>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="25"/>
+        <source>Ja</source>
+        <translation>Yes</translation>
     </message>
 </context>
 <context>
@@ -5097,6 +5579,41 @@ Port: %1:s&#13;
 <context>
     <name>ValueCard</name>
     <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="23"/>
+        <source>%s schreiben</source>
+        <translation>Write %s</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <source>Aktueller %s auf der Karte</source>
+        <translation>Current %s on the card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Auswahl der Lade- und Löschaktionen</source>
+        <translation>Choice of load and clear actions</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <source>Karte löschen</source>
+        <translation>Clear card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
+        <source>Karte löschen / entladen</source>
+        <translation>Clear / unload card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="21"/>
+        <source>Keine Karte gefunden. Bitte Karte einstecken.</source>
+        <translation>No card found. Please insert a card.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
+        <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
+        <translation>Are you sure you want to erase the data on the card for good?</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/ValueCard.cpp" line="24"/>
         <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
         <translation>The card in the reader could not be read.</translation>
@@ -5109,6 +5626,11 @@ Port: %1:s&#13;
 </context>
 <context>
     <name>VorlanProtocol</name>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
+        <source>%0:s mit %1:f %2:s</source>
+        <translation>%0:s of %1:f %2:s</translation>
+    </message>
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
