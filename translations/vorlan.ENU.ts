@@ -582,6 +582,11 @@ copied. Use the right mouse button for this.</translation>
         <translation>No card was assigned to the load. Choose a card in the card administration.</translation>
     </message>
     <message>
+        <location filename="../app/controller/DataModule.cpp" line="44"/>
+        <source>Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte (%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.</source>
+        <translation>The card in the reader (%0:u) is not the card selected in the card administration (%1:u). Select the card in the reader in the card administration.</translation>
+    </message>
+    <message>
         <location filename="../app/controller/DataModule.cpp" line="32"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
         <translation>Wrong or unknown card found [%s].</translation>
@@ -5671,6 +5676,16 @@ Port: %1:s&#13;
         <location filename="../app/cardui/ValueCard.cpp" line="27"/>
         <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
         <translation>Are you sure you want to erase the data on the card for good?</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
+        <translation>The card in the reader could not be read.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <source>Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.</source>
+        <translation>A card is in the reader. Insert it again to show it.</translation>
     </message>
 </context>
 <context>

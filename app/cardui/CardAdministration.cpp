@@ -322,7 +322,8 @@ void TFCardAdministration::AddValueCard(int cardNumber) {
                                         {QStringLiteral("Status"), StatusCode(TCardStatus::csActive)},
                                         {QStringLiteral("Parent"), parent},
                                         {QStringLiteral("Type"), NodeTypeCode(TCardNodeType::ntValueCard)},
-                                        {QStringLiteral("Description"), QString::number(cardNumber)},
+                                        // A Mifare serial number kept as its 32-bit pattern reads unsigned.
+                                        {QStringLiteral("Description"), Format("%u", {cardNumber})},
                                         {QStringLiteral("Series"), SeriesCode(TCardSeries::srSeries0)}},
                                        m_Database.Data());
   m_Database.CloseDataSets();

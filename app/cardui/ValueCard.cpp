@@ -19,6 +19,9 @@
 namespace {
 
 QX_RESOURCESTRING(SNoCard, "ValueCard", "Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SCardNotShown, "ValueCard",
+                  "Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+QX_RESOURCESTRING(SCardNotRead, "ValueCard", "Die Karte im Kartenleser konnte nicht gelesen werden.");
 QX_RESOURCESTRING(SCurrentValue, "ValueCard", "Aktueller %s auf der Karte");
 QX_RESOURCESTRING(SWriteValue, "ValueCard", "%s schreiben");
 QX_RESOURCESTRING(SActions, "ValueCard", "Auswahl der Lade- und Löschaktionen");
@@ -109,8 +112,13 @@ void TFValueCard::Refresh() {
   const QString valueDescription = settings.CardValueDescription();
   GBCardValue->setTitle(valueDescription);
   GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
-  if (!m_Controller.CardPresent())
+  if (!m_Controller.CardPresent()) {
     PCardValue->setText(SNoCard.Load());
+    m_ShownCard.reset();
+  } else if (m_ShownCard != m_Controller.CardGeneration()) {
+    PCardValue->setText(SCardNotShown.Load());
+    m_ShownCard.reset();
+  }
   GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
@@ -129,13 +137,20 @@ void TFValueCard::ReadCard() {
   Currency value;
   int number = 0;
   bool inconsistent = false;
-  if (!m_Controller.ReadValueCard(value, number, inconsistent))
+  const quint64 card = m_Controller.CardGeneration();
+  m_ShownCard = card;
+  if (m_Controller.ReadValueCard(value, number, inconsistent)) {
+    if (inconsistent)
+      PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
+    else
+      PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
+                                 RegionalFormatSettings()));
+  } else if (m_Controller.CardPresent()) {
+    PCardValue->setText(SCardNotRead.Load());
+  } else {
     PCardValue->setText(SNoCard.Load());
-  else if (inconsistent)
-    PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
-  else
-    PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
-                               RegionalFormatSettings()));
+    m_ShownCard.reset();
+  }
 }
 
 void TFValueCard::ASBDeleteCardClick() {

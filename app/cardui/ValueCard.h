@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class ICardAdministration;
 class IValueCardController;
@@ -24,9 +25,10 @@ public:
               QWidget *parent = nullptr);
 
   // Sets the captions, and the rows from the settings and the series of the
-  // selected value card's root group.
+  // selected value card's root group. A card in the reader that the frame
+  // has not read is named with the way to show it.
   void Refresh();
-  // Reads the card in the reader and shows its value.
+  // Reads the card in the reader and shows its value, or that it gave none.
   void ReadCard();
   // Clears the card after the operator confirmed it; a click while a
   // clearing runs does nothing.
@@ -45,4 +47,6 @@ private:
   IValueCardController &m_Controller;
   ICardAdministration &m_Administration;
   bool m_Clicked = false;
+  // The card (its generation) that the value panel tells of.
+  std::optional<quint64> m_ShownCard;
 };

@@ -7,6 +7,10 @@ bool TDMValueCardController::CardPresent() {
   return CardManager()->CardPresent();
 }
 
+quint64 TDMValueCardController::CardGeneration() {
+  return CardManager()->CardGeneration();
+}
+
 bool TDMValueCardController::ReadValueCard(Currency &value, int &number, bool &inconsistent) {
   return m_DM.ReadValueCard(value, number, inconsistent);
 }

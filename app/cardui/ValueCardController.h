@@ -14,6 +14,9 @@ class IValueCardController {
 public:
   virtual ~IValueCardController() = default;
   virtual bool CardPresent() = 0;
+  // Changes with every card put in or pulled: tells the card in the reader
+  // from the one before.
+  virtual quint64 CardGeneration() = 0;
   // False when there is no value card to read; `inconsistent` when the
   // card's value copies disagree.
   virtual bool ReadValueCard(Currency &value, int &number, bool &inconsistent) = 0;
@@ -29,6 +32,7 @@ public:
   explicit TDMValueCardController(TDM &dm) : m_DM(dm) {}
 
   bool CardPresent() override;
+  quint64 CardGeneration() override;
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override;
   void WriteValueCard(bool Delete, Currency amount) override;
   quint8 CardSeries(TCardProperties *card) override;

@@ -41,6 +41,9 @@ QX_RESOURCESTRING(
 QX_RESOURCESTRING(
     SNoCardAssigned, Unit,
     "Es wurde keine Karte für die Ladung zugewiesen. Wählen Sie eine Karte aus der Kartenverwaltung.");
+QX_RESOURCESTRING(SOtherCard, Unit,
+                  "Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte "
+                  "(%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
 QX_RESOURCESTRING(SCardCleared, Unit, "Karte gelöscht");
 QX_RESOURCESTRING(SCardCreated, Unit, "Karte wurde erstellt.");
 QX_RESOURCESTRING(SOldValueKept, Unit,
@@ -287,8 +290,11 @@ void TDM::CardInsertedHandler() {
   AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
   if (m_CardEventBusy || m_IgnoreCardEvents)
     return;
-  TFlagScope busy(m_CardEventBusy);
+  // The status text is popped after the busy flag is cleared: popping it
+  // processes messages, and a dialog that opens then (the security settings)
+  // takes the cards put in while it shows.
   TStatusText status(SReadingCard.Load());
+  TFlagScope busy(m_CardEventBusy);
   quint16 code = 0;
   if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
     return;
@@ -429,9 +435,6 @@ void TDM::SelectRow(TCardSelection selection, int number) {
     if (!m_CardAdministration->SelectCardByNumber(number))
       m_CardAdministration->AddValueCard(number);
     break;
-  case TCardSelection::csNumber:
-    m_CardAdministration->SelectCardByNumber(number);
-    break;
   case TCardSelection::csPK:
     // A card whose row is not found leaves no row selected: the operator
     // chooses the row the card is booked on.
@@ -517,7 +520,9 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
     return;
   }
   if (!RowBelongsToCard(rowPK, rowCardNumber, access->Selection(), access->Number())) {
-    Message(SNoCardAssigned.Load(), mtInformation);
+    // The row's number as the card carries it: an energy card names its row's PK.
+    const int rowNumber = access->Selection() == TCardSelection::csPK ? rowPK : rowCardNumber;
+    Message(Format(SOtherCard.Load(), {access->Number(), rowNumber}), mtInformation);
     return;
   }
   access.reset();

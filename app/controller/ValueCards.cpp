@@ -108,7 +108,7 @@ class TSchulthessValue : public TNumberedValueCard<TSchulthessValueCard> {
 public:
   explicit TSchulthessValue(TSchulthessValueCard &card)
       : TNumberedValueCard(card), m_Value(*card.CardValue1Property()) {}
-  TCardSelection Selection() const override { return TCardSelection::csNumber; }
+  TCardSelection Selection() const override { return TCardSelection::csNumberAddMissing; }
   TCardValue &Value() override { return m_Value; }
   QString BeforeAmount(const TValueCardWrite &write) override {
     m_Card.LoadCountProperty()->Increment();

@@ -14,7 +14,6 @@
 // How a card's number finds its row in the card administration.
 enum class TCardSelection {
   csNumberAddMissing, // by card number; a value-card row is added when none has it
-  csNumber,           // by card number only
   csPK                // the number is the PK of the card's row
 };
 

@@ -6,7 +6,6 @@
 #include "library/core/QXDialogService.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
-#include "readers/facade/CardReader.h"
 
 namespace {
 
@@ -25,6 +24,10 @@ bool ReadFailed() {
 
 } // namespace
 
+quint16 CardTypeWord(TSmartCardType chip, const TWordBlock &words) {
+  return HasSLEHeaderChip(chip) ? words[6] : words[0];
+}
+
 bool ReadCardTypeWord(quint16 &type) {
   TCardReader *reader = CardReader();
   TWordBlock words{};
@@ -32,7 +35,7 @@ bool ReadCardTypeWord(quint16 &type) {
   // own, so the reader's message table has no text for them.
   if (!reader || reader->ReadWordBlock(0, words) != 0)
     return ReadFailed();
-  type = HasSLEHeaderChip(reader->GetSmartCardType()) ? words[6] : words[0];
+  type = CardTypeWord(reader->GetSmartCardType(), words);
   return true;
 }
 

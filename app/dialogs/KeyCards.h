@@ -5,6 +5,7 @@
 // and the key-card number, the Users row a key card is registered in, and the
 // controller's auto-logoff timer as the logon dialogs arm it.
 #include "app/controller/DataModule.h"
+#include "readers/facade/CardReader.h"
 
 #include <optional>
 
@@ -12,9 +13,13 @@
 inline constexpr quint16 AdministrationCardType = 1300;
 inline constexpr quint16 KeyCardType = 5119;
 
-// The card-type word from the header block (block 0): word 6 on SLE chips,
-// behind their own header, word 0 on other chips. False after "Fehler beim
-// Lesen der Karte." when the block cannot be read.
+// The card-type word of the header block (block 0) of a card on `chip`: word 6
+// on SLE chips, behind their own header, word 0 on other chips. Every place
+// that reads the card type takes it so.
+quint16 CardTypeWord(TSmartCardType chip, const TWordBlock &words);
+
+// The card-type word from the header block of the card in the reader. False
+// after "Fehler beim Lesen der Karte." when the block cannot be read.
 bool ReadCardTypeWord(quint16 &type);
 
 // The key-card number a * 1000 + b of the words a and b at word address 4.

@@ -69,12 +69,14 @@ const QColor OddRecordColor(255, 255, 160);
 
 // The rows of the table Users: the card number (read-only), description,
 // short name and the linked user. Every change of a cell is posted at once.
+// The table is asked for only once the rows are shown: the dialog is made
+// before the start-up connects to the database, and a table asked for then
+// stays bound to no connection.
 class TKeyCardModel : public QAbstractTableModel {
 public:
   enum TColumn { colCardNo, colDescription, colShortname, colUserName, colCount };
 
-  TKeyCardModel(TDMDB &database, QObject *parent)
-      : QAbstractTableModel(parent), m_Database(database), m_Table(database.Table(TableUsers)) {}
+  TKeyCardModel(TDMDB &database, QObject *parent) : QAbstractTableModel(parent), m_Database(database) {}
 
   static QString Field(int column) {
     static const char *const fields[colCount] = {"CardNo", "Description", "Shortname", "UserName"};
@@ -84,18 +86,19 @@ public:
   // Opens the table (with the error dialog) with the rows as they are now.
   bool Open() {
     beginResetModel();
-    const bool open = m_Table.Active() ? (m_Table.Refresh(), true) : m_Database.OpenTable(m_Table, true);
+    m_Shown = Table().Active() ? (Table().Refresh(), true) : m_Database.OpenTable(Table(), true);
     endResetModel();
-    return open;
+    return m_Shown;
   }
   void Close() {
     beginResetModel();
-    m_Table.Close();
+    Table().Close();
+    m_Shown = false;
     endResetModel();
   }
 
   int rowCount(const QModelIndex &parent = {}) const override {
-    return parent.isValid() || !m_Table.Active() ? 0 : m_Table.RecordCount();
+    return parent.isValid() || !m_Shown || !Table().Active() ? 0 : Table().RecordCount();
   }
   int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : colCount; }
 
@@ -106,8 +109,8 @@ public:
       return (index.row() + 1) % 2 == 1 ? QVariant(OddRecordColor) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
       return {};
-    m_Table.SetRecNo(index.row());
-    const QVariant value = m_Table.FieldValue(Field(index.column()));
+    Table().SetRecNo(index.row());
+    const QVariant value = Table().FieldValue(Field(index.column()));
     return index.column() == colCardNo ? QVariant(value.toInt()) : QVariant(value.toString());
   }
 
@@ -126,15 +129,15 @@ public:
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
     if (role != Qt::EditRole || index.column() == colCardNo)
       return false;
-    m_Table.SetRecNo(index.row());
-    if (m_Table.FieldValue(Field(index.column())).toString() == value.toString())
+    Table().SetRecNo(index.row());
+    if (Table().FieldValue(Field(index.column())).toString() == value.toString())
       return true;
     try {
-      m_Table.Edit();
-      m_Table.SetFieldValue(Field(index.column()), value.toString().isEmpty() ? QVariant() : value);
-      m_Table.Post();
+      Table().Edit();
+      Table().SetFieldValue(Field(index.column()), value.toString().isEmpty() ? QVariant() : value);
+      Table().Post();
     } catch (const EQXDatabaseError &e) {
-      m_Table.Cancel();
+      Table().Cancel();
       ReportDatabaseError(e);
       return false;
     }
@@ -143,19 +146,19 @@ public:
   }
 
   // The row of the card number; -1 when none.
-  int RowOf(int cardNo) { return m_Table.Locate(QStringLiteral("CardNo"), cardNo) ? m_Table.RecNo() : -1; }
+  int RowOf(int cardNo) { return Table().Locate(QStringLiteral("CardNo"), cardNo) ? Table().RecNo() : -1; }
 
   // A new row of the card number; its row, -1 when it cannot be written.
   int Append(int cardNo) {
     try {
       beginResetModel();
-      m_Table.Append();
-      m_Table.SetFieldValue(QStringLiteral("Status"), StatusCode(TCardStatus::csActive));
-      m_Table.SetFieldValue(QStringLiteral("CardNo"), cardNo);
-      m_Table.Post();
+      Table().Append();
+      Table().SetFieldValue(QStringLiteral("Status"), StatusCode(TCardStatus::csActive));
+      Table().SetFieldValue(QStringLiteral("CardNo"), cardNo);
+      Table().Post();
       endResetModel();
     } catch (const EQXDatabaseError &e) {
-      m_Table.Cancel();
+      Table().Cancel();
       endResetModel();
       ReportDatabaseError(e);
       return -1;
@@ -164,10 +167,10 @@ public:
   }
 
   bool Delete(int row) {
-    m_Table.SetRecNo(row);
-    const QVariant key = m_Table.FieldValue(QStringLiteral("PK"));
+    Table().SetRecNo(row);
+    const QVariant key = Table().FieldValue(QStringLiteral("PK"));
     try {
-      ExecSQL(m_Table.Connection(),
+      ExecSQL(Table().Connection(),
               QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                   .arg(QuoteIdentifier(TableUsers), QuoteIdentifier(QStringLiteral("PK"))),
               {key});
@@ -180,8 +183,10 @@ public:
   }
 
 private:
+  TQXADOTable &Table() const { return m_Database.Table(TableUsers); }
+
   TDMDB &m_Database;
-  TQXADOTable &m_Table;
+  bool m_Shown = false;
 };
 
 // Edits a cell: the user from the users of the user security, the texts within
@@ -317,7 +322,7 @@ TFSecuritySettings::TFSecuritySettings(TDM &dm, TDMDB &database, QWidget *parent
   const int character = fontMetrics().averageCharWidth();
   DBGIdentity->setColumnWidth(TKeyCardModel::colCardNo, character * 10);
   DBGIdentity->setColumnWidth(TKeyCardModel::colDescription, character * 28);
-  DBGIdentity->setColumnWidth(TKeyCardModel::colShortname, character * 12);
+  DBGIdentity->setColumnWidth(TKeyCardModel::colShortname, character * 15);
   BBAddIdentity = new QPushButton(SAddIdentity.Load(), TSKeyCards);
   BBAddIdentity->setObjectName(QStringLiteral("BBAddIdentity"));
   BBAddIdentity->setAutoDefault(false);

@@ -56,6 +56,7 @@ TFUserLogon::TFUserLogon(TDM &dm, TDMDB &database, QWidget *parent)
 
 int TFUserLogon::Execute(TLoginRequest &request) {
   m_KeyCard = false;
+  m_CardUserID.reset();
   EUser->setText(request.UserName);
   EPassword->clear();
   if (request.Attempt == 0 && CardManager()->CardPresent())
@@ -64,8 +65,14 @@ int TFUserLogon::Execute(TLoginRequest &request) {
   request.UserName = EUser->text();
   request.Password = m_KeyCard ? QString() : EPassword->text();
   request.KeyCard = m_KeyCard;
+  request.CardUserID = confirmed ? m_CardUserID : std::nullopt;
   EPassword->clear();
   return confirmed ? mrOk : mrCancel;
+}
+
+void TFUserLogon::LoggedIn(const TLoginRequest &request) {
+  if (request.CardUserID)
+    m_DM.SetUserID(*request.CardUserID);
 }
 
 void TFUserLogon::showEvent(QShowEvent *event) {
@@ -91,7 +98,7 @@ void TFUserLogon::accept() {
 void TFUserLogon::CardInserted() {
   if (!m_DM.ReaderActive() || !m_DM.CheckCard(true))
     return;
-  if (CardManager()->ChipType() != TSmartCardType::SCT_SLE_4442) {
+  if (!HasSLEHeaderChip(CardManager()->ChipType())) {
     ShowWrongCard(QStringLiteral("!SLE4442"));
     return;
   }
@@ -99,7 +106,7 @@ void TFUserLogon::CardInserted() {
   if (!card)
     return;
   if (card->Administration) {
-    m_DM.SetUserID(0);
+    m_CardUserID = 0;
     if (isVisible())
       accept();
     return;
@@ -112,7 +119,7 @@ void TFUserLogon::CardInserted() {
   EUser->setText(row.UserName);
   EPassword->clear();
   m_KeyCard = true;
-  m_DM.SetUserID(row.PK);
+  m_CardUserID = row.PK;
   if (isVisible())
     QDialog::accept();
 }

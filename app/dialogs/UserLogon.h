@@ -24,12 +24,15 @@ public:
   // Answers the login request: on its first attempt a key card already in the
   // reader answers at once; else the dialog shows the request's user name and
   // an empty password. mrOk fills the request from the dialog (the password
-  // is not kept here); else mrCancel.
+  // is not kept here) and names the card that answered; else mrCancel.
   int Execute(TLoginRequest &request);
+  // After the user security let the request in: the user of the card that
+  // answered it becomes the controller's user (recorded as logged on).
+  void LoggedIn(const TLoginRequest &request);
 
-  // The card in the reader (SLE 4442 only): a registered key card fills in its
+  // The card in the reader (SLE chips only): a registered key card fills in its
   // user and closes the dialog with mrOk; an administration card confirms
-  // the dialog as OK does. Both set the controller's user.
+  // the dialog as OK does.
   void CardInserted();
 
   // OK: an empty user name or password keeps the dialog open with the focus there.
@@ -50,4 +53,6 @@ private:
   TDMDB &m_Database;
   // The user named by a key card, during one Execute.
   bool m_KeyCard = false;
+  // The Users row of the card that answered (0: an administration card), during one Execute.
+  std::optional<int> m_CardUserID;
 };

@@ -33,6 +33,7 @@ bool TUserSecurityFrontEnd::Login() {
       request.UserName.clear();
     request.Password.clear();
     request.KeyCard = false;
+    request.CardUserID.reset();
     request.Attempt = attempt;
     if (!OnLogin || OnLogin(request) != mrOk)
       return false;
@@ -42,6 +43,8 @@ bool TUserSecurityFrontEnd::Login() {
       request.Password.clear();
       if (done) {
         m_LastUserName = request.UserName;
+        if (OnLoggedIn)
+          OnLoggedIn(request);
         return true;
       }
     } catch (const EUserSecurityError &e) {

@@ -9,6 +9,7 @@
 #include "platform/usersecurity/UserSecurity.h"
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TDMDB;
@@ -19,6 +20,10 @@ struct TLoginRequest {
   QString Password;
   // The user was named by a registered key card: logged in without a password.
   bool KeyCard = false;
+  // A card answered the request: the Users row of the key card, 0 for an
+  // administration card. It becomes the controller's user once the user
+  // security has let the login in.
+  std::optional<int> CardUserID;
   // 0 for the first request of a login, then 1, 2.
   int Attempt = 0;
 };
@@ -35,6 +40,8 @@ public:
   // The login request (TFUserLogon): fills the request from the user name it
   // is given; mrOk to log in with it.
   std::function<TModalResult(TLoginRequest &request)> OnLogin;
+  // After a login succeeded, with the request that was let in.
+  std::function<void(const TLoginRequest &request)> OnLoggedIn;
 
   // Logs the current user out, then asks for a login until one succeeds, at
   // most MaxLoginAttempts times; each refused one is told to the operator.

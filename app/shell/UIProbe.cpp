@@ -3,9 +3,12 @@
 #include "app/shell/VRLMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
@@ -130,6 +133,43 @@ private:
     return false;
   }
 
+  // Opens the editor of the cell as a double click does, puts the text into it
+  // and presses Enter.
+  static bool EditCell(QAbstractItemView *view, const QModelIndex &index, const QString &text) {
+    view->setCurrentIndex(index); // an editor open elsewhere is closed with its text
+    view->edit(index);
+    for (QWidget *editor : view->viewport()->findChildren<QWidget *>()) {
+      if (!editor->isVisible())
+        continue;
+      if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !qobject_cast<QComboBox *>(edit->parent()))
+        edit->setText(text);
+      else if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->findText(text) >= 0)
+        combo->setCurrentIndex(combo->findText(text));
+      else
+        continue;
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QCoreApplication::sendEvent(editor, &enter);
+      // The delegate writes the text from the event loop.
+      QCoreApplication::processEvents();
+      return index.data().toString() == text;
+    }
+    return false;
+  }
+
+  // "PATH R C [TEXT]": the cell of an item view, as the operator sees or types it.
+  QString Cell(const QString &argument) {
+    const QStringList parts = argument.split(QLatin1Char(' '));
+    auto *view = parts.size() >= 3 ? qobject_cast<QAbstractItemView *>(Find(parts[0])) : nullptr;
+    const QModelIndex index =
+        view && view->model() ? view->model()->index(parts[1].toInt(), parts[2].toInt()) : QModelIndex();
+    if (!index.isValid())
+      return QStringLiteral("error");
+    if (parts.size() == 3)
+      return index.data().toString();
+    return EditCell(view, index, parts.mid(3).join(QLatin1Char(' '))) ? QStringLiteral("ok")
+                                                                      : QStringLiteral("error");
+  }
+
   QString Execute(const QString &command, const QString &argument) {
     const QString ok = QStringLiteral("ok");
     const QString failed = QStringLiteral("error");
@@ -175,6 +215,8 @@ private:
       edit->setText(blank < 0 ? QString() : argument.mid(blank + 1));
       return ok;
     }
+    if (command == QLatin1String("cell"))
+      return Cell(argument);
     if (command == QLatin1String("modal"))
       return ModalText();
     if (command == QLatin1String("press"))

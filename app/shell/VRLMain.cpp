@@ -9,6 +9,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
+#include "app/dialogs/KeyCards.h"
 #include "app/dialogs/LogonDialogs.h"
 #include "app/reports/ActionProtocol.h"
 #include "app/reports/DMReports.h"
@@ -662,6 +663,7 @@ void TFMain::PassCardInReader() {
 void TFMain::LoadSettings() {
   TStatusText status(SLoadingSettings.Load());
   ::LoadSettings(GlobalSettings(), m_Modules.DMDB->Data());
+  GlobalSettings().SetUser(InstallationCardUser());
 }
 
 void TFMain::SaveSettings() {
@@ -767,7 +769,10 @@ void TFMain::TIRestoreApp() {
     if (m_Modules.DM)
       m_Modules.DM->RestartAutoLogoff();
   }
-  showNormal();
+  // Only a minimised or hidden window is restored; a maximised one stays so.
+  if (isMinimized())
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
 }
@@ -1011,7 +1016,7 @@ void TFMain::AESecuritySettingsExecute() {
   TWordBlock words{};
   if (!reader || !reader->CheckResult(reader->ReadWordBlock(0, words), true))
     return;
-  const quint16 cardType = CardManager()->ChipType() == TSmartCardType::SCT_SLE_4442 ? words[6] : words[0];
+  const quint16 cardType = CardTypeWord(CardManager()->ChipType(), words);
   if (cardType != CardTypeCode(TQXCardType::qxAdminCard)) {
     ShowOperatorMessage(SNoAdminCard.Load(), mtInformation);
     return;

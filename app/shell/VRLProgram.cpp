@@ -76,6 +76,7 @@ TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule) : m_App
 void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   Users = std::make_unique<TUserSecurityFrontEnd>(DataModule);
   Users->OnLogin = [this](TLoginRequest &request) { return TModalResult(FUserLogon->Execute(request)); };
+  Users->OnLoggedIn = [this](const TLoginRequest &request) { FUserLogon->LoggedIn(request); };
   m_LogonDialogs = std::make_unique<TLogonDialogs>(*FUserLogon, *FCardLogon, *FSecuritySettings);
   DM->SetLogonDialogs(m_LogonDialogs.get());
 

@@ -4,6 +4,8 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXFolders.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLogging.h"
+#include "library/core/QXRegistry.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
@@ -227,6 +229,23 @@ TVRLSettings *AppSettings() {
   if (!root)
     throw EInvalidCast(QStringLiteral("Ungültige Typumwandlung"));
   return root;
+}
+
+TQXCardUser InstallationCardUser() {
+  const TQXCardUserRaw unknown = CardUserCode(TQXCardUser::uUnknown);
+  qint32 code = unknown;
+  try {
+    code = TQXRegIniFile(HKEY_LOCAL_MACHINE, KEY_READ, true, false, GetAppRegKey(HKEY_LOCAL_MACHINE))
+               .ReadInteger(QStringLiteral("Installation"), QStringLiteral("CardUser"), unknown);
+  } catch (const EQXRegistry &e) {
+    GeneralLogger()->SendError(e.Message(), QStringLiteral("InstallationCardUser"));
+  }
+  const TQXCardUser user =
+      code >= 0 && code <= 0xFFFF ? CardUserFromCode(TQXCardUserRaw(code)) : TQXCardUser::uUnknown;
+  if (user == TQXCardUser::uUnknown && code != unknown)
+    GeneralLogger()->SendError(Format("Kein Kartenbenutzer hat den Code %d (CardUser)", {int(code)}),
+                               QStringLiteral("InstallationCardUser"));
+  return user;
 }
 
 void RegisterVRLSettings() {

@@ -13,6 +13,7 @@
 //       Support   Address
 
 #include "app/reports/PrintOutput.h"
+#include "cards/model/QXCardDefs.h"
 #include "library/database/QXDBSettings.h"
 #include "library/settings/QXSettingsDestinations.h"
 
@@ -153,6 +154,13 @@ public:
 // application's root builds, VRLRoot.h); null without one, EInvalidCast when
 // that root is of another class.
 TVRLSettings *AppSettings();
+
+// The installation's card user, which an administrator sets for the machine:
+// the value "CardUser" of the key "Installation" under the application key of
+// HKEY_LOCAL_MACHINE holds the card-user code as the cards carry it (0x08AA
+// for the energy cards of key set 8). Unknown without the value and, after a
+// log entry, for a code that no card user has.
+TQXCardUser InstallationCardUser();
 
 // The identity of the program ("MALTOREN AG", "Vorlan"); call before anything
 // reads the registry layout.

@@ -149,6 +149,9 @@ public:
   // for its results, else the reader's error text; empty after success.
   QString ResultText();
   bool Aborted() const { return m_Aborted; }
+  // Changes with every card event (a card put in or pulled, the reader
+  // switched or changed): tells the card in the reader from the one before.
+  quint64 CardGeneration() const { return m_CardGeneration; }
   bool LastReadResult() const { return m_LastReadResult; }
 
   // --- registries

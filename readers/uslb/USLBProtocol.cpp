@@ -4,6 +4,7 @@
 #include "library/core/QXTiming.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -119,10 +120,14 @@ bool TUSLBProtocol::CheckResult(bool ShowError) {
 void TUSLBProtocol::SendRequest(quint8 Cmd, quint8 Sub, quint8 Param, const QByteArray &payload) {
   const QByteArray frame = USLBBuildFrame(Cmd, Sub, Param, payload);
   TQXClock &clock = Clock();
-  // Stale bytes (a late answer, an event frame) must not be taken for the answer.
+  // Stale bytes (a late answer) must not be taken for the answer; an event
+  // frame among them is kept for when the command ends.
   quint8 stale = 0;
-  while (RxWaiting() > 0 && ReadChar(stale))
+  while (RxWaiting() > 0 && ReadChar(stale)) {
+    if (stale == CmdStatus)
+      KeepEventFrame(QByteArray(1, char(stale)), ComTimeout);
     clock.Sleep(1);
+  }
   // A transmitter that never drains is left to the answer's time-out.
   const uint64_t start = clock.TickCount();
   while (TxWaiting() > 0 && !TimeElapsed(start, uint64_t(ComTimeoutWrite)))
@@ -159,13 +164,22 @@ bool TUSLBProtocol::ReceiveAnswer(int Timeout, bool AnyCommand) {
   m_Answer = {};
 
   quint8 header[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    if (!ReadByte(Timeout, header[i])) {
+  for (;;) {
+    for (int i = 0; i < 3; ++i) {
+      if (!ReadByte(Timeout, header[i])) {
+        m_ResultCode = USLB_TIMEOUT;
+        LogError(m_ResultCode,
+                 i == 0 ? QStringLiteral("Keine Antwort erhalten, Timeout erreicht!")
+                        : QStringLiteral("Nur %1 von 3 Zeichen erhalten, Timeout erreicht!").arg(i),
+                 QStringLiteral("TCustomUSLB.ReceiveAnswer.GetHeader"));
+        return false;
+      }
+    }
+    // A card event sent before the answer: kept, and the answer follows.
+    if (AnyCommand || header[0] != CmdStatus || m_Cmd == CmdStatus)
+      break;
+    if (!KeepEventFrame(QByteArray(reinterpret_cast<const char *>(header), 3), Timeout)) {
       m_ResultCode = USLB_TIMEOUT;
-      LogError(m_ResultCode,
-               i == 0 ? QStringLiteral("Keine Antwort erhalten, Timeout erreicht!")
-                      : QStringLiteral("Nur %1 von 3 Zeichen erhalten, Timeout erreicht!").arg(i),
-               QStringLiteral("TCustomUSLB.ReceiveAnswer.GetHeader"));
       return false;
     }
   }
@@ -215,12 +229,44 @@ bool TUSLBProtocol::ReceiveAnswer(int Timeout, bool AnyCommand) {
 }
 
 quint8 TUSLBProtocol::Command(quint8 Cmd, quint8 Sub, quint8 Param, const QByteArray &payload, int Timeout) {
-  TProtocolLock lock(*this);
-  if (!lock.Locked())
-    return m_ResultCode;
-  SendRequest(Cmd, Sub, Param, payload);
-  ReceiveAnswer(Timeout, false);
+  {
+    TProtocolLock lock(*this);
+    if (!lock.Locked())
+      return m_ResultCode;
+    SendRequest(Cmd, Sub, Param, payload);
+    ReceiveAnswer(Timeout, false);
+  }
+  ReportKeptEvents();
   return m_ResultCode;
+}
+
+bool TUSLBProtocol::KeepEventFrame(QByteArray frame, int Timeout) {
+  constexpr qsizetype EventFrameLength = 5;
+  while (frame.size() < EventFrameLength) {
+    quint8 value = 0;
+    if (!ReadByte(Timeout, value))
+      return false;
+    frame.append(char(value));
+  }
+  if (USLBChecksum(frame.left(EventFrameLength - 1)) == quint8(frame.back()))
+    m_KeptEvents.push_back({quint8(frame[1]), quint8(frame[2]), quint8(frame[3])});
+  return true;
+}
+
+void TUSLBProtocol::ReportKeptEvents() {
+  if (m_KeptEvents.empty())
+    return;
+  // The caller reads the answer after the command: a handler's own command
+  // must not change it.
+  const TUSLBAnswer answer = m_Answer;
+  const quint8 result = m_ResultCode;
+  const bool timedOut = m_TimedOut;
+  const std::vector<TUSLBCardStatus> events = std::exchange(m_KeptEvents, {});
+  for (const TUSLBCardStatus &status : events)
+    HandleEventFrame(status);
+  m_Answer = answer;
+  m_ResultCode = result;
+  m_TimedOut = timedOut;
 }
 
 quint8 TUSLBProtocol::Reset(bool Wait) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 struct TUSLBCardStatus {
   quint8 State = 0;
@@ -76,6 +77,7 @@ public:
 
   // Reads an answer; with AnyCommand an answer to another command (an event
   // frame) is taken too. True when it arrived whole, checked and without error.
+  // Without AnyCommand an event frame that comes before the answer is kept.
   bool ReceiveAnswer(int Timeout, bool AnyCommand);
   // The channel's received-data event.
   void HandleCardEvent();
@@ -145,6 +147,12 @@ private:
   quint8 RepeatConfig(quint16 Word, std::initializer_list<quint8> stopCodes);
   int BlockAddress(int WordAddress) const;
   void HandleEventFrame(const TUSLBCardStatus &status);
+  // Reads the rest of an event frame that starts with `frame` (its first
+  // bytes, read already) and keeps it when its checksum holds. False when the
+  // rest did not come in time.
+  bool KeepEventFrame(QByteArray frame, int Timeout);
+  // Reports the event frames kept while a command ran, in their order.
+  void ReportKeptEvents();
   quint8 PinCommand(quint8 Sub, quint8 Kind, quint8 B1, quint8 B2, quint8 B3, int Timeout);
 
   std::array<IUSLBChannel *, 2> m_Channels{nullptr, nullptr};
@@ -161,4 +169,6 @@ private:
   TSmartCardType m_CardType = TSmartCardType::SCT_UNKNOWN;
   bool m_Searching = false;
   bool m_UserAbort = false;
+  // Card events that arrived while a command ran.
+  std::vector<TUSLBCardStatus> m_KeptEvents;
 };

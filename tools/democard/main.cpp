@@ -2,11 +2,11 @@
 //   democard database FILE NUMBER...
 //     creates the data database FILE as the program does at its first start,
 //     with a value card of each NUMBER under the first root group.
-//   democard serve STATE --number N --value V [--port P]
-//     puts a Schulthess value card on an SLE 4442 into the virtual PC/SC
-//     reader (vpcd) until the program is ended (the card is pulled); the chip
-//     is kept in the file STATE, made on the first insertion with the number
-//     and the value given.
+//   democard serve STATE [--card value|admin|key] --number N --value V [--port P]
+//     puts a card on an SLE 4442 into the virtual PC/SC reader (vpcd) until
+//     the program is ended (the card is pulled): a Schulthess value card
+//     (number N, value V), an administration card or a key card (key-card
+//     number N). The chip is kept in the file STATE, made on the first insertion.
 #include "app/database/CodeTables.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
@@ -50,7 +50,7 @@ int Fail(const QString &text) {
 constexpr qsizetype StateSize = VirtualSle4442Card::MemorySize + 4 + 3;
 
 // A fresh chip formatted as a Schulthess value card with `number` and `value`.
-QByteArray NewChip(int number, Currency value) {
+QByteArray NewValueCardChip(int number, Currency value) {
   const QByteArray image = SchulthessValueCardImage(number, value);
   std::unique_ptr<TCustomSmartCard> card =
       TSmartCardClass::Of<TSchulthessValueCard>().Create(TSmartCardType::SCT_SLE_4442);
@@ -65,14 +65,34 @@ QByteArray NewChip(int number, Currency value) {
   return memory + chip.ProtectionBits() + QByteArray(reinterpret_cast<const char *>(psc.data()), 3);
 }
 
-int Serve(const QString &stateFile, int number, Currency value, quint16 port) {
+// A fresh chip with the memory of an administration or key card; it is only read.
+QByteArray NewAccessCardChip(QByteArray memory) {
+  VirtualSle4442Card chip;
+  memory.replace(0, 4, chip.Memory().left(4));
+  return memory + chip.ProtectionBits() + chip.Psc();
+}
+
+// The chip of a new card of the kind ("value", "admin", "key"); empty for another kind.
+QByteArray NewChip(const QString &kind, int number, Currency value) {
+  if (kind == QLatin1String("value"))
+    return NewValueCardChip(number, value);
+  if (kind == QLatin1String("admin"))
+    return NewAccessCardChip(AdministrationCardImage());
+  if (kind == QLatin1String("key"))
+    return NewAccessCardChip(KeyCardImage(number));
+  return {};
+}
+
+int Serve(const QString &stateFile, const QString &kind, int number, Currency value, quint16 port) {
   QByteArray state;
   QFile file(stateFile);
   if (file.open(QIODevice::ReadOnly))
     state = file.readAll();
   file.close();
   if (state.isEmpty())
-    state = NewChip(number, value);
+    state = NewChip(kind, number, value);
+  if (state.isEmpty())
+    return Fail(QStringLiteral("no card of the kind %1 (value, admin or key)").arg(kind));
   if (state.size() != StateSize)
     return Fail(QStringLiteral("%1 is no chip state").arg(stateFile));
 
@@ -133,19 +153,21 @@ int main(int argc, char **argv) {
   parser.setApplicationDescription(QStringLiteral("The virtual card and the database of the demonstration"));
   parser.addHelpOption();
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("database or serve"));
-  const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("card number"),
+  const QCommandLineOption card(QStringLiteral("card"), QStringLiteral("value, admin or key (value)"),
+                                QStringLiteral("kind"), QStringLiteral("value"));
+  const QCommandLineOption number(QStringLiteral("number"), QStringLiteral("card or key-card number"),
                                   QStringLiteral("number"), QStringLiteral("1001"));
   const QCommandLineOption value(QStringLiteral("value"), QStringLiteral("value of a new card"),
                                  QStringLiteral("value"), QStringLiteral("25"));
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("vpcd port (35963)"),
                                 QStringLiteral("port"), QStringLiteral("35963"));
-  parser.addOptions({number, value, port});
+  parser.addOptions({card, number, value, port});
   parser.process(application);
   const QStringList arguments = parser.positionalArguments();
   if (arguments.size() >= 2 && arguments[0] == QLatin1String("database"))
     return CreateDatabase(arguments[1], arguments.mid(2));
   if (arguments.size() == 2 && arguments[0] == QLatin1String("serve"))
-    return Serve(arguments[1], parser.value(number).toInt(), Currency::FromUnits(parser.value(value).toInt()),
-                 parser.value(port).toUShort());
+    return Serve(arguments[1], parser.value(card), parser.value(number).toInt(),
+                 Currency::FromUnits(parser.value(value).toInt()), parser.value(port).toUShort());
   parser.showHelp(2);
 }

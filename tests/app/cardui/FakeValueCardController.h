@@ -17,6 +17,8 @@ public:
   };
 
   bool Present = true;
+  // The card in the reader: another number is another card.
+  quint64 Generation = 1;
   bool Readable = true;
   Currency Value;
   int Number = 0;
@@ -26,6 +28,7 @@ public:
   int Pushes = 0;
 
   bool CardPresent() override { return Present; }
+  quint64 CardGeneration() override { return Generation; }
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override {
     value = Readable ? Value : Currency::FromUnits(-1);
     number = Readable ? Number : 0;

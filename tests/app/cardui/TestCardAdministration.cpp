@@ -299,6 +299,21 @@ TEST_P(CardAdministration, AnUnknownValueCardIsAddedOnceBelowTheSelectedGroup) {
   EXPECT_EQ(TFCardAdministration::Filter(), TCardFilter::cfAll);
 }
 
+// A Mifare serial number is kept as its 32-bit pattern and named as the value frame names it.
+TEST_P(CardAdministration, ACardNumberAboveTheIntegerRangeIsDescribedUnsigned) {
+  frame->SetupComponents();
+  Select(laundry);
+  const int serial = int(uint32_t(3283263748u));
+  frame->AddValueCard(serial);
+  const int added = frame->SelectedCardID({TCardNodeType::ntValueCard});
+  ASSERT_NE(added, 0);
+  EXPECT_EQ(Row(R"(SELECT "CardNumber", "Description" FROM "Cards" WHERE "PK" = ?)", {added}),
+            QVariantList({serial, "3283263748"}));
+  EXPECT_EQ(frame->TVCards->currentIndex().data().toString(), "3283263748");
+  EXPECT_TRUE(frame->SelectCardByNumber(serial));
+  EXPECT_EQ(frame->SelectedCardID({TCardNodeType::ntValueCard}), added);
+}
+
 // --- the properties dialog through the actions
 
 QStringList ParentKeys(const QComboBox *combo) {

@@ -243,7 +243,7 @@ TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
   };
   const TCase cases[] = {{"de_CH", true, "25.00 CHF (1234)"},
                          {"de_DE", true, "25,00 CHF (1234)"},
-                         {"de_CH", false, "Keine Karte gefunden. Bitte Karte einstecken."}};
+                         {"de_CH", false, "Die Karte im Kartenleser konnte nicht gelesen werden."}};
   controller.Value = Units(25);
   controller.Number = 1234;
   for (const TCase &c : cases) {
@@ -257,6 +257,41 @@ TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
   controller.Inconsistent = true;
   frame->ReadCard();
   EXPECT_EQ(frame->PCardValue->text(), "Karte uneinheitlich (1234)");
+}
+
+// What the frame shows is true of the reader: a card the frame has not read
+// (the one in the reader at the start, or one read into the other frame) is
+// named with the way to show it.
+TEST_F(ValueCard, TheFrameTellsWhetherItShowsTheCardInTheReader) {
+  const QString noCard = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+  const QString notShown =
+      QStringLiteral("Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+  controller.Value = Units(25);
+  controller.Number = 1234;
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), notShown);
+
+  frame->ReadCard();
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), "25.00 CHF (1234)");
+
+  // Another card came while the frame was not shown.
+  ++controller.Generation;
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), notShown);
+
+  controller.Present = false;
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), noCard);
+  frame->ReadCard();
+  EXPECT_EQ(frame->PCardValue->text(), noCard);
+
+  // A card that is in the reader but gives no value.
+  controller.Present = true;
+  controller.Readable = false;
+  frame->ReadCard();
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), "Die Karte im Kartenleser konnte nicht gelesen werden.");
 }
 
 TEST_F(ValueCard, TheAmountDialogEditsOneAmount) {

@@ -205,11 +205,12 @@ TEST_P(ValueCardRules, ALoadNeedsTheRowOfTheCardInTheReader) {
   dm->WriteValueCard(false, Cents(2000));
   EXPECT_EQ(Shown(), refusal);
 
-  // The row of another card.
+  // The row of another card: both numbers are named.
   administration->Selected = other;
   dialogs->Boxes.clear();
   dm->WriteValueCard(false, Cents(2000));
-  EXPECT_EQ(Shown(), refusal);
+  EXPECT_EQ(Shown(), "Die Karte im Kartenleser (4800) ist nicht die in der Kartenverwaltung gewählte Karte "
+                     "(4801). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
   EXPECT_EQ(sim->Memory, image);
   EXPECT_EQ(Count("CardActions"), 0);
 
@@ -247,7 +248,11 @@ TEST_P(ValueCardRules, AnEnergyCardIsBookedOnItsOwnRowOrOnAnyWhileNoOtherHoldsIt
       EXPECT_EQ(As<TEnergyValueCard>(*card).CustomerNumberProperty()->GetValue(), uint32_t(c.Selected));
     } else {
       EXPECT_EQ(sim->Memory, image);
-      EXPECT_TRUE(Texts().front().startsWith("Es wurde keine Karte für die Ladung zugewiesen."));
+      EXPECT_EQ(Shown(),
+                Format("Die Karte im Kartenleser (%d) ist nicht die in der Kartenverwaltung gewählte "
+                       "Karte (%d). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.",
+                       {c.Customer, c.Selected})
+                    .toStdString());
     }
     Pull();
   }
@@ -279,17 +284,15 @@ TEST_P(ValueCardRules, ClassesTheControllerDoesNotHandleAreNeitherShownNorWritte
 
 // --- finding the row of a read card
 
-TEST_P(ValueCardRules, AReadCardSelectsItsRowAndSomeClassesAddAMissingOne) {
-  const struct {
-    const char *Kind;
-    bool Added;
-  } cases[] = {{"Maltoren", true},      {"Maltoren MF", true}, {"Maltoren MF Custom11", true},
-               {"Schulthess MF", true}, {"V-Zug MF", true},    {"V-Zug", true},
-               {"Schulthess", false}};
+// A card no row holds yet gets its row under the selected group, so that it can be loaded.
+TEST_P(ValueCardRules, AReadCardSelectsItsRowOrAddsAMissingOne) {
+  const char *kinds[] = {"Maltoren",   "Maltoren MF",    "Maltoren MF Custom11",
+                         "Schulthess", "Schulthess I2C", "Schulthess MF",
+                         "V-Zug",      "V-Zug MF"};
   int number = 8000;
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.Kind);
-    const TCardKind &kind = HandledValueCard(c.Kind);
+  for (const char *name : kinds) {
+    SCOPED_TRACE(name);
+    const TCardKind &kind = HandledValueCard(name);
     ++number;
     const int known = AddRow(number);
     Insert(kind, ValueCardImage(kind, number, Cents(1000)));
@@ -300,15 +303,15 @@ TEST_P(ValueCardRules, AReadCardSelectsItsRowAndSomeClassesAddAMissingOne) {
     administration->Selected = known;
     const int rows = Count("Cards");
     Insert(kind, ValueCardImage(kind, number, Cents(1000)));
-    EXPECT_EQ(Count("Cards"), rows + (c.Added ? 1 : 0));
-    if (c.Added) {
-      EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\", \"Description\", \"Parent\" FROM \"Cards\" WHERE "
-                                   "\"PK\" = ?"),
-                    {administration->Selected}),
-                QVariantList({number, QString::number(number), RootGroup(TCardSeries::srSeries1)}));
-    } else {
-      EXPECT_EQ(administration->Selected, known) << "nothing else is selected";
-    }
+    EXPECT_EQ(Count("Cards"), rows + 1);
+    EXPECT_EQ(Row(QStringLiteral("SELECT \"CardNumber\", \"Description\", \"Parent\" FROM \"Cards\" WHERE "
+                                 "\"PK\" = ?"),
+                  {administration->Selected}),
+              QVariantList({number, QString::number(number), RootGroup(TCardSeries::srSeries1)}));
+    dialogs->Boxes.clear();
+    dm->WriteValueCard(false, Cents(500));
+    EXPECT_EQ(Shown(), "Karte wurde erstellt.");
+    EXPECT_EQ(ValuesInReader(kind).front(), Cents(1500));
     Pull();
   }
 }
@@ -335,6 +338,13 @@ TEST_P(ValueCardRules, AMifareSerialNumberAboveTheIntegerRangeFindsItsRow) {
   EXPECT_EQ(Format("%u", {shown.Number}), "3283263748");
   dm->WriteValueCard(false, Cents(500));
   EXPECT_EQ(Shown(), "Karte wurde erstellt.");
+
+  administration->Selected = AddRow(int(uint32_t(0xC3B2A105)));
+  dialogs->Boxes.clear();
+  dm->WriteValueCard(false, Cents(500));
+  EXPECT_EQ(Shown(),
+            "Die Karte im Kartenleser (3283263748) ist nicht die in der Kartenverwaltung gewählte Karte "
+            "(3283263749). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.");
 }
 
 // --- the energy value card

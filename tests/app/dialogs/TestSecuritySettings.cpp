@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUuid>
 
 namespace {
 
@@ -248,6 +249,33 @@ TEST_P(SecuritySettings, TheUserColumnOffersTheUsersOfTheUserSecurity) {
   EXPECT_EQ(offered, QStringList({"", "anna", "master", "bert"}));
   EXPECT_EQ(shown, "bert");
   EXPECT_EQ(KeyCards(), QStringList({"1001|||anna|0"}));
+}
+
+// The program block makes the dialog before the start-up connects to the
+// database: the key cards are read on the connection as it is when they show.
+TEST_P(SecuritySettings, TheKeyCardsShowOnTheDatabaseConnectedAfterTheDialogWasMade) {
+  const QString name = QStringLiteral("later-") + QUuid::createUuid().toString(QUuid::Id128);
+  TDMDB later(name);
+  later.SetConnectGate(false);
+  int ended = 0;
+  later.OnTerminate = [&] { ++ended; };
+  TFSecuritySettings dialog(*dm, later);
+  ASSERT_TRUE(QSqlDatabase::cloneDatabase(Db(), name).open());
+  AddKeyCard(4002, QStringLiteral("anna"));
+  GlobalSettings().SetSecurityMode(TSecurityMode::smKeyCard);
+  dialogs->Answers = {mrNo}; // a connection that cannot be restored is not tried again
+  int page = -1, rows = -1;
+  WhenModalOpens<TFSecuritySettings>([&](TFSecuritySettings *shown) {
+    shown->PCEnergyKey->setCurrentIndex(1);
+    page = shown->PCEnergyKey->currentIndex();
+    rows = shown->DBGIdentity->model()->rowCount();
+    shown->reject();
+  });
+  dialog.exec();
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(rows, 1);
+  EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+  EXPECT_EQ(ended, 0);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(SecuritySettings);

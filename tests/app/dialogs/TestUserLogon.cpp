@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -27,6 +28,10 @@ TEST_P(UserLogon, ARegisteredKeyCardInTheReaderNamesItsUserWithoutTheDialog) {
   EXPECT_EQ(request.UserName, "anna");
   EXPECT_TRUE(request.Password.isEmpty());
   EXPECT_TRUE(request.KeyCard);
+  EXPECT_EQ(request.CardUserID, row);
+  EXPECT_EQ(dm->UserID(), 0) << "not before the user security let the user in";
+  EXPECT_TRUE(LogonRows().isEmpty());
+  userLogon->LoggedIn(request);
   EXPECT_EQ(dm->UserID(), row);
   EXPECT_EQ(LogonRows(), QStringList({"Anna"}));
 
@@ -41,6 +46,34 @@ TEST_P(UserLogon, ARegisteredKeyCardInTheReaderNamesItsUserWithoutTheDialog) {
   EXPECT_EQ(userLogon->Execute(request), mrCancel);
   EXPECT_TRUE(shown);
   EXPECT_FALSE(request.KeyCard);
+}
+
+// The card logon and the security settings read every SLE chip: so does the user logon.
+TEST_P(UserLogon, AKeyCardOnEverySleChipNamesItsUser) {
+  AddKeyCard(4002, QStringLiteral("anna"));
+  for (const TSmartCardType chip : {S::SCT_SLE_4442, S::SCT_SLE_4432, S::SCT_SLE_4428}) {
+    SCOPED_TRACE(int(chip));
+    dm->SetIgnoreCardEvents(true);
+    Insert(CodedCard(5119, chip, 4, 2), chip);
+    dm->SetIgnoreCardEvents(false);
+    // The dialog shows only when the card does not log on; it is closed then.
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto *dialog = qobject_cast<TFUserLogon *>(QApplication::activeModalWidget())) {
+        shown = true;
+        dialog->reject();
+      }
+    });
+    closer.start(5);
+    TLoginRequest request = Request();
+    EXPECT_EQ(userLogon->Execute(request), mrOk);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(request.UserName, "anna");
+    EXPECT_TRUE(request.KeyCard);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
+    Pull();
+  }
 }
 
 struct TRefusedCard {
@@ -58,8 +91,7 @@ TEST_P(UserLogon, OtherCardsAreNamedAndTheDialogAsks) {
       {"unregistered key card", 5119, 4, 1, S::SCT_SLE_4442, "Karte ist nicht registriert!"},
       {"key card without a user", 5119, 4, 3, S::SCT_SLE_4442,
        "Dieser Key Card ist kein Benutzer zugeordnet!"},
-      {"key card on another chip", 5119, 4, 2, S::SCT_SLE_4428,
-       "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
+      {"key card on I2C", 5119, 4, 2, S::SCT_I2C_2K, "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
       {"card on I2C", 1300, 0, 0, S::SCT_I2C_2K, "Falsche oder unbekannte Karte gefunden [!SLE4442]."},
       {"value card", 1000, 0, 0, S::SCT_SLE_4442, "Falsche oder unbekannte Karte gefunden [1000]."},
   };
@@ -141,7 +173,7 @@ TEST_P(UserLogon, CardsInsertedWhileTheDialogShows) {
   EXPECT_EQ(request.UserName, "bert");
   EXPECT_EQ(request.Password, "geheim");
   EXPECT_FALSE(request.KeyCard);
-  EXPECT_EQ(dm->UserID(), 0);
+  EXPECT_EQ(request.CardUserID, 0);
   Pull();
 
   // A key card replaces what was typed by its user.
@@ -154,19 +186,43 @@ TEST_P(UserLogon, CardsInsertedWhileTheDialogShows) {
   EXPECT_EQ(request.UserName, "anna");
   EXPECT_TRUE(request.Password.isEmpty());
   EXPECT_TRUE(request.KeyCard);
-  EXPECT_EQ(dm->UserID(), row);
+  EXPECT_EQ(request.CardUserID, row);
 }
 
 TEST_P(UserLogon, AKeyCardLogsItsUserInThroughTheUserSecurity) {
   AddUser(QStringLiteral("anna"), QStringLiteral("geheim"), true);
-  AddKeyCard(4002, QStringLiteral("anna"));
+  const int row = AddKeyCard(4002, QStringLiteral("anna"), QStringLiteral("Anna"));
   TUserSecurityFrontEnd users(*database, TPasswordCost::Minimum(), nullptr);
   users.OnLogin = [this](TLoginRequest &request) { return userLogon->Execute(request); };
+  users.OnLoggedIn = [this](const TLoginRequest &request) { userLogon->LoggedIn(request); };
   Insert(CodedCard(5119, S::SCT_SLE_4442, 4, 2));
   ASSERT_TRUE(users.Login());
   EXPECT_EQ(users.CurrentUser(), "anna");
   EXPECT_TRUE(users.IsAdministrator());
   EXPECT_TRUE(Messages().isEmpty());
+  EXPECT_EQ(dm->UserID(), row);
+  EXPECT_EQ(LogonRows(), QStringList({"Anna"}));
+}
+
+// The controller's user is the one the user security let in: a key card it
+// refuses records no logon and leaves no user for the next one's loads.
+TEST_P(UserLogon, AKeyCardTheUserSecurityRefusesSetsNoUser) {
+  AddKeyCard(4002, QStringLiteral("bert"), QStringLiteral("Berts Karte")); // no such user
+  TUserSecurityFrontEnd users(*database, TPasswordCost::Minimum(), nullptr);
+  users.OnLogin = [this](TLoginRequest &request) { return userLogon->Execute(request); };
+  users.OnLoggedIn = [this](const TLoginRequest &request) { userLogon->LoggedIn(request); };
+  Insert(CodedCard(5119, S::SCT_SLE_4442, 4, 2));
+  // The next attempt asks: the operator logs in with a password.
+  WhenModalOpens<TFUserLogon>([](TFUserLogon *dialog) {
+    dialog->EUser->setText(QStringLiteral("master"));
+    dialog->EPassword->setText(MasterPassword);
+    dialog->BOK->click();
+  });
+  ASSERT_TRUE(users.Login());
+  EXPECT_EQ(users.CurrentUser(), "master");
+  EXPECT_EQ(Messages(), QStringList({"Benutzername oder Kennwort ist ungültig!"}));
+  EXPECT_EQ(dm->UserID(), 0);
+  EXPECT_TRUE(LogonRows().isEmpty()) << LogonRows().join('|').toStdString();
 }
 
 QX_INSTANTIATE_DATABASE_TEST(UserLogon);

@@ -15,8 +15,11 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <optional>
 
 namespace qxtest {
 namespace {
@@ -82,6 +85,31 @@ TEST_F(MainWindow, AnAdministrationCardInTheReaderOpensTheSecuritySettings) {
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
+// The security settings open once the controller has handled the card, so
+// that the key cards put in while they show are taken.
+TEST_F(MainWindow, TheSecuritySettingsOfAnAdministrationCardTakeTheCardsPutInThen) {
+  // Messages are processed where the program's application object processes them.
+  struct TPumpingApplication : TQXDummyApplication {
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+  } application;
+  RegisterApplication(&application);
+  const auto registered = qScopeGuard([&] { UnregisterApplication(&application); });
+  std::optional<bool> busyAtOpen;
+  TMainDialogs dialogs;
+  dialogs.SecuritySettings = [this, &busyAtOpen] {
+    busyAtOpen = dm->CardEventBusy();
+    return mrCancel;
+  };
+  main->SetDialogs(dialogs);
+  RunStartUp();
+  if (TQXAbout *about = ExistingAboutBox())
+    about->Form()->close();
+  main->activateWindow();
+  sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return busyAtOpen.has_value(); }));
+  EXPECT_FALSE(*busyAtOpen);
+}
+
 struct TSecurityCase {
   const char *Name;
   bool Reader;
@@ -122,6 +150,49 @@ INSTANTIATE_TEST_SUITE_P(
         TSecurityCase{"NoCard", true, false, 0, "Keine Karte gefunden. Bitte Karte einstecken."},
         TSecurityCase{"KeyCard", true, true, 5119, "Keine Verwaltungskarte in der Station!"}),
     [](const ::testing::TestParamInfo<TSecurityCase> &info) { return std::string(info.param.Name); });
+
+// The type word is word 6 on every SLE chip and word 0 on others, as the card logon reads it.
+TEST_F(MainWindow, AnAdministrationCardOnEverySleChipOpensTheSecuritySettings) {
+  RunStartUp();
+  for (const TSmartCardType chip : {TSmartCardType::SCT_SLE_4442, TSmartCardType::SCT_SLE_4432,
+                                    TSmartCardType::SCT_SLE_4428, TSmartCardType::SCT_I2C_2K}) {
+    SCOPED_TRACE(int(chip));
+    QByteArray memory(256, char(0xFF));
+    const int word = HasSLEHeaderChip(chip) ? 6 : 0;
+    memory[2 * word] = char(1300 >> 8);
+    memory[2 * word + 1] = char(1300 & 0xFF);
+    sim->InsertCard(memory, chip);
+    ASSERT_TRUE(
+        ProcessEventsUntil([this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy(); }));
+    trace.clear();
+    dialogs->Boxes.clear();
+    main->AESecuritySettings->trigger();
+    EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+    EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
+    sim->RemoveCard();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->TCardEventPull().Active(); }));
+  }
+}
+
+// A card put in while another program is active brings the window to the front as it was.
+TEST_F(MainWindow, ComingToTheFrontKeepsAMaximisedWindowMaximised) {
+  RunStartUp();
+  main->showMaximized();
+  main->BringToFront();
+  EXPECT_TRUE(main->isMaximized());
+  EXPECT_TRUE(main->isVisible());
+
+  main->showMinimized();
+  main->BringToFront();
+  EXPECT_FALSE(main->isMinimized());
+  EXPECT_TRUE(main->isMaximized()) << "a minimised maximised window comes back maximised";
+
+  main->showNormal();
+  main->hide();
+  main->BringToFront();
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_FALSE(main->isMaximized());
+}
 
 TEST_F(MainWindow, ShowsTheStatusTextsAndTheProgress) {
   RunStartUp();

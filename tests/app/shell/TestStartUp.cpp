@@ -4,12 +4,14 @@
 #include "tests/app/shell/MainWindowFixture.h"
 
 #include "app/cardui/CardAdministration.h"
+#include "app/cardui/ValueCard.h"
 #include "app/controller/StatusText.h"
 #include "app/database/GlobalSettings.h"
 #include "app/shell/VRLProgram.h"
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXFolders.h"
+#include "library/core/QXRegistry.h"
 #include "library/core/ui/QXAbout.h"
 
 #include "tests/support/QtPrinters.h"
@@ -99,6 +101,12 @@ TEST_F(StartUp, ACardInTheReaderIsRecordedAndNotShown) {
   EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatCardInserted}));
   EXPECT_FALSE(dm->IgnoreCardEvents());
   EXPECT_FALSE(dm->TCardEventPush().Active());
+  // The value frames do not claim that there is no card.
+  const QString notShown =
+      QStringLiteral("Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+  EXPECT_EQ(main->FCAValueCard->PCardValue->text(), notShown);
+  main->PCMain->setCurrentWidget(main->TSValueCard);
+  EXPECT_EQ(main->FSimpleValueCard->PCardValue->text(), notShown);
 }
 
 TEST_F(StartUp, WithoutAReaderTheQuestionRepeatsUntilAReaderIsFound) {
@@ -156,6 +164,42 @@ TEST_F(StartUp, ADatabaseThatCannotBeUsedEndsTheProgram) {
   EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
   EXPECT_TRUE(trace.filter(QStringLiteral("login")).isEmpty());
   EXPECT_FALSE(CardManager()->ReaderActive()) << "the reader is not opened";
+}
+
+// An administrator sets the installation's card user for the machine; the
+// start-up reads it, so the energy-card rules act.
+TEST_F(StartUp, TheInstallationsCardUserIsReadFromTheMachineSettings) {
+  const QString operatorNoTooSmall = QStringLiteral(
+      "Die Betreibernummer 0 ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine "
+      "Betreibernummer zwischen 1000 und 9999 ein.");
+  const struct {
+    const char *Case;
+    QVariant Stored; // invalid: no value
+    TQXCardUser User;
+  } cases[] = {{"no value", QVariant(), TQXCardUser::uUnknown},
+               {"energy cards (key set 8)", 0x08AA, TQXCardUser::uUser8},
+               {"Schulthess cards", 0x01AA, TQXCardUser::uSchulthess},
+               {"a code no card user has", 1234, TQXCardUser::uUnknown}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    ClearRegistry();
+    if (c.Stored.isValid())
+      TQXRegIniFile(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS, false, true, GetAppRegKey(HKEY_LOCAL_MACHINE))
+          .WriteInteger(QStringLiteral("Installation"), QStringLiteral("CardUser"), c.Stored.toInt());
+    GlobalSettings().SetUser(TQXCardUser::uUnknown);
+    main.reset();
+    dm = std::make_unique<TDM>(*database);
+    CreateMain();
+    RecordDialogs();
+    dialogs->Boxes.clear();
+    RunStartUp();
+    EXPECT_EQ(GlobalSettings().User(), c.User);
+    const bool energy = c.User == TQXCardUser::uUser8;
+    EXPECT_EQ(Boxes().contains(operatorNoTooSmall), energy) << Boxes().join('\n').toStdString();
+    // At the top of the tree an energy installation adds no value cards.
+    main->FCardAdministration->SelectCardByID(0, {});
+    EXPECT_EQ(main->FCardAdministration->ANewValueCard->isEnabled(), !energy);
+  }
 }
 
 TEST_F(StartUp, ClosingDeactivatesTheReaderLogsOutAndRecordsTheEnd) {

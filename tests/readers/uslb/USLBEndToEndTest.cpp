@@ -129,4 +129,20 @@ TEST_F(USLBEndToEnd, ATerminalThatStopsAnsweringEndsTheTransferWithATimeout) {
   EXPECT_EQ(data.size(), 64);
 }
 
+// The terminal sends its removal frame while the read runs: the card manager hears of it.
+TEST_F(USLBEndToEnd, ACardPulledDuringALongReadIsReportedRemoved) {
+  ASSERT_NO_FATAL_FAILURE(Insert());
+  int frames = 0;
+  m_Reader->OnProgress = [&](TObject *, int, int, bool &) {
+    if (++frames == 1 && m_Terminal.Command(QStringLiteral("remove")) != QStringLiteral("ok"))
+      ADD_FAILURE() << "the terminal did not take the command";
+  };
+  const int removed = m_Removed;
+  QByteArray data;
+  EXPECT_EQ(m_Reader->ReadData(0, 256, data), 19) << "the card left after the first frame";
+  EXPECT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
+  EXPECT_EQ(m_Removed, removed + 1);
+  EXPECT_FALSE(m_Manager->CardPresent());
+}
+
 } // namespace

@@ -533,6 +533,59 @@ TEST_F(USLBProtocolTest, EveryWaitingEventFrameIsHandled) {
   EXPECT_TRUE(Terminal.Rx.empty());
 }
 
+// A card pulled while a command runs: the terminal's frame arrives before the
+// answer, or waits in the line for the next command. Each is kept and
+// reported, in order, once the command has ended.
+TEST_F(USLBProtocolTest, EventFramesArrivingDuringACommandAreReportedWhenItEnds) {
+  std::vector<std::string> events;
+  Protocol.OnCardInserted = [&] { events.push_back("inserted"); };
+  Protocol.OnCardRemoved = [&] {
+    events.push_back(Protocol.Unlock() ? "removed while locked" : "removed");
+    if (events.back() != "removed")
+      Protocol.Lock();
+  };
+  Protocol.SetActive(true);
+  Terminal.State = 100;
+  Terminal.CardCode = 102;
+  Protocol.SetCardType(TSmartCardType::SCT_I2C_2K);
+  const QByteArray removed = USLBAnswerFrame(10, 10, 0);
+  const QByteArray inserted = USLBAnswerFrame(10, 100, 42);
+
+  // Before the answer of a command.
+  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 120, 0, 0, removed});
+  EXPECT_EQ(Protocol.SetConfig(0, USLB_CONFIG_EVENT_ON_CARD), 0);
+  EXPECT_EQ(events, std::vector<std::string>{"removed"});
+  EXPECT_FALSE(Protocol.CardStatus().CardPresent());
+
+  // Two frames before an answer, in the order they came.
+  events.clear();
+  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 10, 0, 0, inserted + removed});
+  TUSLBReaderInfo info;
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"inserted", "removed"}));
+
+  // Waiting in the line when a command starts, before its received-data event ran.
+  events.clear();
+  for (char c : inserted)
+    Terminal.Rx.push_back(quint8(c));
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_EQ(events, std::vector<std::string>{"inserted"});
+  EXPECT_EQ(Protocol.CardStatus().CardCode, 42);
+
+  // In the middle of a long read: reported after the frame it came with.
+  events.clear();
+  int frames = 0;
+  Protocol.OnProgress = [&](int, int) {
+    if (++frames == 1)
+      Terminal.Faults.push_back({TUSLBFault::Precede, 100, 15, 0, 0, removed});
+    return true;
+  };
+  QByteArray data;
+  EXPECT_EQ(Protocol.ReadData(0, 130, data), 0);
+  EXPECT_EQ(data, Terminal.Memory.left(130));
+  EXPECT_EQ(events, std::vector<std::string>{"removed"});
+}
+
 TEST_F(USLBProtocolTest, CardAlreadyPresentReportedWhenEventsAreOff) {
   int inserted = 0;
   Protocol.OnCardInserted = [&] { ++inserted; };

@@ -66,6 +66,9 @@ void TUSLBTerminalSimulator::Write(const QByteArray &bytes) {
     case TUSLBFault::Replace:
       out = fault.Frame;
       break;
+    case TUSLBFault::Precede:
+      out.prepend(fault.Frame);
+      break;
     }
     break;
   }

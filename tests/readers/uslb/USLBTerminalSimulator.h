@@ -2,7 +2,8 @@
 
 // The emulated terminal on an in-process byte channel. It can be told to
 // misbehave for the next matching request (error code, silence, bad checksum,
-// short answer, wrong command byte, wrong count, another frame).
+// short answer, wrong command byte, wrong count, another frame, a frame of
+// its own, such as a card event, sent before the answer).
 #include "readers/uslb/USLBChannel.h"
 #include "tools/uslbterminal/USLBTerminal.h"
 
@@ -12,13 +13,13 @@
 namespace qxtest {
 
 struct TUSLBFault {
-  enum TKind { ErrorCode, Silent, BadChecksum, Truncate, WrongCmd, WrongCount, Replace };
+  enum TKind { ErrorCode, Silent, BadChecksum, Truncate, WrongCmd, WrongCount, Replace, Precede };
   TKind Kind;
   int Cmd = -1; // -1 matches any
   int Sub = -1;
   quint8 Code = 0;       // ErrorCode: the terminal's code; WrongCount: the count sent
   int Keep = 0;          // Truncate: bytes of the answer that arrive
-  QByteArray Frame = {}; // Replace: the answer sent instead
+  QByteArray Frame = {}; // Replace: the answer sent instead; Precede: the bytes sent before the answer
 };
 
 struct TUSLBLogEntry {

@@ -1,8 +1,10 @@
 // The real program under Xvfb, started by scripts/demo with its private pcscd,
-// virtual reader and virtual value cards: the operator logs in, puts a value
-// card in, loads it through the window and closes the program. The test
-// drives the program through its test hook (QX_UI_PROBE) and keeps
-// screenshots of the main window at 1024x768 and at its minimum size.
+// virtual reader and virtual cards: the operator logs in, puts a value card
+// in, loads it through the window and closes the program; the administration
+// card opens the security settings, where a key card is registered, and the
+// key card then logs its user on. The test drives the program through its
+// test hook (QX_UI_PROBE) and keeps screenshots of the main window at
+// 1024x768 and at its minimum size, and of the security settings.
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestCommand.h"
 #include "tests/support/TestEnvironment.h"
@@ -160,9 +162,10 @@ TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
   ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1"));
   EXPECT_EQ(Ask(QStringLiteral("title")), QStringLiteral("Vorlan"));
   EXPECT_EQ(Ask(QStringLiteral("text FMain/PCMain")), QStringLiteral("Kartenverwaltung"));
-  // The card that was in the reader at the start is not shown.
+  // The card that was in the reader at the start is not shown; the frame says so.
   const QString value = QStringLiteral("text FMain/FCAValueCard/PCardValue");
-  EXPECT_EQ(Ask(value), QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken."));
+  EXPECT_EQ(Ask(value),
+            QStringLiteral("Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen."));
 
   // The operator swaps it for card 2 (1002, 10.00): the card administration shows it.
   ASSERT_EQ(Card({QStringLiteral("swap")}), 0);
@@ -194,6 +197,64 @@ TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
   ASSERT_TRUE(m_Demo.waitForFinished(30000));
   EXPECT_EQ(m_Demo.exitCode(), 0);
   EXPECT_FALSE(QDir(m_Folder + QStringLiteral("/demo")).exists()) << "the demo removed what it made";
+}
+
+// The administration card opens the security settings; there the key card is
+// registered for the user master, and it then answers the login of the user
+// administration (Ctrl+S) and the login after it without a password.
+TEST_F(Demo, AnAdministrationCardRegistersAKeyCardThatLogsItsUserOn) {
+  AnswerMessagesUntil(QStringLiteral("visible FUserLogon"), QStringLiteral("1"));
+  ASSERT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("1"));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EUser master")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EPassword Tamvik58")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("press OK")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1"));
+
+  // The administration card, put in while the main window is in front, once
+  // the program has seen the value card go.
+  ASSERT_EQ(Card({QStringLiteral("pull")}), 0);
+  ASSERT_TRUE(AskUntil(QStringLiteral("text FMain/FCAValueCard/PCardValue"),
+                       QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.")));
+  ASSERT_EQ(Card({QStringLiteral("insert"), QStringLiteral("admin")}), 0);
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FSecuritySettings"), QStringLiteral("1")))
+      << Ask(QStringLiteral("modal")).toStdString();
+  ASSERT_EQ(Ask(QStringLiteral("press Mit Key Card")), QStringLiteral("ok"));
+
+  // The key card, put in while the settings show, gets its row; the operator
+  // describes it and links it to the user master.
+  ASSERT_EQ(Card({QStringLiteral("pull")}), 0);
+  // As long as a hand takes: the reader sees the card go before the next comes.
+  QThread::msleep(1500);
+  ASSERT_EQ(Card({QStringLiteral("insert"), QStringLiteral("key")}), 0);
+  const QString row = QStringLiteral("cell FSecuritySettings/DBGIdentity 0 ");
+  ASSERT_TRUE(AskUntil(row + QStringLiteral("0"), QStringLiteral("4002")))
+      << Ask(QStringLiteral("modal")).toStdString();
+  ASSERT_EQ(Ask(row + QStringLiteral("1 Karte von Master")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(row + QStringLiteral("2 MA")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(row + QStringLiteral("3 master")), QStringLiteral("ok"));
+  QDir().mkpath(ShotDir);
+  EXPECT_EQ(Ask(QStringLiteral("grab ") + ShotDir + QStringLiteral("/demo-security-settings.png")),
+            QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("press OK")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FSecuritySettings"), QStringLiteral("0")));
+  EXPECT_EQ(Ask(QStringLiteral("modal")), QStringLiteral("-"));
+
+  // The user administration logs in afresh, without a user name: the key card
+  // in the reader names master, an administrator, so the administration opens.
+  ASSERT_EQ(Ask(QStringLiteral("click FMain/ASUserAdministration")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible TFUserAdministration"), QStringLiteral("1")))
+      << Ask(QStringLiteral("modal")).toStdString();
+  EXPECT_EQ(Ask(QStringLiteral("modal")), QStringLiteral("Benutzerverwaltung"));
+  EXPECT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("0")) << "no password was asked for";
+  ASSERT_EQ(Ask(QStringLiteral("press Schließen")), QStringLiteral("ok"));
+  // The login after it: the key card answers again, no dialog stays.
+  ASSERT_TRUE(AskUntil(QStringLiteral("modal"), QStringLiteral("-")));
+  EXPECT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("0"));
+  EXPECT_EQ(Ask(QStringLiteral("visible FMain/PCMain")), QStringLiteral("1"));
+
+  ASSERT_EQ(Ask(QStringLiteral("close")), QStringLiteral("ok"));
+  ASSERT_TRUE(m_Demo.waitForFinished(30000));
+  EXPECT_EQ(m_Demo.exitCode(), 0);
 }
 
 } // namespace
