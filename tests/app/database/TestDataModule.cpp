@@ -113,7 +113,7 @@ TEST_P(DataModule, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
   EXPECT_FALSE(module->CheckDataBase(false, Options()));
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(Row(R"(SELECT "Value" FROM "DatabaseVersion" WHERE "VersionType" = 'SurfaceVersion')"),
-            QVariantList({"2"}));
+            QVariantList{"2"});
   EXPECT_TRUE(module->CheckDataBase(false, Options()));
   EXPECT_EQ(restarts, 1);
 }

@@ -178,7 +178,7 @@ TEST_P(UserSecurityOn, TheLastAdministratorRemains) {
   security.DeleteUser(QStringLiteral("master"));
   EXPECT_EQ(security.Users(), (std::vector<TSecurityUser>{{"anna", "Anna Muster", true}}));
   EXPECT_FALSE(security.Login(QStringLiteral("master"), QStringLiteral("x")));
-  EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*) FROM \"UCS_USERINFO\"")), QVariantList({1}));
+  EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*) FROM \"UCS_USERINFO\"")), QVariantList{1});
 
   // An inactive administrator does not count.
   security.AddUser(QStringLiteral("bert"), QString(), QStringLiteral("z"), true);
