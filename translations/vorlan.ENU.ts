@@ -334,6 +334,18 @@ copied. Use the right mouse button for this.</translation>
     </message>
 </context>
 <context>
+    <name>DataBaseVersion</name>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="22"/>
+        <source>Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört vermutlich zu einem anderen Programm (%1:s).
+
+Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie davor eine Datensicherung an.</source>
+        <translation>The database %0:s holds tables but no version information of this program; it probably belongs to another program (%1:s).
+
+Create the tables of this program in it anyway? Make a backup first.</translation>
+    </message>
+</context>
+<context>
     <name>DataModule</name>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="37"/>
@@ -1108,7 +1120,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="331"/>
+        <location filename="../app/shell/VRLMain.cpp" line="338"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
@@ -2821,17 +2833,17 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXClasses</name>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="42"/>
+        <location filename="../library/core/QXErrors.cpp" line="38"/>
         <source>Ein unbekannter Fehler ist in QXDCL aufgetreten!</source>
         <translation>An unknown error occurred in QXDCL!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="41"/>
+        <location filename="../library/core/QXErrors.cpp" line="37"/>
         <source>Ein unbekannter Fehler ist in QXRTL aufgetreten!</source>
         <translation>An unknown error occurred in QXRTL!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXErrors.cpp" line="40"/>
+        <location filename="../library/core/QXErrors.cpp" line="36"/>
         <source>Funktion wurde erfolgreich ausgeführt!</source>
         <translation>The function was carried out successfully!</translation>
     </message>
@@ -2839,7 +2851,7 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXCmdLine</name>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="12"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="13"/>
         <source>%0:s Version %1:s
 %2:s
 
@@ -2856,22 +2868,22 @@ Syntax: %3:s [options]
 More about an option with %3:s /?:[option]</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="18"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="19"/>
         <source>Aktiviert die Protokollierung</source>
         <translation>Turns logging on</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="15"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="16"/>
         <source>Hilfe über Befehlszeilenparameter</source>
         <translation>Help on the command-line parameters</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="16"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="17"/>
         <source>Hilfe über Befehlszeilenparameter "%0:s"</source>
         <translation>Help on the command-line parameter "%0:s"</translation>
     </message>
     <message>
-        <location filename="../library/core/QXCmdLine.cpp" line="17"/>
+        <location filename="../library/core/QXCmdLine.cpp" line="18"/>
         <source>Protokollierung</source>
         <translation>Logging</translation>
     </message>
@@ -3083,6 +3095,109 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXDBFailure</name>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="13"/>
+        <source>Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der Fehler wieder auftritt.</source>
+        <translation>The %s could not be accessed. Contact your administrator if the error occurs again.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="42"/>
+        <source>Der Arbeitsspeicher des Datenbankservers reicht nicht aus.</source>
+        <translation>The database server is out of memory.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
+        <source>Der Arbeitsspeicher reicht nicht aus.</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="39"/>
+        <source>Der Datenbankserver kann seine Dateien nicht lesen oder schreiben.</source>
+        <translation>The database server cannot read or write its files.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
+        <source>Der Datenbankserver nimmt keine weiteren Verbindungen an. Versuchen Sie es später wieder.</source>
+        <translation>The database server accepts no further connections. Try again later.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="35"/>
+        <source>Der Datenträger des Datenbankservers ist voll.</source>
+        <translation>The disk of the database server is full.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="32"/>
+        <source>Der Datenträger des Ordners "%s" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.</source>
+        <translation>The disk of the folder "%s" is full. Free some space there and start the program again.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="20"/>
+        <source>Der Ordner "%s" existiert nicht.</source>
+        <translation>The folder "%s" does not exist.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
+        <source>Der Ordner "%s" ist schreibgeschützt.</source>
+        <translation>The folder "%s" is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
+        <source>Die Datei "%s" ist beschädigt. Stellen Sie die Datenbank aus der letzten Datensicherung wieder her.</source>
+        <translation>The file "%s" is damaged. Restore the database from the latest backup.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="21"/>
+        <source>Die Datei "%s" ist schreibgeschützt.</source>
+        <translation>The file "%s" is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="36"/>
+        <source>Die Datei "%s" kann nicht gelesen oder geschrieben werden: Der Datenträger oder das Netzlaufwerk meldet einen Fehler.</source>
+        <translation>The file "%s" cannot be read or written: the disk or the network drive reports an error.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="23"/>
+        <source>Die Datei "%s" kann nicht geschrieben werden.</source>
+        <translation>The file "%s" cannot be written.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
+        <source>Die Datei ist keine Datenbank dieses Programms.</source>
+        <translation>The file is not a database of this program.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
+        <source>Die Datenbank auf dem Server ist beschädigt. Stellen Sie sie aus der letzten Datensicherung wieder her.</source>
+        <translation>The database on the server is damaged. Restore it from the latest backup.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="19"/>
+        <source>Die Datenbank darf nicht geschrieben werden.</source>
+        <translation>The database may not be written.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="17"/>
+        <source>Die Datenbank ist durch einen anderen Arbeitsplatz oder ein anderes Programm gesperrt.</source>
+        <translation>The database is locked by another workstation or another program.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
+        <source>Die Verbindung zum Datenbankserver ist unterbrochen.</source>
+        <translation>The connection to the database server is interrupted.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="48"/>
+        <source>Die Verbindung zum Datenbankserver kann nicht hergestellt werden. Prüfen Sie Server, Datenbank, Benutzername und Passwort in den Einstellungen.</source>
+        <translation>The connection to the database server cannot be established. Check the server, database, user name and password in the settings.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="51"/>
+        <source>Meldung des Servers: %s</source>
+        <translation>Message of the server: %s</translation>
+    </message>
+</context>
+<context>
     <name>QXDamagedFiles</name>
     <message>
         <location filename="../library/core/QXDamagedFiles.cpp" line="11"/>
@@ -3126,12 +3241,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSPSmartCardReader</name>
     <message>
-        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="8"/>
+        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="9"/>
         <source>Der gewählte Kartenleser wird in der Applikation verwendet.</source>
         <translation>The card reader chosen is used in the application.</translation>
     </message>
     <message>
-        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="7"/>
+        <location filename="../cards/manager/QXSPSmartCardReader.cpp" line="8"/>
         <source>Kartenleser</source>
         <translation>Card reader</translation>
     </message>
@@ -3139,27 +3254,27 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettings</name>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="19"/>
+        <location filename="../library/settings/QXSettings.cpp" line="18"/>
         <source>Auf dieser Ebene werden keine Eigenschaften unterstützt!</source>
         <translation>No properties are supported on this level!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="16"/>
+        <location filename="../library/settings/QXSettings.cpp" line="15"/>
         <source>Auf dieser Ebene werden nur Einstellungen der Klasse "%0:s" unterstützt! Die zu registrierende Klasse ist "%1:s".</source>
         <translation>Only settings of the class "%0:s" are supported on this level! The class to be registered is "%1:s".</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="13"/>
+        <location filename="../library/settings/QXSettings.cpp" line="12"/>
         <source>CreateProperties ist in Klasse "%s" nicht definiert!</source>
         <translation>CreateProperties is not defined in class "%s"!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="24"/>
+        <location filename="../library/settings/QXSettings.cpp" line="23"/>
         <source>Datenbank</source>
         <translation>Database</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="21"/>
+        <location filename="../library/settings/QXSettings.cpp" line="20"/>
         <source>Einstellungen</source>
         <translation>Settings</translation>
     </message>
@@ -3169,17 +3284,17 @@ Please read the following information for details.</translation>
         <translation>Entry %d</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="15"/>
+        <location filename="../library/settings/QXSettings.cpp" line="14"/>
         <source>Komponente mit der Bezeichnung %s existiert bereits</source>
         <translation>A component named %s exists already</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="23"/>
+        <location filename="../library/settings/QXSettings.cpp" line="22"/>
         <source>Nummer</source>
         <translation>Number</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettings.cpp" line="22"/>
+        <location filename="../library/settings/QXSettings.cpp" line="21"/>
         <source>Programm-Einstellungen</source>
         <translation>Program settings</translation>
     </message>
@@ -3255,12 +3370,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettingsEditor</name>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="17"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="19"/>
         <source>&amp;Abbrechen</source>
         <translation>&amp;Cancel</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="16"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="18"/>
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
     </message>
@@ -3295,7 +3410,7 @@ Please read the following information for details.</translation>
         <translation>The class for editing the property "%s" is not defined.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="15"/>
+        <location filename="../library/settings/ui/QXSettingsEditor.cpp" line="17"/>
         <source>Einstellungen</source>
         <translation>Settings</translation>
     </message>
@@ -3353,32 +3468,32 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSettingsProperties</name>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="23"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="24"/>
         <source>%0:s ist nicht von %1:s abgeleitet!</source>
         <translation>%0:s is not derived from %1:s!</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="24"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="25"/>
         <source>Die Eigenschaft "%s" hat keinen Speicher.</source>
         <translation>The property "%s" has no storage.</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="22"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="23"/>
         <source>Eigenschaft %s existiert nicht.</source>
         <translation>Property %s does not exist.</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="16"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="17"/>
         <source>Fehler beim Laden der Eigenschaft "%0:s" aus Speicher "%1:s" Sektion "%2:s": %3:s</source>
         <translation>Error loading the property "%0:s" from storage "%1:s" section "%2:s": %3:s</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="18"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="19"/>
         <source>Fehler beim Speichern der Eigenschaft "%0:s" mit Wert "%1:s" in Speicher "%2:s" Sektion "%3:s": %4:s</source>
         <translation>Error saving the property "%0:s" with the value "%1:s" in storage "%2:s" section "%3:s": %4:s</translation>
     </message>
     <message>
-        <location filename="../library/settings/QXSettingsProperties.cpp" line="21"/>
+        <location filename="../library/settings/QXSettingsProperties.cpp" line="22"/>
         <source>Ungültiger Eigenschaftstyp: %s</source>
         <translation>Invalid property type: %s</translation>
     </message>
@@ -3386,12 +3501,12 @@ Please read the following information for details.</translation>
 <context>
     <name>QXSmartCardReader</name>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="15"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="13"/>
         <source>Abbruch durch den Benutzer!</source>
         <translation>Cancelled by the user!</translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="18"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="16"/>
         <source>Info über aktives Kartenterminal:&#13;
 &#13;
 Typ: %0:s&#13;
@@ -3408,12 +3523,12 @@ Firmware: %4:s&#13;
 </translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="17"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="15"/>
         <source>Kein Kartenterminal gefunden!</source>
         <translation>No card terminal found!</translation>
     </message>
     <message>
-        <location filename="../readers/facade/QXSmartCardReader.cpp" line="16"/>
+        <location filename="../readers/facade/QXSmartCardReader.cpp" line="14"/>
         <source>Unbekannter Fehler: %1:8x (%0:s)</source>
         <translation>Unknown error: %1:8x (%0:s)</translation>
     </message>
@@ -4505,162 +4620,162 @@ Port: %1:s&#13;
 <context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="81"/>
+        <location filename="../app/shell/VRLMain.cpp" line="82"/>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="82"/>
+        <location filename="../app/shell/VRLMain.cpp" line="83"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="79"/>
+        <location filename="../app/shell/VRLMain.cpp" line="80"/>
         <source>&amp;Datei</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>&amp;Info...</source>
         <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
         <source>&amp;Optionen...</source>
         <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
         <source>&amp;Sicherheitseinstellungen...</source>
         <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
         <source>&amp;Wiederherstellen</source>
         <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="71"/>
+        <location filename="../app/shell/VRLMain.cpp" line="72"/>
         <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
         <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
         <source>Beendet das Programm</source>
         <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="77"/>
+        <location filename="../app/shell/VRLMain.cpp" line="78"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
         <source>Berichtskonfiguration</source>
         <translation>Report configuration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="80"/>
+        <location filename="../app/shell/VRLMain.cpp" line="81"/>
         <source>E&amp;xtras</source>
         <translation>E&amp;xtras</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
         <source>Eine Email an den Kundensupport schreiben</source>
         <translation>Write an e-mail to customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
         <source>Einstellungen des Programms bearbeiten</source>
         <translation>Edit the program's settings</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <location filename="../app/shell/VRLMain.cpp" line="65"/>
         <source>Einstellungen werden geladen...</source>
         <translation>Loading settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="68"/>
+        <location filename="../app/shell/VRLMain.cpp" line="69"/>
         <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
         <translation>No card reader is connected. This function needs a card reader!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <location filename="../app/shell/VRLMain.cpp" line="66"/>
         <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
         <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
         <source>Kartenleser wählen</source>
         <translation>Choose card reader</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="74"/>
+        <location filename="../app/shell/VRLMain.cpp" line="75"/>
         <source>Kartenverwaltung</source>
         <translation>Card administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="70"/>
+        <location filename="../app/shell/VRLMain.cpp" line="71"/>
         <source>Keine Verwaltungskarte in der Station!</source>
         <translation>No administration card in the station!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
         <source>Kunden&amp;support</source>
         <translation>Customer &amp;support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="75"/>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
         <source>Ladungen</source>
         <translation>Loads</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
         <source>Mainoptions</source>
         <translation>Main options</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="62"/>
+        <location filename="../app/shell/VRLMain.cpp" line="63"/>
         <source>Programm starten...</source>
         <translation>Starting program...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
         <source>Programmstart und Key Cards einstellen</source>
         <translation>Set up program start and key cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <location filename="../app/shell/VRLMain.cpp" line="77"/>
         <source>Protokoll</source>
         <translation>Log</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <location filename="../app/shell/VRLMain.cpp" line="98"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="63"/>
+        <location filename="../app/shell/VRLMain.cpp" line="64"/>
         <source>Version der Tabellen überprüfen...</source>
         <translation>Checking the version of the tables...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="61"/>
+        <location filename="../app/shell/VRLMain.cpp" line="62"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="73"/>
+        <location filename="../app/shell/VRLMain.cpp" line="74"/>
         <source>Werkarten</source>
         <translation>Value cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="91"/>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>
