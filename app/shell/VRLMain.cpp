@@ -31,6 +31,7 @@
 #include "library/core/QXResourceString.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAbout.h"
+#include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXForms.h"
 #include "library/core/ui/QXRegIniEx.h"
 #include "readers/facade/CardReader.h"
@@ -136,7 +137,13 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
   setWindowTitle(SCaption.Load());
   setWindowIcon(VorlanIcon());
   setMinimumSize(MinWidth, MinHeight);
-  OnTerminate = [] { QXApplication()->Terminate(); };
+  OnTerminate = [this] {
+    TQXApplication *application = GuiApplication();
+    if (application && m_ExitCode != 0)
+      application->TerminateWith(m_ExitCode);
+    else
+      QXApplication()->Terminate();
+  };
 
   CreateActions();
   CreateMenus();
@@ -560,7 +567,8 @@ void TFMain::Initialize() {
     dmdb.SetDatabase(AppSettings()->Databases()->DataDatabase());
     Trace(QStringLiteral("database"));
     if (!CheckDataBase()) {
-      Terminate();
+      // A restart after the surface version was raised is no failure.
+      Terminate(dmdb.LastCheck().RestartRequired ? 0 : DatabaseFailureExitCode);
       return;
     }
     RecordUserAction(int(TUserActionType::uatProgramStarted), QString());
@@ -600,7 +608,7 @@ void TFMain::Initialize() {
   } catch (const Exception &error) {
     // A start-up that did not complete leaves no half-working window behind.
     ShowOperatorMessage(error.Message(), mtError);
-    Terminate();
+    Terminate(StartUpFailedExitCode);
   }
 }
 
@@ -703,8 +711,10 @@ bool TFMain::IsTerminating() const {
   return m_Terminating || QXApplication()->IsTerminating();
 }
 
-void TFMain::Terminate() {
+void TFMain::Terminate(int exitCode) {
   m_Terminating = true;
+  if (exitCode != 0)
+    m_ExitCode = exitCode;
   if (OnTerminate)
     OnTerminate();
 }

@@ -152,6 +152,7 @@ TEST_F(StartUp, ADatabaseThatCannotBeUsedEndsTheProgram) {
   foreign.close();
   RunStartUp();
   EXPECT_GE(terminated, 1);
+  EXPECT_EQ(main->ExitCode(), DatabaseFailureExitCode);
   ASSERT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
   EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
   EXPECT_TRUE(trace.filter(QStringLiteral("login")).isEmpty());
