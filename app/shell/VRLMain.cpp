@@ -22,6 +22,7 @@
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXDamagedFiles.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXExceptions.h"
 #include "library/core/QXFormat.h"
@@ -561,6 +562,8 @@ void TFMain::Initialize() {
       about->ShowFor(AboutOnStartMs);
     show();
     ProcessMessages();
+    // The settings files were read before the program could show a message.
+    TellDamagedFiles();
 
     Trace(QStringLiteral("settings"));
     AppSettings()->Load();
