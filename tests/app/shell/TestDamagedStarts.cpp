@@ -85,6 +85,7 @@ protected:
       return QString::fromUtf8(socket.readLine()).trimmed();
     };
     QDeadlineTimer deadline(60000);
+    QString answered; // the message in front that was answered, until it is gone
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired() && run.Messages.size() < 5) {
       if (socket.state() != QLocalSocket::ConnectedState) {
         socket.connectToServer(probe);
@@ -93,9 +94,12 @@ protected:
         continue;
       }
       const QString modal = ask(QStringLiteral("modal"));
-      if (!modal.isEmpty() && modal != QLatin1String("-")) {
+      if (modal.isEmpty() || modal == QLatin1String("-")) {
+        answered.clear();
+      } else if (modal != answered) {
         run.Messages << QString(modal).replace(QLatin1String("\\n"), QLatin1String("\n"));
         ask(QStringLiteral("press ") + answer);
+        answered = modal;
       }
       program.waitForFinished(100);
     }
