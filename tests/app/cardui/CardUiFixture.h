@@ -26,6 +26,8 @@ class CardUiTest : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = InstallFakeDialogService();
     TFCardAdministration::SetFilter(TCardFilter::cfActive);
     globalSettings.Install(QXCreate<TGlobalSettings>());

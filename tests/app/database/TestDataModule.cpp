@@ -33,6 +33,8 @@ class DataModule : public qxtest::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     SetCompanyName(QStringLiteral("MALTOREN AG"));
     SetProductName(QStringLiteral("Vorlan"));
     dialogs = std::make_shared<THookedDialogs>();

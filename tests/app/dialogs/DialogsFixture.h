@@ -25,6 +25,8 @@ class DialogsTest : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = InstallFakeDialogService();
     globalSettings.Install(QXCreate<TGlobalSettings>());
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));

@@ -60,6 +60,8 @@ class DataSet : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = qxtest::InstallFakeDialogService();
     CreateOrExtendTable(kCards, Db());
   }

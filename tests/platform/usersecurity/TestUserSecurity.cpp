@@ -11,6 +11,8 @@ class UserSecurityOn : public qxtest::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     for (const char *sql :
          {"CREATE TABLE \"UCS_USERS\" (\"USER_NAME\" VARCHAR(30) NOT NULL PRIMARY KEY, "
           "\"REAL_NAME\" VARCHAR(40), \"USER_PWD\" VARCHAR(128), \"USER_ID\" DOUBLE PRECISION, "
