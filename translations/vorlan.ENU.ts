@@ -2,6 +2,34 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="de_DE">
 <context>
+    <name>CardAdministration</name>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="30"/>
+        <source>Filter: %s</source>
+        <translation>Filter: %s</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="27"/>
+        <source>Kartenverwaltung</source>
+        <translation>Card administration</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="29"/>
+        <source>Neue Kartengruppe</source>
+        <translation>New card group</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="28"/>
+        <source>Neue Wertkarte</source>
+        <translation>New value card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="31"/>
+        <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the selected entry '%s'?</translation>
+    </message>
+</context>
+<context>
     <name>CardFiles</name>
     <message>
         <location filename="../cards/model/CardFiles.cpp" line="17"/>
@@ -78,6 +106,29 @@
     </message>
 </context>
 <context>
+    <name>CardProperties</name>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="29"/>
+        <source>Karte erfassen</source>
+        <translation>Card details</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
+        <source>Karteneigenschaften</source>
+        <translation>Card properties</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="28"/>
+        <source>Kartengruppe erfassen</source>
+        <translation>Card group details</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <source>Kartengruppeneigenschaften</source>
+        <translation>Card group properties</translation>
+    </message>
+</context>
+<context>
     <name>CardReader</name>
     <message>
         <location filename="../readers/facade/CardReader.cpp" line="15"/>
@@ -119,6 +170,109 @@
         <location filename="../cards/model/CardStreamIO.cpp" line="11"/>
         <source>Stream-Schreibfehler</source>
         <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
+    <name>CodeTables</name>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="58"/>
+        <source>Benutzer abgemeldet</source>
+        <translation>User logged out</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="57"/>
+        <source>Benutzer angemeldet</source>
+        <translation>User logged in</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="59"/>
+        <source>Blatt gewechselt</source>
+        <translation>Page changed</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="49"/>
+        <source>Falscher Betreiber auf Karte</source>
+        <translation>Wrong operator on card</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="45"/>
+        <source>Geladen</source>
+        <translation>Loaded</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="48"/>
+        <source>Karte entfernt</source>
+        <translation>Card removed</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="50"/>
+        <source>Karte gelesen</source>
+        <translation>Card read</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="52"/>
+        <source>Karte gelöscht</source>
+        <translation>Card cleared</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="51"/>
+        <source>Karte geschrieben</source>
+        <translation>Card written</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="47"/>
+        <source>Karte gesteckt</source>
+        <translation>Card inserted</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="40"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="44"/>
+        <source>Leer</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="42"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="43"/>
+        <source>Neu</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="54"/>
+        <source>Programm beendet</source>
+        <translation>Program ended</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="53"/>
+        <source>Programm gestartet</source>
+        <translation>Program started</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="55"/>
+        <source>Programm minimiert</source>
+        <translation>Program minimised</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="56"/>
+        <source>Programm wiederhergestellt</source>
+        <translation>Program restored</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="41"/>
+        <source>Stornierung</source>
+        <translation>Cancellation</translation>
+    </message>
+    <message>
+        <location filename="../app/database/CodeTables.cpp" line="46"/>
+        <source>Unbekannter Eintrag</source>
+        <translation>Unknown entry</translation>
     </message>
 </context>
 <context>
@@ -331,6 +485,29 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="34"/>
         <source>für</source>
         <translation>for</translation>
+    </message>
+</context>
+<context>
+    <name>DataBaseRows</name>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
+        <source>Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 (Anzeige bei einigen Automaten nur bis 199.00!)</source>
+        <translation>Machines of series 1 for value cards with amounts from 1.00 to 650.00 (some machines display only up to 199.00!)</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="17"/>
+        <source>Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000</source>
+        <translation>Machines of series 2 for value cards with amounts from 1 to 65000</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="12"/>
+        <source>Automatentypen Serie 1</source>
+        <translation>Machine types series 1</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
+        <source>Automatentypen Serie 2</source>
+        <translation>Machine types series 2</translation>
     </message>
 </context>
 <context>
@@ -900,22 +1077,67 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation> to </translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="93"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="96"/>
         <source>&amp;Abbrechen</source>
         <translation>&amp;Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="71"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="74"/>
         <source>&amp;Administrator</source>
         <translation>&amp;Administrator</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardAdministration.cpp" line="140"/>
+        <location filename="../app/cardui/CardAdministration.cpp" line="102"/>
+        <source>&amp;Aktualisieren</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="98"/>
+        <source>&amp;Bearbeiten...</source>
+        <translation>&amp;Edit...</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="79"/>
+        <source>&amp;Benutzername:</source>
+        <translation>&amp;User name:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/VorlanValue.cpp" line="24"/>
+        <source>&amp;Betrag:</source>
+        <translation>&amp;Amount:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="142"/>
+        <source>&amp;Bezeichnung:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="147"/>
         <source>&amp;Filter</source>
         <translation>&amp;Filter</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="155"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
+        <source>&amp;Gruppe:</source>
+        <translation>&amp;Group:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="83"/>
+        <source>&amp;Kennwort:</source>
+        <translation>&amp;Password:</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="101"/>
+        <source>&amp;Löschen</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="81"/>
+        <source>&amp;Name:</source>
+        <translation>&amp;Name:</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="158"/>
         <source>&amp;Schließen</source>
         <translation>&amp;Close</translation>
     </message>
@@ -930,14 +1152,34 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
         <source>Administrator</source>
         <translation>Administrator</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
+        <source>Akti&amp;viert:</source>
+        <translation>Acti&amp;ve:</translation>
     </message>
     <message>
         <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
         <source>Aktion</source>
         <translation>Action</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="118"/>
+        <source>Aktive</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="116"/>
+        <source>Aktive und inaktive Einträge zeigen</source>
+        <translation>Show active and inactive entries</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="116"/>
+        <source>Alle</source>
+        <translation>All</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="30"/>
@@ -950,7 +1192,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>List of all user actions</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="31"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="32"/>
         <source>Auflistung aller Ladungen und Löschungen</source>
         <translation>List of all loads and clearings</translation>
     </message>
@@ -960,22 +1202,22 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Selection</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="51"/>
-        <source>Auswahl der Lade- und Löschaktionen</source>
-        <translation>Choice of load and clear actions</translation>
+        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
+        <source>B&amp;eschreibung:</source>
+        <translation>D&amp;escription:</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="35"/>
         <source>Bemerkungen</source>
         <translation>Remarks</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
         <source>Benutzername</source>
         <translation>User name</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="132"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="135"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
@@ -1005,9 +1247,14 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Date / time</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="79"/>
-        <source>Der eingestellte Ladebetrag ist ungültig!</source>
-        <translation>The load amount set is invalid!</translation>
+        <location filename="../app/reports/Reports.cpp" line="34"/>
+        <source>Drucken</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
+        <source>Druckt das Ladeprotokoll</source>
+        <translation>Prints the load log</translation>
     </message>
     <message>
         <location filename="../app/reports/RangeSelection.cpp" line="32"/>
@@ -1015,24 +1262,24 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Restricted:</translation>
     </message>
     <message>
-        <location filename="../app/cardui/SimpleVorlan.cpp" line="30"/>
-        <source>Eingestellten Betrag auf die Karte schreiben</source>
-        <translation>Write the amount set to the card</translation>
+        <location filename="../app/cardui/CardAdministration.cpp" line="97"/>
+        <source>Erstellt eine neue Kartengruppe</source>
+        <translation>Creates a new card group</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXAbout.cpp" line="243"/>
+        <location filename="../app/cardui/CardAdministration.cpp" line="95"/>
+        <source>Erstellt eine neue Wertkarte</source>
+        <translation>Creates a new value card</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="246"/>
         <source>Fehler</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardAdministration.cpp" line="155"/>
+        <location filename="../app/cardui/CardAdministration.cpp" line="162"/>
         <source>Filter der Kartenverwaltung</source>
         <translation>Filter of the card administration</translation>
-    </message>
-    <message>
-        <location filename="../app/cardui/CardAdministration.cpp" line="191"/>
-        <source>Filter: </source>
-        <translation>Filter: </translation>
     </message>
     <message>
         <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
@@ -1040,39 +1287,49 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Functions</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="179"/>
-        <source>Ja</source>
-        <translation>Yes</translation>
+        <location filename="../app/reports/Reports.cpp" line="37"/>
+        <source>Gewählte Berichte als Vorschau anzeigen</source>
+        <translation>Show the chosen reports as a preview</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
-        <source>Karte erfassen</source>
-        <translation>Add card</translation>
+        <location filename="../app/reports/Reports.cpp" line="35"/>
+        <source>Gewählte Berichte gemäss Einstellung in den Optionen drucken</source>
+        <translation>Print the chosen reports as set in the options</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="66"/>
-        <source>Karte löschen / entladen</source>
-        <translation>Clear / unload card</translation>
+        <location filename="../app/cardui/CardAdministration.cpp" line="99"/>
+        <source>Gewählten Eintrag bearbeiten</source>
+        <translation>Edit the selected entry</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="161"/>
+        <location filename="../app/cardui/CardAdministration.cpp" line="101"/>
+        <source>Gewählten Eintrag löschen</source>
+        <translation>Delete the selected entry</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="119"/>
+        <source>Inaktive</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardPropertiesView.cpp" line="20"/>
         <source>Karteneigenschaften</source>
         <translation>Card properties</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="159"/>
-        <source>Kartengruppe erfassen</source>
-        <translation>Add card group</translation>
-    </message>
-    <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="160"/>
-        <source>Kartengruppeneigenschaften</source>
-        <translation>Card group properties</translation>
-    </message>
-    <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
         <source>Kartenstatus</source>
         <translation>Card status</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="103"/>
+        <source>Kartenverwaltung auffrischen</source>
+        <translation>Refresh the card administration</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="84"/>
+        <source>Kennwort &amp;bestätigen:</source>
+        <translation>&amp;Confirm password:</translation>
     </message>
     <message>
         <location filename="../app/cardui/VorlanValue.cpp" line="18"/>
@@ -1080,12 +1337,42 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Load amount</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="136"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="43"/>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="44"/>
+        <source>Löscht den aktuellen Datensatz</source>
+        <translation>Deletes the current record</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="33"/>
+        <location filename="../app/cardui/CardAdministration.cpp" line="96"/>
+        <source>Neue &amp;Kartengruppe</source>
+        <translation>New card &amp;group</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="94"/>
+        <source>Neue &amp;Werkarte...</source>
+        <translation>New &amp;value card...</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="118"/>
+        <source>Nur aktive Einträge zeigen</source>
+        <translation>Show active entries only</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/CardAdministration.cpp" line="120"/>
+        <source>Nur inaktive Einträge zeigen</source>
+        <translation>Show inactive entries only</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
         <source>Quittung</source>
         <translation>Receipt</translation>
     </message>
@@ -1095,12 +1382,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="133"/>
-        <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
-        <translation>Are you sure you want to erase the data on the card for good?</translation>
-    </message>
-    <message>
-        <location filename="../library/core/ui/QXAbout.cpp" line="241"/>
+        <location filename="../library/core/ui/QXAbout.cpp" line="244"/>
         <source>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </source>
         <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
     </message>
@@ -1110,17 +1392,27 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Variables</translation>
     </message>
     <message>
+        <location filename="../app/reports/Reports.cpp" line="36"/>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
         <location filename="../app/reports/Reports.cpp" line="32"/>
         <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
         <translation>Choose the reports to be created here</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXAbout.cpp" line="202"/>
+        <location filename="../library/core/ui/QXAbout.cpp" line="205"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="338"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="46"/>
+        <source>Zeigt eine Druckvorschau</source>
+        <translation>Shows a print preview</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLMain.cpp" line="343"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
@@ -2675,9 +2967,17 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXAbout</name>
+    <message>
+        <location filename="../library/core/ui/QXAbout.cpp" line="22"/>
+        <source>Info über %s</source>
+        <translation>About %s</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
-        <location filename="../library/core/QXResourceString.h" line="21"/>
+        <location filename="../library/core/QXResourceString.h" line="24"/>
         <source>Wertkarte</source>
         <translation>Value card</translation>
     </message>
@@ -2891,97 +3191,97 @@ More about an option with %3:s /?:[option]</translation>
 <context>
     <name>QXCrashDialog</name>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="39"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="40"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="41"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="42"/>
         <source>&amp;Details</source>
         <translation>&amp;Details</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="40"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="41"/>
         <source>&amp;Neustart</source>
         <translation>&amp;Restart</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="37"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="38"/>
         <source>CPU</source>
         <translation>CPU</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="38"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="39"/>
         <source>CPU Informationen</source>
         <translation>CPU information</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="33"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="34"/>
         <source>Call Stack</source>
         <translation>Call Stack</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="34"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="35"/>
         <source>Call Stack Informationen</source>
         <translation>Call stack information</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="46"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="47"/>
         <source>Die Nachricht konnte nicht vollständig übermittelt werden!</source>
         <translation>The message could not be sent completely!</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="45"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="46"/>
         <source>Die Nachricht wurde erfolgreich versandt.</source>
         <translation>The message was sent.</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="27"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="28"/>
         <source>Fehler</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="42"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="43"/>
         <source>Fehler als Email &amp;senden</source>
         <translation>&amp;Send the error by e-mail</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="44"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="45"/>
         <source>Gehe zur Support-Seite</source>
         <translation>Go to the support page</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="31"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="32"/>
         <source>Generell</source>
         <translation>General</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="32"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="33"/>
         <source>Generelle Informationen</source>
         <translation>General information</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="43"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="44"/>
         <source>In die Zwischenablage &amp;kopieren</source>
         <translation>&amp;Copy to the clipboard</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="26"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="27"/>
         <source>Informationen</source>
         <translation>Information</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="36"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="37"/>
         <source>Modul Informationen</source>
         <translation>Module information</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="35"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="36"/>
         <source>Module</source>
         <translation>Modules</translation>
     </message>
     <message>
-        <location filename="../library/core/ui/QXCrashDialog.cpp" line="28"/>
+        <location filename="../library/core/ui/QXCrashDialog.cpp" line="29"/>
         <source>Während der Programmausführung ist ein Fehler aufgetreten.&#13;
 Bitte lesen Sie für weitere Einzelheiten die folgenden Informationen.</source>
         <translation>An error occurred while the program was running.&#13;
@@ -3084,6 +3384,11 @@ Please read the following information for details.</translation>
         <translation>Port</translation>
     </message>
     <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="60"/>
+        <source>Schreiben dürfen dort nur Mitglieder der Gruppe "%s": Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).</source>
+        <translation>Only members of the group "%s" may write there: ask the administrator to add you to this group (effective from your next login).</translation>
+    </message>
+    <message>
         <location filename="../library/database/QXDBSettings.cpp" line="30"/>
         <source>Server</source>
         <translation>Server</translation>
@@ -3097,102 +3402,102 @@ Please read the following information for details.</translation>
 <context>
     <name>QXDBFailure</name>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="13"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="18"/>
         <source>Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der Fehler wieder auftritt.</source>
         <translation>The %s could not be accessed. Contact your administrator if the error occurs again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="42"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
         <source>Der Arbeitsspeicher des Datenbankservers reicht nicht aus.</source>
         <translation>The database server is out of memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="46"/>
         <source>Der Arbeitsspeicher reicht nicht aus.</source>
         <translation>There is not enough memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="39"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
         <source>Der Datenbankserver kann seine Dateien nicht lesen oder schreiben.</source>
         <translation>The database server cannot read or write its files.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="49"/>
         <source>Der Datenbankserver nimmt keine weiteren Verbindungen an. Versuchen Sie es später wieder.</source>
         <translation>The database server accepts no further connections. Try again later.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="35"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="40"/>
         <source>Der Datenträger des Datenbankservers ist voll.</source>
         <translation>The disk of the database server is full.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="32"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="37"/>
         <source>Der Datenträger des Ordners "%s" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.</source>
         <translation>The disk of the folder "%s" is full. Free some space there and start the program again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="20"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
         <source>Der Ordner "%s" existiert nicht.</source>
         <translation>The folder "%s" does not exist.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
         <source>Der Ordner "%s" ist schreibgeschützt.</source>
         <translation>The folder "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="30"/>
         <source>Die Datei "%s" ist beschädigt. Stellen Sie die Datenbank aus der letzten Datensicherung wieder her.</source>
         <translation>The file "%s" is damaged. Restore the database from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="21"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
         <source>Die Datei "%s" ist schreibgeschützt.</source>
         <translation>The file "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="36"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
         <source>Die Datei "%s" kann nicht gelesen oder geschrieben werden: Der Datenträger oder das Netzlaufwerk meldet einen Fehler.</source>
         <translation>The file "%s" cannot be read or written: the disk or the network drive reports an error.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="23"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
         <source>Die Datei "%s" kann nicht geschrieben werden.</source>
         <translation>The file "%s" cannot be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="29"/>
         <source>Die Datei ist keine Datenbank dieses Programms.</source>
         <translation>The file is not a database of this program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="33"/>
         <source>Die Datenbank auf dem Server ist beschädigt. Stellen Sie sie aus der letzten Datensicherung wieder her.</source>
         <translation>The database on the server is damaged. Restore it from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="19"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
         <source>Die Datenbank darf nicht geschrieben werden.</source>
         <translation>The database may not be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="17"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
         <source>Die Datenbank ist durch einen anderen Arbeitsplatz oder ein anderes Programm gesperrt.</source>
         <translation>The database is locked by another workstation or another program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="52"/>
         <source>Die Verbindung zum Datenbankserver ist unterbrochen.</source>
         <translation>The connection to the database server is interrupted.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="48"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="53"/>
         <source>Die Verbindung zum Datenbankserver kann nicht hergestellt werden. Prüfen Sie Server, Datenbank, Benutzername und Passwort in den Einstellungen.</source>
         <translation>The connection to the database server cannot be established. Check the server, database, user name and password in the settings.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="51"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="56"/>
         <source>Meldung des Servers: %s</source>
         <translation>Message of the server: %s</translation>
     </message>
@@ -3200,14 +3505,92 @@ Please read the following information for details.</translation>
 <context>
     <name>QXDamagedFiles</name>
     <message>
-        <location filename="../library/core/QXDamagedFiles.cpp" line="11"/>
+        <location filename="../library/core/QXDamagedFiles.cpp" line="9"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Die beschädigte Datei ist als "%1:s" aufbewahrt.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. The damaged file is kept as "%1:s".</translation>
     </message>
     <message>
-        <location filename="../library/core/QXDamagedFiles.cpp" line="14"/>
+        <location filename="../library/core/QXDamagedFiles.cpp" line="12"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. A copy of the damaged file could not be made.</translation>
+    </message>
+</context>
+<context>
+    <name>QXDialogs</name>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="25"/>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Abort</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="28"/>
+        <source>&amp;Alle</source>
+        <translation>&amp;All</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="31"/>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="27"/>
+        <source>&amp;Ignorieren</source>
+        <translation>&amp;Ignore</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="21"/>
+        <source>&amp;Ja</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="22"/>
+        <source>&amp;Nein</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="26"/>
+        <source>&amp;Wiederholen</source>
+        <translation>&amp;Retry</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="24"/>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="19"/>
+        <source>Bestätigung</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="18"/>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="20"/>
+        <source>Informationen</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="30"/>
+        <source>Ja für a&amp;lle</source>
+        <translation>Yes to a&amp;ll</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="29"/>
+        <source>N&amp;ein für alle</source>
+        <translation>N&amp;o to all</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="23"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXDialogsEx.cpp" line="17"/>
+        <source>Warnung</source>
+        <translation>Warning</translation>
     </message>
 </context>
 <context>
@@ -3390,7 +3773,7 @@ Please read the following information for details.</translation>
         <translation>Edit</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="28"/>
         <source>Bitte wenden Sie sich an den Support.</source>
         <translation>Please contact support.</translation>
     </message>
@@ -3403,6 +3786,11 @@ Please read the following information for details.</translation>
         <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
         <source>Datei auswählen</source>
         <translation>Choose file</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <source>Der Wert muss zwischen %d und %d liegen.</source>
+        <translation>The value must lie between %d and %d.</translation>
     </message>
     <message>
         <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
@@ -3539,11 +3927,84 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>ReportPrinting</name>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="65"/>
+        <source>Drucken - %1</source>
+        <translation>Print - %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="53"/>
+        <source>Es ist kein Drucker eingerichtet.</source>
+        <translation>No printer is set up.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="36"/>
+        <source>Vorschau - %1</source>
+        <translation>Preview - %1</translation>
+    </message>
+</context>
+<context>
     <name>Reports</name>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Anzahl</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Beschreibung</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Betrag</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Datum / Zeit</source>
+        <translation>Date / time</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Karte</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Karte Nr.</source>
+        <translation>Card no.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Ladungen Wertkarten</source>
+        <translation>Value card loads</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/Receipt.qxr" line="1"/>
+        <source>Quittung</source>
+        <translation>Receipt</translation>
+    </message>
     <message>
         <location filename="../app/reports/Reports.cpp" line="18"/>
         <source>Sie haben keine Auswertung ausgewählt!</source>
         <translation>You have not chosen a report!</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/templates/VorlansValueCard.qxr" line="1"/>
+        <source>Vorgang</source>
+        <translation>Action</translation>
     </message>
 </context>
 <context>
@@ -4253,6 +4714,24 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>SimpleVorlan</name>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="21"/>
+        <source>%s auf Karte schreiben</source>
+        <translation>Write %s to card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="22"/>
+        <source>Der eingestellte Ladebetrag ist ungültig!</source>
+        <translation>The load amount set is invalid!</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/SimpleVorlan.cpp" line="20"/>
+        <source>Eingestellten Betrag auf die Karte schreiben</source>
+        <translation>Write the amount set to the card</translation>
+    </message>
+</context>
+<context>
     <name>SmartCard</name>
     <message>
         <location filename="../cards/model/SmartCard.cpp" line="17"/>
@@ -4590,6 +5069,14 @@ Port: %1:s&#13;
     </message>
 </context>
 <context>
+    <name>UserAdministration</name>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="25"/>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
     <name>UserLogon</name>
     <message>
         <location filename="../app/dialogs/UserLogon.cpp" line="23"/>
@@ -4620,162 +5107,162 @@ Port: %1:s&#13;
 <context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="82"/>
+        <location filename="../app/shell/VRLMain.cpp" line="83"/>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="80"/>
+        <location filename="../app/shell/VRLMain.cpp" line="81"/>
         <source>&amp;Datei</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="91"/>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
         <source>&amp;Info...</source>
         <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
         <source>&amp;Optionen...</source>
         <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
         <source>&amp;Sicherheitseinstellungen...</source>
         <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
         <source>&amp;Wiederherstellen</source>
         <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="72"/>
+        <location filename="../app/shell/VRLMain.cpp" line="73"/>
         <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
         <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
         <source>Beendet das Programm</source>
         <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="78"/>
+        <location filename="../app/shell/VRLMain.cpp" line="79"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
         <source>Berichtskonfiguration</source>
         <translation>Report configuration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="81"/>
+        <location filename="../app/shell/VRLMain.cpp" line="82"/>
         <source>E&amp;xtras</source>
         <translation>E&amp;xtras</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>Eine Email an den Kundensupport schreiben</source>
         <translation>Write an e-mail to customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
         <source>Einstellungen des Programms bearbeiten</source>
         <translation>Edit the program's settings</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <location filename="../app/shell/VRLMain.cpp" line="66"/>
         <source>Einstellungen werden geladen...</source>
         <translation>Loading settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="69"/>
+        <location filename="../app/shell/VRLMain.cpp" line="70"/>
         <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
         <translation>No card reader is connected. This function needs a card reader!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="66"/>
+        <location filename="../app/shell/VRLMain.cpp" line="67"/>
         <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
         <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <location filename="../app/shell/VRLMain.cpp" line="98"/>
         <source>Kartenleser wählen</source>
         <translation>Choose card reader</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="75"/>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
         <source>Kartenverwaltung</source>
         <translation>Card administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="71"/>
+        <location filename="../app/shell/VRLMain.cpp" line="72"/>
         <source>Keine Verwaltungskarte in der Station!</source>
         <translation>No administration card in the station!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
         <source>Kunden&amp;support</source>
         <translation>Customer &amp;support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <location filename="../app/shell/VRLMain.cpp" line="77"/>
         <source>Ladungen</source>
         <translation>Loads</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
         <source>Mainoptions</source>
         <translation>Main options</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="63"/>
+        <location filename="../app/shell/VRLMain.cpp" line="64"/>
         <source>Programm starten...</source>
         <translation>Starting program...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
         <source>Programmstart und Key Cards einstellen</source>
         <translation>Set up program start and key cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="77"/>
+        <location filename="../app/shell/VRLMain.cpp" line="78"/>
         <source>Protokoll</source>
         <translation>Log</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="98"/>
+        <location filename="../app/shell/VRLMain.cpp" line="99"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <location filename="../app/shell/VRLMain.cpp" line="65"/>
         <source>Version der Tabellen überprüfen...</source>
         <translation>Checking the version of the tables...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="62"/>
+        <location filename="../app/shell/VRLMain.cpp" line="63"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="74"/>
+        <location filename="../app/shell/VRLMain.cpp" line="75"/>
         <source>Werkarten</source>
         <translation>Value cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>
@@ -4806,82 +5293,87 @@ Port: %1:s&#13;
 <context>
     <name>VRLSettings</name>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
         <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="22"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="29"/>
         <source>Bildschirm</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="16"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="17"/>
         <source>Daten</source>
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="17"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
+        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
+        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
         <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
         <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="19"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
         <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
         <source>Druckausgabe</source>
         <translation>Print output</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="29"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
         <source>Drucker</source>
         <translation>Printer</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
         <source>Email-Adresse</source>
         <translation>E-mail address</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="23"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
         <source>Kundensupport</source>
         <translation>Customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="22"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="23"/>
         <source>Pfad</source>
         <translation>Path</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="15"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="16"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -5195,9 +5687,52 @@ Port: %1:s&#13;
     </message>
 </context>
 <context>
+    <name>ValueCard</name>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="23"/>
+        <source>%s schreiben</source>
+        <translation>Write %s</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <source>Aktueller %s auf der Karte</source>
+        <translation>Current %s on the card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Auswahl der Lade- und Löschaktionen</source>
+        <translation>Choice of load and clear actions</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <source>Karte löschen</source>
+        <translation>Clear card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
+        <source>Karte löschen / entladen</source>
+        <translation>Clear / unload card</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="21"/>
+        <source>Keine Karte gefunden. Bitte Karte einstecken.</source>
+        <translation>No card found. Please insert a card.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
+        <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
+        <translation>Are you sure you want to erase the data on the card for good?</translation>
+    </message>
+</context>
+<context>
     <name>VorlanProtocol</name>
     <message>
         <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
+        <source>%0:s mit %1:f %2:s</source>
+        <translation>%0:s of %1:f %2:s</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="20"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
         <translation>Do you really want to delete the selected entry '%s'?</translation>
     </message>

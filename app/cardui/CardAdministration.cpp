@@ -6,6 +6,7 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -23,6 +24,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SNewValueCard, "CardAdministration", "Neue Wertkarte");
+QX_RESOURCESTRING(SNewCardGroup, "CardAdministration", "Neue Kartengruppe");
+QX_RESOURCESTRING(SFilter, "CardAdministration", "Filter: %s");
+QX_RESOURCESTRING(SConfirmDelete, "CardAdministration",
+                  "Soll der gewählte Eintrag '%s' wirklich gelöscht werden?");
 
 TCardFilter g_Filter = TCardFilter::cfActive;
 
@@ -188,7 +195,7 @@ void TFCardAdministration::ShowFilter() {
                      : g_Filter == TCardFilter::cfActive ? AFActive
                                                          : AFInactive;
   checked->setChecked(true);
-  TBFilter->setText(QStringLiteral("Filter: ") + checked->text());
+  TBFilter->setText(Format(SFilter.Load(), {checked->text()}));
 }
 
 void TFCardAdministration::SetFilterAndRebuild(TCardFilter filter) {
@@ -248,6 +255,11 @@ TCardProperties *TFCardAdministration::SelectedCard(const TCardNodeTypes &types)
   if (!link)
     link = QXCreate<TCardProperties>(QVariant(node.PK), &Cards());
   return link.get();
+}
+
+std::unique_ptr<TCardProperties> TFCardAdministration::SelectedEntry() {
+  const int pk = SelectedCardID({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  return pk == 0 ? nullptr : QXCreate<TCardProperties>(QVariant(pk), &Cards());
 }
 
 int TFCardAdministration::SelectedCardID(const TCardNodeTypes &types) {
@@ -337,6 +349,7 @@ void TFCardAdministration::SetupComponents() {
   m_Rebuilding = true;
   const TCardTreeNode *selected = SelectedNode();
   const int remembered = selected ? selected->PK : -1;
+  const std::set<int> expanded = ExpandedEntries();
   TCardTree tree;
   try {
     tree = LoadCardTree(m_Database.Data(), FilterStatuses(g_Filter));
@@ -348,6 +361,10 @@ void TFCardAdministration::SetupComponents() {
   m_StoredChildren.clear();
   m_Model->SetTree(std::move(tree));
   TVCards->expand(m_Model->IndexOfNode(0));
+  const TCardTree &shown = m_Model->Tree();
+  for (size_t node = 1; node < shown.size(); ++node)
+    if (expanded.count(shown[node].PK) != 0)
+      TVCards->expand(m_Model->IndexOfNode(int(node)));
   ShowFilter();
   if (remembered >= 0) {
     const int node = FindNode([&](const TCardTreeNode &n) { return n.PK == remembered; });
@@ -362,6 +379,15 @@ void TFCardAdministration::SetupComponents() {
   m_Rebuilding = false;
   UpdateActionStates();
   RunUpdateControls();
+}
+
+std::set<int> TFCardAdministration::ExpandedEntries() const {
+  std::set<int> entries;
+  const TCardTree &tree = m_Model->Tree();
+  for (size_t node = 1; node < tree.size(); ++node)
+    if (TVCards->isExpanded(m_Model->IndexOfNode(int(node))))
+      entries.insert(tree[node].PK);
+  return entries;
 }
 
 // --- action states
@@ -445,18 +471,20 @@ void TFCardAdministration::NewEntry(TCardNodeType type, const QString &descripti
     return;
   card->ClearModified();
   SetupComponents();
+  if (!card->IsNew())
+    SelectCardByID(card->PK(), {type});
 }
 
 void TFCardAdministration::ANewValueCardExecute() {
-  NewEntry(TCardNodeType::ntValueCard, QStringLiteral("Neue Wertkarte"));
+  NewEntry(TCardNodeType::ntValueCard, SNewValueCard.Load());
 }
 
 void TFCardAdministration::ANewCardGroupExecute() {
-  NewEntry(TCardNodeType::ntGroup, QStringLiteral("Neue Kartengruppe"));
+  NewEntry(TCardNodeType::ntGroup, SNewCardGroup.Load());
 }
 
 void TFCardAdministration::AEditExecute() {
-  TCardProperties *card = SelectedCard({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  const std::unique_ptr<TCardProperties> card = SelectedEntry();
   if (!card)
     return;
   card->OpenDataSet();
@@ -468,16 +496,18 @@ void TFCardAdministration::AEditExecute() {
 }
 
 void TFCardAdministration::ADeleteExecute() {
-  TCardProperties *card = SelectedCard({TCardNodeType::ntGroup, TCardNodeType::ntValueCard});
+  const std::unique_ptr<TCardProperties> card = SelectedEntry();
   if (!card)
     return;
-  if (ServiceMessageBox(
-          Format("Soll der gewählte Eintrag '%s' wirklich gelöscht werden?", {card->Description()}),
-          QString(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (ServiceMessageBox(Format(SConfirmDelete.Load(), {card->Description()}), QString(), mtConfirmation,
+                        {mbYes, mbNo}, mbYes) != mrYes)
     return;
   card->SetStatus(TCardStatus::csDeleted);
   card->ClearModified();
   SetupComponents();
+  // The entry is gone from the tree: the group it was in takes the selection.
+  if (!card->Modified() && !SelectedNode())
+    SelectCardByID(card->Parent(), AnyNodeType);
 }
 
 void TFCardAdministration::ARefreshExecute() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class QAction;
 class QMenu;
@@ -90,6 +91,10 @@ private:
   void ShowFilter();
   void NewEntry(TCardNodeType type, const QString &description);
   TFCardProperties &CardPropertiesDialog();
+  // The selected group or value card as an object of its own, found by its
+  // key: the controller runs in every dialog's message loop, and a card it
+  // reads may rebuild the tree and free the tree's objects.
+  std::unique_ptr<TCardProperties> SelectedEntry();
   TQXADOTable &Cards();
 
   const TCardTreeNode *SelectedNode() const;
@@ -101,6 +106,8 @@ private:
   // that the filter hides; true when it did.
   bool RevealHidden(const QString &condition, const QVariantList &values);
   bool HasStoredChildren(const TCardTreeNode &node);
+  // The keys of the entries whose children the tree shows.
+  std::set<int> ExpandedEntries() const;
   void CurrentChanged();
   void RunUpdateControls();
 

@@ -5,6 +5,7 @@
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLDialect.h"
 
@@ -22,6 +23,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SCardAdministration, "CardAdministration", "Kartenverwaltung");
+QX_RESOURCESTRING(SGroupCaption, "CardProperties", "Kartengruppe erfassen");
+QX_RESOURCESTRING(SCardCaption, "CardProperties", "Karte erfassen");
+QX_RESOURCESTRING(SGroupProperties, "CardProperties", "Kartengruppeneigenschaften");
+QX_RESOURCESTRING(SCardProperties, "CardProperties", "Karteneigenschaften");
 
 constexpr int DescriptionLength = 50; // Cards.Description
 
@@ -144,7 +151,7 @@ TFCardProperties::TFCardProperties(QWidget *parent) : QDialog(parent) {
 }
 
 void TFCardProperties::FillParents(const TCardProperties &card) {
-  std::vector<TParentEntry> entries{{0, QStringLiteral("Kartenverwaltung")}};
+  std::vector<TParentEntry> entries{{0, SCardAdministration.Load()}};
   // A new entry has no place in the tree yet: every group is offered.
   TParentList(card.DataSet()->Connection(), card.IsNew() ? -1 : card.PK()).Add(0, 1, entries);
   CBParent->clear();
@@ -156,9 +163,8 @@ void TFCardProperties::FillParents(const TCardProperties &card) {
 
 void TFCardProperties::Load(const TCardProperties &card) {
   const bool group = card.NodeType() == TCardNodeType::ntGroup;
-  setWindowTitle(group ? QStringLiteral("Kartengruppe erfassen") : QStringLiteral("Karte erfassen"));
-  GBProperties->setTitle(group ? QStringLiteral("Kartengruppeneigenschaften")
-                               : QStringLiteral("Karteneigenschaften"));
+  setWindowTitle(group ? SGroupCaption.Load() : SCardCaption.Load());
+  GBProperties->setTitle(group ? SGroupProperties.Load() : SCardProperties.Load());
   FillParents(card);
   EName->setText(card.Description());
   MDescription->setPlainText(card.Notes());

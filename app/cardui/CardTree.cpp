@@ -3,6 +3,7 @@
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLDialect.h"
 
@@ -15,6 +16,8 @@
 #include <array>
 
 namespace {
+
+QX_RESOURCESTRING(SCardAdministration, "CardAdministration", "Kartenverwaltung");
 
 // The kinds below one entry, in the order they are shown.
 constexpr std::array<TCardNodeType, 3> LevelKinds = {TCardNodeType::ntRootGroup, TCardNodeType::ntGroup,
@@ -212,7 +215,7 @@ QIcon MakeImage(TShape shape, bool active, bool plus = false) {
 
 TCardTree CardTreeTop() {
   TCardTreeNode top;
-  top.Description = QStringLiteral("Kartenverwaltung");
+  top.Description = SCardAdministration.Load();
   return {top};
 }
 

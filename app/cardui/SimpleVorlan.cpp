@@ -4,6 +4,7 @@
 #include "app/controller/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXNumEdit.h"
 
@@ -13,6 +14,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+
+namespace {
+
+QX_RESOURCESTRING(SWriteAmount, "SimpleVorlan", "Eingestellten Betrag auf die Karte schreiben");
+QX_RESOURCESTRING(SWriteToCard, "SimpleVorlan", "%s auf Karte schreiben");
+QX_RESOURCESTRING(SInvalidAmount, "SimpleVorlan", "Der eingestellte Ladebetrag ist ungültig!");
+
+} // namespace
 
 void TSingleClickButton::mouseDoubleClickEvent(QMouseEvent *event) {
   event->accept(); // the press of the second click: no second click
@@ -27,7 +36,7 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   ASBWriteCard = new TSingleClickButton(this);
   ASBWriteCard->setObjectName(QStringLiteral("ASBWriteCard"));
-  ASBWriteCard->setToolTip(QStringLiteral("Eingestellten Betrag auf die Karte schreiben"));
+  ASBWriteCard->setToolTip(SWriteAmount.Load());
   ASBWriteCard->setMinimumWidth(180);
 
   auto *layout = new QHBoxLayout(this);
@@ -43,8 +52,8 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
                            int Decimals, bool IntegersOnly, Currency Value) {
   setVisible(Visible);
   const QString valueDescription = GlobalSettings().CardValueDescription();
-  ASBWriteCard->setText(Format("%s auf Karte schreiben", {Unit}));
-  ASBWriteCard->setToolTip(Format("%s auf Karte schreiben", {valueDescription}));
+  ASBWriteCard->setText(Format(SWriteToCard.Load(), {Unit}));
+  ASBWriteCard->setToolTip(Format(SWriteToCard.Load(), {valueDescription}));
   NEVorlanValue->SetIntegersOnly(IntegersOnly);
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(Decimals));
@@ -76,7 +85,7 @@ void TFSimpleVorlan::ASBWriteCardClick() {
     m_Controller.WriteValueCard(false, NEVorlanValue->Value());
     m_Controller.StartCardEventPush();
   } else {
-    ServiceMessageBox(QStringLiteral("Der eingestellte Ladebetrag ist ungültig!"), QString(), mtWarning);
+    ServiceMessageBox(SInvalidAmount.Load(), QString(), mtWarning);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/controller/ControllerPorts.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 
 #include <QGroupBox>
@@ -17,7 +18,14 @@
 
 namespace {
 
-const QString NoCardText = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SNoCard, "ValueCard", "Keine Karte gefunden. Bitte Karte einstecken.");
+QX_RESOURCESTRING(SCurrentValue, "ValueCard", "Aktueller %s auf der Karte");
+QX_RESOURCESTRING(SWriteValue, "ValueCard", "%s schreiben");
+QX_RESOURCESTRING(SActions, "ValueCard", "Auswahl der Lade- und Löschaktionen");
+QX_RESOURCESTRING(SDeleteCard, "ValueCard", "Karte löschen");
+QX_RESOURCESTRING(SDeleteCardHint, "ValueCard", "Karte löschen / entladen");
+QX_RESOURCESTRING(SConfirmDelete, "ValueCard",
+                  "Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?");
 
 // Series 1 machines take value cards of 1.00 to 650.00, the others up to 65000.
 Currency MaxAmount(quint8 series) {
@@ -33,7 +41,7 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 
   GBCardValue = new QGroupBox(this);
   GBCardValue->setObjectName(QStringLiteral("GBCardValue"));
-  PCardValue = new QLabel(NoCardText, GBCardValue);
+  PCardValue = new QLabel(SNoCard.Load(), GBCardValue);
   PCardValue->setObjectName(QStringLiteral("PCardValue"));
   PCardValue->setAlignment(Qt::AlignCenter);
   PCardValue->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -48,7 +56,7 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 
   GBWriteCard = new QGroupBox(this);
   GBWriteCard->setObjectName(QStringLiteral("GBWriteCard"));
-  GBWriteCard->setToolTip(QStringLiteral("Auswahl der Lade- und Löschaktionen"));
+  GBWriteCard->setToolTip(SActions.Load());
   SBWriteCard = new QScrollArea(GBWriteCard);
   SBWriteCard->setObjectName(QStringLiteral("SBWriteCard"));
   SBWriteCard->setWidgetResizable(true);
@@ -61,9 +69,9 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
   PDeleteValue = new QWidget(rows);
   PDeleteValue->setObjectName(QStringLiteral("PDeleteValue"));
   PDeleteValue->setFixedHeight(TFSimpleVorlan::RowHeight);
-  ASBDeleteCard = new TSingleClickButton(QStringLiteral("Karte löschen"), PDeleteValue);
+  ASBDeleteCard = new TSingleClickButton(SDeleteCard.Load(), PDeleteValue);
   ASBDeleteCard->setObjectName(QStringLiteral("ASBDeleteCard"));
-  ASBDeleteCard->setToolTip(QStringLiteral("Karte löschen / entladen"));
+  ASBDeleteCard->setToolTip(SDeleteCardHint.Load());
   ASBDeleteCard->setMinimumWidth(180);
   auto *deleteLayout = new QHBoxLayout(PDeleteValue);
   deleteLayout->setContentsMargins(4, 4, 4, 4);
@@ -97,10 +105,10 @@ void TFValueCard::Refresh() {
   const TGlobalSettings &settings = GlobalSettings();
   const QString valueDescription = settings.CardValueDescription();
   GBCardValue->setTitle(valueDescription);
-  GBCardValue->setToolTip(Format("Aktueller %s auf der Karte", {valueDescription}));
+  GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
   if (!m_Controller.CardPresent())
-    PCardValue->setText(NoCardText);
-  GBWriteCard->setTitle(Format("%s schreiben", {valueDescription}));
+    PCardValue->setText(SNoCard.Load());
+  GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
@@ -121,7 +129,7 @@ void TFValueCard::ReadCard() {
     PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
                                RegionalFormatSettings()));
   else
-    PCardValue->setText(NoCardText);
+    PCardValue->setText(SNoCard.Load());
 }
 
 void TFValueCard::ASBDeleteCardClick() {
@@ -129,9 +137,7 @@ void TFValueCard::ASBDeleteCardClick() {
     return;
   m_Clicked = true;
   const auto guard = qScopeGuard([this] { m_Clicked = false; });
-  if (ServiceMessageBox(
-          QStringLiteral("Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?"),
-          QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+  if (ServiceMessageBox(SConfirmDelete.Load(), QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
     return;
   m_Controller.WriteValueCard(true, Currency());
   m_Controller.StartCardEventPush();

@@ -1,5 +1,7 @@
 #include "app/database/CodeTables.h"
 
+#include "library/core/QXResourceString.h"
+
 #include <QStringList>
 
 #include <array>
@@ -34,9 +36,27 @@ template <class E, size_t N> QString CodesToList(const TCodeTable<E, N> &table, 
   return codes.join(QLatin1Char(','));
 }
 
-template <size_t N> QString TextOf(const std::array<const char *, N> &texts, size_t index) {
-  return QString::fromUtf8(texts.at(index));
-}
+// The texts of the code tables, shown in the current language.
+QX_RESOURCESTRING(SLoad, "CodeTables", "Ladung");
+QX_RESOURCESTRING(SCancellation, "CodeTables", "Stornierung");
+QX_RESOURCESTRING(SClearing, "CodeTables", "Löschung");
+QX_RESOURCESTRING(SNew, "CodeTables", "Neu");
+QX_RESOURCESTRING(SEmpty, "CodeTables", "Leer");
+QX_RESOURCESTRING(SLoaded, "CodeTables", "Geladen");
+QX_RESOURCESTRING(SUnknownEntry, "CodeTables", "Unbekannter Eintrag");
+QX_RESOURCESTRING(SCardInserted, "CodeTables", "Karte gesteckt");
+QX_RESOURCESTRING(SCardRemoved, "CodeTables", "Karte entfernt");
+QX_RESOURCESTRING(SWrongOperator, "CodeTables", "Falscher Betreiber auf Karte");
+QX_RESOURCESTRING(SCardRead, "CodeTables", "Karte gelesen");
+QX_RESOURCESTRING(SCardWritten, "CodeTables", "Karte geschrieben");
+QX_RESOURCESTRING(SCardCleared, "CodeTables", "Karte gelöscht");
+QX_RESOURCESTRING(SProgramStarted, "CodeTables", "Programm gestartet");
+QX_RESOURCESTRING(SProgramEnded, "CodeTables", "Programm beendet");
+QX_RESOURCESTRING(SProgramMinimised, "CodeTables", "Programm minimiert");
+QX_RESOURCESTRING(SProgramRestored, "CodeTables", "Programm wiederhergestellt");
+QX_RESOURCESTRING(SUserLoggedIn, "CodeTables", "Benutzer angemeldet");
+QX_RESOURCESTRING(SUserLoggedOut, "CodeTables", "Benutzer abgemeldet");
+QX_RESOURCESTRING(SPageChanged, "CodeTables", "Blatt gewechselt");
 
 } // namespace
 
@@ -85,31 +105,21 @@ TCardSeries SeriesFromCode(int code) {
 }
 
 QString CardActionTypeText(TCardActionType value) {
-  static constexpr std::array<const char *, 3> texts = {"Ladung", "Stornierung", "Löschung"};
-  return TextOf(texts, size_t(value));
+  static constexpr std::array<TResourceString, 3> texts = {SLoad, SCancellation, SClearing};
+  return texts.at(size_t(value)).Load();
 }
 
 QString CardActionStatusText(TCardActionStatus value) {
-  static constexpr std::array<const char *, 3> texts = {"Neu", "Leer", "Geladen"};
-  return TextOf(texts, size_t(value));
+  static constexpr std::array<TResourceString, 3> texts = {SNew, SEmpty, SLoaded};
+  return texts.at(size_t(value)).Load();
 }
 
 QString UserActionTypeText(TUserActionType value) {
-  static constexpr std::array<const char *, 14> texts = {"Unbekannter Eintrag",
-                                                         "Karte gesteckt",
-                                                         "Karte entfernt",
-                                                         "Falscher Betreiber auf Karte",
-                                                         "Karte gelesen",
-                                                         "Karte geschrieben",
-                                                         "Karte gelöscht",
-                                                         "Programm gestartet",
-                                                         "Programm beendet",
-                                                         "Programm minimiert",
-                                                         "Programm wiederhergestellt",
-                                                         "Benutzer angemeldet",
-                                                         "Benutzer abgemeldet",
-                                                         "Blatt gewechselt"};
-  return TextOf(texts, size_t(value));
+  static constexpr std::array<TResourceString, 14> texts = {
+      SUnknownEntry,    SCardInserted, SCardRemoved,    SWrongOperator, SCardRead,
+      SCardWritten,     SCardCleared,  SProgramStarted, SProgramEnded,  SProgramMinimised,
+      SProgramRestored, SUserLoggedIn, SUserLoggedOut,  SPageChanged};
+  return texts.at(size_t(value)).Load();
 }
 
 QString StatusesToList(const TCardStatuses &statuses) {

@@ -3,10 +3,19 @@
 #include "app/database/DataBaseTables.h"
 #include "app/database/SettingsRows.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLDialect.h"
 
 namespace {
+
+QX_RESOURCESTRING(SSeries1, "DataBaseRows", "Automatentypen Serie 1");
+QX_RESOURCESTRING(SSeries2, "DataBaseRows", "Automatentypen Serie 2");
+QX_RESOURCESTRING(SSeries1Notes, "DataBaseRows",
+                  "Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 "
+                  "(Anzeige bei einigen Automaten nur bis 199.00!)");
+QX_RESOURCESTRING(SSeries2Notes, "DataBaseRows",
+                  "Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000");
 
 const TSQLTable &Cards() {
   return ApplicationTable(TableCards);
@@ -79,9 +88,9 @@ template <class F> void Fill(const QString &table, F step) {
 QString RootGroupDescription(TCardSeries series) {
   switch (series) {
   case TCardSeries::srSeries1:
-    return QStringLiteral("Automatentypen Serie 1");
+    return SSeries1.Load();
   case TCardSeries::srSeries2:
-    return QStringLiteral("Automatentypen Serie 2");
+    return SSeries2.Load();
   default:
     return QString();
   }
@@ -90,10 +99,9 @@ QString RootGroupDescription(TCardSeries series) {
 QString RootGroupNotes(TCardSeries series) {
   switch (series) {
   case TCardSeries::srSeries1:
-    return QStringLiteral("Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 "
-                          "(Anzeige bei einigen Automaten nur bis 199.00!)");
+    return SSeries1Notes.Load();
   case TCardSeries::srSeries2:
-    return QStringLiteral("Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000");
+    return SSeries2Notes.Load();
   default:
     return QString();
   }

@@ -299,7 +299,6 @@ QWidget *TFMasterSettings::CreateOperatorPage() {
   SEVAT->setObjectName(QStringLiteral("SEVAT"));
   SEVAT->setRange(0, 100);
   SEVAT->setDecimals(2);
-  SEVAT->setLocale(QLocale(QLocale::German, QLocale::Germany));
   auto *operatorNo = new QHBoxLayout;
   operatorNo->addWidget(BEOperatorNo);
   operatorNo->addWidget(BEOperatorNoButton);
@@ -458,6 +457,10 @@ void TFMasterSettings::Load() {
   EEmail->setText(data.Email());
   CBCompanyIDType->setEditText(data.CompanyIDDescr());
   ECompanyID->setText(data.CompanyID());
+  // The decimal separator of the operator's locale, as every amount shown.
+  QLocale regional;
+  regional.setNumberOptions(QLocale::OmitGroupSeparator);
+  SEVAT->setLocale(regional);
   SEVAT->setValue(double(data.VAT()));
   m_OperatorNo = data.GetOperatorNo();
   BEOperatorNo->setText(QString::number(m_OperatorNo));
@@ -567,10 +570,10 @@ void TFMasterSettings::ADBApplyExecute() {
 
 void TFMasterSettings::SetAmount(int row, qint64 raw) {
   const Currency amount = Currency::FromRaw(raw);
-  const QString text =
-      amount == Currency()
-          ? QStringLiteral("-")
-          : FormatDisplayValue(TDM::ValueDisplayFormat(GlobalSettings().CardDecimals()), amount);
+  const QString text = amount == Currency()
+                           ? QStringLiteral("-")
+                           : FormatDisplayValue(TDM::ValueDisplayFormat(GlobalSettings().CardDecimals()),
+                                                amount, RegionalFormatSettings());
   QListWidgetItem *item = TLBPredefinedCardValues->item(row);
   item->setText(Format("\t%d\t%s", {row + 1, text}));
   item->setData(AmountRole, raw);
@@ -625,8 +628,8 @@ void TFMasterSettings::ARRestoreExecute() {
     ShowOperatorMessage(SReportNotRestorable.Load(), mtInformation);
     return;
   }
-  m_Reports->RestoreReportFiles(false, report->BinaryFile());
-  ShowOperatorMessage(SReportRestored.Load(), mtInformation);
+  if (m_Reports->RestoreReportFiles(false, report->BinaryFile()))
+    ShowOperatorMessage(SReportRestored.Load(), mtInformation);
 }
 
 void TFMasterSettings::ABSearchReportFolderClick() {

@@ -4,6 +4,7 @@
 #include "app/database/DataModule.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SYes, "UserAdministration", "Ja");
 
 constexpr int UserNameWidth = 30;
 constexpr int RealNameWidth = 40;
@@ -176,7 +179,7 @@ void TFUserAdministration::Refresh(const QString &select) {
   try {
     for (const TSecurityUser &user : m_Security.Users()) {
       auto *item = new QTreeWidgetItem(
-          LVUsers, {user.UserName, user.RealName, user.Administrator ? QStringLiteral("Ja") : QString()});
+          LVUsers, {user.UserName, user.RealName, user.Administrator ? SYes.Load() : QString()});
       if (user.UserName == select)
         LVUsers->setCurrentItem(item);
     }

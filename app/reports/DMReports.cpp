@@ -210,7 +210,8 @@ void TDMR::LoadReports() {
   RestoreReportFiles(false);
 }
 
-void TDMR::RestoreReportFiles(bool Force, const TQXBinaryFile *Except) {
+bool TDMR::RestoreReportFiles(bool Force, const TQXBinaryFile *Except) {
+  bool written = true;
   for (TQXBinaryFile *file : BinaryFiles()) {
     const QString fileName = ReportFileName(*file);
     const QFileInfo info(fileName);
@@ -225,9 +226,11 @@ void TDMR::RestoreReportFiles(bool Force, const TQXBinaryFile *Except) {
       file->SaveToFile(fileName);
     } catch (const Exception &error) {
       ShowError(Format(SReportNotWritten.Load(), {fileName, error.Message()}));
+      written = false;
     }
   }
   QFile::remove(QDir(m_Links.ReportFolder()).filePath(kObsoleteReport));
+  return written;
 }
 
 bool TDMR::LoadReport(TReportEngine &Report, const QString &FileName) {
@@ -243,6 +246,10 @@ bool TDMR::LoadReport(TReportEngine &Report, const QString &FileName) {
 }
 
 bool TDMR::OutputReport(TReportEngine &Report, bool Preview) {
+  return SendReport(Report, Preview) == TSent::Out;
+}
+
+TDMR::TSent TDMR::SendReport(TReportEngine &Report, bool Preview) {
   try {
     {
       TStatusText status(SPreparingReport.Load());
@@ -258,10 +265,10 @@ bool TDMR::OutputReport(TReportEngine &Report, bool Preview) {
       else if (output == poDialog)
         kind = TReportOutputKind::Dialog;
     }
-    return Output(Report, kind);
+    return Output(Report, kind) ? TSent::Out : TSent::Cancelled;
   } catch (const EReportError &error) {
     ShowError(error.Message());
-    return false;
+    return TSent::Failed;
   }
 }
 
@@ -271,9 +278,15 @@ void TDMR::PrintReceipt(int CardActionPK, bool Preview) {
   const TReportQuery query = QuittungQuery(CardActionPK);
   m_QQuittung->SetSQL(query.SQL, query.Values);
   const int copies = GlobalSettings().ReportSettings().ReceiptCount;
-  for (int copy = 0; copy < copies; ++copy)
-    if (OutputReport(m_Report, Preview))
+  // A fault (no printer, a template that cannot be prepared) would come again
+  // with every copy: it is told once.
+  for (int copy = 0; copy < copies; ++copy) {
+    const TSent sent = SendReport(m_Report, Preview);
+    if (sent == TSent::Failed)
+      break;
+    if (sent == TSent::Out)
       StampReceipt(CardActionPK);
+  }
   m_QQuittung->Close();
 }
 

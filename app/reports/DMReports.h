@@ -94,8 +94,9 @@ public:
   // Writes each carried template into the report folder ("Special/" for the
   // receipt) unless its file is there and not older than the template, or
   // always when Force is set or for the binary file Except. Removes the
-  // obsolete "FR_VorlansValueCard.frf".
-  void RestoreReportFiles(bool Force, const TQXBinaryFile *Except = nullptr);
+  // obsolete "FR_VorlansValueCard.frf". False, after the message, when a file
+  // could not be written.
+  bool RestoreReportFiles(bool Force, const TQXBinaryFile *Except = nullptr);
   // Loads the template file into the report; false, after the message, when
   // it is missing or cannot be read.
   bool LoadReport(TReportEngine &Report, const QString &FileName);
@@ -132,6 +133,9 @@ public:
   QString ReportFileName(const TQXBinaryFile &File) const;
 
 private:
+  enum class TSent { Out, Cancelled, Failed };
+  // OutputReport, telling a cancel from a fault (shown to the operator).
+  TSent SendReport(TReportEngine &Report, bool Preview);
   std::vector<TQXBinaryFile *> BinaryFiles() { return {&m_BFReceipt, &m_BFVorlansValueCard}; }
   // The receipt belongs in the subfolder "Special".
   bool IsSpecial(const TQXBinaryFile &File) const { return &File == &m_BFReceipt; }

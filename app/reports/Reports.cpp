@@ -88,12 +88,13 @@ void TFReports::Run(bool Preview) {
     ShowOperatorMessage(SNothingChosen.Load(), mtInformation);
     return;
   }
-  TReportRangeFilter &filter = ReportRangeFilter();
-  if (SelectRange(filter) != QDialog::Accepted)
-    return;
+  // The card chosen now: a card read while the range is asked for selects its own.
   std::optional<int> card;
   if (objectName() == kCardAdministrationReports)
     card = m_Module.SelectedCardID();
+  TReportRangeFilter &filter = ReportRangeFilter();
+  if (SelectRange(filter) != QDialog::Accepted)
+    return;
   m_Module.SetLadungen(filter, card);
   for (const QString &file : files)
     if (m_Module.LoadReport(m_Module.Report(), file))

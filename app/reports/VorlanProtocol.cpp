@@ -16,6 +16,7 @@
 
 namespace {
 
+QX_RESOURCESTRING(SActionText, "VorlanProtocol", "%0:s mit %1:f %2:s");
 QX_RESOURCESTRING(SConfirmDelete, "VorlanProtocol",
                   "Soll der gewählte Eintrag '%s' wirklich gelöscht werden?");
 
@@ -78,11 +79,10 @@ void TFCardActions::Refresh() {
     const QVariantList &values = row.Values;
     const TCardActionType type = CardActionTypeFromCode(values[2].toInt());
     row.Type = int(type);
-    row.Texts = {
-        DateStampText(values[1]),
-        Format("%0:s mit %1:f %2:s", {CardActionTypeText(type), values[5].toDouble(), unit}, settings),
-        values[3].isNull() ? QStringLiteral("-") : QStringLiteral("X"),
-        CardActionStatusText(CardActionStatusFromCode(values[4].toInt())), values[6].toString()};
+    row.Texts = {DateStampText(values[1]),
+                 Format(SActionText.Load(), {CardActionTypeText(type), values[5].toDouble(), unit}, settings),
+                 values[3].isNull() ? QStringLiteral("-") : QStringLiteral("X"),
+                 CardActionStatusText(CardActionStatusFromCode(values[4].toInt())), values[6].toString()};
   };
   m_List->Reload(m_Links.DataConnection(), std::move(query));
   UpdateActions();

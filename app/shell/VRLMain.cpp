@@ -287,6 +287,10 @@ void TFMain::RetranslateTexts() {
     if (entry.Pages && entry.Page && entry.Pages->indexOf(entry.Page) >= 0)
       entry.Pages->setTabText(entry.Pages->indexOf(entry.Page), entry.Caption.Load());
   SPCardReader->setToolTip(SReaderHint.Load());
+  // The texts the frames make from the data (the tree, the lists, the value
+  // shown) are made again: the rebuild updates the pages shown.
+  if (m_StartedUp && FCardAdministration)
+    FCardAdministration->SetupComponents();
 }
 
 void TFMain::CreatePages() {

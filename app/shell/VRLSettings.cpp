@@ -6,6 +6,7 @@
 #include "library/core/QXFormat.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBFailure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,12 @@ QX_RESOURCESTRING(SPoUnknown, "VRLSettings", "unbekannt");
 QX_RESOURCESTRING(SDatabaseMissing, "VRLSettings",
                   "Die Datenbank \"%0:s\" wurde nicht gefunden. Es wird die Datenbank \"%1:s\" verwendet.");
 QX_RESOURCESTRING(SEmptyDatabaseFailed, "VRLSettings", "Die Datenbank \"%s\" konnte nicht angelegt werden.");
+QX_RESOURCESTRING(
+    SPrivateDatabase, "VRLSettings",
+    "Der Ordner für alle Benutzer \"%0:s\" existiert nicht. Ihre Daten werden deshalb in der "
+    "Datenbank \"%1:s\" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers "
+    "eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im "
+    "Abschnitt \"The data database on a machine with several users\" beschreibt.");
 
 const QString ValueProp = QStringLiteral("Value");
 const QString DefaultValueProp = QStringLiteral("DefaultValue");
@@ -40,8 +47,16 @@ TPrintOutput ToPrintOutput(qint64 ordinal) {
   return ordinal >= poPreview && ordinal <= poDialog ? TPrintOutput(ordinal) : poPrinter;
 }
 
+const QString DatabaseFileName = QStringLiteral("Vorlan.db");
+
 QString DefaultDatabaseFile() {
-  return GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db");
+  return GetCommonAppDataFolder(true) + DatabaseFileName;
+}
+// The default file stands in the user's own folder: the machine's folder for
+// all users does not exist.
+bool IsPrivateDefaultFile(const QString &fileName) {
+  const QString common = GetCommonAppDataFolder(false);
+  return common != GetMachineAppDataFolder() && fileName == common + DatabaseFileName;
 }
 QString DefaultReportsFolder() {
   return GetLocalAppDataFolder(false) + QStringLiteral("Reports");
@@ -156,8 +171,16 @@ void TVRLSDatabases::DoLoad() {
     DataBaseMessage(Format(SDatabaseMissing.Load(),
                            {QDir::toNativeSeparators(missing), QDir::toNativeSeparators(fileName)}),
                     mtWarning);
-  if (!fileName.isEmpty() && !QFileInfo::exists(fileName) && !CreateEmptySQLiteDatabase(fileName))
-    throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}));
+  if (fileName.isEmpty() || QFileInfo::exists(fileName))
+    return;
+  if (!CreateEmptySQLiteDatabase(fileName))
+    throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}) +
+                           QLatin1String("\n\n") + FileWriteReason(fileName));
+  // Said when the user's own database is made, so that it never goes unnoticed.
+  if (!m_Server->Configured() && IsPrivateDefaultFile(fileName))
+    DataBaseMessage(Format(SPrivateDatabase.Load(), {QDir::toNativeSeparators(GetMachineAppDataFolder()),
+                                                     QDir::toNativeSeparators(fileName)}),
+                    mtWarning);
 }
 
 // --- user settings

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <unistd.h>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,12 +28,30 @@ QString Standard(QStandardPaths::StandardLocation location) {
   return QStandardPaths::writableLocation(location);
 }
 
-QString CommonDataFolder() {
+// The machine's folder for all users: $QX_COMMON_DATA_DIR when set, else /var/lib.
+QString MachineDataFolder() {
   const QString common = qEnvironmentVariable("QX_COMMON_DATA_DIR");
-  if (!common.isEmpty())
-    return common;
-  if (::access("/var/lib", W_OK) == 0)
-    return QStringLiteral("/var/lib");
+  return common.isEmpty() ? QStringLiteral("/var/lib") : common;
+}
+
+QString BelowCompany(const QString &folder) {
+  return WithSlash(folder) + GetCompanyName() + QLatin1Char('/') + GetProductName() + QLatin1Char('/');
+}
+
+// Whether the folder is there; one the user may not look into counts as there.
+bool FolderThere(const QString &path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+    return S_ISDIR(status.st_mode);
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+// The machine's folder once an administrator made the company folder in it,
+// else the user's data folder.
+QString CommonDataFolder() {
+  const QString machine = MachineDataFolder();
+  if (FolderThere(BelowCompany(machine)))
+    return machine;
   return Standard(QStandardPaths::GenericDataLocation);
 }
 
@@ -57,8 +77,7 @@ QString FolderOf(TQXSpecialFolder kind) {
 }
 
 QString CompanyFolder(TQXSpecialFolder kind, bool create) {
-  const QString path = GetSpecialFolder(kind, create ? sffCreate : 0) + GetCompanyName() + QLatin1Char('/') +
-                       GetProductName() + QLatin1Char('/');
+  const QString path = BelowCompany(GetSpecialFolder(kind, create ? sffCreate : 0));
   if (create)
     QDir().mkpath(path);
   return path;
@@ -82,6 +101,9 @@ QString GetWindowsFolder() {
 
 QString GetCommonAppDataFolder(bool create) {
   return CompanyFolder(sfCommonAppData, create);
+}
+QString GetMachineAppDataFolder() {
+  return BelowCompany(MachineDataFolder());
 }
 QString GetRoamingAppDataFolder(bool create) {
   return CompanyFolder(sfRoamingAppData, create);

@@ -5,11 +5,12 @@
 //
 // On Linux the special folders are the XDG folders: desktop and documents from
 // the user's folder settings, application data in $XDG_DATA_HOME, roaming
-// application data in $XDG_CONFIG_HOME. The folder for all users is
-// $QX_COMMON_DATA_DIR when set, else /var/lib when writable, else the user's
-// data folder. Windows' own folders (program files, system, Windows) have no
-// counterpart; like any folder the system cannot give, they are the program's
-// own folder.
+// application data in $XDG_CONFIG_HOME. The folder for all users is the
+// machine's ($QX_COMMON_DATA_DIR when set, else /var/lib) once an administrator
+// made the company folder in it, whether or not the user may write there;
+// until then the user's data folder stands in. Windows' own folders (program
+// files, system, Windows) have no counterpart; like any folder the system
+// cannot give, they are the program's own folder.
 #include <QString>
 #include <cstdint>
 
@@ -45,6 +46,9 @@ QString GetWindowsFolder();
 // <special folder>/<company>/<product>/ of the application identity; with
 // create the whole path is created.
 QString GetCommonAppDataFolder(bool create);
+// The company folder for all users in the machine's folder, whether or not it
+// exists; GetCommonAppDataFolder is this folder once it exists.
+QString GetMachineAppDataFolder();
 QString GetRoamingAppDataFolder(bool create);
 QString GetLocalAppDataFolder(bool create);
 

@@ -354,6 +354,19 @@ void RemoveStaleExtracts(const QString &Folder, const QString &ProgramName) {
   }
 }
 
+void LoadLanguageOfArguments(const QStringList &Arguments, const QString &Folder,
+                             const QString &ProgramName) {
+  CreateQXLocalizer(Folder.isEmpty() ? ProgramFolder() : Folder,
+                    ProgramName.isEmpty() ? QString(::ProgramName()) : ProgramName);
+  static const QRegularExpression lang(QStringLiteral("^[/-]Lang[:=](.*)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString argument;
+  for (const QString &candidate : Arguments)
+    if (const QRegularExpressionMatch match = lang.match(candidate); match.hasMatch())
+      argument = match.captured(1);
+  ChooseLanguageAtStart(argument, ProcessLocale());
+}
+
 void CreateQXLocalizer(const QString &Folder, const QString &ProgramName) {
   TheLocalizer = std::make_unique<TQXLocalizerOnFly>();
   LanguageFolder = Folder;

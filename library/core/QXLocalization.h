@@ -14,6 +14,7 @@
 //   ...
 //   FinalizeQXLocalization();
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,13 @@ void ChooseLanguageAtStart(const QString &Argument, LCID Start);
 // translation "<ProgramName>.<abbreviation>.qm" (abbreviations of 2 or 3
 // letters only); a copy that cannot be deleted is told to the operator.
 void RemoveStaleExtracts(const QString &Folder, const QString &ProgramName);
+
+// The start-up choice for another process of the program (the crash
+// reporter), whose command line is not processed: the localizer on the files
+// in Folder named after ProgramName (empty: beside the program), with the
+// value of a switch "Lang" among Arguments.
+void LoadLanguageOfArguments(const QStringList &Arguments, const QString &Folder = QString(),
+                             const QString &ProgramName = QString());
 
 // The localizer on the language files in Folder named after ProgramName; the
 // stale copies there are removed.

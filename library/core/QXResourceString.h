@@ -9,13 +9,16 @@ struct TResourceString {
   const char *Context = nullptr;
   const char *Text = nullptr;
 
-  QString Load() const {
-    if (!Text)
-      return QString();
-    return Context ? QCoreApplication::translate(Context, Text) : QString::fromUtf8(Text);
-  }
+  // The text in the current language; the text loaded is remembered with
+  // its source, so that a window showing it can translate it again when the
+  // language changes (ResourceStringOf).
+  QString Load() const;
   bool IsAssigned() const { return Text != nullptr; }
 };
+
+// The resource string that was last loaded as Text; an unassigned one when
+// none was.
+TResourceString ResourceStringOf(const QString &Text);
 
 // Declares a named resource string of a unit:
 //   QX_RESOURCESTRING(SCardTypeValue, "QXCardDefs", "Wertkarte");

@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QX_RESOURCESTRING(
     SAccessFailed, "QXDBFailure",
@@ -51,6 +56,11 @@ QX_RESOURCESTRING(SNoConnection, "QXDBFailure",
 QX_RESOURCESTRING(SServerSays, "QXDBFailure", "Meldung des Servers: %s");
 
 namespace {
+
+QX_RESOURCESTRING(
+    SGroupToJoin, "QXDB",
+    "Schreiben dürfen dort nur Mitglieder der Gruppe \"%s\": Bitten Sie den Administrator, Sie in "
+    "diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).");
 
 // SQLite's primary result codes.
 enum : int {
@@ -138,17 +148,40 @@ bool Writable(const QString &path) {
   return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
+// Whether this process is in the group, by its effective or a supplementary group.
+bool InGroup(gid_t group) {
+  if (group == ::getegid())
+    return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(size_t(std::max(count, 0)));
+  if (count <= 0 || ::getgroups(count, groups.data()) != count)
+    return false;
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+QString GroupName(gid_t group) {
+  std::vector<char> buffer(16384);
+  struct group entry {};
+  struct group *found = nullptr;
+  if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return QString::fromLocal8Bit(found->gr_name);
+  return QString::number(group);
+}
+
+// The group whose members may write the path when this process may not:
+// " " and the sentence that names it; empty when joining a group would not help.
+QString GroupToJoin(const QString &path) {
+  struct stat status {};
+  if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !(status.st_mode & S_IWGRP) ||
+      InGroup(status.st_gid))
+    return QString();
+  return QLatin1Char(' ') + Format(SGroupToJoin.Load(), {GroupName(status.st_gid)});
+}
+
 QString ReadOnlyReason(const QSqlDatabase &connection) {
   if (!IsFile(connection))
     return SServerReadOnly.Load();
-  const QFileInfo file(connection.databaseName());
-  if (!file.dir().exists())
-    return Format(SFolderMissing.Load(), {FolderOf(connection)});
-  if (file.exists() && !Writable(file.absoluteFilePath()))
-    return Format(SFileReadOnly.Load(), {FileOf(connection)});
-  if (!Writable(file.absolutePath()))
-    return Format(SFolderReadOnly.Load(), {FolderOf(connection)});
-  return Format(SFileNotWritable.Load(), {FileOf(connection)});
+  return FileWriteReason(connection.databaseName());
 }
 
 QString ConnectionReason(const QSqlDatabase &connection) {
@@ -167,6 +200,20 @@ QString Either(const QSqlDatabase &connection, const TResourceString &file, cons
 }
 
 } // namespace
+
+QString FileWriteReason(const QString &fileName) {
+  const QFileInfo file(fileName);
+  const QString path = QDir::toNativeSeparators(file.absoluteFilePath());
+  const QString folder = QDir::toNativeSeparators(file.absolutePath());
+  struct stat status {};
+  if (::stat(QFile::encodeName(file.absolutePath()).constData(), &status) != 0 && errno == ENOENT)
+    return Format(SFolderMissing.Load(), {folder});
+  if (file.exists() && !Writable(file.absoluteFilePath()))
+    return Format(SFileReadOnly.Load(), {path}) + GroupToJoin(file.absoluteFilePath());
+  if (!Writable(file.absolutePath()))
+    return Format(SFolderReadOnly.Load(), {folder}) + GroupToJoin(file.absolutePath());
+  return Format(SFileNotWritable.Load(), {path});
+}
 
 TDBFailure FailureOf(TSQLDialect dialect, const QSqlError &error) {
   return dialect == TSQLDialect::SQLite ? SQLiteFailure(error) : PostgreSQLFailure(error);

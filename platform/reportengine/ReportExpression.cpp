@@ -2,6 +2,8 @@
 
 #include "platform/reportengine/ReportError.h"
 
+#include <QCoreApplication>
+
 enum class TReportOp {
   Add,
   Subtract,
@@ -429,6 +431,9 @@ TReportText TReportText::Parse(const QString &text) {
 }
 
 QString TReportText::Evaluate(TReportScope &scope) const {
+  // A text without expressions is a caption: shown in the current language.
+  if (m_Parts.size() == 1 && m_Parts.front().Expression < 0)
+    return QCoreApplication::translate("Reports", m_Parts.front().Literal.toUtf8().constData());
   QString text;
   for (const TPart &part : m_Parts) {
     if (part.Expression < 0) {

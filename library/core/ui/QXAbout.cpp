@@ -2,6 +2,7 @@
 
 #include "library/core/QXFileInfo.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXDialogsEx.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SAboutCaption, "QXAbout", "Info über %s");
 
 constexpr int DesignWidth = 382;
 constexpr int DesignHeight = 139;
@@ -318,7 +321,7 @@ void TQXAbout::FormShown() {
   m_Form->LCopyright->setText(Copyright());
   m_Form->LVersion->setText(GetVersionText());
   m_Form->LStatus->clear();
-  m_Form->setWindowTitle(Format("Info über %s", {title}));
+  m_Form->setWindowTitle(Format(SAboutCaption.Load(), {title}));
   m_Form->LayoutForm();
   Raise(OnShow, this);
 }

@@ -1,6 +1,7 @@
 #include "library/core/ui/QXCrashDialog.h"
 
 #include "library/core/QXCrashReport.h"
+#include "library/core/QXLocalization.h"
 #include "library/core/QXResourceString.h"
 
 #include <QApplication>
@@ -177,6 +178,8 @@ int RunCrashReporter(int argc, char **argv) {
   }
   QApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
+  // The program's language: its switch "Lang", else the choice it keeps.
+  LoadLanguageOfArguments(arguments);
   const TQXCrashEndpoints endpoints = ReadCrashEndpoints();
   const QString log = ReadLog(logFile);
   TQXCrashDialog dialog(log, endpoints.CanMail() || endpoints.CanUpload(), endpoints.SupportPage);
@@ -196,5 +199,6 @@ int RunCrashReporter(int argc, char **argv) {
   }
   if (dialog.RestartRequested())
     RestartProgram(arguments);
+  FinalizeQXLocalization();
   return exitCode;
 }

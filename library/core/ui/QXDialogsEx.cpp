@@ -1,5 +1,7 @@
 #include "library/core/ui/QXDialogsEx.h"
 
+#include "library/core/QXResourceString.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +13,22 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QX_RESOURCESTRING(SWarning, "QXDialogs", "Warnung");
+QX_RESOURCESTRING(SError, "QXDialogs", "Fehler");
+QX_RESOURCESTRING(SConfirmation, "QXDialogs", "Bestätigung");
+QX_RESOURCESTRING(SInformation, "QXDialogs", "Informationen");
+QX_RESOURCESTRING(SYes, "QXDialogs", "&Ja");
+QX_RESOURCESTRING(SNo, "QXDialogs", "&Nein");
+QX_RESOURCESTRING(SOK, "QXDialogs", "OK");
+QX_RESOURCESTRING(SCancel, "QXDialogs", "Abbrechen");
+QX_RESOURCESTRING(SAbort, "QXDialogs", "&Abbrechen");
+QX_RESOURCESTRING(SRetry, "QXDialogs", "&Wiederholen");
+QX_RESOURCESTRING(SIgnore, "QXDialogs", "&Ignorieren");
+QX_RESOURCESTRING(SAll, "QXDialogs", "&Alle");
+QX_RESOURCESTRING(SNoToAll, "QXDialogs", "N&ein für alle");
+QX_RESOURCESTRING(SYesToAll, "QXDialogs", "Ja für a&lle");
+QX_RESOURCESTRING(SHelp, "QXDialogs", "&Hilfe");
 
 constexpr TMsgDlgBtn AllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
                                      mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
@@ -83,23 +101,22 @@ void ModelessFinished(TModalResult result) {
 QString MessageCaption(TMsgDlgType DlgType) {
   switch (DlgType) {
   case mtWarning:
-    return QStringLiteral("Warnung");
+    return SWarning.Load();
   case mtError:
-    return QStringLiteral("Fehler");
+    return SError.Load();
   case mtConfirmation:
-    return QStringLiteral("Bestätigung");
+    return SConfirmation.Load();
   case mtInformation:
   case mtCustom:
     break;
   }
-  return QStringLiteral("Informationen");
+  return SInformation.Load();
 }
 
 QString ButtonCaption(TMsgDlgBtn Button) {
-  static const char *const captions[] = {
-      "&Ja",   "&Nein",          "OK",           "Abbrechen", "&Abbrechen", "&Wiederholen", "&Ignorieren",
-      "&Alle", "N&ein für alle", "Ja für a&lle", "&Hilfe"};
-  return QString::fromUtf8(captions[Button]);
+  static constexpr TResourceString captions[] = {SYes,    SNo,  SOK,      SCancel,   SAbort, SRetry,
+                                                 SIgnore, SAll, SNoToAll, SYesToAll, SHelp};
+  return captions[Button].Load();
 }
 
 // --- TQXMessageForm

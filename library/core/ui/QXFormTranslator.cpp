@@ -1,33 +1,51 @@
 #include "library/core/ui/QXFormTranslator.h"
 
+#include "library/core/QXResourceString.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
 
-constexpr const char *Context = "Forms";
+constexpr const char *FormsContext = "Forms";
 
-// Sets the translation of one text; Key names where the German text is kept.
+// Sets the translation of one text; Key names where the German text and its
+// context are kept.
 template <class Get, class Set> void Translate(QObject *object, const QByteArray &key, Get get, Set set) {
   const QString current = get();
   if (current.isEmpty())
     return;
   const QByteArray sourceKey = "_qx_source_" + key;
+  const QByteArray contextKey = "_qx_context_" + key;
   const QByteArray shownKey = "_qx_shown_" + key;
-  // A text the code changed since the last translation is the new German text.
   QString source = current;
-  if (object->property(shownKey).toString() == current && object->property(sourceKey).isValid())
+  QByteArray context = FormsContext;
+  if (object->property(shownKey).toString() == current && object->property(sourceKey).isValid()) {
     source = object->property(sourceKey).toString();
-  const QString translated = QCoreApplication::translate(Context, source.toUtf8().constData());
+    context = object->property(contextKey).toByteArray();
+  } else if (const TResourceString loaded = ResourceStringOf(current); loaded.IsAssigned()) {
+    // A text the code set from a resource string, in the language of then.
+    source = QString::fromUtf8(loaded.Text);
+    context = loaded.Context;
+  }
+  // Otherwise a text the code changed since the last translation: the new German text.
+  const QByteArray text = source.toUtf8();
+  QString translated = QCoreApplication::translate(context.constData(), text.constData());
+  // The same German text may be a resource string elsewhere and a caption of this form.
+  if (translated == source && context != FormsContext)
+    translated = QCoreApplication::translate(FormsContext, text.constData());
   object->setProperty(sourceKey, source);
+  object->setProperty(contextKey, context);
   object->setProperty(shownKey, translated);
   if (translated != current)
     set(translated);
@@ -63,6 +81,20 @@ void TranslateWidget(QWidget *widget) {
       Translate(
           tabs, "tab" + QByteArray::number(i), [&] { return tabs->tabText(i); },
           [&](const QString &text) { tabs->setTabText(i, text); });
+  if (auto *memo = qobject_cast<QPlainTextEdit *>(widget); memo && memo->isReadOnly())
+    Translate(
+        memo, "plainText", [&] { return memo->toPlainText(); },
+        [&](const QString &text) { memo->setPlainText(text); });
+  if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+    // The choices; what an editable combo box holds is the operator's.
+    const QString edited = combo->isEditable() ? combo->currentText() : QString();
+    for (int i = 0; i < combo->count(); ++i)
+      Translate(
+          combo, "item" + QByteArray::number(i), [&] { return combo->itemText(i); },
+          [&](const QString &text) { combo->setItemText(i, text); });
+    if (combo->isEditable())
+      combo->setEditText(edited);
+  }
   if (auto *tree = qobject_cast<QTreeWidget *>(widget))
     if (QTreeWidgetItem *header = tree->headerItem())
       for (int i = 0; i < header->columnCount(); ++i)

@@ -24,6 +24,7 @@ QX_RESOURCESTRING(SSelectFile, "QXSettingsEditor", "Datei auswählen");
 QX_RESOURCESTRING(SFrameClassNotDefined, "QXSettingsEditor",
                   "Die Klasse für die Bearbeitung von Eigenschaft \"%s\" ist nicht definiert.");
 QX_RESOURCESTRING(SContactSupport, "QXSettingsEditor", "Bitte wenden Sie sich an den Support: %s");
+QX_RESOURCESTRING(SValueOutOfRange, "QXSettingsEditor", "Der Wert muss zwischen %d und %d liegen.");
 QX_RESOURCESTRING(SContactSupportNoAddress, "QXSettingsEditor", "Bitte wenden Sie sich an den Support.");
 
 namespace {
@@ -263,8 +264,11 @@ void TCustomQXSettingsPropertyEditFrame::AEditExecute() {
 void TCustomQXSettingsPropertyEditFrame::AEditApplyExecute() {
   if (!m_Editing)
     return;
-  if (Editable())
+  if (Editable()) {
+    if (!CheckValue())
+      return;
     ApplyValue();
+  }
   if (auto *entry = dynamic_cast<TAbstractQXSettingsPropertyListItem *>(Property()->Owner()))
     if (entry->List())
       SettingsNotifier()->NotifyChanged(entry->List());
@@ -325,6 +329,18 @@ void TQXSPNumericEditFrame::ApplyValue() {
   }
   Property()->SetText(
       FormatDisplayValue(QStringLiteral("0.####"), NEValue->Value(), TFormatSettings::Invariant()));
+}
+
+bool TQXSPNumericEditFrame::CheckValue() {
+  const auto *integer = dynamic_cast<const TQXSPInteger *>(Property());
+  if (!integer || !NEValue->HasValue() || (integer->Min() == 0 && integer->Max() == 0))
+    return true;
+  const int64_t value = NEValue->Value().Truncate();
+  if (value >= integer->Min() && value <= integer->Max())
+    return true;
+  ShowOperatorMessage(Format(SValueOutOfRange.Load(), {integer->Min(), integer->Max()}), mtWarning);
+  NEValue->setFocus();
+  return false;
 }
 
 // --- combo box

@@ -137,6 +137,9 @@ protected:
   virtual void BeginEdit() = 0;
   // Only called for an editable frame.
   virtual void ApplyValue() = 0;
+  // Before ApplyValue: false, after telling the operator, for a value that
+  // must not be applied; the frame then stays in edit mode.
+  virtual bool CheckValue() { return true; }
   virtual void CancelEdit() = 0;
   void SetEditing(bool value);
   // Places the value control in the container.
@@ -164,6 +167,8 @@ protected:
   void ShowValue() override;
   void BeginEdit() override {}
   void ApplyValue() override;
+  // A whole number outside the property's range is refused.
+  bool CheckValue() override;
   void CancelEdit() override {}
 };
 

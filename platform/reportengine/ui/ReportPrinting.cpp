@@ -2,6 +2,7 @@
 
 #include "platform/reportengine/ReportError.h"
 
+#include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -19,6 +20,11 @@ void SetUp(QPrinter &printer, const TReportEngine &engine) {
   printer.setCollateCopies(engine.Template().Collate);
 }
 
+// The report's name in the current language (its translations have the context "Reports").
+QString DisplayName(const TReportEngine &engine) {
+  return QCoreApplication::translate("Reports", engine.Template().Name.toUtf8().constData());
+}
+
 } // namespace
 
 void PreviewReport(TReportEngine &engine, QWidget *parent) {
@@ -26,7 +32,8 @@ void PreviewReport(TReportEngine &engine, QWidget *parent) {
   QPrinter printer(QPrinter::HighResolution);
   SetUp(printer, engine);
   QPrintPreviewDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("Vorschau - %1").arg(engine.Template().Name));
+  dialog.setWindowTitle(
+      QCoreApplication::translate("ReportPrinting", "Vorschau - %1").arg(DisplayName(engine)));
   std::optional<EReportError> failure;
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
     try {
@@ -43,7 +50,7 @@ void PreviewReport(TReportEngine &engine, QWidget *parent) {
 
 void PrintReport(TReportEngine &engine) {
   if (QPrinterInfo::defaultPrinter().isNull())
-    throw EReportError(QStringLiteral("Es ist kein Drucker eingerichtet."));
+    throw EReportError(QCoreApplication::translate("ReportPrinting", "Es ist kein Drucker eingerichtet."));
   QPrinter printer(QPrinter::HighResolution);
   SetUp(printer, engine);
   engine.Print(printer);
@@ -54,7 +61,8 @@ bool PrintReportWithDialog(TReportEngine &engine, QWidget *parent) {
   QPrinter printer(QPrinter::HighResolution);
   SetUp(printer, engine);
   QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QStringLiteral("Drucken - %1").arg(engine.Template().Name));
+  dialog.setWindowTitle(
+      QCoreApplication::translate("ReportPrinting", "Drucken - %1").arg(DisplayName(engine)));
   dialog.setMinMax(1, engine.PageCount());
   if (dialog.exec() != QDialog::Accepted)
     return false;

@@ -27,7 +27,7 @@ protected:
   void SetUp() override {
     DatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
-      return; // no database
+      return;
     dialogs = InstallFakeDialogService();
     TFCardAdministration::SetFilter(TCardFilter::cfActive);
     globalSettings.Install(QXCreate<TGlobalSettings>());

@@ -41,6 +41,8 @@ class CardAdministration : public CardUiTest {
 protected:
   void SetUp() override {
     CardUiTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     root1 = RootGroup(TCardSeries::srSeries1);
     root2 = RootGroup(TCardSeries::srSeries2);
     sample = Row(R"(SELECT "PK" FROM "Cards" WHERE "Description" = 'Muster Karte')")[0].toInt();
@@ -75,6 +77,12 @@ protected:
     TStrings lines;
     Dump(*frame->TVCards->model(), {}, 0, lines);
     return lines;
+  }
+  QModelIndex IndexOf(int pk) const {
+    const QAbstractItemModel &model = *frame->TVCards->model();
+    const QModelIndexList found =
+        model.match(model.index(0, 0), TCardTreeModel::PKRole, pk, 1, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
   }
   void Select(int pk) { ASSERT_TRUE(frame->SelectCardByID(pk, AnyType)) << pk; }
   QRect RectOf(int pk) {
@@ -378,7 +386,8 @@ TEST_P(CardAdministration, NewEntriesAreStoredOnlyOnOkBelowTheSelectedGroup) {
   EXPECT_EQ(
       Row(R"(SELECT "Parent", "Type", "Status" FROM "Cards" WHERE "Description" = 'Neue Kartengruppe')"),
       QVariantList({hausA, 0, 0}));
-  EXPECT_EQ(frame->SelectedCardID(AnyType), hausA);
+  EXPECT_EQ(frame->SelectedCardID(AnyType),
+            Row(R"(SELECT "PK" FROM "Cards" WHERE "Description" = 'Neue Kartengruppe')")[0].toInt());
 
   // A value card holds no entries: a new card goes next to the selected one.
   WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
@@ -395,6 +404,47 @@ TEST_P(CardAdministration, NewEntriesAreStoredOnlyOnOkBelowTheSelectedGroup) {
   frame->TVCards->expandAll();
   const TStrings tree = Tree();
   EXPECT_NE(std::find(tree.begin(), tree.end(), "      Neue Wertkarte [2]"), tree.end());
+}
+
+TEST_P(CardAdministration, TheTreeKeepsWhatWasExpandedAndSelectsTheNewEntry) {
+  frame->SetupComponents();
+  const auto expand = [&](int pk) {
+    Select(pk);
+    frame->TVCards->expand(frame->TVCards->currentIndex());
+  };
+  for (int pk : {root1, hausA, laundry})
+    expand(pk);
+  const auto expanded = [&] {
+    std::vector<int> entries;
+    for (int pk : {root1, hausA, laundry, box, hausC})
+      if (frame->TVCards->isExpanded(IndexOf(pk)))
+        entries.push_back(pk);
+    return entries;
+  };
+  const std::vector<int> before = {root1, hausA, laundry};
+  ASSERT_EQ(expanded(), before);
+
+  // A new group below the collapsed "Kasten", a new card next to "Karte 10".
+  WhenModalOpens<TFCardProperties>([](TFCardProperties *dialog) { dialog->BBOK->click(); });
+  Select(box);
+  frame->ANewCardGroup->trigger();
+  const int group = Row(R"(SELECT "PK" FROM "Cards" WHERE "Description" = 'Neue Kartengruppe')")[0].toInt();
+  EXPECT_EQ(frame->SelectedCardID(AnyType), group);
+  EXPECT_TRUE(frame->TVCards->isExpanded(frame->TVCards->currentIndex().parent()));
+  WhenModalOpens<TFCardProperties>([](TFCardProperties *dialog) { dialog->BBOK->click(); });
+  Select(card10);
+  frame->ANewValueCard->trigger();
+  const int card = Row(R"(SELECT "PK" FROM "Cards" WHERE "Description" = 'Neue Wertkarte')")[0].toInt();
+  EXPECT_EQ(frame->SelectedCardID(AnyType), card);
+
+  // Deleting it selects the group it was in; a refresh changes nothing.
+  dialogs->Answers = {mrYes};
+  frame->ADelete->trigger();
+  EXPECT_EQ(frame->SelectedCardID(AnyType), hausA);
+  frame->ARefresh->trigger();
+  EXPECT_EQ(frame->SelectedCardID(AnyType), hausA);
+  const std::vector<int> after = {root1, hausA, laundry, box};
+  EXPECT_EQ(expanded(), after);
 }
 
 TEST_P(CardAdministration, DeletingAsksAndKeepsTheRow) {
@@ -420,6 +470,45 @@ TEST_P(CardAdministration, DeletingAsksAndKeepsTheRow) {
   // The group above it is empty now.
   Select(laundry);
   EXPECT_TRUE(frame->ADelete->isEnabled());
+}
+
+// The scripted dialogs that let a card event happen while a question is open.
+class TCardEventDuringQuestion : public qxtest::TFakeDialogService {
+public:
+  std::function<void()> CardEvent;
+
+  TModalResult MessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton) override {
+    if (CardEvent)
+      CardEvent();
+    return TFakeDialogService::MessageBox(text, title, type, buttons, defaultButton);
+  }
+};
+
+// The controller runs in every dialog's message loop: a value card read there
+// that the table does not know yet is stored and the tree read anew.
+TEST_P(CardAdministration, AnEntryOutlivesACardEventThatRebuildsTheTreeWhileItsDialogIsOpen) {
+  frame->SetupComponents();
+  Select(card10);
+  WhenModalOpens<TFCardProperties>([&](TFCardProperties *dialog) {
+    frame->AddValueCard(4711);
+    dialog->EName->setText("Karte Zehn");
+    dialog->BBOK->click();
+  });
+  frame->AEdit->trigger();
+  EXPECT_EQ(Row(R"(SELECT "Description", "Status" FROM "Cards" WHERE "PK" = ?)", {card10}),
+            QVariantList({"Karte Zehn", 0}));
+  EXPECT_EQ(Count(R"("CardNumber" = 4711)"), 1);
+
+  auto questions = std::make_shared<TCardEventDuringQuestion>();
+  questions->Answers = {mrYes};
+  questions->CardEvent = [&] { frame->AddValueCard(4712); };
+  SetDialogService(questions);
+  Select(box);
+  frame->ADelete->trigger();
+  EXPECT_EQ(Row(R"(SELECT "Description", "Status" FROM "Cards" WHERE "PK" = ?)", {box}),
+            QVariantList({"Kasten", 2}));
+  EXPECT_EQ(Count(R"("CardNumber" = 4712)"), 1);
 }
 
 TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAsStored) {

@@ -5,7 +5,11 @@
 #include "tests/app/controller/ControllerFixture.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWheelEvent>
 
 namespace {
 
@@ -157,18 +161,47 @@ TEST_P(CardEvents, AReaderChangeShowsTheReaderName) {
 }
 
 TEST_P(CardEvents, KeyboardAndMouseInputRestartTheAutoLogoff) {
+  constexpr qint64 Interval = 200;
   int ended = 0;
   dm->OnAutoLogoff = [&] { ++ended; };
-  dm->TAutoLogoff().SetInterval(100);
-  dm->TAutoLogoff().Start();
+  dm->TAutoLogoff().SetInterval(Interval);
   QObject target;
-  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-  QDeadlineTimer typing(400);
-  while (!typing.hasExpired()) {
-    QCoreApplication::sendEvent(&target, &key);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const QPointF at(5, 5);
+  QKeyEvent keyPress(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+  QKeyEvent keyRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent click(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QWheelEvent wheel(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  const struct {
+    const char *Name;
+    QEvent *Input;
+  } inputs[] = {{"key press", &keyPress},
+                {"key release", &keyRelease},
+                {"mouse move", &move},
+                {"mouse button", &click},
+                {"wheel", &wheel}};
+  // Each input comes when a whole interval has passed without the event loop,
+  // so the auto-logoff is due: only the input's restart keeps the program
+  // alive when the loop runs next. A restarted timer cannot fire within half
+  // an interval; a round in which the machine stalled longer than that between
+  // the input and the loop proves nothing and is repeated.
+  for (const auto &input : inputs) {
+    bool kept = false;
+    for (int round = 0; round < 5 && !kept; ++round) {
+      ended = 0;
+      dm->TAutoLogoff().Start(); // again after a stalled round
+      QThread::msleep(Interval + 50);
+      QElapsedTimer sinceInput;
+      sinceInput.start();
+      QCoreApplication::sendEvent(&target, input.Input);
+      QCoreApplication::processEvents();
+      kept = ended == 0;
+      ASSERT_TRUE(kept || sinceInput.elapsed() >= Interval / 2)
+          << input.Name << " did not restart the auto-logoff: it ended the program " << sinceInput.elapsed()
+          << " ms after the input";
+    }
+    EXPECT_TRUE(kept) << input.Name << ": the machine stalled for half an interval in every round";
   }
-  EXPECT_EQ(ended, 0) << "input kept the program alive for four intervals";
   QDeadlineTimer idle(5000);
   while (ended == 0 && !idle.hasExpired())
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);

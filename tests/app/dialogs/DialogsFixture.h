@@ -26,7 +26,7 @@ protected:
   void SetUp() override {
     DatabaseTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
-      return; // no database
+      return;
     dialogs = InstallFakeDialogService();
     globalSettings.Install(QXCreate<TGlobalSettings>());
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));

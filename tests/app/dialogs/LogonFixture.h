@@ -49,6 +49,8 @@ class LogonTest : public DialogsTest {
 protected:
   void SetUp() override {
     DialogsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     saved = GlobalSettings().SecurityMode();
     savedTime = GlobalSettings().AutoLogoffTime();
     dm = std::make_unique<TDM>(*database);
@@ -77,6 +79,10 @@ protected:
         {}, [controller](TObject *sender) { controller->CardTerminal1CardInserted(sender); }));
   }
   void TearDown() override {
+    if (IsSkipped()) {
+      DialogsTest::TearDown();
+      return;
+    }
     cards.reset();
     readers.reset();
     logonDialogs.reset();

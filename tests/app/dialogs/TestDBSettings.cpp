@@ -22,6 +22,8 @@ class DBSettings : public DialogsTest {
 protected:
   void SetUp() override {
     DialogsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     SetCompanyName(QStringLiteral("MALTOREN AG"));
     SetProductName(QStringLiteral("Vorlan"));
     root = QXCreate<TRoot>();

@@ -5,6 +5,7 @@
 #include "app/reports/DMReports.h"
 #include "library/core/ui/QXNumEdit.h"
 #include "tests/app/dialogs/LogonFixture.h"
+#include "tests/support/DefaultLocale.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,6 +31,8 @@ protected:
   MasterSettings() { devices = {{QStringLiteral("Simulator 1"), 0}, {QStringLiteral("Simulator 2"), 0}}; }
   void SetUp() override {
     LogonTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     const TGlobalSettings &settings = GlobalSettings();
     saved = {settings.CardUnit(),     settings.CardValueDescription(),
              settings.CardDecimals(), settings.PredefinedCardValues(),
@@ -39,6 +42,10 @@ protected:
     options = std::make_unique<TFMasterSettings>(*database, *dbSettings, nullptr);
   }
   void TearDown() override {
+    if (IsSkipped()) {
+      LogonTest::TearDown();
+      return;
+    }
     options.reset();
     dbSettings.reset();
     TGlobalSettings &settings = GlobalSettings();
@@ -199,7 +206,27 @@ TEST_P(MasterSettings, ShowsAndStoresTheSettingsAndTheCompanyRecord) {
   EXPECT_EQ(options->TreeSettings.ReportFolder, "/tmp/andere");
 }
 
+// Amounts and the VAT rate follow the operator's decimal separator, as on the
+// value frames, the lists and the receipts.
+TEST_P(MasterSettings, AmountsAndTheVATRateShowTheRegionalDecimalSeparator) {
+  TGlobalSettings &settings = GlobalSettings();
+  settings.SetCardDecimals(2);
+  settings.PredefinedCardValues().SetValue(0, Currency::FromUnits(5));
+  settings.Operator().SetVAT(7.6f);
+  const std::pair<QLocale::Country, const char *> cases[] = {{QLocale::Switzerland, "."},
+                                                             {QLocale::Germany, ","}};
+  for (const auto &[country, separator] : cases) {
+    const qxtest::TDefaultLocale locale(QLocale(QLocale::German, country));
+    Execute(0, [&](TFMasterSettings *dialog) {
+      EXPECT_EQ(Row(dialog, 0), QStringLiteral("\t1\t5") + separator + "00");
+      EXPECT_EQ(dialog->SEVAT->text(), QStringLiteral("7") + separator + "60");
+      dialog->ADBCancel->click();
+    });
+  }
+}
+
 TEST_P(MasterSettings, AmountsAreEditedAndDeletedInTheirRows) {
+  const qxtest::TDefaultLocale locale(QLocale(QLocale::German, QLocale::Germany));
   TGlobalSettings &settings = GlobalSettings();
   settings.SetCardDecimals(2);
   for (int i = 0; i < 10; ++i)
@@ -281,6 +308,11 @@ TEST_P(MasterSettings, TheReportsOfTheFolderAreListedAndOnlyCarriedOnesRestored)
     restorable[0] = shown->ARRestore->isEnabled();
     QFile::remove(reports.ReceiptFileName());
     shown->ARRestore->click();
+    // A file that cannot be written (a folder of its name stands there): the error only.
+    QFile::remove(reports.ReceiptFileName());
+    QDir().mkpath(reports.ReceiptFileName());
+    shown->ARRestore->click();
+    QDir(reports.ReceiptFileName()).removeRecursively();
     shown->ABSearchReportFolder->click();
     EXPECT_EQ(QDir::fromNativeSeparators(shown->EReportFolder->text()),
               folder.path() + QStringLiteral("/neu"));
@@ -293,8 +325,13 @@ TEST_P(MasterSettings, TheReportsOfTheFolderAreListedAndOnlyCarriedOnesRestored)
       << listed[2].toStdString();
   EXPECT_TRUE(restorable[0]) << "the receipt is carried";
   EXPECT_FALSE(restorable[1]) << "a report of the operator's own is not";
-  EXPECT_EQ(Messages(), QStringList({"Die Bericht wurde wiederhergestellt!"}));
-  EXPECT_TRUE(QFileInfo::exists(reports.ReceiptFileName()));
+  const QStringList messages = Messages();
+  ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+  EXPECT_EQ(messages[0], "Die Bericht wurde wiederhergestellt!");
+  EXPECT_TRUE(messages[1].startsWith("Die Berichtsdatei " + reports.ReceiptFileName() +
+                                     " konnte nicht geschrieben werden"))
+      << messages[1].toStdString();
+  EXPECT_EQ(dialogs->Boxes[1].Type, mtError);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(MasterSettings);

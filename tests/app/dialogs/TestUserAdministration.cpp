@@ -16,6 +16,8 @@ class UserAdministration : public qxtest::DialogsTest {
 protected:
   void SetUp() override {
     DialogsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     AddUser(QStringLiteral("anna"), QStringLiteral("geheim"));
     security = std::make_unique<TUserSecurity>(Security());
     dialog = std::make_unique<TFUserAdministration>(*security, *database);

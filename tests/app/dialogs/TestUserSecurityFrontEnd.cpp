@@ -34,6 +34,8 @@ class UserSecurityFrontEnd : public qxtest::DialogsTest {
 protected:
   void SetUp() override {
     DialogsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     AddUser(QStringLiteral("anna"), QStringLiteral("geheim"));
     users = std::make_unique<TUserSecurityFrontEnd>(*database, TPasswordCost::Minimum());
     users->OnLogin = [this](TLoginRequest &request) { return script(request); };

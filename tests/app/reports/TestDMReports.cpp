@@ -1,5 +1,6 @@
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXBinaryFile.h"
+#include "platform/reportengine/ReportError.h"
 #include "tests/app/reports/ReportsFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
@@ -86,7 +87,18 @@ TEST_P(ReportModule, StampsNoReceiptThatDidNotGoOut) {
   EXPECT_EQ(OutputKinds, std::vector<TReportOutputKind>(2, TReportOutputKind::Dialog));
   EXPECT_TRUE(Receipt(load).isNull());
 
-  // A template that cannot be prepared shows its fault and prints nothing.
+  // Without a printer the operator is told once per load, not once per copy.
+  PrintOutput = poPrinter;
+  Module().Output = [](TReportEngine &, TReportOutputKind) -> bool {
+    throw EReportError(QStringLiteral("Es ist kein Drucker eingerichtet."));
+  };
+  Module().PrintReceipt(load, false);
+  EXPECT_TRUE(Receipt(load).isNull());
+  ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(Dialogs->Boxes[0].Text, QStringLiteral("Es ist kein Drucker eingerichtet."));
+  Dialogs->Boxes.clear();
+
+  // A template that cannot be prepared shows its fault once and prints nothing.
   OutputGoesOut = true;
   QFile file(ReceiptFile());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -96,7 +108,7 @@ TEST_P(ReportModule, StampsNoReceiptThatDidNotGoOut) {
   Module().PrintReceipt(load, false);
   EXPECT_TRUE(Outputs.isEmpty());
   EXPECT_TRUE(Receipt(load).isNull());
-  ASSERT_EQ(Dialogs->Boxes.size(), 2u); // once per copy
+  ASSERT_EQ(Dialogs->Boxes.size(), 1u);
   EXPECT_TRUE(Dialogs->Boxes[0].Text.contains(
       QStringLiteral("Das Feld \"Fehlt\" gibt es in der Datenquelle Quittung nicht.")))
       << Dialogs->Boxes[0].Text.toStdString();

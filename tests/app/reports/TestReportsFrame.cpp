@@ -101,7 +101,12 @@ TEST_P(ReportList, RunsTheCheckedAndTheSelectedReportsOnceEachForTheRangeWithIts
 TEST_P(ReportList, ReportsOnlyTheSelectedCardInTheCardAdministration) {
   TFReports cardReports(Module());
   cardReports.setObjectName(QStringLiteral("FCAReports"));
-  cardReports.SelectRange = frame->SelectRange;
+  // A card read while the range is asked for selects another card: the
+  // report is of the card chosen when the operator started it.
+  cardReports.SelectRange = [&](TReportRangeFilter &filter) {
+    SelectedCardID = SampleCard;
+    return frame->SelectRange(filter);
+  };
   cardReports.Refresh();
   cardReports.CLRReports()->item(0)->setCheckState(Qt::Checked);
   SelectedCardID = other;

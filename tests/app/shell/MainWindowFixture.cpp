@@ -23,9 +23,14 @@ void ClearRegistry() {
 
 void MainWindowTest::SetUp() {
   ASSERT_TRUE(folder.isValid());
-  // A new database in a folder of its own: the default file of the settings.
+  // A new database in a folder of its own: the default file of the settings, in
+  // the folder for all users as an administrator makes it.
   savedDataDir = qgetenv("QX_COMMON_DATA_DIR");
-  qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(folder.path()));
+  if (machineFolder.isEmpty()) {
+    machineFolder = folder.path();
+    ASSERT_TRUE(QDir(machineFolder).mkpath(QStringLiteral("MALTOREN AG/Vorlan")));
+  }
+  qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(machineFolder));
   // The settings of an earlier test in this process are gone.
   ClearRegistry();
   PrepareRegistry();

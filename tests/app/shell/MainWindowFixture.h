@@ -63,6 +63,9 @@ protected:
   QStringList Boxes() const;
 
   QTemporaryDir folder;
+  // The machine's folder for all users ($QX_COMMON_DATA_DIR); unless a test
+  // names one before SetUp, `folder` with the company folder made in it.
+  QString machineFolder;
   QByteArray savedDataDir;
   std::shared_ptr<TActingDialogService> dialogs;
   TSimulatedCardReader *sim = nullptr;

@@ -3,6 +3,7 @@
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXLocalization.h"
 #include "library/core/QXRegistry.h"
+#include "library/core/ui/QXCrashDialog.h"
 #include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/ChildTest.h"
 
@@ -71,6 +72,23 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesTheWindowAndKeepsTheChoice) {
   EXPECT_EQ(MenuTitles(*main), QStringList({"&Datei", "E&xtras", "Sprache", "&Beenden"}));
   EXPECT_EQ(registry.ReadString(QString(), QStringLiteral("LocalizerExt"), QString()), QStringLiteral("DEU"));
   FinalizeQXLocalization();
+}
+
+// The crash reporter runs in a process of its own, whose command line is not
+// processed: it speaks the language of the switch, else the stored choice.
+TEST_F(MainWindowTest, TheCrashReporterSpeaksTheProgramsLanguage) {
+  const auto caption = [](const QStringList &arguments) {
+    LoadLanguageOfArguments(arguments, QStringLiteral(QX_TRANSLATIONS_DIR), ProgramName);
+    TQXCrashDialog dialog(QStringLiteral("log"), false, QString());
+    const QString title = dialog.windowTitle();
+    FinalizeQXLocalization();
+    return title;
+  };
+  EXPECT_EQ(caption({ProgramName, QStringLiteral("/Lang:ENU")}), QStringLiteral("Error"));
+  EXPECT_EQ(caption({ProgramName}), QStringLiteral("Fehler"));
+  TQXRegIniFile registry(HKEY_CURRENT_USER, KEY_ALL_ACCESS, false, true, GetAppRegKey(HKEY_CURRENT_USER));
+  registry.WriteString(QString(), QStringLiteral("LocalizerExt"), QStringLiteral("ENU"));
+  EXPECT_EQ(caption({ProgramName}), QStringLiteral("Error"));
 }
 
 } // namespace

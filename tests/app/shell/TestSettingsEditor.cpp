@@ -1,6 +1,7 @@
 // The settings editor on the application's settings tree.
 #include "app/shell/VRLSettings.h"
 
+#include "library/core/QXFolders.h"
 #include "library/core/QXRegistry.h"
 #include "library/settings/QXSettingsServices.h"
 #include "library/settings/ui/QXSettingsEditor.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +26,8 @@ protected:
   void SetUp() override {
     qxtest::ClearRegistry();
     RegisterVRLSettings();
+    // The folder for all users, as an administrator makes it.
+    ASSERT_TRUE(QDir().mkpath(GetMachineAppDataFolder()));
     RegisterQXSettingsEditor();
     dialogs = qxtest::InstallFakeDialogService();
     root = QXCreate<TVRLSettings>();

@@ -23,6 +23,8 @@ protected:
   void SetUp() override {
     qxtest::ClearRegistry();
     RegisterVRLSettings();
+    // The folder for all users, as an administrator makes it.
+    ASSERT_TRUE(QDir().mkpath(GetMachineAppDataFolder()));
     // Each test starts without settings and without a database file.
     QFile::remove(DefaultFile());
     dialogs = qxtest::InstallFakeDialogService();

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QString Env(const char *name) {
@@ -36,7 +38,6 @@ TEST(Folders, SpecialFoldersAreTheXdgFolders) {
       {sfDocuments, home + QStringLiteral("Documents/")},
       {sfLocalAppData, Env("XDG_DATA_HOME")},
       {sfLocalAppDataLow, Env("XDG_DATA_HOME")},
-      {sfCommonAppData, Env("QX_COMMON_DATA_DIR")},
       {sfRoamingAppData, Env("XDG_CONFIG_HOME")},
       {sfPublicDocuments, home + QStringLiteral("Public/")},
       {sfProgram, ProgramFolder()},
@@ -63,11 +64,40 @@ TEST(Folders, CreateFlagCreatesTheFolderOrFallsBackToTheProgramFolder) {
   EXPECT_EQ(GetSpecialFolder(sfLocalAppData, sffCreate), ProgramFolder());
 }
 
-TEST(Folders, CommonFolderWithoutTheVariable) {
+// The folder for all users is the machine's ($QX_COMMON_DATA_DIR, else /var/lib)
+// once an administrator made the company folder in it; until then the user's
+// own data folder stands in.
+TEST(Folders, TheCommonFolderIsTheMachineFolderOnceTheCompanyFolderIsInIt) {
+  SetCompanyName(QStringLiteral("MALTOREN AG"));
+  SetProductName(QStringLiteral("Vorlan"));
+  const QString below = QStringLiteral("MALTOREN AG/Vorlan/");
+  const QString machine = Env("QX_COMMON_DATA_DIR");
+  const QString user = Env("XDG_DATA_HOME");
+  EXPECT_EQ(GetMachineAppDataFolder(), machine + below);
+
+  EXPECT_EQ(GetSpecialFolder(sfCommonAppData), user);
+  EXPECT_EQ(GetCommonAppDataFolder(true), user + below) << "created in the user's folder";
+  EXPECT_TRUE(QFileInfo(user + below).isDir());
+  EXPECT_FALSE(QFileInfo::exists(machine + below)) << "the machine's folder is the administrator's";
+
+  ASSERT_TRUE(QDir().mkpath(machine + below));
+  EXPECT_EQ(GetSpecialFolder(sfCommonAppData), machine);
+  EXPECT_EQ(GetCommonAppDataFolder(false), machine + below);
+  EXPECT_EQ(GetCommonAppDataFolder(true), machine + below);
+  if (geteuid() == 0) {
+    // A user who may not even look into it is sent there too (and told why it
+    // cannot be used), never silently to a folder of their own.
+    ASSERT_EQ(seteuid(65534), 0); // nobody; the test's folders are root's alone
+    const QString common = GetCommonAppDataFolder(false);
+    ASSERT_EQ(seteuid(0), 0);
+    EXPECT_EQ(common, machine + below);
+  }
+
   qunsetenv("QX_COMMON_DATA_DIR");
-  const QString expected =
-      QFileInfo(QStringLiteral("/var/lib")).isWritable() ? QStringLiteral("/var/lib/") : Env("XDG_DATA_HOME");
-  EXPECT_EQ(GetSpecialFolder(sfCommonAppData), expected);
+  EXPECT_EQ(GetMachineAppDataFolder(), QStringLiteral("/var/lib/") + below);
+  EXPECT_EQ(GetCommonAppDataFolder(false), QFileInfo(QStringLiteral("/var/lib/") + below).isDir()
+                                               ? QStringLiteral("/var/lib/") + below
+                                               : user + below);
 }
 
 TEST(Folders, CompanyFoldersLieBelowTheSpecialFolders) {
@@ -77,9 +107,7 @@ TEST(Folders, CompanyFoldersLieBelowTheSpecialFolders) {
   const struct {
     QString (*function)(bool);
     const char *variable;
-  } cases[] = {{GetCommonAppDataFolder, "QX_COMMON_DATA_DIR"},
-               {GetRoamingAppDataFolder, "XDG_CONFIG_HOME"},
-               {GetLocalAppDataFolder, "XDG_DATA_HOME"}};
+  } cases[] = {{GetRoamingAppDataFolder, "XDG_CONFIG_HOME"}, {GetLocalAppDataFolder, "XDG_DATA_HOME"}};
   for (const auto &c : cases) {
     const QString expected = Env(c.variable) + below;
     EXPECT_EQ(c.function(false).toStdString(), expected.toStdString()) << c.variable;

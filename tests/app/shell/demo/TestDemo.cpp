@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <unistd.h>
 
 namespace {
@@ -33,16 +34,6 @@ QString Missing() {
   if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
     return QStringLiteral("xvfb-run is not installed");
   return QString();
-}
-
-bool Until(const std::function<bool()> &done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired())
-      return false;
-    QThread::msleep(100);
-  }
-  return true;
 }
 
 class Demo : public ::testing::Test {
@@ -71,17 +62,34 @@ protected:
           m_Probe.connectToServer(m_Folder + QStringLiteral("/probe"));
           return m_Probe.waitForConnected(200) || m_Demo.state() == QProcess::NotRunning;
         },
-        60000));
-    ASSERT_EQ(m_Probe.state(), QLocalSocket::ConnectedState) << Output().toStdString();
+        60000))
+        << "the program did not answer within 60 s";
+    ASSERT_EQ(m_Demo.state(), QProcess::Running) << "the demo ended with exit code " << m_Demo.exitCode();
+    ASSERT_EQ(m_Probe.state(), QLocalSocket::ConnectedState);
   }
 
   void TearDown() override {
-    if (m_Demo.state() == QProcess::NotRunning)
-      return;
-    if (!m_Demo.waitForFinished(100)) {
+    if (m_Demo.state() != QProcess::NotRunning && !m_Demo.waitForFinished(100)) {
       ::kill(-pid_t(m_Demo.processId()), SIGTERM);
       m_Demo.waitForFinished(20000);
     }
+    if (HasFailure())
+      std::cout << "The demo's output:\n" << Output().toStdString() << std::endl;
+  }
+
+  // Runs until `done` or `ms` have passed; meanwhile the demo's output is
+  // read and its end noticed.
+  bool Until(const std::function<bool()> &done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+      if (deadline.hasExpired())
+        return false;
+      if (m_Demo.state() == QProcess::NotRunning)
+        QThread::msleep(100);
+      else
+        m_Demo.waitForFinished(100);
+    }
+    return true;
   }
 
   // One request of the test hook and its answer; "" when none came.
@@ -128,10 +136,15 @@ protected:
     return messages;
   }
 
-  QString Output() { return QString::fromLocal8Bit(m_Demo.readAll()); }
+  // All the demo has printed so far.
+  QString Output() {
+    m_Output += QString::fromLocal8Bit(m_Demo.readAll());
+    return m_Output;
+  }
 
   QString m_Folder;
   QProcess m_Demo;
+  QString m_Output;
   QLocalSocket m_Probe;
 };
 
@@ -139,12 +152,12 @@ TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
   // The login of a new database: the user "master". The value card in the
   // reader is no key card: the login says so first.
   const QStringList atLogin = AnswerMessagesUntil(QStringLiteral("visible FUserLogon"), QStringLiteral("1"));
-  ASSERT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("1")) << Output().toStdString();
+  ASSERT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("1"));
   EXPECT_EQ(atLogin, QStringList({QStringLiteral("Falsche oder unbekannte Karte gefunden [1000].")}));
   ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EUser master")), QStringLiteral("ok"));
   ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EPassword Tamvik58")), QStringLiteral("ok"));
   ASSERT_EQ(Ask(QStringLiteral("press OK")), QStringLiteral("ok"));
-  ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1")) << Output().toStdString();
+  ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1"));
   EXPECT_EQ(Ask(QStringLiteral("title")), QStringLiteral("Vorlan"));
   EXPECT_EQ(Ask(QStringLiteral("text FMain/PCMain")), QStringLiteral("Kartenverwaltung"));
   // The card that was in the reader at the start is not shown.
@@ -179,7 +192,7 @@ TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
 
   ASSERT_EQ(Ask(QStringLiteral("close")), QStringLiteral("ok"));
   ASSERT_TRUE(m_Demo.waitForFinished(30000));
-  EXPECT_EQ(m_Demo.exitCode(), 0) << Output().toStdString();
+  EXPECT_EQ(m_Demo.exitCode(), 0);
   EXPECT_FALSE(QDir(m_Folder + QStringLiteral("/demo")).exists()) << "the demo removed what it made";
 }
 

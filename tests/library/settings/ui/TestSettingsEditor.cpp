@@ -328,6 +328,33 @@ TEST_F(SettingsEditor, CancelReloadsTheStoredValuesAndOkSavesThem) {
   });
 }
 
+// The property does not check its range: the editor is its only guard.
+TEST_F(SettingsEditor, ANumberOutsideTheRangeIsRefusedWithTheRangeAndNothingStored) {
+  TEditorTree tree;
+  tree.Number->SetMin(1);
+  tree.Number->SetMax(65535);
+  EditTree(tree.Root.get(), [&] {
+    auto *numeric = Select<TQXSPNumericEditFrame>(tree.Number);
+    ASSERT_NE(numeric, nullptr);
+    numeric->AEdit->trigger();
+    numeric->NEValue->clear();
+    numeric->NEValue->insert("0"); // as typed: the edit lets it in
+    numeric->AEditApply->trigger();
+    EXPECT_EQ(tree.Number->Value(), 5);
+    ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs->Boxes[0].Text, "Der Wert muss zwischen 1 und 65535 liegen.");
+    EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
+    // Still editing, so that the operator corrects the value.
+    EXPECT_TRUE(numeric->Editing());
+    numeric->NEValue->clear();
+    numeric->NEValue->insert("5432");
+    numeric->AEditApply->trigger();
+    EXPECT_FALSE(numeric->Editing());
+    EXPECT_EQ(tree.Number->Value(), 5432);
+    EXPECT_EQ(Dialogs->Boxes.size(), 1u);
+  });
+}
+
 TEST_F(SettingsEditor, AnItemIsBoldExactlyWhileItsObjectReportsChanged) {
   TEditorTree tree;
   EditTree(tree.Root.get(), [&] {

@@ -1,0 +1,110 @@
+// scripts/install-deps with stand-ins for dpkg-query (nothing is installed),
+// apt-get and sudo (each says how it was called), on a PATH of its own, as
+// root and as an ordinary user.
+#include "tests/support/TestCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Script = QStringLiteral(QX_SOURCE_DIR "/scripts/install-deps");
+
+void WriteTool(const QString &path, const QByteArray &body) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n" + body);
+  file.close();
+  ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther));
+}
+
+class InstallDeps : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QX_SKIP_OUTSIDE_TEST_COMMAND(geteuid() == 0 ? QString()
+                                                : QStringLiteral("needs root to run as another user"));
+    // A folder an ordinary user can use (the test's own is private to root).
+    ASSERT_TRUE(m_Bin.isValid());
+    QFile::setPermissions(m_Bin.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                            QFileDevice::ExeOther);
+    for (const char *tool : {"bash", "grep", "id", "sleep"}) {
+      const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
+      ASSERT_FALSE(found.isEmpty()) << tool;
+      ASSERT_TRUE(QFile::link(found, m_Bin.filePath(QLatin1String(tool))));
+    }
+    WriteTool(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
+    WriteTool(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
+  }
+  void WithSudo() { WriteTool(m_Bin.filePath(QStringLiteral("sudo")), "echo sudo; exec \"$@\"\n"); }
+
+  struct TRun {
+    bool Finished;
+    int ExitCode;
+    QString Output;
+  };
+  // Runs the script as `user` (0: root) with at most `ms` milliseconds.
+  TRun Run(uid_t user, int ms) {
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), m_Bin.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    if (user != 0)
+      process.setChildProcessModifier([user] {
+        if (::setgid(user) != 0 || ::setuid(user) != 0)
+          ::_exit(126);
+      });
+    process.start(Script, {});
+    const bool finished = process.waitForFinished(ms);
+    if (!finished) {
+      process.kill();
+      process.waitForFinished();
+    }
+    return {finished, process.exitCode(), QString::fromLocal8Bit(process.readAll())};
+  }
+
+  QTemporaryDir m_Bin{QDir::tempPath() + QStringLiteral("/qxtest-bin-XXXXXX")};
+};
+
+TEST_F(InstallDeps, RootInstallsTheMissingPackagesItself) {
+  WithSudo();
+  const TRun run = Run(0, 120000);
+  ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("apt-get install"))) << run.Output.toStdString();
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("sudo"))) << run.Output.toStdString();
+}
+
+TEST_F(InstallDeps, AnOrdinaryUserInstallsThroughSudo) {
+  WithSudo();
+  const TRun run = Run(65534, 120000); // nobody
+  ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("sudo\napt-get install"))) << run.Output.toStdString();
+}
+
+TEST_F(InstallDeps, WithoutRootOrSudoItSaysSoAtOnceWithThePackages) {
+  const TRun run = Run(65534, 120000); // nobody
+  ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("retrying"))) << "it tried again:\n"
+                                                                << run.Output.toStdString();
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_FALSE(run.Output.contains(QStringLiteral("apt-get update -q"))) << "apt-get ran:\n"
+                                                                         << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("needs root"))) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("sudo"))) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("apt-get install --no-install-recommends build-essential")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral(" vsmartcard-vpcd "))) << run.Output.toStdString();
+}
+
+} // namespace
