@@ -5,12 +5,14 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCrashReport.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXCrashDialog.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXFormTranslator.h"
 
 int main(int argc, char **argv) {
+  NameSystemTimeZone();
   // Started again by the crash handler of a crashed instance: the crash dialog
   // only, with the library's services under the program's identity.
   if (IsCrashReporterProcess()) {

@@ -282,13 +282,14 @@ bool TFCardAdministration::RevealHidden(const QString &condition, const QVariant
 }
 
 bool TFCardAdministration::SelectCardByID(int pk, const TCardNodeTypes &types) {
-  const auto match = [&](const TCardTreeNode &node) {
-    return pk == 0 ? node.Up < 0 : node.PK == pk && Contains(types, node.NodeType);
+  const auto find = [&] {
+    const int node = m_Model->NodeOfKey(pk);
+    return node > 0 && !Contains(types, m_Model->Tree()[size_t(node)].NodeType) ? -1 : node;
   };
-  int node = FindNode(match);
+  int node = find();
   if (node < 0 && pk != 0 && !types.empty() &&
       RevealHidden(Format("(%s = ?) AND (%s IN (%s))", {Q("PK"), Q("Type"), NodeTypesToList(types)}), {pk}))
-    node = FindNode(match);
+    node = find();
   if (node < 0)
     return false;
   SelectNode(node);
@@ -367,7 +368,7 @@ void TFCardAdministration::SetupComponents() {
       TVCards->expand(m_Model->IndexOfNode(int(node)));
   ShowFilter();
   if (remembered >= 0) {
-    const int node = FindNode([&](const TCardTreeNode &n) { return n.PK == remembered; });
+    const int node = m_Model->NodeOfKey(remembered);
     if (node >= 0) {
       const QModelIndex index = m_Model->IndexOfNode(node);
       TVCards->setCurrentIndex(index);

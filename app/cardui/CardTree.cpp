@@ -11,9 +11,10 @@
 #include <QPainterPath>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace {
 
@@ -27,79 +28,84 @@ QString Q(const char *name) {
   return QuoteIdentifier(QString::fromLatin1(name));
 }
 
-QString LevelSQL(const TCardStatuses &filter) {
-  return Format("SELECT * FROM %s WHERE ((%s IN (%s)) AND (%s = ?) AND (%s = ?)) ORDER BY %s, %s",
-                {QuoteIdentifier(TableCards), Q("Status"), StatusesToList(filter), Q("Parent"), Q("Type"),
-                 Q("Description"), Q("PK")});
+// Every entry the filter lets through, in the order shown below one entry.
+QString TreeSQL(const TCardStatuses &filter) {
+  return Format("SELECT %s, %s, %s, %s, %s, %s, %s FROM %s WHERE %s IN (%s) ORDER BY %s, %s",
+                {Q("PK"), Q("CardNumber"), Q("Status"), Q("Parent"), Q("Type"), Q("Description"), Q("Series"),
+                 QuoteIdentifier(TableCards), Q("Status"), StatusesToList(filter), Q("Description"),
+                 Q("PK")});
 }
 
-// The prepared statement of one kind, executed once per level.
-class TLevelQuery {
-public:
-  TLevelQuery(const QSqlDatabase &connection, const QString &sql, TCardNodeType kind)
-      : m_Query(connection), m_SQL(sql) {
-    m_Query.setForwardOnly(true);
-    if (!m_Query.prepare(sql))
-      Fail();
-    m_Query.bindValue(1, NodeTypeCode(kind));
-  }
+[[noreturn]] void Fail(const QString &detail) {
+  throw EQXDatabaseError(QStringLiteral("Die Kartenverwaltung konnte nicht gelesen werden."), detail);
+}
 
-  // Appends the entries below `parent` to the tree and answers their nodes.
-  std::vector<int> Read(TCardTree &tree, int parent) {
-    m_Query.bindValue(0, tree[size_t(parent)].PK);
-    if (!m_Query.exec())
-      Fail();
-    if (m_Columns[0] < 0)
-      FindColumns();
-    std::vector<int> nodes;
-    while (m_Query.next()) {
-      TCardTreeNode node;
-      node.PK = m_Query.value(m_Columns[0]).toInt();
-      node.CardNumber = m_Query.value(m_Columns[1]).toInt();
-      node.Status = StatusFromCode(m_Query.value(m_Columns[2]).toInt());
-      node.Parent = m_Query.value(m_Columns[3]).toInt();
-      node.NodeType = NodeTypeFromCode(m_Query.value(m_Columns[4]).toInt());
-      node.Series = SeriesFromCode(m_Query.value(m_Columns[6]).toInt());
-      const bool fixedTexts = node.Series == TCardSeries::srSeries1 || node.Series == TCardSeries::srSeries2;
-      node.Description =
-          fixedTexts ? RootGroupDescription(node.Series) : m_Query.value(m_Columns[5]).toString();
-      node.Up = parent;
-      node.Row = int(tree[size_t(parent)].Children.size() + nodes.size());
-      nodes.push_back(int(tree.size()));
-      tree.push_back(std::move(node));
+// The entries below one parent of one kind, in the statement's order.
+using TChildRows = std::unordered_map<qint64, std::vector<TCardTreeNode>>;
+
+qint64 ChildKey(int parent, size_t kind) {
+  return qint64(parent) * qint64(LevelKinds.size()) + qint64(kind);
+}
+
+TChildRows ReadEntries(const QSqlDatabase &connection, const TCardStatuses &filter) {
+  const QString sql = TreeSQL(filter);
+  QSqlQuery query(connection);
+  query.setForwardOnly(true);
+  if (!query.exec(sql))
+    Fail(query.lastError().text() + QLatin1String(" [") + sql + QLatin1Char(']'));
+  TChildRows children;
+  while (query.next()) {
+    const int code = query.value(4).toInt();
+    const auto kind = std::find_if(LevelKinds.begin(), LevelKinds.end(),
+                                   [code](TCardNodeType type) { return NodeTypeCode(type) == code; });
+    if (kind == LevelKinds.end())
+      continue;
+    TCardTreeNode node;
+    node.PK = query.value(0).toInt();
+    node.CardNumber = query.value(1).toInt();
+    node.Status = StatusFromCode(query.value(2).toInt());
+    node.Parent = query.value(3).toInt();
+    node.NodeType = *kind;
+    node.Series = SeriesFromCode(query.value(6).toInt());
+    const bool fixedTexts = node.Series == TCardSeries::srSeries1 || node.Series == TCardSeries::srSeries2;
+    node.Description = fixedTexts ? RootGroupDescription(node.Series) : query.value(5).toString();
+    children[ChildKey(node.Parent, size_t(kind - LevelKinds.begin()))].push_back(std::move(node));
+  }
+  return children;
+}
+
+// Places the entries below the top, depth first: below each entry its kinds
+// in turn, each kind's entries followed by their own. Each parent's entries
+// are taken once, so no row is placed twice.
+void PlaceEntries(TCardTree &tree, TChildRows &children) {
+  struct TPending {
+    int Node;
+    size_t Kind;
+  };
+  std::vector<TPending> pending{{0, 0}};
+  while (!pending.empty()) {
+    TPending &top = pending.back();
+    if (top.Kind == LevelKinds.size()) {
+      pending.pop_back();
+      continue;
     }
-    m_Query.finish();
-    return nodes;
-  }
-
-private:
-  void FindColumns() {
-    const QSqlRecord record = m_Query.record();
-    const char *names[] = {"PK", "CardNumber", "Status", "Parent", "Type", "Description", "Series"};
-    for (size_t i = 0; i < m_Columns.size(); ++i)
-      m_Columns[i] = record.indexOf(QLatin1String(names[i]));
-  }
-
-  [[noreturn]] void Fail() {
-    throw EQXDatabaseError(QStringLiteral("Die Kartenverwaltung konnte nicht gelesen werden."),
-                           m_Query.lastError().text() + QLatin1String(" [") + m_SQL + QLatin1Char(']'));
-  }
-
-  QSqlQuery m_Query;
-  QString m_SQL;
-  std::array<int, 7> m_Columns{-1, -1, -1, -1, -1, -1, -1};
-};
-
-void AddChildren(TCardTree &tree, int parent, std::array<TLevelQuery, 3> &levels) {
-  for (size_t kind = 0; kind < LevelKinds.size(); ++kind) {
-    // The rows are copied out before the entries below them are read through
-    // the same statements.
-    const std::vector<int> nodes = levels[kind].Read(tree, parent);
-    auto &children = tree[size_t(parent)].Children;
-    children.insert(children.end(), nodes.begin(), nodes.end());
+    const int parent = top.Node;
+    const size_t kind = top.Kind++;
+    const auto found = children.find(ChildKey(tree[size_t(parent)].PK, kind));
+    if (found == children.end())
+      continue;
+    std::vector<TCardTreeNode> entries = std::move(found->second);
+    children.erase(found);
+    const int first = int(tree.size());
+    for (TCardTreeNode &entry : entries) {
+      entry.Up = parent;
+      entry.Row = int(tree[size_t(parent)].Children.size());
+      tree[size_t(parent)].Children.push_back(int(tree.size()));
+      tree.push_back(std::move(entry));
+    }
     if (LevelKinds[kind] != TCardNodeType::ntValueCard)
-      for (int node : nodes)
-        AddChildren(tree, node, levels);
+      for (int node = int(tree.size()) - 1; node >= first; --node)
+        pending.push_back({node, 0});
   }
 }
 
@@ -220,12 +226,9 @@ TCardTree CardTreeTop() {
 }
 
 TCardTree LoadCardTree(const QSqlDatabase &connection, const TCardStatuses &filter) {
-  const QString sql = LevelSQL(filter);
-  std::array<TLevelQuery, 3> levels = {TLevelQuery(connection, sql, LevelKinds[0]),
-                                       TLevelQuery(connection, sql, LevelKinds[1]),
-                                       TLevelQuery(connection, sql, LevelKinds[2])};
+  TChildRows children = ReadEntries(connection, filter);
   TCardTree tree = CardTreeTop();
-  AddChildren(tree, 0, levels);
+  PlaceEntries(tree, children);
   return tree;
 }
 
@@ -270,7 +273,18 @@ TCardTreeModel::TCardTreeModel(QObject *parent) : QAbstractItemModel(parent), m_
 void TCardTreeModel::SetTree(TCardTree tree) {
   beginResetModel();
   m_Tree = std::move(tree);
+  m_NodeOfKey.clear();
+  m_NodeOfKey.reserve(m_Tree.size());
+  for (size_t node = 1; node < m_Tree.size(); ++node)
+    m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
   endResetModel();
+}
+
+int TCardTreeModel::NodeOfKey(int pk) const {
+  if (pk == 0)
+    return m_Tree.empty() ? -1 : 0;
+  const auto found = m_NodeOfKey.find(pk);
+  return found == m_NodeOfKey.end() ? -1 : found->second;
 }
 
 int TCardTreeModel::NodeNumber(const QModelIndex &index) const {

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QSqlDatabase>
 
+#include <unordered_map>
 #include <vector>
 
 // One entry of the tree. Node 0 is the top entry "Kartenverwaltung".
@@ -34,7 +35,8 @@ TCardTree CardTreeTop();
 // Reads the entries whose status is in `filter`, depth first from the top:
 // below each entry its root groups, then its groups, each followed by its own
 // entries, then its value cards, each kind ordered by description and key.
-// One statement per kind serves every level. Raises EQXDatabaseError.
+// One statement reads them all; the tree is built from its rows. Raises
+// EQXDatabaseError.
 TCardTree LoadCardTree(const QSqlDatabase &connection, const TCardStatuses &filter);
 
 // The image of an entry: group or unknown 0 (active) / 1 (inactive), value
@@ -61,6 +63,8 @@ public:
   const TCardTreeNode *Node(const QModelIndex &index) const;
   int NodeNumber(const QModelIndex &index) const;
   QModelIndex IndexOfNode(int node) const;
+  // The node of the entry with that key; 0 (the top) for key 0, -1 when none.
+  int NodeOfKey(int pk) const;
 
   QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
   QModelIndex parent(const QModelIndex &child) const override;
@@ -71,4 +75,5 @@ public:
 
 private:
   TCardTree m_Tree;
+  std::unordered_map<int, int> m_NodeOfKey;
 };

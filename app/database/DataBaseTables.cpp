@@ -38,8 +38,8 @@ QStringList Names(std::initializer_list<const char *> names) {
   return list;
 }
 
-TSQLIndex Index(const char *name, std::initializer_list<const char *> columns) {
-  return {QString::fromLatin1(name), Names(columns)};
+TSQLIndex Index(const char *name, std::initializer_list<const char *> columns, const char *replaces = "") {
+  return {QString::fromLatin1(name), Names(columns), QString::fromLatin1(replaces)};
 }
 TSQLColumn Required(TSQLColumn column) {
   column.NotNull = true;
@@ -75,13 +75,15 @@ std::vector<TSQLTable> MakeApplicationTables() {
         Tiny("Series"), Text("Notes", 255)},
        {},
        {Index("Cards_Parent_Type", {"Parent", "Type"})}},
-      // The action lists and reports read a time range, a card's or a user's actions.
+      // The action lists read in their order (time, then key), the reports a time
+      // range, a card's or a user's actions.
       {TableCardActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Stamp("Receipt"),
         Binary("OldData", 256), Binary("Data", 256), Tiny("CardStatus"), Float("VorlandUnits"),
         Text("Notes", 255)},
        {},
-       {Index("CardActions_DateStamp", {"DateStamp"}), Index("CardActions_Card", {"Card"})}},
+       {Index("CardActions_DateStamp_Order", {"DateStamp", "PK"}, "CardActions_DateStamp"),
+        Index("CardActions_Card", {"Card"})}},
       // The key cards; UserName is the user of the user security that a key card logs in.
       {TableUsers,
        {Key(), Tiny("Status"), Int("CardNo"), Text("Description", 50), Text("Shortname", 10),
@@ -89,7 +91,8 @@ std::vector<TSQLTable> MakeApplicationTables() {
       {TableUserActions,
        {Key(), Stamp("DateStamp"), Tiny("Type"), Int("User"), Int("Card"), Text("Notes", 100)},
        {},
-       {Index("UserActions_User", {"User"}), Index("UserActions_DateStamp", {"DateStamp"})}},
+       {Index("UserActions_User", {"User"}),
+        Index("UserActions_DateStamp_Order", {"DateStamp", "PK"}, "UserActions_DateStamp")}},
   };
 }
 

@@ -3,6 +3,7 @@
 #include "app/database/DataBaseMessages.h"
 #include "library/core/QXLogging.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBFailure.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
@@ -11,7 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlQuery>
+#include <QSqlError>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,6 +60,12 @@ int Digits(const QString &text, int from, int count) {
   return value;
 }
 
+[[noreturn]] void FailStatement(const QSqlDatabase &connection, const QSqlError &error, const QString &sql) {
+  throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+                         error.text() + QLatin1String(" [") + sql + QLatin1Char(']'),
+                         FailureOf(DialectOf(connection), error));
+}
+
 } // namespace
 
 QString DateStampText(const QVariant &value) {
@@ -91,6 +98,7 @@ void TActionListModel::Clear() {
   beginResetModel();
   ++m_Generation;
   m_Blocks.clear();
+  m_Prepared = {};
   m_Rows = 0;
   m_Counted = true;
   endResetModel();
@@ -103,11 +111,12 @@ void TActionListModel::SetQuery(QSqlDatabase Connection, TActionListQuery Query,
   m_Rows = 0;
   m_Counted = true;
   m_Statements = 0;
+  m_Prepared = {};
   m_Connection = std::move(Connection);
   m_Query = std::move(Query);
   try {
     FirstRows = std::clamp(FirstRows, 1, int(BlockRows));
-    std::vector<TActionRow> first = Read(TOrder::Newest, QString(), FirstRows, 0);
+    std::vector<TActionRow> first = Read(TOrder::Newest, std::nullopt, FirstRows, 0);
     m_Rows = int(first.size());
     m_Counted = m_Rows < FirstRows;
     m_Blocks[0] = TBlock{std::move(first), ++m_Uses, m_Counted};
@@ -162,41 +171,78 @@ QString TActionListModel::Where(const QString &extra) const {
                               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-QString TActionListModel::After(TOrder order, qint64 pk) const {
+QString TActionListModel::After(TOrder order) const {
   const QString stamp = QuoteIdentifier(kDateStamp);
   const QString key = QuoteIdentifier(kPK);
-  const QString anchor = QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = %4)")
-                             .arg(stamp, QuoteIdentifier(m_Query.Table), key)
-                             .arg(pk);
+  const QString anchor =
+      QStringLiteral("(SELECT %1 FROM %2 WHERE %3 = ?)").arg(stamp, QuoteIdentifier(m_Query.Table), key);
   const QChar direction = order == TOrder::Newest ? QLatin1Char('<') : QLatin1Char('>');
-  return QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR %4 %2 %5)").arg(stamp, direction, anchor, key).arg(pk);
+  return QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR %4 %2 ?)").arg(stamp, direction, anchor, key);
 }
 
-std::vector<TActionRow> TActionListModel::Read(TOrder order, const QString &after, int limit,
-                                               int offset) const {
-  QStringList columns{QuoteIdentifier(kPK), QuoteIdentifier(kDateStamp)};
+QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
+  // PostgreSQL's time stamps are read as text, as SQLite keeps them: a
+  // date-time value would cost every row a time-zone conversion.
+  const QString stamp =
+      DialectOf(m_Connection) == TSQLDialect::PostgreSQL
+          ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QuoteIdentifier(kDateStamp))
+          : QuoteIdentifier(kDateStamp);
+  QStringList columns{QuoteIdentifier(kPK), stamp};
   for (const QString &column : m_Query.Columns)
     columns << QuoteIdentifier(column);
   const QString direction = order == TOrder::Newest ? QStringLiteral("DESC") : QStringLiteral("ASC");
-  QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6 %5 LIMIT %7")
-                    .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(m_Query.Table), Where(after),
-                         QuoteIdentifier(kDateStamp), direction, QuoteIdentifier(kPK))
-                    .arg(limit);
-  if (offset > 0)
-    sql += QStringLiteral(" OFFSET %1").arg(offset);
-  ++m_Statements;
-  QSqlQuery query = ExecSQL(m_Connection, sql);
+  return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6 %5 LIMIT ?%7")
+      .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(m_Query.Table),
+           Where(fromRow ? After(order) : QString()), QuoteIdentifier(kDateStamp), direction,
+           QuoteIdentifier(kPK), fromRow ? QString() : QStringLiteral(" OFFSET ?"));
+}
+
+QSqlQuery &TActionListModel::Prepared(TOrder order, bool fromRow) const {
+  std::optional<QSqlQuery> &query = m_Prepared[size_t(order == TOrder::Newest ? 0 : 2) + (fromRow ? 1 : 0)];
+  if (!query) {
+    const QString sql = BlockSQL(order, fromRow);
+    query.emplace(m_Connection);
+    query->setForwardOnly(true);
+    if (!query->prepare(sql)) {
+      const QSqlError error = query->lastError();
+      query.reset();
+      FailStatement(m_Connection, error, sql);
+    }
+  }
+  return *query;
+}
+
+std::vector<TActionRow> TActionListModel::Read(TOrder order, std::optional<qint64> after, int limit,
+                                               int offset) const {
+  const QVariantList values =
+      after ? QVariantList{*after, *after, *after, limit} : QVariantList{limit, offset};
+  const auto run = [&]() -> QSqlQuery & {
+    QSqlQuery &query = Prepared(order, after.has_value());
+    for (int i = 0; i < values.size(); ++i)
+      query.bindValue(i, values[i]);
+    ++m_Statements;
+    query.exec();
+    return query;
+  };
+  QSqlQuery *query = &run();
+  if (query->lastError().isValid() && ReconnectAfterLoss(m_Connection, query->lastError())) {
+    m_Prepared = {}; // the statements went with the connection
+    query = &run();
+  }
+  if (query->lastError().isValid())
+    FailStatement(m_Connection, query->lastError(), query->lastQuery());
   std::vector<TActionRow> rows;
   rows.reserve(size_t(limit));
-  const int values = 2 + int(m_Query.Columns.size());
-  while (query.next()) {
+  const int columns = 2 + int(m_Query.Columns.size());
+  while (query->next()) {
     TActionRow row;
-    row.PK = query.value(0).toLongLong();
-    row.Values.reserve(values);
-    for (int column = 0; column < values; ++column)
-      row.Values.append(query.value(column));
+    row.PK = query->value(0).toLongLong();
+    row.Values.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+      row.Values.append(query->value(column));
     rows.push_back(std::move(row));
   }
+  query->finish();
   if (order == TOrder::Oldest)
     std::reverse(rows.begin(), rows.end());
   return rows;
@@ -217,17 +263,17 @@ std::vector<TActionRow> TActionListModel::ReadBlock(int block) const {
   std::vector<TActionRow> rows;
   // From a neighbour's key: the block next to it, however far down the list.
   if (const TBlock *before = held(block - 1))
-    rows = Read(TOrder::Newest, After(TOrder::Newest, before->Rows.back().PK), expected, 0);
+    rows = Read(TOrder::Newest, before->Rows.back().PK, expected, 0);
   else if (const TBlock *after = held(block + 1))
-    rows = Read(TOrder::Oldest, After(TOrder::Oldest, after->Rows.front().PK), expected, 0);
+    rows = Read(TOrder::Oldest, after->Rows.front().PK, expected, 0);
   if (int(rows.size()) == expected)
     return rows;
   // By position, from the nearer end (also when the rows changed since they were counted).
   const int first = block * BlockRows;
   if (first + expected / 2 > m_Rows / 2)
-    rows = Read(TOrder::Oldest, QString(), expected, m_Rows - first - expected);
+    rows = Read(TOrder::Oldest, std::nullopt, expected, m_Rows - first - expected);
   else
-    rows = Read(TOrder::Newest, QString(), expected, first);
+    rows = Read(TOrder::Newest, std::nullopt, expected, first);
   return rows;
 }
 

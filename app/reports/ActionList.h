@@ -5,22 +5,26 @@
 // few blocks and reads each block again when it is needed again: from its
 // neighbour's key when the neighbour is at hand, else by its position from the
 // nearer end of the list; so memory does not grow with the rows, and the last
-// row is as near as the first. The number of rows is counted once the first
-// rows are shown.
+// row is as near as the first. The block statements are prepared once per
+// query and run with bound values. The number of rows is counted once the
+// first rows are shown.
 #include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <QSqlQuery>
+
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QHeaderView;
-class QSqlQuery;
 
-// One row of a list: its key, the values read (PK, DateStamp, the query's
-// columns), and what the list shows of them: a type and the text of each
-// column, made when the row is first shown.
+// One row of a list: its key, the values read (PK, DateStamp as text, the
+// query's columns), and what the list shows of them: a type and the text of
+// each column, made when the row is first shown.
 struct TActionRow {
   qint64 PK = 0;
   QVariantList Values;
@@ -88,10 +92,16 @@ private:
 
   TBlock *Block(int block, int row) const;
   std::vector<TActionRow> ReadBlock(int block) const;
-  std::vector<TActionRow> Read(TOrder order, const QString &after, int limit, int offset) const;
+  // `limit` rows in the order, after the row `after` when given, else from the
+  // `offset`-th row on.
+  std::vector<TActionRow> Read(TOrder order, std::optional<qint64> after, int limit, int offset) const;
+  // The block statement of the order, from a row or from a position; prepared
+  // when first needed.
+  QString BlockSQL(TOrder order, bool fromRow) const;
+  QSqlQuery &Prepared(TOrder order, bool fromRow) const;
   QString Where(const QString &extra) const;
-  // The condition for the rows that follow the row `pk` in the order.
-  QString After(TOrder order, qint64 pk) const;
+  // The condition for the rows that follow the row bound three times in the order.
+  QString After(TOrder order) const;
   int ExpectedRows(int block) const;
 
   QStringList m_Headers;
@@ -101,6 +111,8 @@ private:
   bool m_Counted = true;
   quint64 m_Generation = 0;
   mutable std::map<int, TBlock> m_Blocks;
+  // By order and by whether they start from a row.
+  mutable std::array<std::optional<QSqlQuery>, 4> m_Prepared;
   mutable quint64 m_Uses = 0;
   mutable int m_Statements = 0;
 };

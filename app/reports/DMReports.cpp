@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -250,10 +251,12 @@ bool TDMR::OutputReport(TReportEngine &Report, bool Preview) {
 }
 
 TDMR::TSent TDMR::SendReport(TReportEngine &Report, bool Preview) {
+  const auto allFields = qScopeGuard([this] { SelectLadungen({}); });
   try {
     {
       TStatusText status(SPreparingReport.Load());
       BindData();
+      SelectLadungen(Report.FieldsNamed(kLadungen));
       Report.SetFormatSettings(ReportFormatSettings());
       Report.Prepare();
     }
@@ -304,7 +307,13 @@ void TDMR::StampReceipt(int CardActionPK) {
 }
 
 void TDMR::SetLadungen(const TRRFDate &Range, std::optional<int> Card) {
-  const TReportQuery query = LadungenQuery(Range, Card);
+  m_LadungenRange = Range;
+  m_LadungenCard = Card;
+  SelectLadungen({});
+}
+
+void TDMR::SelectLadungen(const QStringList &Fields) {
+  const TReportQuery query = LadungenQuery(m_LadungenRange, m_LadungenCard, Fields);
   m_QLadungen->SetSQL(query.SQL, query.Values);
 }
 

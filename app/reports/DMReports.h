@@ -101,7 +101,8 @@ public:
   // it is missing or cannot be read.
   bool LoadReport(TReportEngine &Report, const QString &FileName);
   // Prepares the report and shows it (Preview, or the setting "preview"),
-  // prints it, or prints it through the print dialog. False, after the
+  // prints it, or prints it through the print dialog; the loads and clearings
+  // are read with the fields the report names only. False, after the
   // message, when it cannot be prepared or printed, or when the operator
   // cancels the print dialog.
   bool OutputReport(TReportEngine &Report, bool Preview);
@@ -141,6 +142,8 @@ private:
   bool IsSpecial(const TQXBinaryFile &File) const { return &File == &m_BFReceipt; }
   void StampReceipt(int CardActionPK);
   void BindData();
+  // The statement of the loads and clearings, with the fields named (all when none are).
+  void SelectLadungen(const QStringList &Fields);
 
   TReportModuleLinks m_Links;
   TQXBinaryFile m_BFReceipt;
@@ -151,6 +154,8 @@ private:
   std::shared_ptr<TSqlReportDataSet> m_QQuittung;
   std::shared_ptr<TSqlReportDataSet> m_QLadungen;
   std::shared_ptr<TSqlReportDataSet> m_OperatorData;
+  TRRFDate m_LadungenRange;
+  std::optional<int> m_LadungenCard;
 };
 
 // The number texts of reports: the separators of the operator's regional

@@ -12,8 +12,9 @@ QString Column(const QString &table, const QString &column) {
   return QuoteIdentifier(table) + QLatin1Char('.') + QuoteIdentifier(column);
 }
 
-// "SELECT <every column, aliased> FROM (CardActions LEFT JOIN Cards ...) LEFT JOIN Users ...".
-QString CardActionSelect() {
+// "SELECT <the columns, aliased> FROM (CardActions LEFT JOIN Cards ...) LEFT JOIN Users ...":
+// the fields named, or every column when none are named.
+QString CardActionSelect(const QStringList &fields = {}) {
   const QString tables[] = {TableCardActions, TableCards, TableUsers};
   std::map<QString, int> uses; // lower-case column name -> tables having it
   for (const QString &table : tables)
@@ -26,9 +27,13 @@ QString CardActionSelect() {
         continue;
       const QString alias =
           uses[column.Name.toLower()] > 1 ? table + QLatin1Char('.') + column.Name : column.Name;
-      columns << Column(table, column.Name) + QStringLiteral(" AS ") + QuoteIdentifier(alias);
+      if (fields.isEmpty() || fields.contains(alias, Qt::CaseInsensitive))
+        columns << Column(table, column.Name) + QStringLiteral(" AS ") + QuoteIdentifier(alias);
     }
   }
+  if (columns.isEmpty()) // a template that names none of the fields still gets its rows
+    columns << Column(TableCardActions, QStringLiteral("PK")) + QStringLiteral(" AS ") +
+                   QuoteIdentifier(TableCardActions + QStringLiteral(".PK"));
   return QStringLiteral("SELECT %1\nFROM (%2 LEFT JOIN %3 ON %4 = %5) LEFT JOIN %6 ON %7 = %8")
       .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(TableCardActions), QuoteIdentifier(TableCards),
            Column(TableCardActions, QStringLiteral("Card")), Column(TableCards, QStringLiteral("PK")),
@@ -44,7 +49,7 @@ TReportQuery QuittungQuery(int cardActionPK) {
           {cardActionPK}};
 }
 
-TReportQuery LadungenQuery(const TRRFDate &range, std::optional<int> card) {
+TReportQuery LadungenQuery(const TRRFDate &range, std::optional<int> card, const QStringList &fields) {
   const QString stamp = Column(TableCardActions, QStringLiteral("DateStamp"));
   TReportQuery query;
   QStringList conditions;
@@ -60,7 +65,8 @@ TReportQuery LadungenQuery(const TRRFDate &range, std::optional<int> card) {
     conditions << QStringLiteral("%1 = ?").arg(Column(TableCardActions, QStringLiteral("Card")));
     query.Values << *card;
   }
-  query.SQL = CardActionSelect() + QStringLiteral("\nWHERE (") + conditions.join(QStringLiteral(") AND (")) +
+  query.SQL = CardActionSelect(fields) + QStringLiteral("\nWHERE (") +
+              conditions.join(QStringLiteral(") AND (")) +
               QStringLiteral(")\nORDER BY %1, %2").arg(stamp, Column(TableCardActions, QStringLiteral("PK")));
   return query;
 }

@@ -31,8 +31,8 @@ struct TRRFDate {
 // The card action with that key.
 TReportQuery QuittungQuery(int cardActionPK);
 // The loads and clearings, oldest first: of the range when it is active, of
-// one value card when one is given.
-TReportQuery LadungenQuery(const TRRFDate &range, std::optional<int> card);
+// one value card when one is given; the fields named (every one when none is).
+TReportQuery LadungenQuery(const TRRFDate &range, std::optional<int> card, const QStringList &fields = {});
 // The operator's company record.
 TReportQuery OperatorDataQuery();
 // The fields of Quittung and Ladungen that hold date-times.

@@ -7,13 +7,19 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <unordered_map>
+
+const char *const kBareTreeSQL =
+    R"(SELECT "PK", "CardNumber", "Status", "Parent", "Type", "Description", "Series" FROM "Cards" WHERE "Status" IN (0) ORDER BY "Description", "PK")";
+
+namespace {
 
 const char *const kBareLevelSQLite =
     R"(SELECT * FROM "Cards" WHERE (("Status" IN (0)) AND ("Parent" = ?) AND ("Type" = ?)) ORDER BY "Description", "PK")";
 const char *const kBareLevelPostgreSQL =
     R"(SELECT * FROM "Cards" WHERE (("Status" IN (0)) AND ("Parent" = $1) AND ("Type" = $2)) ORDER BY "Description", "PK")";
-
-namespace {
+const char *const kBareRowSQLite = R"(SELECT * FROM "Cards" WHERE "PK" = ?)";
+const char *const kBareRowPostgreSQL = R"(SELECT * FROM "Cards" WHERE "PK" = $1)";
 
 // Root groups, groups, value cards: the order below each entry.
 constexpr std::array<int, 3> kKinds = {2, 0, 1};
@@ -41,6 +47,43 @@ TBareCardTree BuildTree(const TLevelReader &read) {
   tree.Nodes[0].Row.Description = "Kartenverwaltung";
   tree.Nodes[0].Row.Type = 255;
   AddChildren(tree, 0, read);
+  return tree;
+}
+
+// The tree from the rows of the whole table in the statement's order.
+TBareCardTree BuildTree(std::vector<TBareCardRow> rows) {
+  TBareCardTree tree;
+  tree.Queries = 1;
+  // The rows below each parent, per kind, in order.
+  std::unordered_map<int64_t, std::array<std::vector<size_t>, 3>> below;
+  for (size_t row = 0; row < rows.size(); ++row)
+    for (size_t kind = 0; kind < kKinds.size(); ++kind)
+      if (rows[row].Type == kKinds[kind])
+        below[rows[row].Parent][kind].push_back(row);
+  tree.Nodes.push_back({});
+  tree.Nodes[0].Row.Description = "Kartenverwaltung";
+  tree.Nodes[0].Row.Type = 255;
+  std::vector<std::pair<size_t, size_t>> pending{{0, 0}}; // node, next kind
+  while (!pending.empty()) {
+    auto [node, kind] = pending.back();
+    if (kind == kKinds.size()) {
+      pending.pop_back();
+      continue;
+    }
+    ++pending.back().second;
+    const auto found = below.find(tree.Nodes[node].Row.PK);
+    if (found == below.end())
+      continue;
+    const std::vector<size_t> children = std::move(found->second[kind]);
+    const size_t first = tree.Nodes.size();
+    for (size_t row : children) {
+      tree.Nodes[node].Children.push_back(tree.Nodes.size());
+      tree.Nodes.push_back({std::move(rows[row]), {}});
+    }
+    if (kKinds[kind] != 1)
+      for (size_t child = tree.Nodes.size(); child-- > first;)
+        pending.push_back({child, 0});
+  }
   return tree;
 }
 
@@ -74,7 +117,44 @@ TBareSQLite::~TBareSQLite() {
   sqlite3_close(m_db);
 }
 
+namespace {
+
+TBareCardRow SQLiteRow(sqlite3_stmt *statement) {
+  return {sqlite3_column_int64(statement, 0), sqlite3_column_int(statement, 1),
+          sqlite3_column_int(statement, 2),   sqlite3_column_int64(statement, 3),
+          sqlite3_column_int(statement, 4),   Text(sqlite3_column_text(statement, 5)),
+          sqlite3_column_int(statement, 6),   Text(sqlite3_column_text(statement, 7))};
+}
+
+} // namespace
+
 TBareCardTree TBareSQLite::Load() {
+  sqlite3_stmt *statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, kBareTreeSQL, -1, &statement, nullptr) != SQLITE_OK)
+    throw std::runtime_error("sqlite3_prepare_v2: " + std::string(sqlite3_errmsg(m_db)));
+  std::vector<TBareCardRow> rows;
+  int step;
+  while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+    rows.push_back(SQLiteRow(statement));
+  sqlite3_finalize(statement);
+  if (step != SQLITE_DONE)
+    throw std::runtime_error("sqlite3_step: " + std::string(sqlite3_errmsg(m_db)));
+  return BuildTree(std::move(rows));
+}
+
+bool TBareSQLite::ReadRow(int64_t pk, TBareCardRow &row) {
+  sqlite3_stmt *statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, kBareRowSQLite, -1, &statement, nullptr) != SQLITE_OK)
+    throw std::runtime_error("sqlite3_prepare_v2: " + std::string(sqlite3_errmsg(m_db)));
+  sqlite3_bind_int64(statement, 1, pk);
+  const bool found = sqlite3_step(statement) == SQLITE_ROW;
+  if (found)
+    row = SQLiteRow(statement);
+  sqlite3_finalize(statement);
+  return found;
+}
+
+TBareCardTree TBareSQLite::LoadByLevel() {
   std::array<sqlite3_stmt *, 3> statements{};
   for (size_t kind = 0; kind < kKinds.size(); ++kind) {
     if (sqlite3_prepare_v2(m_db, kBareLevelSQLite, -1, &statements[kind], nullptr) != SQLITE_OK)
@@ -87,10 +167,7 @@ TBareCardTree TBareSQLite::Load() {
     std::vector<TBareCardRow> rows;
     int step;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-      rows.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_int(statement, 1),
-                      sqlite3_column_int(statement, 2), sqlite3_column_int64(statement, 3),
-                      sqlite3_column_int(statement, 4), Text(sqlite3_column_text(statement, 5)),
-                      sqlite3_column_int(statement, 6), Text(sqlite3_column_text(statement, 7))});
+      rows.push_back(SQLiteRow(statement));
     if (step != SQLITE_DONE)
       throw std::runtime_error("sqlite3_step: " + std::string(sqlite3_errmsg(m_db)));
     sqlite3_reset(statement);
@@ -113,7 +190,53 @@ TBarePostgreSQL::~TBarePostgreSQL() {
   PQfinish(m_conn);
 }
 
+namespace {
+
+std::vector<TBareCardRow> PostgreSQLRows(PGresult *result) {
+  const int count = PQntuples(result);
+  std::vector<TBareCardRow> rows;
+  rows.reserve(size_t(count));
+  const auto number = [&](int row, int column) {
+    return std::strtoll(PQgetvalue(result, row, column), nullptr, 10);
+  };
+  for (int row = 0; row < count; ++row)
+    rows.push_back({number(row, 0), int(number(row, 1)), int(number(row, 2)), number(row, 3),
+                    int(number(row, 4)), PQgetvalue(result, row, 5), int(number(row, 6)),
+                    PQnfields(result) > 7 ? PQgetvalue(result, row, 7) : ""});
+  return rows;
+}
+
+PGresult *Checked(PGresult *result, pg_conn *connection, const char *what) {
+  if (PQresultStatus(result) == PGRES_TUPLES_OK)
+    return result;
+  PQclear(result);
+  throw std::runtime_error(std::string(what) + ": " + PQerrorMessage(connection));
+}
+
+} // namespace
+
 TBareCardTree TBarePostgreSQL::Load() {
+  PGresult *result = Checked(PQexec(m_conn, kBareTreeSQL), m_conn, "PQexec");
+  std::vector<TBareCardRow> rows = PostgreSQLRows(result);
+  PQclear(result);
+  return BuildTree(std::move(rows));
+}
+
+bool TBarePostgreSQL::ReadRow(int64_t pk, TBareCardRow &row) {
+  const std::string key = std::to_string(pk);
+  const char *values[] = {key.c_str()};
+  PGresult *result =
+      Checked(PQexecParams(m_conn, kBareRowPostgreSQL, 1, nullptr, values, nullptr, nullptr, 0), m_conn,
+              "PQexecParams");
+  std::vector<TBareCardRow> rows = PostgreSQLRows(result);
+  PQclear(result);
+  if (rows.empty())
+    return false;
+  row = std::move(rows.front());
+  return true;
+}
+
+TBareCardTree TBarePostgreSQL::LoadByLevel() {
   static const char *const names[] = {"bare_level_root", "bare_level_group", "bare_level_card"};
   for (const char *name : names) {
     PGresult *prepared = PQprepare(m_conn, name, kBareLevelPostgreSQL, 2, nullptr);
@@ -126,21 +249,9 @@ TBareCardTree TBarePostgreSQL::Load() {
     const std::string parentText = std::to_string(parent);
     const std::string typeText = std::to_string(kKinds[kind]);
     const char *values[] = {parentText.c_str(), typeText.c_str()};
-    PGresult *result = PQexecPrepared(m_conn, names[kind], 2, values, nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-      PQclear(result);
-      throw std::runtime_error("PQexecPrepared: " + std::string(PQerrorMessage(m_conn)));
-    }
-    const int count = PQntuples(result);
-    std::vector<TBareCardRow> rows;
-    rows.reserve(size_t(count));
-    const auto number = [&](int row, int column) {
-      return std::strtoll(PQgetvalue(result, row, column), nullptr, 10);
-    };
-    for (int row = 0; row < count; ++row)
-      rows.push_back({number(row, 0), int(number(row, 1)), int(number(row, 2)), number(row, 3),
-                      int(number(row, 4)), PQgetvalue(result, row, 5), int(number(row, 6)),
-                      PQgetvalue(result, row, 7)});
+    PGresult *result = Checked(PQexecPrepared(m_conn, names[kind], 2, values, nullptr, nullptr, 0), m_conn,
+                               "PQexecPrepared");
+    std::vector<TBareCardRow> rows = PostgreSQLRows(result);
     PQclear(result);
     return rows;
   });

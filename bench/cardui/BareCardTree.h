@@ -1,8 +1,12 @@
 #pragma once
 
-// The card administration's tree read by a bare C client: the same statement
-// per node kind, prepared once per read, every row copied out into plain
-// structures, on libsqlite3 or libpq directly.
+// The card administration's tree read by bare C clients on libsqlite3 or
+// libpq directly, every row copied out into plain structures:
+//   - the least client: one statement for the whole table, the hierarchy
+//     built in memory (below each entry its root groups, groups and value
+//     cards, each in the statement's order of description and key);
+//   - the former road: one statement per shown entry and node kind.
+// And a value card's row read by its key, as a fresh statement.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +42,12 @@ std::vector<int64_t> ShownKeys(const TBareCardTree &tree);
 class TBareClient {
 public:
   virtual ~TBareClient() = default;
-  // The tree of the active entries.
+  // The tree of the active entries, one statement.
   virtual TBareCardTree Load() = 0;
+  // The same tree, one statement per entry and kind.
+  virtual TBareCardTree LoadByLevel() = 0;
+  // The row of that key; false when there is none.
+  virtual bool ReadRow(int64_t pk, TBareCardRow &row) = 0;
 };
 
 // An open SQLite file.
@@ -48,6 +56,8 @@ public:
   explicit TBareSQLite(const std::string &file);
   ~TBareSQLite() override;
   TBareCardTree Load() override;
+  TBareCardTree LoadByLevel() override;
+  bool ReadRow(int64_t pk, TBareCardRow &row) override;
 
 private:
   sqlite3 *m_db = nullptr;
@@ -59,12 +69,12 @@ public:
   explicit TBarePostgreSQL(const std::string &connectionInfo);
   ~TBarePostgreSQL() override;
   TBareCardTree Load() override;
+  TBareCardTree LoadByLevel() override;
+  bool ReadRow(int64_t pk, TBareCardRow &row) override;
 
 private:
   pg_conn *m_conn = nullptr;
 };
 
-// The statement of one level, active entries, with SQLite's '?' or
-// PostgreSQL's '$n' placeholders.
-extern const char *const kBareLevelSQLite;
-extern const char *const kBareLevelPostgreSQL;
+// The statement of the whole tree, active entries.
+extern const char *const kBareTreeSQL;

@@ -1,8 +1,15 @@
 // bench_cardui: fills a data database with value cards in groups below the two
-// root groups, then builds and shows the card administration's tree
-// (TFCardAdministration.SetupComponents, painted) and reads the same tree with
-// a bare C client (libsqlite3 or libpq running the same statements and copying
-// every row out). Prints both times and their ratio per database and size.
+// root groups, then
+//   - builds and shows the card administration's tree
+//     (TFCardAdministration.SetupComponents, painted) against the least bare C
+//     client (libsqlite3 or libpq: one statement, the hierarchy built in
+//     memory, every row copied out), and prints the former road of one
+//     statement per entry and kind beside it;
+//   - selects value cards after the module's data sets were closed
+//     (TDMDB.CloseDataSets, then SelectCardByID and SelectedCard, whose link
+//     reads the card's row) against the bare client reading the row by its
+//     key, with the memory the selections added.
+// Prints the times and their ratios per database and size.
 //
 // SQLite files in a temporary folder, and PostgreSQL when QX_TEST_PGHOST,
 // QX_TEST_PGPORT and QX_TEST_PGUSER are set (see scripts/bench-cardui).
@@ -14,11 +21,15 @@
 #include "app/database/DataModule.h"
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 
+#include "app/database/CardProperties.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTextStream>
 #include <QTreeView>
 #include <QUuid>
@@ -38,6 +49,7 @@ struct TOptions {
   std::vector<int> Sizes = {10000, 100000};
   int Groups = 500; // below each root group
   int Repeat = 5;
+  int Selections = 200; // value cards selected per database and size
   bool SQLite = true;
   std::optional<TServerAddress> Server;
 };
@@ -53,8 +65,8 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-QString Ms(double ms) {
-  return QString::number(ms, 'f', 1).rightJustified(8) + QLatin1String(" ms");
+QString Ms(double ms, int decimals = 1) {
+  return QString::number(ms, 'f', decimals).rightJustified(8) + QLatin1String(" ms");
 }
 
 std::vector<int64_t> ShownKeys(const TCardTree &tree) {
@@ -112,6 +124,7 @@ public:
     return static_cast<const TCardTreeModel *>(m_Frame->TVCards->model())->Tree();
   }
   TFCardAdministration &Frame() { return *m_Frame; }
+  TDMDB &Database() { return *m_Database; }
 
 private:
   std::unique_ptr<TDMDB> m_Database;
@@ -142,31 +155,58 @@ void Measure(const TOptions &options, bool sqlite, int cards) {
 
   TProgram program(connection);
   std::unique_ptr<TBareClient> bare = BareClient(connection, sqlite);
-  // Once each to warm the caches and to check that both read the same tree.
+  // Once each to warm the caches and to check that they read the same tree.
   program.Show();
   const TBareCardTree bareTree = bare->Load();
-  if (ShownKeys(program.Tree()) != ShownKeys(bareTree))
-    throw EQXDatabaseError(QStringLiteral("the program's tree differs from the bare client's"));
-  std::vector<double> programTimes, bareTimes;
+  const TBareCardTree levelTree = bare->LoadByLevel();
+  if (ShownKeys(program.Tree()) != ShownKeys(bareTree) || ShownKeys(bareTree) != ShownKeys(levelTree))
+    throw EQXDatabaseError(QStringLiteral("the program's tree differs from the bare clients'"));
+  std::vector<double> programTimes, bareTimes, levelTimes;
   for (int i = 0; i < options.Repeat; ++i) {
     programTimes.push_back(Milliseconds([&] { program.Show(); }));
     bareTimes.push_back(Milliseconds([&] { bare->Load(); }));
+    levelTimes.push_back(Milliseconds([&] { bare->LoadByLevel(); }));
   }
   const double p = Median(programTimes), b = Median(bareTimes);
   Out() << "  " << (sqlite ? "SQLite    " : "PostgreSQL")
         << QString::number(filled.ValueCards).rightJustified(7) << " value cards, " << filled.Groups
         << " groups, index Cards(Parent, Type) "
-        << (HasParentTypeIndex(connection, sqlite) ? "present" : "absent ") << ", " << bareTree.Queries
-        << " queries, " << bareTree.Nodes.size() << " entries shown:  program" << Ms(p) << "   bare C"
-        << Ms(b) << "   ratio " << QString::number(p / b, 'f', 2) << Qt::endl;
+        << (HasParentTypeIndex(connection, sqlite) ? "present" : "absent ") << ", " << bareTree.Nodes.size()
+        << " entries shown" << Qt::endl;
+  Out() << "    card tree:       program" << Ms(p) << "   least bare C (1 statement)" << Ms(b) << "   ratio "
+        << QString::number(p / b, 'f', 2) << "   (bare C, " << levelTree.Queries
+        << " statements:" << Ms(Median(levelTimes)) << ")" << Qt::endl;
 
-  // Not compared: what the first selection costs afterwards (it opens the Cards table).
-  const double select = Milliseconds([&] {
-    program.Frame().SelectCardByID(int(bareTree.Nodes.back().Row.PK), {TCardNodeType::ntValueCard});
-    program.Frame().SelectedCard({TCardNodeType::ntValueCard});
-  });
-  Out() << "    first selection of a value card, its row read through the Cards table:" << Ms(select)
-        << Qt::endl;
+  // Selections of value cards, each after the data sets were closed.
+  std::vector<int64_t> shown;
+  for (const TBareCardNode &node : bareTree.Nodes)
+    if (node.Row.Type == NodeTypeCode(TCardNodeType::ntValueCard))
+      shown.push_back(node.Row.PK);
+  const size_t step = std::max<size_t>(1, shown.size() / size_t(options.Selections));
+  std::vector<double> linkTimes, selectTimes, readTimes;
+  const double rssBefore = ResidentMB();
+  for (size_t i = 0; i < shown.size(); i += step) {
+    const int pk = int(shown[i]);
+    program.Database().CloseDataSets();
+    program.Frame().SelectCardByID(0, {});
+    TCardProperties *card = nullptr;
+    selectTimes.push_back(Milliseconds([&] {
+      program.Frame().SelectCardByID(pk, {TCardNodeType::ntValueCard});
+      linkTimes.push_back(
+          Milliseconds([&] { card = program.Frame().SelectedCard({TCardNodeType::ntValueCard}); }));
+    }));
+    TBareCardRow row;
+    readTimes.push_back(Milliseconds([&] { bare->ReadRow(pk, row); }));
+    if (!card || card->CardNumber() != row.CardNumber)
+      throw EQXDatabaseError(QStringLiteral("the program selected another card than the bare client read"));
+  }
+  const double linkMs = Median(linkTimes), selectMs = Median(selectTimes), readMs = Median(readTimes);
+  Out() << "    card selection:  program" << Ms(linkMs, 3) << "   bare C keyed read" << Ms(readMs, 3)
+        << "   ratio " << QString::number(linkMs / readMs, 'f', 2) << "   (" << linkTimes.size()
+        << " cards, after CloseDataSets; memory " << QString::number(ResidentMB() - rssBefore, 'f', 1)
+        << " MB more)" << Qt::endl;
+  Out() << "      with selecting it in the tree (its action states):" << Ms(selectMs, 3) << "   ratio "
+        << QString::number(selectMs / readMs, 'f', 2) << Qt::endl;
 }
 
 TOptions ParseOptions(const QApplication &app) {
@@ -212,6 +252,7 @@ TOptions ParseOptions(const QApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  NameSystemTimeZone(); // as the program's main does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -220,9 +261,9 @@ int main(int argc, char *argv[]) {
   settings.Install(QXCreate<TGlobalSettings>());
   try {
     const TOptions options = ParseOptions(app);
-    Out() << "card tree level:  " << kBareLevelSQLite << Qt::endl;
+    Out() << "least bare card tree: " << kBareTreeSQL << Qt::endl;
     Out() << "building and showing the tree (program) against reading it bare, median of " << options.Repeat
-          << " runs:" << Qt::endl;
+          << " runs; selections: median over the cards" << Qt::endl;
     for (int cards : options.Sizes) {
       if (options.SQLite)
         Measure(options, true, cards);

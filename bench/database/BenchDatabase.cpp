@@ -5,6 +5,7 @@
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QUuid>
 
@@ -101,4 +102,14 @@ std::optional<TServerAddress> BenchServer(const QString &kind) {
   if (!kind.isEmpty() && kind != QLatin1String("sqlite"))
     throw EQXDatabaseError(QStringLiteral("--database: sqlite or postgresql, not ") + kind);
   return std::nullopt;
+}
+
+double ResidentMB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
 }

@@ -44,3 +44,6 @@ private:
   QString m_serverDatabase;
   QString m_place;
 };
+
+// The memory the process holds now (VmRSS), in MB.
+double ResidentMB();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -23,14 +24,23 @@ public:
   }
   ~TBareSQLite() override { sqlite3_close(m_Db); }
 
-  TBareResult Fetch(const QByteArray &sql) override {
+  TBareResult Fetch(const QByteArray &sql) override { return Stream(sql, {}); }
+
+  TBareResult Stream(const QByteArray &sql, const TRowValues &row) override {
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_Db, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
       Fail("sqlite3_prepare_v2", sqlite3_errmsg(m_Db));
     TBareResult result;
     const int columns = sqlite3_column_count(statement);
+    std::vector<const char *> values(size_t(columns), nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
       ++result.Rows;
+      if (row) {
+        for (int column = 0; column < columns; ++column)
+          values[size_t(column)] = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        row(values.data(), columns);
+        continue;
+      }
       for (int column = 0; column < columns; ++column) {
         switch (sqlite3_column_type(statement, column)) {
         case SQLITE_INTEGER:
@@ -109,6 +119,35 @@ public:
         result.Checksum += quint64(PQgetlength(rows, row, column));
       }
     PQclear(rows);
+    return result;
+  }
+
+  TBareResult Stream(const QByteArray &sql, const TRowValues &row) override {
+    if (!PQsendQuery(m_Connection, sql.constData()) || !PQsetSingleRowMode(m_Connection))
+      Fail("PQsendQuery", PQerrorMessage(m_Connection));
+    TBareResult result;
+    std::vector<const char *> values;
+    while (PGresult *part = PQgetResult(m_Connection)) {
+      const ExecStatusType status = PQresultStatus(part);
+      if (status == PGRES_SINGLE_TUPLE) {
+        ++result.Rows;
+        const int columns = PQnfields(part);
+        values.resize(size_t(columns));
+        for (int column = 0; column < columns; ++column) {
+          values[size_t(column)] = PQgetisnull(part, 0, column) ? nullptr : PQgetvalue(part, 0, column);
+          result.Checksum += quint64(PQgetlength(part, 0, column));
+        }
+        if (row)
+          row(values.data(), columns);
+      } else if (status != PGRES_TUPLES_OK) {
+        const std::string error = PQresultErrorMessage(part);
+        PQclear(part);
+        while (PGresult *rest = PQgetResult(m_Connection))
+          PQclear(rest);
+        Fail("PQgetResult", error.c_str());
+      }
+      PQclear(part);
+    }
     return result;
   }
 

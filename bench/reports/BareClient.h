@@ -22,6 +22,10 @@ public:
 
   // Runs the statement and reads every value of every row.
   virtual TBareResult Fetch(const QByteArray &sql) = 0;
+  // The same, holding one row at a time as the rows come (PostgreSQL's
+  // single-row mode); `row` sees each row's values (null for SQL NULL).
+  using TRowValues = std::function<void(const char *const *values, int columns)>;
+  virtual TBareResult Stream(const QByteArray &sql, const TRowValues &row = {}) = 0;
   // Writes rows of texts into the columns: `next` fills the values of the next
   // row and answers false after the last one.
   virtual void Load(const QByteArray &table, const QList<QByteArray> &columns,

@@ -1,19 +1,22 @@
 // bench_reports: fills a data database with a million card actions and a
 // million user actions and times the two protocol lists the way the operator
-// uses them, against a bare C client (libsqlite3, libpq) reading the same rows
-// with the same statement:
+// uses them, against the least bare C client (libsqlite3, libpq) doing the
+// same:
 //   - first screen: the list read anew until the rows in sight are there,
 //     against the bare client reading those rows;
-//   - last row: the list read anew and moved to its last row (End), and a walk
-//     over every row (a scroll through the whole list), against the bare
-//     client reading every row;
-// with the memory the process holds after each. Then a report over 100,000
-// loads written as a PDF, with its time and pages per second.
+//   - last row: the list read anew and moved to its last row (End), against
+//     the bare client counting the rows and reading the last block;
+//   - a walk over every row (a scroll through the whole list), against the
+//     bare client streaming every row (one row held at a time);
+// with the memory the process holds after each. Then the value-card report
+// over 100,000 loads written as a PDF, against the same bands painted with
+// bare Qt on a QPdfWriter from the bare client's rows.
 //
 // SQLite file in a temporary folder by default; PostgreSQL when QX_TEST_PGHOST,
 // QX_TEST_PGPORT and QX_TEST_PGUSER are set (see scripts/bench-reports).
 #include "bench/database/BenchDatabase.h"
 #include "bench/reports/BareClient.h"
+#include "bench/reports/BareReport.h"
 
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
@@ -22,6 +25,7 @@
 #include "app/reports/DMReports.h"
 #include "app/reports/VorlanProtocol.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -62,17 +66,6 @@ template <class F> double Milliseconds(F &&run) {
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-// The memory the process holds now (VmRSS), in MB.
-double ResidentMB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly))
-    return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
 }
 
 QString Ms(double ms) {
@@ -147,18 +140,27 @@ void Fill(TBareClient &bare, const QSqlDatabase &connection, int rows) {
   });
 }
 
-// The statement of the list as the bare client runs it.
-QByteArray BareListSQL(const QString &table, const QStringList &columns, const QString &condition,
-                       int limit) {
+// The statement of the list as the bare client runs it; the oldest rows first
+// when `oldest` is set.
+QByteArray BareListSQL(const QString &table, const QStringList &columns, const QString &condition, int limit,
+                       bool oldest = false) {
   QStringList quoted{QStringLiteral("\"PK\""), QStringLiteral("\"DateStamp\"")};
   for (const QString &column : columns)
     quoted << QuoteIdentifier(column);
-  QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"DateStamp\" DESC, \"PK\" DESC")
+  QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY \"DateStamp\" %4, \"PK\" %4")
                     .arg(quoted.join(QStringLiteral(", ")), QuoteIdentifier(table),
-                         condition.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(condition));
+                         condition.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(condition),
+                         oldest ? QStringLiteral("ASC") : QStringLiteral("DESC"));
   if (limit > 0)
     sql += QStringLiteral(" LIMIT %1").arg(limit);
   return sql.toUtf8();
+}
+
+QByteArray BareCountSQL(const QString &table, const QString &condition) {
+  return QStringLiteral("SELECT COUNT(*) FROM %1%2")
+      .arg(QuoteIdentifier(table),
+           condition.isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(condition))
+      .toUtf8();
 }
 
 struct TListUnderTest {
@@ -168,6 +170,8 @@ struct TListUnderTest {
   std::function<void()> Refresh;
   QByteArray AllSQL;
   std::function<QByteArray(int)> FirstSQL;
+  QByteArray CountSQL;
+  QByteArray LastBlockSQL;
 };
 
 void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
@@ -201,7 +205,7 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
        QStringLiteral("   (painting the rows: %1 ms more)").arg(Median(paint), 0, 'f', 2));
 
   // The last row: End, then the rows in sight.
-  std::vector<double> end, everything;
+  std::vector<double> end, countAndLast;
   for (int run = 0; run < repeat; ++run) {
     end.push_back(Milliseconds([&] {
       list.Refresh();
@@ -210,11 +214,13 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
       for (int row = view.TopRow(); row < model.rowCount(); ++row)
         model.Row(row);
     }));
-    everything.push_back(Milliseconds([&] { bare.Fetch(list.AllSQL); }));
+    countAndLast.push_back(Milliseconds([&] {
+      bare.Fetch(list.CountSQL);
+      bare.Fetch(list.LastBlockSQL);
+    }));
   }
-  const double bareAll = Median(everything);
-  Line(QStringLiteral("to the last row (End)"), Median(end), bareAll,
-       QStringLiteral("   (bare reads all %1 rows)").arg(rows));
+  Line(QStringLiteral("to the last row (End)"), Median(end), Median(countAndLast),
+       QStringLiteral("   (bare counts, then reads the last block)"));
   const double rssEnd = ResidentMB();
 
   // A walk over every row, a block at a time as a scroll through the list reads them.
@@ -226,7 +232,10 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
       characters += quint64(model.Row(row)->Texts.at(1).size());
   });
   const double rssWalk = ResidentMB();
-  Line(QStringLiteral("every row, first to last"), walk, bareAll,
+  std::vector<double> streams;
+  for (int run = 0; run < repeat; ++run)
+    streams.push_back(Milliseconds([&] { bare.Stream(list.AllSQL); }));
+  Line(QStringLiteral("every row, first to last"), walk, Median(streams),
        QStringLiteral("   (%1 blocks held, %2 statements)").arg(model.HeldBlocks()).arg(model.Statements()));
   Out() << QStringLiteral(
                "  memory held: %1 MB after the first screens, %2 MB after the last row, %3 MB after "
@@ -239,7 +248,7 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
   Q_UNUSED(characters);
 }
 
-void MeasureReport(const QSqlDatabase &connection, int reportRows) {
+void MeasureReport(const QSqlDatabase &connection, TBareClient &bare, int reportRows, int repeat) {
   QTemporaryDir folder;
   TReportModuleLinks links;
   links.DataConnection = [connection] { return connection; };
@@ -255,19 +264,37 @@ void MeasureReport(const QSqlDatabase &connection, int reportRows) {
   if (!module.LoadReport(module.Report(), module.ReportFileName(module.BFVorlansValueCard())))
     throw EQXDatabaseError(QStringLiteral("the value-card report does not load"));
   const int days = std::max(1, reportRows / 1000);
-  module.SetLadungen({true, kStart.date(), kStart.date().addDays(days - 1)}, std::nullopt);
-  const double ms = Milliseconds([&] { module.OutputReport(module.Report(), true); });
-  const int pages = module.Report().PageCount();
-  Out() << QStringLiteral(
-               "value-card report over %1 days (%2 loads and clearings): %3 pages as PDF in %4 s, %5 "
-               "pages a second, %6 MB")
+  const TRRFDate range{true, kStart.date(), kStart.date().addDays(days - 1)};
+  module.SetLadungen(range, std::nullopt);
+  const bool sqlite = DialectOf(connection) == TSQLDialect::SQLite;
+  const QByteArray bareSQL =
+      QStringLiteral(
+          "SELECT a.\"DateStamp\", c.\"CardNumber\", c.\"Description\", a.\"Type\", "
+          "a.\"VorlandUnits\" FROM \"CardActions\" a LEFT JOIN \"Cards\" c ON a.\"Card\" = c.\"PK\" "
+          "WHERE a.\"DateStamp\" >= '%1' AND a.\"DateStamp\" < '%2' AND a.\"Type\" IN (0, 2) "
+          "ORDER BY a.\"DateStamp\", a.\"PK\"")
+          .arg(QString::fromLatin1(Stamp(range.From.startOfDay(), sqlite)),
+               QString::fromLatin1(Stamp(range.To.addDays(1).startOfDay(), sqlite)))
+          .toUtf8();
+  const QString barePdf = folder.filePath(QStringLiteral("bare.pdf"));
+  std::vector<double> program, bareTimes;
+  int pages = 0, barePages = 0;
+  for (int run = 0; run < repeat; ++run) {
+    program.push_back(Milliseconds([&] { module.OutputReport(module.Report(), true); }));
+    pages = module.Report().PageCount();
+    bareTimes.push_back(Milliseconds([&] { barePages = BareReport(bare, bareSQL, barePdf); }));
+  }
+  const double ms = Median(program);
+  Out() << QStringLiteral("value-card report over %1 days (%2 loads and clearings) as PDF:")
                .arg(days)
                .arg(days * 1000)
-               .arg(pages)
-               .arg(ms / 1000, 0, 'f', 1)
-               .arg(pages / (ms / 1000), 0, 'f', 0)
-               .arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1)
         << Qt::endl;
+  Line(QStringLiteral("report"), ms, Median(bareTimes),
+       QStringLiteral("   (%1 pages, %2 MB; bare Qt: %3 pages, %4 MB)")
+           .arg(pages)
+           .arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1)
+           .arg(barePages)
+           .arg(QFileInfo(barePdf).size() / 1048576.0, 0, 'f', 1));
 }
 
 void Run(const TOptions &options) {
@@ -296,7 +323,9 @@ void Run(const TOptions &options) {
                                    QStringLiteral("Notes")};
   MeasureList({QStringLiteral("card-action list"), &cardActions, cardActions.TLBCardActions(),
                [&] { cardActions.Refresh(); }, BareListSQL(TableCardActions, cardColumns, QString(), 0),
-               [&](int limit) { return BareListSQL(TableCardActions, cardColumns, QString(), limit); }},
+               [&](int limit) { return BareListSQL(TableCardActions, cardColumns, QString(), limit); },
+               BareCountSQL(TableCardActions, QString()),
+               BareListSQL(TableCardActions, cardColumns, QString(), TActionListModel::BlockRows, true)},
               *bare, options.Repeat);
 
   TFActionProtocol protocol([connection] { return connection; }, [] { return 1; });
@@ -310,10 +339,12 @@ void Run(const TOptions &options) {
   const QStringList userColumns = {QStringLiteral("Type"), QStringLiteral("Notes")};
   MeasureList({QStringLiteral("user-action list"), &protocol, protocol.TLBUserActions(),
                [&] { protocol.Refresh(); }, BareListSQL(TableUserActions, userColumns, condition, 0),
-               [&](int limit) { return BareListSQL(TableUserActions, userColumns, condition, limit); }},
+               [&](int limit) { return BareListSQL(TableUserActions, userColumns, condition, limit); },
+               BareCountSQL(TableUserActions, condition),
+               BareListSQL(TableUserActions, userColumns, condition, TActionListModel::BlockRows, true)},
               *bare, options.Repeat);
 
-  MeasureReport(connection, options.ReportRows);
+  MeasureReport(connection, *bare, options.ReportRows, std::min(options.Repeat, 3));
 }
 
 int PositiveOption(const QCommandLineParser &parser, const QString &name) {
@@ -354,6 +385,7 @@ TOptions ParseOptions(const QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+  NameSystemTimeZone(); // as the program's main does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The baseline of bench_shell: a bare Qt Widgets window with the main
 // window's pages, menus and status bar on an opened SQLite database. Prints
-// "ready" once the window is shown and the event loop runs, then ends.
+// "ready" once the window is shown and the event loop runs, then ends when its
+// input ends.
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -103,6 +104,7 @@ int main(int argc, char **argv) {
   QTimer::singleShot(0, &application, [&application] {
     std::puts("ready");
     std::fflush(stdout);
+    std::getchar(); // the caller reads the memory, then closes the input
     application.quit();
   });
   return application.exec();

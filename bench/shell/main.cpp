@@ -3,13 +3,16 @@
 // pages on the same SQLite database. The program runs on the PC/SC reader of
 // the environment (scripts/bench-shell starts a private pcscd with the virtual
 // reader); the time its login dialog waits for the user is left out, the check
-// of the password is counted. Prints the median of each, and the ratio.
+// of the password is counted. Prints the median of each, and the ratio, and
+// the memory each holds when ready (VmRSS) beside the most it held until then
+// (VmHWM).
 //   bench_shell [--runs N]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -52,7 +55,33 @@ private:
 
 // Milliseconds from the start of the program to its usable main window,
 // without the time its login dialog waited.
-double ProgramStartUp(const QProcessEnvironment &environment, const QString &probe) {
+struct TMemory {
+  double Resident = 0; // MB
+  double Peak = 0;     // MB
+};
+
+// What the process holds now and held at most, from /proc.
+TMemory MemoryOf(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  TMemory memory;
+  if (!status.open(QIODevice::ReadOnly))
+    return memory;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    const double mb = line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    if (line.startsWith("VmRSS:"))
+      memory.Resident = mb;
+    else if (line.startsWith("VmHWM:"))
+      memory.Peak = mb;
+  }
+  return memory;
+}
+
+struct TStartUp {
+  double Ms = 0;
+  TMemory Memory;
+};
+
+TStartUp ProgramStartUp(const QProcessEnvironment &environment, const QString &probe) {
   QProcess program;
   program.setProcessEnvironment(environment);
   program.setStandardOutputFile(QProcess::nullDevice());
@@ -73,13 +102,14 @@ double ProgramStartUp(const QProcessEnvironment &environment, const QString &pro
   const qint64 ready = clock.nsecsElapsed();
   if (hook.Ask(QStringLiteral("title")) != QLatin1String("Vorlan"))
     throw std::runtime_error("the program's window is not there");
+  const TMemory memory = MemoryOf(program.processId());
   hook.Ask(QStringLiteral("close"));
   if (!program.waitForFinished(30000) || program.exitCode() != 0)
     throw std::runtime_error("the program did not end");
-  return double(ready - (answered - shown)) / 1e6;
+  return {double(ready - (answered - shown)) / 1e6, memory};
 }
 
-double BareStartUp(const QProcessEnvironment &environment, const QString &database) {
+TStartUp BareStartUp(const QProcessEnvironment &environment, const QString &database) {
   QProcess bare;
   bare.setProcessEnvironment(environment);
   QElapsedTimer clock;
@@ -89,8 +119,10 @@ double BareStartUp(const QProcessEnvironment &environment, const QString &databa
     if (!bare.waitForReadyRead(30000))
       throw std::runtime_error("the bare window did not start");
   const qint64 ready = clock.nsecsElapsed();
+  const TMemory memory = MemoryOf(bare.processId());
+  bare.closeWriteChannel();
   bare.waitForFinished(30000);
-  return double(ready) / 1e6;
+  return {double(ready) / 1e6, memory};
 }
 
 double Median(std::vector<double> values) {
@@ -124,16 +156,25 @@ int Run(int runs) {
   // The first start writes the report files and the settings: not counted.
   ProgramStartUp(environment, probe);
   BareStartUp(environment, database);
-  std::vector<double> program, bare;
+  std::vector<double> program, bare, programRss, programPeak, bareRss, barePeak;
   for (int run = 0; run < runs; ++run) {
-    program.push_back(ProgramStartUp(environment, probe));
-    bare.push_back(BareStartUp(environment, database));
+    const TStartUp p = ProgramStartUp(environment, probe);
+    const TStartUp b = BareStartUp(environment, database);
+    program.push_back(p.Ms);
+    programRss.push_back(p.Memory.Resident);
+    programPeak.push_back(p.Memory.Peak);
+    bare.push_back(b.Ms);
+    bareRss.push_back(b.Memory.Resident);
+    barePeak.push_back(b.Memory.Peak);
   }
   const double programMs = Median(program), bareMs = Median(bare);
   std::printf("start-up to a usable main window, median of %d runs (splash left out)\n", runs);
-  std::printf("  program (vorlan)             %8.1f ms\n", programMs);
-  std::printf("  bare Qt Widgets window       %8.1f ms\n", bareMs);
-  std::printf("  ratio                        %8.2f x\n", programMs / bareMs);
+  std::printf("  program (vorlan)             %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", programMs,
+              Median(programRss), Median(programPeak));
+  std::printf("  bare Qt Widgets window       %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", bareMs,
+              Median(bareRss), Median(barePeak));
+  std::printf("  ratio                        %8.2f x    peak / bare resident %4.2f x\n", programMs / bareMs,
+              Median(programPeak) / Median(bareRss));
   return 0;
 }
 

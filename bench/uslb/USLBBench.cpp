@@ -11,8 +11,10 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -55,19 +57,18 @@ struct Figures {
   uint64_t Bytes = 0;
 };
 
-// The best of the rounds, with the bytes that crossed the line in it.
+// The median round, with the bytes that crossed the line in it.
 Figures Measure(TUSLBPtyServer &server, int rounds, const std::function<void()> &transfer) {
-  Figures best;
+  std::vector<Figures> all;
   for (int round = 0; round < rounds; ++round) {
     const uint64_t before = server.BytesReceived() + server.BytesSent();
     QElapsedTimer timer;
     timer.start();
     transfer();
-    const qint64 ns = timer.nsecsElapsed();
-    if (best.Ns == 0 || ns < best.Ns)
-      best = {ns, server.BytesReceived() + server.BytesSent() - before};
+    all.push_back({timer.nsecsElapsed(), server.BytesReceived() + server.BytesSent() - before});
   }
-  return best;
+  std::sort(all.begin(), all.end(), [](const Figures &a, const Figures &b) { return a.Ns < b.Ns; });
+  return all[all.size() / 2];
 }
 
 // The time, the line-rate time and their ratio; then where the rest went: the
@@ -98,7 +99,7 @@ int Run(int rounds) {
   reader.Assign(&settings);
   Check(reader.Activate() == 0, "terminal opened");
 
-  std::printf("USLB reader over a pseudo-terminal at %d baud (%d bits a byte), best of %d\n", Baudrate,
+  std::printf("USLB reader over a pseudo-terminal at %d baud (%d bits a byte), median of %d\n", Baudrate,
               BitsPerByte, rounds);
   for (const Card card : {Card{"SLE 4442", 42}, Card{"I2C 256 Kbit", 156}}) {
     const int before = inserted;

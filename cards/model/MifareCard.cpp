@@ -154,7 +154,7 @@ void TCustomNordivMFCard::AddProperty(TCustomSmartCardProperty *property) {
   }
   if (!m_NativeProperties)
     m_NativeProperties = QXCreate<TMifareCardPropertyCollection>();
-  if (m_NativeProperties->IndexOf(property) < 0)
+  if (!m_NativeProperties->Contains(property))
     m_NativeProperties->Add(property);
 }
 

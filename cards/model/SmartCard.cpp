@@ -148,7 +148,7 @@ TCustomSmartCardPropertyCollection *TCustomSmartCard::Properties() {
 
 void TCustomSmartCard::AddProperty(TCustomSmartCardProperty *property) {
   TCustomSmartCardPropertyCollection *properties = Properties();
-  if (properties->IndexOf(property) < 0)
+  if (!properties->Contains(property))
     properties->Add(property);
 }
 
@@ -346,7 +346,7 @@ void TCustomCardEditSmartCard::AddProperty(TCustomSmartCardProperty *property) {
     view = WordProperties();
   if (!view)
     TCustomSmartCard::AddProperty(property);
-  else if (view->IndexOf(property) < 0)
+  else if (!view->Contains(property))
     view->Add(property);
 }
 

@@ -215,6 +215,15 @@ void TCustomSmartCardPropertyCollection::SetDefaults() {
     Items(i)->SetDefault();
 }
 
+void TCustomSmartCardPropertyCollection::Notify(TObject *item, TListNotification action) {
+  if (action == TListNotification::lnAdded) {
+    ++m_Members[item];
+  } else if (const auto member = m_Members.find(item); member != m_Members.end() && --member->second == 0) {
+    m_Members.erase(member);
+  }
+  TQXInterfacedObjectList::Notify(item, action);
+}
+
 void TCardEditSmartCardPropertyCollection::FillGrid(TCardEditGrid &grid, uint8_t viewMode,
                                                     TCardEditColumnOptions options) {
   const int firstRow = grid.FixedRows();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 class TCustomSmartCard;
 
@@ -191,6 +192,15 @@ public:
   TCustomSmartCardProperty *Items(int index) const;
   // SetDefault of every property in list order.
   virtual void SetDefaults();
+  // Whether the property is in the list; the same however long the list is.
+  bool Contains(const TCustomSmartCardProperty *property) const { return m_Members.count(property) != 0; }
+
+protected:
+  void Notify(TObject *item, TListNotification action) override;
+
+private:
+  // How often each property is in the list.
+  std::unordered_map<const TObject *, int> m_Members;
 };
 
 class TCardEditSmartCardPropertyCollection : public TCustomSmartCardPropertyCollection {

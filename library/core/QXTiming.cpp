@@ -1,5 +1,8 @@
 #include "library/core/QXTiming.h"
 
+#include <QFileInfo>
+#include <QtGlobal>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -66,4 +69,9 @@ bool GlobalTimerElapsed(uint64_t interval) {
 
 void ResetGlobalTimer() {
   GlobalStart.reset();
+}
+
+void NameSystemTimeZone() {
+  if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+    qputenv("TZ", ":/etc/localtime");
 }

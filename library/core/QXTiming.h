@@ -33,3 +33,9 @@ void WaitMs(uint64_t milliseconds);
 void StartGlobalTimer();
 bool GlobalTimerElapsed(uint64_t interval);
 void ResetGlobalTimer();
+
+// Names the system's time zone in TZ when TZ is not set, so that the C library
+// reads /etc/localtime once rather than checking it at every local-time
+// conversion (one file status call for each time stamp shown or printed).
+// For the start of a process, before its threads.
+void NameSystemTimeZone();

@@ -248,11 +248,14 @@ bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error) 
   return open;
 }
 
-QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values) {
+QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
+                  bool forwardOnly) {
   QSqlQuery query(connection);
+  query.setForwardOnly(forwardOnly);
   bool done = Execute(query, connection, sql, values);
   if (!done && ReconnectAfterLoss(connection, query.lastError())) {
     query = QSqlQuery(connection);
+    query.setForwardOnly(forwardOnly);
     done = Execute(query, connection, sql, values);
   }
   if (!done)
@@ -331,6 +334,8 @@ QStringList CreateMissingIndexes(const TSQLTable &table, const QSqlDatabase &con
       if (ExecSQL(connection, exists, {index.Name}).next())
         continue;
       ExecSQL(connection, CreateIndexSQL(table.Name, index));
+      if (!index.Replaces.isEmpty())
+        ExecSQL(connection, Format("DROP INDEX IF EXISTS %s", {QuoteIdentifier(index.Replaces)}));
       added << index.Name;
     }
   } catch (const EQXDatabaseError &e) {

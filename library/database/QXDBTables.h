@@ -73,8 +73,9 @@ private:
 // the database refuses it. A server connection lost before (a restarted
 // server, a network gone for a while) is opened again once and the statement
 // repeated, unless it belongs to a transaction, which is lost with the
-// connection.
-QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {});
+// connection. A forward-only query keeps no row it has passed.
+QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {},
+                  bool forwardOnly = false);
 
 // After a statement failed with `error`: when the server connection is lost and
 // no transaction is open on it, opens it again and answers whether it is open.
@@ -117,7 +118,8 @@ bool TableIsEmpty(const QString &tableName, const QSqlDatabase &connection);
 TTableUpdate CreateOrExtendTable(const TSQLTable &table, const QSqlDatabase &connection);
 
 // Creates the indexes of an existing table that the database does not have and
-// answers their names. Raises EQXDatabaseError with the table's update warning.
+// answers their names; the index a new one replaces is dropped. Raises
+// EQXDatabaseError with the table's update warning.
 QStringList CreateMissingIndexes(const TSQLTable &table, const QSqlDatabase &connection);
 
 // Inserts one row; texts are cut to their column's width. Raises

@@ -94,8 +94,9 @@ TQXUniqueDataLink::TQXUniqueDataLink(const QVariant &KeyValues, TQXADOTable *Dat
 TQXUniqueDataLink::TQXUniqueDataLink(TQXADOTable *DataSet) : TQXDataLink(DataSet) {}
 
 void TQXUniqueDataLink::Init() {
+  // A closed data set opens with the linked row.
   if (!IsNew())
-    OpenDataSet();
+    DataSet()->OpenOnKey(GetKeyFields(), m_KeyValues);
   TQXDataLink::Init();
 }
 

@@ -39,8 +39,12 @@ QString TQXADOTable::SelectSQL() const {
   return sql;
 }
 
+QString TQXADOTable::KeyedSelectSQL(const TSQLColumn &key) const {
+  return Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key.Name)});
+}
+
 void TQXADOTable::ReadRows() const {
-  QSqlQuery query = ExecSQL(m_Connection, SelectSQL());
+  QSqlQuery query = ExecSQL(m_Connection, SelectSQL(), {}, true);
   std::vector<QSqlRecord> rows;
   while (query.next())
     rows.push_back(query.record());
@@ -53,13 +57,13 @@ void TQXADOTable::RequireRows() const {
   ReadRows();
   m_RowsRead = true;
   m_RecNo = m_Rows.empty() ? -1 : 0;
-  if (m_Appended.isEmpty())
+  if (m_Held.isEmpty())
     return;
   const TSQLColumn *key = m_Definition.KeyColumn();
-  const QVariant appendedKey = key ? m_Appended.value(key->Name) : QVariant();
-  m_Appended.clear();
-  for (size_t row = m_Rows.size(); appendedKey.isValid() && row-- > 0;)
-    if (m_Rows[row].value(key->Name) == appendedKey) {
+  const QVariant heldKey = key ? m_Held.value(key->Name) : QVariant();
+  m_Held.clear();
+  for (size_t row = m_Rows.size(); heldKey.isValid() && row-- > 0;)
+    if (m_Rows[row].value(key->Name) == heldKey) {
       m_RecNo = int(row);
       return;
     }
@@ -68,36 +72,89 @@ void TQXADOTable::RequireRows() const {
 void TQXADOTable::Open() {
   if (Active())
     return;
-  m_Fields =
-      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record();
+  StartBrowsing(
+      ExecSQL(m_Connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(TableName())})).record());
+}
+
+void TQXADOTable::OpenOnKey(const QString &keyFields, const QVariant &keyValues) {
+  if (Active())
+    return;
+  QVariant value;
+  const TSQLColumn *key = KeyOf(keyFields, keyValues, value);
+  if (!key || value.isNull()) {
+    Open();
+    return;
+  }
+  QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(*key), {value}, true);
+  QSqlRecord fields = query.record();
+  for (int i = 0; i < fields.count(); ++i)
+    fields.setNull(i);
+  StartBrowsing(fields);
+  if (query.next())
+    m_Held = query.record();
+}
+
+void TQXADOTable::StartBrowsing(const QSqlRecord &fields) {
+  m_Fields = fields;
   m_State = dsBrowse;
   m_RowsRead = false;
   m_Rows.clear();
-  m_Appended.clear();
+  m_Held.clear();
   m_RecNo = -1;
+}
+
+const TSQLColumn *TQXADOTable::KeyOf(const QString &keyFields, const QVariant &keyValues,
+                                     QVariant &value) const {
+  const TSQLColumn *key = m_Definition.KeyColumn();
+  if (!key || keyFields.trimmed().compare(key->Name, Qt::CaseInsensitive) != 0)
+    return nullptr;
+  const QVariantList values =
+      keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList{keyValues};
+  if (values.size() != 1)
+    return nullptr;
+  value = values.front();
+  return key;
 }
 
 void TQXADOTable::Close() {
   m_State = dsInactive;
   m_RowsRead = false;
   m_Rows.clear();
-  m_Appended.clear();
+  m_Held.clear();
   m_Buffer.clear();
   m_RecNo = -1;
 }
 
 void TQXADOTable::Refresh() {
   RequireActive();
-  if (m_RowsRead)
-    ReadRows();
-  else
-    RequireRows();
   m_State = dsBrowse;
   m_Buffer.clear();
+  if (!m_RowsRead) {
+    // The rows are read when they are needed; the row held is read again.
+    const TSQLColumn *key = m_Definition.KeyColumn();
+    if (key && !m_Held.isEmpty() && !ReadKeyedRow(*key, m_Held.value(key->Name)))
+      m_Held.clear();
+    return;
+  }
+  ReadRows();
   if (m_RecNo >= RecordCount())
     m_RecNo = RecordCount() - 1;
   if (m_RecNo < 0 && RecordCount() > 0)
     m_RecNo = 0;
+}
+
+bool TQXADOTable::ReadKeyedRow(const TSQLColumn &key, const QVariant &value) {
+  if (value.isNull())
+    return false;
+  QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(key), {value}, true);
+  if (!query.next())
+    return false;
+  m_Held = query.record();
+  return true;
+}
+
+QSqlRecord &TQXADOTable::CurrentRow() {
+  return m_RowsRead ? m_Rows[size_t(m_RecNo)] : m_Held;
 }
 
 void TQXADOTable::RequireActive() const {
@@ -153,13 +210,22 @@ void TQXADOTable::SetRecNo(int recNo) {
 
 bool TQXADOTable::Locate(const QString &keyFields, const QVariant &keyValues) {
   RequireActive();
-  RequireRows();
+  QVariant keyValue;
+  if (const TSQLColumn *key = KeyOf(keyFields, keyValues, keyValue); key && !m_RowsRead) {
+    // Only the wanted row, unless it is the one held already.
+    const bool held = !m_Held.isEmpty() && !keyValue.isNull() && m_Held.value(key->Name) == keyValue;
+    if (!held && !ReadKeyedRow(*key, keyValue))
+      return false;
+    Cancel();
+    return true;
+  }
   const QStringList fields = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
   const QVariantList values = fields.size() == 1 && keyValues.typeId() != QMetaType::QVariantList
                                   ? QVariantList{keyValues}
                                   : keyValues.toList();
   if (fields.isEmpty() || values.size() != fields.size())
     return false;
+  RequireRows();
   for (int row = 0; row < RecordCount(); ++row) {
     const QSqlRecord &record = m_Rows[size_t(row)];
     bool match = true;
@@ -197,8 +263,8 @@ QVariant TQXADOTable::FieldValue(const QString &name) const {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return m_Buffer.value(name);
-  if (!m_RowsRead && !m_Appended.isEmpty())
-    return m_Appended.value(name);
+  if (!m_RowsRead && !m_Held.isEmpty())
+    return m_Held.value(name);
   RequireRows();
   if (m_RecNo < 0)
     return QVariant();
@@ -219,10 +285,12 @@ void TQXADOTable::Edit() {
   RequireActive();
   if (m_State == dsEdit || m_State == dsInsert)
     return;
-  RequireRows();
-  if (m_RecNo < 0)
-    throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
-  m_Buffer = m_Rows[size_t(m_RecNo)];
+  if (m_RowsRead || m_Held.isEmpty()) {
+    RequireRows();
+    if (m_RecNo < 0)
+      throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
+  }
+  m_Buffer = CurrentRow();
   m_State = dsEdit;
 }
 
@@ -254,17 +322,14 @@ void TQXADOTable::Post() {
     } else {
       // Only the new row is read, as the database stored it.
       const qint64 newKey = InsertReturningKey(m_Definition, values, m_Connection);
-      QSqlQuery query = ExecSQL(
-          m_Connection,
-          Format("SELECT * FROM %s WHERE %s = ?", {QuoteIdentifier(TableName()), QuoteIdentifier(key->Name)}),
-          {newKey});
+      QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(*key), {newKey});
       if (!query.next())
         throw EQXDatabaseError(Format("Die neue Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
       if (m_RowsRead) {
         m_Rows.push_back(query.record());
         m_RecNo = RecordCount() - 1;
       } else {
-        m_Appended = query.record();
+        m_Held = query.record();
       }
     }
     m_State = dsBrowse;
@@ -272,7 +337,7 @@ void TQXADOTable::Post() {
     return;
   }
   // An edit: the row is found by its key, or by all its former values.
-  const QSqlRecord &old = m_Rows[size_t(m_RecNo)];
+  const QSqlRecord &old = CurrentRow();
   QStringList assignments, conditions;
   QVariantList values;
   for (int i = 0; i < m_Buffer.count(); ++i) {
@@ -301,7 +366,7 @@ void TQXADOTable::Post() {
     if (query.numRowsAffected() == 0)
       throw EQXDatabaseError(Format("Die Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
   }
-  m_Rows[size_t(m_RecNo)] = m_Buffer;
+  CurrentRow() = m_Buffer;
   m_State = dsBrowse;
   m_Buffer.clear();
 }

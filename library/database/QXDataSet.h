@@ -3,8 +3,9 @@
 // A table of the database as a data set: its rows, read when they are first
 // needed after opening, a current row, editing and appending through bound
 // statements, and an open that is retried within a time-out and counted per
-// user. Opening, appending and reading the appended row cost the same however
-// many rows the table holds.
+// user. Opening, appending, locating a row by the table's key and editing that
+// row cost the same however many rows the table holds: until the rows are
+// needed, only that one row is read.
 #include "library/database/QXSQLTable.h"
 
 #include <QSqlDatabase>
@@ -32,9 +33,13 @@ public:
   // read when first needed, and the first becomes current. Raises
   // EQXDatabaseError when the table cannot be read.
   void Open();
+  // Opens the table as Open does; on the table's key, with the row of that
+  // key read as it opens, in one statement (see Locate).
+  void OpenOnKey(const QString &keyFields, const QVariant &keyValues);
   // Drops the rows and any pending edit.
   void Close();
-  // Reads the rows again, keeping the current row number where it still exists.
+  // Reads the rows again, keeping the current row number where it still exists;
+  // while only one row is held, that row.
   void Refresh();
 
   // Tries to open until it succeeds or the time-out has elapsed, pausing
@@ -60,7 +65,8 @@ public:
   void SetRecNo(int recNo);
   // Makes the first row whose fields (names separated by ";") hold the values
   // current; one value, or a QVariantList of one value per field. Texts
-  // compare exactly. False (current row unchanged) when none matches.
+  // compare exactly. False (current row unchanged) when none matches. While
+  // the rows are not read, a locate on the table's key reads just that row.
   bool Locate(const QString &keyFields, const QVariant &keyValues);
 
   bool HasField(const QString &name) const;
@@ -82,10 +88,20 @@ public:
 
 private:
   void ReadRows() const;
-  // Reads the rows unless they are read; the row appended meanwhile stays current.
+  // Reads the rows unless they are read; the row held meanwhile stays current.
   void RequireRows() const;
+  // Reads the row with that key alone and holds it; false when there is none.
+  bool ReadKeyedRow(const TSQLColumn &key, const QVariant &value);
+  // The key column when the fields name it alone, with its value (perhaps
+  // null); null when they name other fields.
+  const TSQLColumn *KeyOf(const QString &keyFields, const QVariant &keyValues, QVariant &value) const;
+  void StartBrowsing(const QSqlRecord &fields);
+  // The row being browsed: the one held, or the current one of the rows read.
+  QSqlRecord &CurrentRow();
   void RequireActive() const;
   QString SelectSQL() const;
+  // The one row of a key value (bound).
+  QString KeyedSelectSQL(const TSQLColumn &key) const;
 
   QSqlDatabase m_Connection;
   TSQLTable m_Definition;
@@ -94,8 +110,9 @@ private:
   mutable bool m_RowsRead = false;
   mutable std::vector<QSqlRecord> m_Rows;
   mutable int m_RecNo = -1;
-  // While the rows are not read: the row appended last, which is current.
-  mutable QSqlRecord m_Appended;
+  // While the rows are not read: the row located by key or appended last,
+  // which is current.
+  mutable QSqlRecord m_Held;
   QSqlRecord m_Buffer; // the row being edited or appended
   int m_OpenCount = 0;
 };

@@ -31,6 +31,7 @@ using TSQLColumns = std::vector<TSQLColumn>;
 struct TSQLIndex {
   QString Name; // unique in the database
   QStringList Columns;
+  QString Replaces = {}; // an index of earlier structures that this one makes redundant
 };
 
 struct TSQLTable {

@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <set>
@@ -423,6 +424,18 @@ void TReportEngine::SetDataSet(const QString &name, std::shared_ptr<TReportDataS
   else
     m_DataSets.erase(name.toLower());
   m_Prepared = false;
+}
+
+QStringList TReportEngine::FieldsNamed(const QString &dataSet) const {
+  static const QRegularExpression field(QStringLiteral(R"re(([A-Za-z_][\w.]*)\s*\.\s*"([^"]*)")re"));
+  QString text = QString::fromUtf8(m_Text);
+  text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+  QStringList fields;
+  for (const QRegularExpressionMatch &match : field.globalMatch(text))
+    if (match.captured(1).compare(dataSet, Qt::CaseInsensitive) == 0 &&
+        !fields.contains(match.captured(2), Qt::CaseInsensitive))
+      fields << match.captured(2);
+  return fields;
 }
 
 std::shared_ptr<TReportDataSet> TReportEngine::DataSet(const QString &name) const {

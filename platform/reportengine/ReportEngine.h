@@ -86,6 +86,9 @@ public:
   bool Loaded() const { return m_Loaded; }
   const TReportTemplate &Template() const { return m_Template; }
   const QByteArray &TemplateText() const { return m_Text; }
+  // The fields of the data set that the template's expressions name
+  // (DataSet."Field"), each once.
+  QStringList FieldsNamed(const QString &dataSet) const;
   const QString &FileName() const { return m_FileName; }
 
   // Data sets by name (ignoring case); null removes one.

@@ -2,6 +2,7 @@
 #include "app/cardui/CardProperties.h"
 #include "app/cardui/CardPropertiesView.h"
 #include "tests/app/cardui/CardUiFixture.h"
+#include "tests/support/StatementLog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -142,6 +143,31 @@ TEST_P(CardAdministration, TheRebuildKeepsTheSelectionAndUpdatesTheMainWindowOnc
   ASSERT_TRUE(frame->SelectCardByID(0, {}));
   frame->SetupComponents();
   EXPECT_EQ(frame->TVCards->currentIndex(), frame->TVCards->model()->index(0, 0));
+}
+
+// However many entries the table holds, the tree is one statement and the
+// first selection of a value card after a rebuild reads that card's row alone.
+TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
+  qxtest::TStatementLog log(database->Data());
+  if (!log.Available())
+    GTEST_SKIP() << "the statements are logged on SQLite";
+  frame->AFAll->trigger();
+  EXPECT_EQ(log.Matching(QStringLiteral("FROM \"Cards\"")).size(), 1)
+      << log.Statements().join('\n').toStdString();
+  for (int pass = 0; pass < 2; ++pass) {
+    database->CloseDataSets();
+    frame->SetupComponents();
+    Select(card12);
+    log.Clear();
+    TCardProperties *card = frame->SelectedCard({TCardNodeType::ntValueCard});
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(log.Statements().size(), 1) << log.Statements().join('\n').toStdString();
+    EXPECT_EQ(card->CardNumber(), 12);
+    EXPECT_EQ(card->Description(), "Karte 12");
+    EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
+        << log.Statements().join('\n').toStdString();
+    EXPECT_EQ(log.Matching(QStringLiteral("\"PK\" = %1").arg(card12)).size(), 1);
+  }
 }
 
 TEST_P(CardAdministration, TheMainWindowSeesTheEntryBeingSelected) {

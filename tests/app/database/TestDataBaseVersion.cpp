@@ -135,17 +135,22 @@ TEST_P(CheckDataBaseOn, TheListsTreeAndReportsFindTheirIndexesOnNewAndExistingDa
       found << query.value(0).toString();
     return found;
   };
-  const QStringList expected = {R"(CardActions: "Card")", R"(CardActions: "DateStamp")",
-                                R"(Cards: "Parent", "Type")", R"(UserActions: "DateStamp")",
+  const QStringList expected = {R"(CardActions: "Card")", R"(CardActions: "DateStamp", "PK")",
+                                R"(Cards: "Parent", "Type")", R"(UserActions: "DateStamp", "PK")",
                                 R"(UserActions: "User")"};
   Existing();
   EXPECT_EQ(indexes(), expected);
-  // A database of this structure made before the indexes gains them at the next start.
+  // A database of this structure made before the indexes gains them at the next
+  // start; one with the former time indexes has them replaced.
   InsertRow(ApplicationTable(TableUserActions), {{"Type", 7}}, Db());
-  for (const char *name : {"Cards_Parent_Type", "CardActions_DateStamp", "CardActions_Card",
-                           "UserActions_User", "UserActions_DateStamp"})
+  for (const char *name : {"Cards_Parent_Type", "CardActions_DateStamp_Order", "CardActions_Card",
+                           "UserActions_User", "UserActions_DateStamp_Order"})
     ExecSQL(Db(), QStringLiteral("DROP INDEX \"%1\"").arg(QLatin1String(name)));
   EXPECT_TRUE(indexes().isEmpty());
+  for (const char *table : {"CardActions", "UserActions"})
+    ExecSQL(
+        Db(),
+        QStringLiteral("CREATE INDEX \"%1_DateStamp\" ON \"%1\" (\"DateStamp\")").arg(QLatin1String(table)));
   const TCheckDataBaseResult result = Check();
   EXPECT_TRUE(result.Ok);
   EXPECT_FALSE(result.Reorganised);

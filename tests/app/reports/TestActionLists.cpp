@@ -220,6 +220,14 @@ TEST_P(ActionLists, ReadRowsInBlocksAndHoldOnlyAFew) {
     ASSERT_EQ(model.Row(row)->PK, expected[size_t(row)]) << row;
   EXPECT_EQ(model.HeldBlocks(), TActionListModel::MaxBlocks);
   EXPECT_EQ(model.Statements(), 2 + blocks + blocks - TActionListModel::MaxBlocks);
+  // The blocks were read by statements prepared once, with bound values.
+  if (IsPostgreSQL()) {
+    const QVariantList prepared =
+        Row(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE '%LIMIT $%'"));
+    ASSERT_EQ(prepared.size(), 1);
+    EXPECT_GE(prepared[0].toInt(), 1);
+    EXPECT_LE(prepared[0].toInt(), 4);
+  }
 
   // Jumps anywhere, to the end first.
   std::mt19937 random(42);

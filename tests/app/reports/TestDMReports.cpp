@@ -4,6 +4,7 @@
 #include "tests/app/reports/ReportsFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StatementLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,7 +218,21 @@ TEST_P(ReportModule, ReportsTheLoadsOfARangeWithItsEndDay) {
   ASSERT_TRUE(Module().LoadReport(report, ValueCardFile()));
 
   Module().SetLadungen({true, QDate(2024, 1, 1), QDate(2024, 1, 31)}, std::nullopt);
-  ASSERT_TRUE(Module().OutputReport(report, true));
+  {
+    qxtest::TStatementLog log(Db());
+    ASSERT_TRUE(Module().OutputReport(report, true));
+    // The rows are read with the fields the report names only.
+    const QStringList reads = log.Matching(QStringLiteral("LEFT JOIN \"Users\""));
+    if (log.Available()) {
+      ASSERT_FALSE(reads.isEmpty()) << log.Statements().join('\n').toStdString();
+      for (const QString &read : reads) {
+        EXPECT_TRUE(read.contains(QStringLiteral("AS \"VorlandUnits\""))) << read.toStdString();
+        EXPECT_TRUE(read.contains(QStringLiteral("AS \"Cards.Description\""))) << read.toStdString();
+        for (const char *unused : {"AS \"Notes\"", "AS \"UserName\"", "AS \"Receipt\""})
+          EXPECT_FALSE(read.contains(QLatin1String(unused))) << read.toStdString();
+      }
+    }
+  }
   ASSERT_EQ(Outputs.size(), 1);
   const int pages = PdfPageCount(Outputs[0]);
   EXPECT_EQ(pages, 2);

@@ -142,6 +142,15 @@ TEST_F(SmartCard, PropertiesBelongToTheCardAndLeaveItWhenFreed) {
 
   auto *extra = CreateCardProperty<TTestProperty>(card.get(), 5, false, 3);
   EXPECT_EQ(properties->Items(2), extra);
+  // Taken out and added again, twice: in the list once.
+  TCustomSmartCardProperty *first = properties->Items(0);
+  EXPECT_TRUE(properties->Contains(first));
+  EXPECT_EQ(properties->Extract(first), first);
+  EXPECT_FALSE(properties->Contains(first));
+  card->AddProperty(first);
+  card->AddProperty(first);
+  EXPECT_EQ(properties->Count(), 3);
+  EXPECT_EQ(properties->Items(2), first);
   card.reset();
   EXPECT_EQ(Journal().PropertiesFreed, 4);
 }

@@ -1,5 +1,8 @@
 #include "library/core/QXTiming.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -70,3 +73,13 @@ TEST(Timing, GlobalTimerRestartsAfterEachElapsedInterval) {
 }
 
 } // namespace
+
+// The system's zone is named for a process without TZ; a zone given stays.
+TEST(Timing, TheSystemTimeZoneIsNamedOnlyWhereTZIsUnset) {
+  const qxtest::ScopedTimeZone zurich("Europe/Zurich");
+  NameSystemTimeZone();
+  EXPECT_EQ(qgetenv("TZ"), "Europe/Zurich");
+  qunsetenv("TZ");
+  NameSystemTimeZone();
+  EXPECT_EQ(qgetenv("TZ"), QFileInfo::exists(QStringLiteral("/etc/localtime")) ? ":/etc/localtime" : "");
+}

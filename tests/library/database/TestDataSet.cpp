@@ -4,6 +4,7 @@
 #include "tests/support/DBPeer.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -242,6 +243,51 @@ TEST_P(DataSet, AUniqueLinkLoadsWritesThroughAndAppends) {
   EXPECT_GT(newKey, key);
   EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {newKey}), QVariantList{"Neue Karte"});
   EXPECT_TRUE(dialogs->Boxes.empty());
+}
+
+// A link by key reads its one row, whatever the table holds; the other rows
+// are read only when something needs them, and the linked row stays current.
+TEST_P(DataSet, AUniqueLinkReadsOnlyItsRowUntilTheOthersAreNeeded) {
+  for (int i = 1; i <= 5; ++i)
+    AddCard(i, QStringLiteral("Karte %1").arg(i));
+  const qint64 key = AddCard(6, QStringLiteral("Sechs"));
+  TQXADOTable cards(Db(), kCards);
+  qxtest::TStatementLog log(Db());
+
+  auto link = QXCreate<TCardLink>(QVariant(key), &cards);
+  EXPECT_EQ(link->Description, "Sechs");
+  if (log.Available()) {
+    EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
+        << log.Statements().join('\n').toStdString();
+    EXPECT_EQ(log.Matching(QStringLiteral("WHERE \"PK\" = ")).size(), 1);
+  }
+  link->SetDescription(QStringLiteral("Neu"));
+  link->SetCardNumber(60);
+  link->ClearModified();
+  EXPECT_EQ(Row(R"(SELECT "Description", "CardNumber" FROM "Cards" WHERE "PK" = ?)", {key}),
+            QVariantList({"Neu", 60}));
+  // Another row by key, then one that does not exist: the current row stays.
+  const QVariant first = Row(R"(SELECT MIN("PK") FROM "Cards")")[0];
+  ASSERT_TRUE(cards.Locate(QStringLiteral("PK"), first));
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Karte 1");
+  EXPECT_FALSE(cards.Locate(QStringLiteral("PK"), key + 100));
+  EXPECT_FALSE(cards.Locate(QStringLiteral("PK"), QVariant()));
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Karte 1");
+  if (log.Available()) {
+    EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty());
+  }
+
+  // Another workstation changes the row: a refresh reads it again.
+  ExecSQL(Db(), R"(UPDATE "Cards" SET "Description" = 'Anders' WHERE "PK" = ?)", {first});
+  cards.Refresh();
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Anders");
+
+  // The rows read at last keep the located row current.
+  ASSERT_TRUE(link->Locate());
+  EXPECT_EQ(cards.RecordCount(), 6);
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("PK")).toLongLong(), key);
+  EXPECT_EQ(cards.RecNo(), 5);
+  EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Neu");
 }
 
 TEST_P(DataSet, APostThatFailsIsReportedAndCancelled) {
