@@ -516,6 +516,18 @@ copied. Use the right mouse button for this.</translation>
     </message>
 </context>
 <context>
+    <name>DataBaseVersion</name>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="22"/>
+        <source>Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört vermutlich zu einem anderen Programm (%1:s).
+
+Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie davor eine Datensicherung an.</source>
+        <translation>The database %0:s holds tables but no version information of this program; it probably belongs to another program (%1:s).
+
+Create the tables of this program in it anyway? Make a backup first.</translation>
+    </message>
+</context>
+<context>
     <name>DataModule</name>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="37"/>
@@ -3416,7 +3428,7 @@ Please read the following information for details.</translation>
         <translation>Port</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="20"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="60"/>
         <source>Schreiben dürfen dort nur Mitglieder der Gruppe "%s": Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).</source>
         <translation>Only members of the group "%s" may write there: ask the administrator to add you to this group (effective from your next login).</translation>
     </message>
@@ -3432,14 +3444,117 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXDBFailure</name>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="18"/>
+        <source>Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der Fehler wieder auftritt.</source>
+        <translation>The %s could not be accessed. Contact your administrator if the error occurs again.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
+        <source>Der Arbeitsspeicher des Datenbankservers reicht nicht aus.</source>
+        <translation>The database server is out of memory.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="46"/>
+        <source>Der Arbeitsspeicher reicht nicht aus.</source>
+        <translation>There is not enough memory.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
+        <source>Der Datenbankserver kann seine Dateien nicht lesen oder schreiben.</source>
+        <translation>The database server cannot read or write its files.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="49"/>
+        <source>Der Datenbankserver nimmt keine weiteren Verbindungen an. Versuchen Sie es später wieder.</source>
+        <translation>The database server accepts no further connections. Try again later.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="40"/>
+        <source>Der Datenträger des Datenbankservers ist voll.</source>
+        <translation>The disk of the database server is full.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="37"/>
+        <source>Der Datenträger des Ordners "%s" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.</source>
+        <translation>The disk of the folder "%s" is full. Free some space there and start the program again.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
+        <source>Der Ordner "%s" existiert nicht.</source>
+        <translation>The folder "%s" does not exist.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
+        <source>Der Ordner "%s" ist schreibgeschützt.</source>
+        <translation>The folder "%s" is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="30"/>
+        <source>Die Datei "%s" ist beschädigt. Stellen Sie die Datenbank aus der letzten Datensicherung wieder her.</source>
+        <translation>The file "%s" is damaged. Restore the database from the latest backup.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
+        <source>Die Datei "%s" ist schreibgeschützt.</source>
+        <translation>The file "%s" is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
+        <source>Die Datei "%s" kann nicht gelesen oder geschrieben werden: Der Datenträger oder das Netzlaufwerk meldet einen Fehler.</source>
+        <translation>The file "%s" cannot be read or written: the disk or the network drive reports an error.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
+        <source>Die Datei "%s" kann nicht geschrieben werden.</source>
+        <translation>The file "%s" cannot be written.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="29"/>
+        <source>Die Datei ist keine Datenbank dieses Programms.</source>
+        <translation>The file is not a database of this program.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="33"/>
+        <source>Die Datenbank auf dem Server ist beschädigt. Stellen Sie sie aus der letzten Datensicherung wieder her.</source>
+        <translation>The database on the server is damaged. Restore it from the latest backup.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
+        <source>Die Datenbank darf nicht geschrieben werden.</source>
+        <translation>The database may not be written.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
+        <source>Die Datenbank ist durch einen anderen Arbeitsplatz oder ein anderes Programm gesperrt.</source>
+        <translation>The database is locked by another workstation or another program.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="52"/>
+        <source>Die Verbindung zum Datenbankserver ist unterbrochen.</source>
+        <translation>The connection to the database server is interrupted.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="53"/>
+        <source>Die Verbindung zum Datenbankserver kann nicht hergestellt werden. Prüfen Sie Server, Datenbank, Benutzername und Passwort in den Einstellungen.</source>
+        <translation>The connection to the database server cannot be established. Check the server, database, user name and password in the settings.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="56"/>
+        <source>Meldung des Servers: %s</source>
+        <translation>Message of the server: %s</translation>
+    </message>
+</context>
+<context>
     <name>QXDamagedFiles</name>
     <message>
-        <location filename="../library/core/QXDamagedFiles.cpp" line="11"/>
+        <location filename="../library/core/QXDamagedFiles.cpp" line="9"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Die beschädigte Datei ist als "%1:s" aufbewahrt.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. The damaged file is kept as "%1:s".</translation>
     </message>
     <message>
-        <location filename="../library/core/QXDamagedFiles.cpp" line="14"/>
+        <location filename="../library/core/QXDamagedFiles.cpp" line="12"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. A copy of the damaged file could not be made.</translation>
     </message>
@@ -5056,162 +5171,162 @@ Port: %1:s&#13;
 <context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="81"/>
+        <location filename="../app/shell/VRLMain.cpp" line="83"/>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="82"/>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="79"/>
+        <location filename="../app/shell/VRLMain.cpp" line="81"/>
         <source>&amp;Datei</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
         <source>&amp;Info...</source>
         <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
         <source>&amp;Optionen...</source>
         <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
         <source>&amp;Sicherheitseinstellungen...</source>
         <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
         <source>&amp;Wiederherstellen</source>
         <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="71"/>
+        <location filename="../app/shell/VRLMain.cpp" line="73"/>
         <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
         <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
         <source>Beendet das Programm</source>
         <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="77"/>
+        <location filename="../app/shell/VRLMain.cpp" line="79"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
         <source>Berichtskonfiguration</source>
         <translation>Report configuration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="80"/>
+        <location filename="../app/shell/VRLMain.cpp" line="82"/>
         <source>E&amp;xtras</source>
         <translation>E&amp;xtras</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>Eine Email an den Kundensupport schreiben</source>
         <translation>Write an e-mail to customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
         <source>Einstellungen des Programms bearbeiten</source>
         <translation>Edit the program's settings</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <location filename="../app/shell/VRLMain.cpp" line="66"/>
         <source>Einstellungen werden geladen...</source>
         <translation>Loading settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="68"/>
+        <location filename="../app/shell/VRLMain.cpp" line="70"/>
         <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
         <translation>No card reader is connected. This function needs a card reader!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <location filename="../app/shell/VRLMain.cpp" line="67"/>
         <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
         <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <location filename="../app/shell/VRLMain.cpp" line="98"/>
         <source>Kartenleser wählen</source>
         <translation>Choose card reader</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="74"/>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
         <source>Kartenverwaltung</source>
         <translation>Card administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="70"/>
+        <location filename="../app/shell/VRLMain.cpp" line="72"/>
         <source>Keine Verwaltungskarte in der Station!</source>
         <translation>No administration card in the station!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
         <source>Kunden&amp;support</source>
         <translation>Customer &amp;support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="75"/>
+        <location filename="../app/shell/VRLMain.cpp" line="77"/>
         <source>Ladungen</source>
         <translation>Loads</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
         <source>Mainoptions</source>
         <translation>Main options</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="62"/>
+        <location filename="../app/shell/VRLMain.cpp" line="64"/>
         <source>Programm starten...</source>
         <translation>Starting program...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
         <source>Programmstart und Key Cards einstellen</source>
         <translation>Set up program start and key cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <location filename="../app/shell/VRLMain.cpp" line="78"/>
         <source>Protokoll</source>
         <translation>Log</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <location filename="../app/shell/VRLMain.cpp" line="99"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="63"/>
+        <location filename="../app/shell/VRLMain.cpp" line="65"/>
         <source>Version der Tabellen überprüfen...</source>
         <translation>Checking the version of the tables...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="61"/>
+        <location filename="../app/shell/VRLMain.cpp" line="63"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="73"/>
+        <location filename="../app/shell/VRLMain.cpp" line="75"/>
         <source>Werkarten</source>
         <translation>Value cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="91"/>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>

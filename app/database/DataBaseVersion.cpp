@@ -6,6 +6,7 @@
 #include "app/database/UCSTables.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/QXVersionInfo.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
@@ -17,6 +18,12 @@
 #include <QSqlError>
 
 #include <optional>
+
+QX_RESOURCESTRING(
+    SForeignTables, "DataBaseVersion",
+    "Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört "
+    "vermutlich zu einem anderen Programm (%1:s).\n\nSollen die Tabellen dieses Programms trotzdem "
+    "darin angelegt werden? Legen Sie davor eine Datensicherung an.");
 
 namespace {
 
@@ -170,6 +177,23 @@ void MarkForNewAttempt(const QSqlDatabase &connection) {
   }
 }
 
+// Whether the tables may be built into a database without version rows: at
+// once when it is empty, else when the operator agrees to build them beside the
+// tables it holds (another program's, by all appearance).
+bool ConfirmForeignTables(const QSqlDatabase &connection, const TCheckDataBaseOptions &options) {
+  const QStringList tables = TableNames(connection);
+  // Tables that another workstation built meanwhile come with their version table.
+  if (tables.isEmpty() || TableExists(TableDatabaseVersion, connection))
+    return true;
+  Trace(QStringLiteral("tables of another program"));
+  constexpr qsizetype NamesShown = 5;
+  QString names = tables.mid(0, NamesShown).join(QLatin1String(", "));
+  if (tables.size() > NamesShown)
+    names += QStringLiteral(", …");
+  return DataBaseMessage(Format(SForeignTables.Load(), {options.DatabaseName, names}), mtConfirmation,
+                         {mbYes, mbNo}, mbNo) == mrYes;
+}
+
 // The access message with the reason, for a database that cannot be used.
 void ReportAccessFailure(const EQXDatabaseError &error, const TCheckDataBaseOptions &options,
                          const QSqlDatabase &connection) {
@@ -211,10 +235,17 @@ TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckD
   bool reorganise = true;
   bool ask = !options.IsNew;
   try {
-    if (!TableExists(TableDatabaseVersion, connection))
-      ask = false; // a new database is built without questions
-    else if (!CheckVersionRows(connection, options, reorganise, result))
+    // Nothing is read from or written to a damaged file.
+    Trace(QStringLiteral("check file"));
+    CheckIntegrity(connection);
+    if (!TableExists(TableDatabaseVersion, connection)) {
+      // A new database is built without questions, another program's only with consent.
+      ask = false;
+      if (!ConfirmForeignTables(connection, options))
+        return result;
+    } else if (!CheckVersionRows(connection, options, reorganise, result)) {
       return result;
+    }
   } catch (const EQXDatabaseError &e) {
     // Only a missing table means a new database; anything else changes nothing.
     ReportAccessFailure(e, options, connection);

@@ -31,7 +31,10 @@ void RestartApplication() {
 }
 
 void TerminateApplication() {
-  QXApplication()->Terminate();
+  if (TQXApplication *application = GuiApplication())
+    application->TerminateWith(DatabaseFailureExitCode);
+  else
+    QXApplication()->Terminate();
 }
 
 QString DriverOf(const QString &connectionString) {

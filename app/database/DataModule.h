@@ -12,6 +12,10 @@
 #include <map>
 #include <memory>
 
+// The program's exit code when the database ends it: the start-up refused the
+// database, or the connection was lost for good.
+inline constexpr int DatabaseFailureExitCode = 1;
+
 // A database on a PostgreSQL server as the operator enters it.
 struct TServerDatabase {
   QString Host;
@@ -72,7 +76,8 @@ public:
   bool CheckDataBase(bool isNew, TCheckDataBaseOptions options);
   const TCheckDataBaseResult &LastCheck() const { return m_LastCheck; }
 
-  // The application object's restart and termination; replaceable for tests.
+  // The application object's restart and termination (with
+  // DatabaseFailureExitCode); replaceable for tests.
   std::function<void()> OnRestart;
   std::function<void()> OnTerminate;
 

@@ -23,6 +23,7 @@
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXDamagedFiles.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXExceptions.h"
 #include "library/core/QXFormat.h"
@@ -32,6 +33,7 @@
 #include "library/core/QXResourceString.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAbout.h"
+#include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXForms.h"
 #include "library/core/ui/QXRegIniEx.h"
 #include "readers/facade/CardReader.h"
@@ -137,7 +139,13 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent) {
   setWindowTitle(SCaption.Load());
   setWindowIcon(VorlanIcon());
   setMinimumSize(MinWidth, MinHeight);
-  OnTerminate = [] { QXApplication()->Terminate(); };
+  OnTerminate = [this] {
+    TQXApplication *application = GuiApplication();
+    if (application && m_ExitCode != 0)
+      application->TerminateWith(m_ExitCode);
+    else
+      QXApplication()->Terminate();
+  };
 
   CreateActions();
   CreateMenus();
@@ -559,13 +567,16 @@ void TFMain::Initialize() {
       about->ShowFor(AboutOnStartMs);
     show();
     ProcessMessages();
+    // The settings files were read before the program could show a message.
+    TellDamagedFiles();
 
     Trace(QStringLiteral("settings"));
     AppSettings()->Load();
     dmdb.SetDatabase(AppSettings()->Databases()->DataDatabase());
     Trace(QStringLiteral("database"));
     if (!CheckDataBase()) {
-      Terminate();
+      // A restart after the surface version was raised is no failure.
+      Terminate(dmdb.LastCheck().RestartRequired ? 0 : DatabaseFailureExitCode);
       return;
     }
     RecordUserAction(int(TUserActionType::uatProgramStarted), QString());
@@ -605,7 +616,7 @@ void TFMain::Initialize() {
   } catch (const Exception &error) {
     // A start-up that did not complete leaves no half-working window behind.
     ShowOperatorMessage(error.Message(), mtError);
-    Terminate();
+    Terminate(StartUpFailedExitCode);
   }
 }
 
@@ -709,8 +720,10 @@ bool TFMain::IsTerminating() const {
   return m_Terminating || QXApplication()->IsTerminating();
 }
 
-void TFMain::Terminate() {
+void TFMain::Terminate(int exitCode) {
   m_Terminating = true;
+  if (exitCode != 0)
+    m_ExitCode = exitCode;
   if (OnTerminate)
     OnTerminate();
 }

@@ -74,6 +74,10 @@ struct TMainDialogs {
   std::function<void()> UserAdministration;
 };
 
+// The program's exit code when its start-up failed for another reason than the
+// database (DatabaseFailureExitCode).
+inline constexpr int StartUpFailedExitCode = 1;
+
 class TFMain;
 
 // What the report module reads: the data database, the report settings, the
@@ -107,8 +111,12 @@ public:
   // Logs the user out and in again; a failed login ends the program.
   void Logon();
 
-  // Ends the program: the application object terminates (replaceable for tests).
+  // Ends the program: the application object terminates with ExitCode
+  // (replaceable for tests).
   std::function<void()> OnTerminate;
+  // 0, or why the program ends: DatabaseFailureExitCode when the start-up
+  // refused the database, StartUpFailedExitCode when it failed otherwise.
+  int ExitCode() const { return m_ExitCode; }
   // The options of the start-up's database check; the start-up adds the
   // switch "R" and the progress window.
   TCheckDataBaseOptions CheckOptions;
@@ -228,7 +236,8 @@ private:
   void PassCardInReader();
 
   void RecordUserAction(int type, const QString &notes);
-  void Terminate();
+  // Ends the program; a non-zero exit code is kept for its end.
+  void Terminate(int exitCode = 0);
   // The master settings in a mode, then what follows them.
   void ExecuteMasterSettings(int mode);
   void RebuildCardTree();
@@ -262,6 +271,7 @@ private:
   bool m_StartUpQueued = false;
   bool m_StartedUp = false;
   bool m_Terminating = false;
+  int m_ExitCode = 0;
   bool m_Closed = false;
   // Set while code changes a page: only the operator's changes are recorded.
   int m_PagesByCode = 0;

@@ -4,9 +4,7 @@
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXResourceString.h"
-
-#include <QMutex>
-#include <QSet>
+#include "library/core/QXService.h"
 
 QX_RESOURCESTRING(SDamagedFile, "QXDamagedFiles",
                   "Die Einstellungsdatei \"%0:s\" ist beschädigt; was nicht gelesen werden konnte, wird "
@@ -15,21 +13,58 @@ QX_RESOURCESTRING(SDamagedFileNoCopy, "QXDamagedFiles",
                   "Die Einstellungsdatei \"%0:s\" ist beschädigt; was nicht gelesen werden konnte, wird "
                   "übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.");
 
-void ReportDamagedFile(const QString &fileName, const QString &copyName) {
-  static QMutex mutex;
-  static QSet<QString> told;
+namespace {
+
+QString DamageText(const QString &fileName, const QString &copyName) {
+  return Format((copyName.isEmpty() ? SDamagedFileNoCopy : SDamagedFile).Load(), {fileName, copyName});
+}
+
+void ShowWarning(const std::shared_ptr<IQXDialogService> &dialogs, const QString &text) {
+  dialogs->MessageBox(text, QString(), mtWarning, {mbOK}, mbOK);
+}
+
+} // namespace
+
+void TQXDamagedFiles::Report(const QString &fileName, const QString &copyName) {
+  const QString text = DamageText(fileName, copyName);
+  const auto dialogs = DialogService();
   {
-    const QMutexLocker locker(&mutex);
+    const QMutexLocker locker(&m_Mutex);
     const QString damage = fileName + QLatin1Char('\n') + copyName;
-    if (told.contains(damage))
+    if (m_Told.contains(damage))
       return;
-    told.insert(damage);
+    m_Told.insert(damage);
+    if (!dialogs)
+      m_Waiting << text;
   }
-  const QString text =
-      Format((copyName.isEmpty() ? SDamagedFileNoCopy : SDamagedFile).Load(), {fileName, copyName});
   DefaultLogger()->SendError(text);
-  if (const auto dialogs = DialogService())
-    dialogs->MessageBox(text, QString(), mtWarning, {mbOK}, mbOK);
+  if (dialogs)
+    ShowWarning(dialogs, text);
   else
     qWarning().noquote() << text;
+}
+
+void TQXDamagedFiles::TellWaiting() {
+  const auto dialogs = DialogService();
+  if (!dialogs)
+    return;
+  QStringList waiting;
+  {
+    const QMutexLocker locker(&m_Mutex);
+    waiting.swap(m_Waiting);
+  }
+  for (const QString &text : waiting)
+    ShowWarning(dialogs, text);
+}
+
+void ReportDamagedFile(const QString &fileName, const QString &copyName) {
+  if (TQXDamagedFiles *files = QXService<TQXDamagedFiles>())
+    files->Report(fileName, copyName);
+  else
+    qWarning().noquote() << DamageText(fileName, copyName);
+}
+
+void TellDamagedFiles() {
+  if (TQXDamagedFiles *files = QXService<TQXDamagedFiles>())
+    files->TellWaiting();
 }

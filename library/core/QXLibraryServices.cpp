@@ -10,12 +10,14 @@ TQXLibraryServices::TQXLibraryServices(const TQXLibraryOptions &Options) {
   m_StartupChain.Install(std::make_unique<TQXStartupChain>(Options.PlatformStartupHook));
   m_CmdLineSwitches.Install(QXCreate<TCmdLineSwitches>());
   m_DummyApplication.Install(QXCreate<TQXDummyApplication>());
+  m_DamagedFiles.Install(std::make_unique<TQXDamagedFiles>());
   m_Installed = std::make_unique<TQXInstalledService<TQXLibraryServices>>(*this);
 }
 
 TQXLibraryServices::~TQXLibraryServices() {
   m_Installed.reset();
   m_DialogService.reset();
+  m_DamagedFiles.Reset();
   m_DummyApplication.Reset();
   m_CmdLineSwitches.Reset();
   m_StartupChain.Reset();

@@ -12,6 +12,7 @@
 //   application  QXApplication() answers the dummy application while no
 //                application object is registered
 //   dialogs      DialogService(), SetDialogService() (none until one is set)
+//   damaged settings files   ReportDamagedFile(), TellDamagedFiles()
 //
 // The object only builds these; the units' registrations (switches, start-up
 // procedures, identity) are made by whoever composes the program: the
@@ -21,6 +22,7 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXApplication.h"
 #include "library/core/QXCmdLine.h"
+#include "library/core/QXDamagedFiles.h"
 #include "library/core/QXDialogService.h"
 #include "library/core/QXService.h"
 
@@ -64,6 +66,7 @@ private:
   TQXOwnedService<TQXStartupChain> m_StartupChain;
   TQXOwnedService<TCmdLineSwitches> m_CmdLineSwitches;
   TQXOwnedService<TQXDummyApplication> m_DummyApplication;
+  TQXOwnedService<TQXDamagedFiles> m_DamagedFiles;
 
   mutable std::mutex m_DialogMutex;
   std::shared_ptr<IQXDialogService> m_DialogService;

@@ -10,6 +10,11 @@ enum class TDBFailure {
   Locked,         // another workstation or program holds a lock longer than the wait allows
   ReadOnly,       // the database file, its folder or the server's database cannot be written
   NotADatabase,   // the file is no database this program can read
+  Damaged,        // the database's pages or indexes are damaged
+  DiskFull,       // the disk of the database file or of the server is full
+  InputOutput,    // the disk or the network drive failed to read or write
+  OutOfMemory,    // the computer or the server has no memory left for the statement
+  ServerBusy,     // the server takes no further connection
   ConnectionLost, // the server cannot be reached (any more)
 };
 

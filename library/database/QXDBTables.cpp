@@ -275,6 +275,32 @@ bool TableExists(const QString &tableName, const QSqlDatabase &connection) {
   return query.next();
 }
 
+QStringList TableNames(const QSqlDatabase &connection) {
+  const QString sql =
+      DialectOf(connection) == TSQLDialect::SQLite
+          ? QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
+                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name")
+          : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema NOT IN "
+                           "('pg_catalog', 'information_schema') ORDER BY table_name");
+  QSqlQuery query = ExecSQL(connection, sql);
+  QStringList names;
+  while (query.next())
+    names << query.value(0).toString();
+  return names;
+}
+
+void CheckIntegrity(const QSqlDatabase &connection) {
+  if (DialectOf(connection) != TSQLDialect::SQLite)
+    return;
+  // The first problem is enough to refuse the file, and the check ends there.
+  const QString sql = QStringLiteral("PRAGMA quick_check(1)");
+  QSqlQuery query = ExecSQL(connection, sql);
+  const QString answer = query.next() ? query.value(0).toString() : query.lastError().text();
+  if (answer != QLatin1String("ok"))
+    throw EQXDatabaseError(QStringLiteral("Die Datenbankdatei ist beschädigt."),
+                           answer + QLatin1String(": ") + sql, TDBFailure::Damaged);
+}
+
 QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection) {
   const QSqlRecord record =
       ExecSQL(connection, Format("SELECT * FROM %s WHERE 1 = 0", {QuoteIdentifier(tableName)})).record();

@@ -93,6 +93,18 @@ QVariant ParameterValue(TSQLDialect dialect, const QVariant &value);
 // cannot be read (locked, no database, unreachable) raises EQXDatabaseError.
 bool TableExists(const QString &tableName, const QSqlDatabase &connection);
 
+// The names of the tables and views the database holds besides its own system
+// tables (on a server: in every schema of the database), sorted; raises
+// EQXDatabaseError.
+QStringList TableNames(const QSqlDatabase &connection);
+
+// Checks that the database file's pages and indexes are intact (SQLite's quick
+// check, which reads the whole file and changes nothing); a server keeps its
+// files itself. Raises EQXDatabaseError (TDBFailure::Damaged, the first damage
+// as the database's text) for a damaged file, or with the failure that kept the
+// file from being read.
+void CheckIntegrity(const QSqlDatabase &connection);
+
 // The names of the table's columns in their order; raises EQXDatabaseError.
 QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection);
 

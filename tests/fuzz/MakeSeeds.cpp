@@ -67,7 +67,9 @@ void CardStreams() {
       image[i] = char(i * 7 + 5);
     card->SetImage(image);
     card->SetChipID(QStringLiteral("04112233445566"));
-    Write("card_stream", name, qxfuzz::Written([&](QIODevice &out) { card->SaveToStream(out, enciphered); }));
+    Write("card_stream", name, qxfuzz::Written([&, enciphered = enciphered](QIODevice &out) {
+            card->SaveToStream(out, enciphered);
+          }));
   }
 }
 
@@ -100,7 +102,7 @@ void PCSCAnswers() {
                                    {"mifare", &mifare}}) {
     for (const char mode : {'\0', '\x01'}) {
       card->Reset();
-      qxfuzz::SetResponder([&](const QByteArray &command) {
+      qxfuzz::SetResponder([card = card](const QByteArray &command) {
         return command.isEmpty() ? card->Atr() : card->Transmit(command);
       });
       CheckPCSCAnswers(QByteArray(1, mode));

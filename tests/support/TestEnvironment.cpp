@@ -1,6 +1,8 @@
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 namespace qxtest {
 
@@ -10,6 +12,12 @@ QString TempRoot() {
 
 QString DataFile(const QString &relativePath) {
   return QDir(QStringLiteral(QX_TEST_DATA_DIR)).filePath(relativePath);
+}
+
+QByteArray FileSha256(const QString &fileName) {
+  QFile file(fileName);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
 } // namespace qxtest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace qxtest {
@@ -9,6 +10,9 @@ QString TempRoot();
 
 // Absolute path of a fixture file under tests/data.
 QString DataFile(const QString &relativePath);
+
+// The SHA-256 of a file's bytes; empty when it cannot be read.
+QByteArray FileSha256(const QString &fileName);
 
 // Ends the library services that the running test got from the test main
 // (TestMain.cpp) before the test ends, for a test of what happens without them.

@@ -12,6 +12,8 @@ class CardPropertiesOn : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = qxtest::InstallFakeDialogService();
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
     cards = std::make_unique<TQXADOTable>(Db(), ApplicationTable(TableCards));

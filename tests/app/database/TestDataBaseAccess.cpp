@@ -6,12 +6,16 @@
 #include "library/database/QXDBTables.h"
 #include "tests/support/DBPeer.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/FullFilesystem.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <unistd.h>
@@ -19,12 +23,6 @@
 namespace {
 
 const QString Structure = QString::number(ProgramStructureVersion);
-
-QByteArray FileHash(const QString &fileName) {
-  QFile file(fileName);
-  return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                        : QByteArray();
-}
 
 // Runs as an ordinary user while it lives when the tests run as root, whom file
 // permissions do not bind.
@@ -178,7 +176,7 @@ TEST_P(DataBaseAccessOn, AWorkstationKilledWhileWritingRowsLosesNoCommittedRow) 
   }
   for (const QString &key : committed)
     EXPECT_EQ(Row(QStringLiteral(R"(SELECT "Card" FROM "UserActions" WHERE "PK" = ?)"), {key.toLongLong()}),
-              QVariantList({committed.indexOf(key) + 1}))
+              QVariantList{committed.indexOf(key) + 1})
         << key.toStdString();
   EXPECT_GE(Count("UserActions"), 40);
 }
@@ -219,7 +217,7 @@ TEST_P(SQLiteFileAccess, AReadOnlyFileOrFolderIsNamedAndLeftAsItIs) {
       {(all & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) | write, all,
        "Der Ordner \"" + QDir::toNativeSeparators(folder->path()) + "\" ist schreibgeschützt."},
   };
-  const QByteArray before = FileHash(fileName);
+  const QByteArray before = qxtest::FileSha256(fileName);
   for (const auto &c : cases) {
     dialogs->Boxes.clear();
     ASSERT_TRUE(QFile::setPermissions(fileName, c.File));
@@ -232,7 +230,7 @@ TEST_P(SQLiteFileAccess, AReadOnlyFileOrFolderIsNamedAndLeftAsItIs) {
                              " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls "
                              "der Fehler wieder auftritt.\n\n" +
                              c.Reason);
-    EXPECT_EQ(FileHash(fileName), before);
+    EXPECT_EQ(qxtest::FileSha256(fileName), before);
   }
   EXPECT_EQ(restoredReports, 1); // only the first build
 }
@@ -242,14 +240,91 @@ TEST_P(SQLiteFileAccess, AFileOfAnotherKindIsNamedAndLeftAsItIs) {
   ASSERT_TRUE(other.open(QIODevice::WriteOnly));
   other.write(QByteArray("Sehr geehrte Damen und Herren,\n").repeated(200));
   other.close();
-  const QByteArray before = FileHash(fileName);
+  const QByteArray before = qxtest::FileSha256(fileName);
   EXPECT_FALSE(Check(OpenFile(fileName), fileName).Ok);
   EXPECT_EQ(Message(),
             "Auf die " + fileName +
                 " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der "
                 "Fehler wieder auftritt.\n\nDie Datei ist keine Datenbank dieses Programms.");
-  EXPECT_EQ(FileHash(fileName), before);
+  EXPECT_EQ(qxtest::FileSha256(fileName), before);
   EXPECT_EQ(restoredReports, 0);
+}
+
+// A database file whose pages are damaged is refused before anything reads or
+// writes its rows: the operator learns that it is damaged and what to do.
+TEST_P(SQLiteFileAccess, ADamagedFileIsNamedAndLeftAsItIs) {
+  ASSERT_TRUE(Check(Db(), QStringLiteral("daten")).Ok);
+  const qint64 cardsPage =
+      Row(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Cards'"))[0].toLongLong();
+  const qint64 pageSize = Row(QStringLiteral("PRAGMA page_size"))[0].toLongLong();
+  Db().close();
+  const QByteArray good = [this] {
+    QFile file(Db().databaseName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_GT(good.size(), (cardsPage + 2) * pageSize);
+  QRandomGenerator noise(4711);
+  QByteArray pages(8192, '\0');
+  for (char &byte : pages)
+    byte = char(noise.bounded(256));
+  const struct {
+    const char *Name;
+    QByteArray Bytes;
+  } cases[] = {
+      {"data pages overwritten", QByteArray(good).replace((cardsPage - 1) * pageSize, pages.size(), pages)},
+      {"cut off", good.left(good.size() / 2)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    dialogs->Boxes.clear();
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.Bytes);
+    file.close();
+    EXPECT_FALSE(Check(OpenFile(fileName), fileName).Ok);
+    EXPECT_EQ(Message(), "Auf die " + fileName +
+                             " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls "
+                             "der Fehler wieder auftritt.\n\nDie Datei \"" +
+                             fileName +
+                             "\" ist beschädigt. Stellen Sie die Datenbank aus der letzten "
+                             "Datensicherung wieder her.");
+    EXPECT_EQ(qxtest::FileSha256(fileName), QCryptographicHash::hash(c.Bytes, QCryptographicHash::Sha256));
+  }
+  EXPECT_EQ(restoredReports, 1); // only the first build
+}
+
+// Runs only as the child of the test below, on a small file system.
+TEST_P(SQLiteFileAccess, DISABLED_AFullDiskIsNamedAndTheFileLeftAsItIs) {
+  const QString small = qxtest::SmallFilesystemFolder();
+  if (small.isEmpty())
+    GTEST_SKIP();
+  ASSERT_TRUE(Check(Db(), QStringLiteral("daten")).Ok);
+  // Small pages: the file fits the small file system.
+  ExecSQL(Db(), QStringLiteral("PRAGMA page_size = 512"));
+  ExecSQL(Db(), QStringLiteral("VACUUM"));
+  Db().close();
+  const QString full = small + QStringLiteral("/daten.db");
+  ASSERT_TRUE(QFile::copy(Db().databaseName(), full));
+  const QByteArray before = qxtest::FileSha256(full);
+  ASSERT_TRUE(qxtest::FillSmallFilesystem(0));
+  TCheckDataBaseOptions options = Options(full);
+  options.ContentVersion = QStringLiteral("3.1.0.0"); // an updated program writes at the start
+  EXPECT_FALSE(CheckDataBase(OpenFile(full), options).Ok);
+  EXPECT_EQ(Message(),
+            "Auf die " + full +
+                " konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der "
+                "Fehler wieder auftritt.\n\nDer Datenträger des Ordners \"" +
+                small + "\" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.");
+  EXPECT_EQ(qxtest::FileSha256(full), before);
+}
+
+TEST_P(SQLiteFileAccess, AFullDiskIsNamedAndTheFileLeftAsItIs) {
+  const qxtest::TChildRun run = qxtest::RunOnSmallFilesystem(
+      QStringLiteral("Databases/SQLiteFileAccess.DISABLED_AFullDiskIsNamedAndTheFileLeftAsItIs/SQLite"));
+  if (!run.Started)
+    QX_SKIP_OUTSIDE_TEST_COMMAND(run.Output);
+  EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << run.Output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, SQLiteFileAccess, ::testing::Values(qxtest::TestDriver::SQLite),

@@ -46,7 +46,7 @@ TEST_P(DataBaseRowsOn, ANewDatabaseGetsItsRowsRootGroupsAndSampleCard) {
   EXPECT_EQ(Count("Users") + Count("UserActions") + Count("CardActions"), 0);
   const QVariantList content = Row(
       QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'ContentVersion'"));
-  EXPECT_EQ(content, QVariantList({QStringLiteral("3.0.0.0")}));
+  EXPECT_EQ(content, QVariantList{QStringLiteral("3.0.0.0")});
   const QVariantList structure = Row(
       QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = 'StructureVersion'"));
   ASSERT_EQ(structure.size(), 1);

@@ -4,6 +4,7 @@
 #include "library/database/QXDBTables.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
 
 #include "QXVersionResource.h"
 
@@ -71,6 +72,41 @@ TEST_P(CheckDataBaseOn, AnEmptyDatabaseIsBuiltWithoutQuestions) {
   EXPECT_EQ(Count("Settings"), 1);
   EXPECT_TRUE(ProgramUserSecurity(Db(), TPasswordCost::Minimum())
                   .Login(QStringLiteral("master"), QStringLiteral("Tamvik58")));
+}
+
+// Another program's database: the question says which tables it found, and its
+// default answer, as any answer but yes, leaves the database as it is.
+TEST_P(CheckDataBaseOn, ADatabaseWithTablesOfItsOwnIsBuiltIntoOnlyAfterConsent) {
+  ExecSQL(Db(), QStringLiteral("CREATE TABLE \"Kunden\" (\"Nr\" INTEGER, \"Name\" VARCHAR(40))"));
+  ExecSQL(Db(), QStringLiteral("INSERT INTO \"Kunden\" VALUES (1, 'Muster')"));
+  ExecSQL(Db(), QStringLiteral("CREATE VIEW \"Namen\" AS SELECT \"Name\" FROM \"Kunden\""));
+  const QByteArray before = IsPostgreSQL() ? QByteArray() : qxtest::FileSha256(Db().databaseName());
+
+  TCheckDataBaseResult result = Check(true);
+  EXPECT_FALSE(result.Ok);
+  EXPECT_FALSE(result.Reorganised);
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtConfirmation);
+  EXPECT_EQ(dialogs->Boxes[0].Buttons, TMsgDlgButtons({mbYes, mbNo}));
+  EXPECT_EQ(dialogs->Boxes[0].DefaultButton, mbNo);
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Die Datenbank daten.sqlite enthält Tabellen, aber keine Versionsangaben dieses Programms; sie "
+            "gehört vermutlich zu einem anderen Programm (Kunden, Namen).\n\nSollen die Tabellen dieses "
+            "Programms trotzdem darin angelegt werden? Legen Sie davor eine Datensicherung an.");
+  EXPECT_FALSE(TableExists(TableDatabaseVersion, Db()));
+  EXPECT_FALSE(TableExists(TableCards, Db()));
+  if (!IsPostgreSQL()) {
+    EXPECT_EQ(qxtest::FileSha256(Db().databaseName()), before);
+  }
+
+  dialogs->Boxes.clear();
+  dialogs->Answers = {mrYes};
+  result = Check();
+  EXPECT_TRUE(result.Ok);
+  EXPECT_TRUE(result.NewDatabase);
+  EXPECT_EQ(dialogs->Boxes.size(), 1u) << "the reports are written without a further question";
+  EXPECT_EQ(VersionValues(), Expected());
+  EXPECT_EQ(Row(QStringLiteral("SELECT \"Name\" FROM \"Namen\"")), QVariantList{QStringLiteral("Muster")});
 }
 
 TEST_P(CheckDataBaseOn, ACurrentDatabaseStartsWithoutReorganising) {
@@ -253,13 +289,14 @@ TEST_P(CheckDataBaseOn, AFailedReorganisationIsRolledBackAndMarkedForANewAttempt
   EXPECT_EQ(Count("Cards"), 1); // the root groups were not added
   EXPECT_EQ(Row(QStringLiteral("SELECT \"Value\" FROM \"DatabaseVersion\" WHERE \"VersionType\" = "
                                "'StructureVersion'")),
-            QVariantList({QStringLiteral("0")}));
+            QVariantList{QStringLiteral("0")});
 }
 
 TEST_P(CheckDataBaseOn, AFailedFirstBuildLeavesTheDatabaseEmpty) {
   ExecSQL(Db(), QStringLiteral("CREATE VIEW \"UserActions\" AS SELECT 1 AS \"PK\""));
+  dialogs->Answers = {mrYes}; // build into the database that holds the view
   EXPECT_FALSE(Check().Ok);
-  EXPECT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes.size(), 2u);
   for (const TSQLTable &table : ApplicationTables()) {
     if (table.Name != TableUserActions) {
       EXPECT_FALSE(TableExists(table.Name, Db())) << table.Name.toStdString();

@@ -33,6 +33,8 @@ class DataModule : public qxtest::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     SetCompanyName(QStringLiteral("MALTOREN AG"));
     SetProductName(QStringLiteral("Vorlan"));
     dialogs = std::make_shared<THookedDialogs>();
@@ -113,7 +115,7 @@ TEST_P(DataModule, AnOldSurfaceVersionIsRaisedAndTheProgramRestartsOnce) {
   EXPECT_FALSE(module->CheckDataBase(false, Options()));
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(Row(R"(SELECT "Value" FROM "DatabaseVersion" WHERE "VersionType" = 'SurfaceVersion')"),
-            QVariantList({"2"}));
+            QVariantList{"2"});
   EXPECT_TRUE(module->CheckDataBase(false, Options()));
   EXPECT_EQ(restarts, 1);
 }

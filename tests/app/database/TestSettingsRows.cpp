@@ -76,6 +76,8 @@ class SettingsRowsOn : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = qxtest::InstallFakeDialogService();
     CreateOrExtendTables(ApplicationTables(), Db());
   }

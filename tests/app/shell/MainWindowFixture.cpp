@@ -33,6 +33,7 @@ void MainWindowTest::SetUp() {
   qputenv("QX_COMMON_DATA_DIR", QFile::encodeName(machineFolder));
   // The settings of an earlier test in this process are gone.
   ClearRegistry();
+  PrepareRegistry();
   dialogs = std::make_shared<TActingDialogService>();
   TVRLRootOptions options;
   options.DialogService = dialogs;

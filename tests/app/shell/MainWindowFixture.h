@@ -46,6 +46,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs in SetUp on the empty registry folder, before the root reads it.
+  virtual void PrepareRegistry() {}
 
   // A new main window and report module on the fixture's controller.
   void CreateMain();

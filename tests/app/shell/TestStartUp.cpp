@@ -16,11 +16,13 @@
 
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <gmock/gmock.h>
 
 namespace qxtest {
 namespace {
@@ -160,6 +162,7 @@ TEST_F(StartUp, ADatabaseThatCannotBeUsedEndsTheProgram) {
   foreign.close();
   RunStartUp();
   EXPECT_GE(terminated, 1);
+  EXPECT_EQ(main->ExitCode(), DatabaseFailureExitCode);
   ASSERT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
   EXPECT_EQ(dialogs->Boxes[0].Type, mtError);
   EXPECT_TRUE(trace.filter(QStringLiteral("login")).isEmpty());
@@ -200,6 +203,36 @@ TEST_F(StartUp, TheInstallationsCardUserIsReadFromTheMachineSettings) {
     main->FCardAdministration->SelectCardByID(0, {});
     EXPECT_EQ(main->FCardAdministration->ANewValueCard->isEnabled(), !energy);
   }
+}
+
+// The current user's settings file is read before the program can show a
+// message: its damage is told once the window is up, before the login.
+class StartUpWithDamagedSettings : public StartUp {
+protected:
+  void PrepareRegistry() override {
+    QFile file(
+        QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).filePath(QStringLiteral("HKEY_CURRENT_USER.reg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\MALTOREN AG\\Vorlan\n\"x\"=dword:00000001\n");
+  }
+};
+
+TEST_F(StartUpWithDamagedSettings, TheDamageIsToldWhenTheWindowIsUp) {
+  RecordDialogs();
+  dialogs->OnMessageBox = [this](const TShownBox &) {
+    trace << QStringLiteral("message, window %1")
+                 .arg(main->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+  };
+  RunStartUp();
+  ASSERT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_THAT(Boxes()[0].toStdString(),
+              testing::AllOf(testing::StartsWith("Die Einstellungsdatei \""),
+                             testing::HasSubstr("HKEY_CURRENT_USER.reg\" ist beschädigt"),
+                             testing::HasSubstr("HKEY_CURRENT_USER.reg.damaged-")));
+  ASSERT_FALSE(trace.isEmpty());
+  EXPECT_EQ(trace[0], QStringLiteral("message, window shown"));
+  EXPECT_EQ(terminated, 0);
 }
 
 TEST_F(StartUp, ClosingDeactivatesTheReaderLogsOutAndRecordsTheEnd) {

@@ -326,6 +326,8 @@ TEST(CrashReportChild, DISABLED_Crash) {
 
 class CrashReportProcess : public ::testing::Test {
 protected:
+  static constexpr int CrashWaitMs = 120000;
+
   void SetUp() override {
     ClearCrashValues();
     Http.Start();
@@ -347,7 +349,10 @@ protected:
     }
   }
 
-  // Runs the child until it crashes; the result the reporter left.
+  // Runs the child until it crashes; the result the reporter left. A crash
+  // takes seconds under AddressSanitizer (its vfork interceptor, called from
+  // the handler on the alternate signal stack, unpoisons the shadow between
+  // that stack and the thread's), the more on a loaded machine.
   QString Crash(const char *how) {
     auto child =
         qxtest::StartChildTest(QStringLiteral("CrashReportChild.DISABLED_Crash"),
@@ -356,9 +361,9 @@ protected:
                                 {"QX_TEST_PARENT_QX_REGISTRY_DIR", qEnvironmentVariable("QX_REGISTRY_DIR")},
                                 {"QX_TEST_PARENT_XDG_DATA_HOME", qEnvironmentVariable("XDG_DATA_HOME")},
                                 {"TMPDIR", qxtest::TempRoot()}});
-    EXPECT_TRUE(child->waitForFinished(30000));
+    EXPECT_TRUE(child->waitForFinished(CrashWaitMs));
     EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(CrashWaitMs);
     while (!QFileInfo::exists(Marker) && !deadline.hasExpired())
       QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(Marker)) << child->readAll().toStdString();

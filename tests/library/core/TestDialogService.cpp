@@ -1,6 +1,8 @@
+#include "library/core/QXDamagedFiles.h"
 #include "library/core/QXDialogService.h"
 #include "tests/support/FakeDialogService.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,29 @@ TEST(DialogService, MessageBoxesAnswerFromTheScriptElseWithTheDefault) {
   ASSERT_EQ(dialogs.Boxes.size(), 2u);
   EXPECT_TRUE(dialogs.Boxes[0].Buttons.Contains(mbNo));
   EXPECT_FALSE(dialogs.Boxes[0].Buttons.Contains(mbOK));
+}
+
+// Settings files are read before the program can show a message: their damage
+// waits for the window and is told then, once, as any other damage.
+TEST(DamagedFiles, ADamageFoundBeforeTheDialogsIsToldOnceTheyAreThere) {
+  ReportDamagedFile(QStringLiteral("/reg/HKEY_CURRENT_USER.reg"), QStringLiteral("/reg/kopie"));
+  TellDamagedFiles(); // still no dialogs: it keeps waiting
+  const auto dialogs = qxtest::InstallFakeDialogService();
+  EXPECT_TRUE(dialogs->Boxes.empty());
+  ReportDamagedFile(QStringLiteral("/reg/HKEY_CURRENT_USER.reg"), QStringLiteral("/reg/kopie")); // read again
+
+  TellDamagedFiles();
+  ASSERT_EQ(dialogs->Boxes.size(), 1u);
+  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_EQ(dialogs->Boxes[0].Text,
+            "Die Einstellungsdatei \"/reg/HKEY_CURRENT_USER.reg\" ist beschädigt; was nicht gelesen werden "
+            "konnte, wird übergangen. Die beschädigte Datei ist als \"/reg/kopie\" aufbewahrt.");
+  TellDamagedFiles();
+  ReportDamagedFile(QStringLiteral("/reg/HKEY_USERS.reg"), QString()); // found with dialogs: told at once
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_THAT(dialogs->Boxes[1].Text.toStdString(),
+              testing::HasSubstr("Eine Kopie der beschädigten Datei konnte nicht angelegt werden."));
+  SetDialogService(nullptr);
 }
 
 } // namespace

@@ -306,7 +306,8 @@ TEST(ZLib, DecompressionSeekRules) {
                                 {qint64(1), TSeekOrigin::soEnd},
                                 {qint64(-1), TSeekOrigin::soEnd}}) {
     SCOPED_TRACE(offset);
-    ExpectError<EZDecompressionError>([&] { stream.Seek(offset, origin); }, invalid);
+    ExpectError<EZDecompressionError>([&, offset = offset, origin = origin] { stream.Seek(offset, origin); },
+                                      invalid);
   }
   ExpectError<EZDecompressionError>([&] { stream.write("x", 1); }, invalid);
 

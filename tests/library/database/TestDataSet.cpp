@@ -61,6 +61,8 @@ class DataSet : public DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     dialogs = qxtest::InstallFakeDialogService();
     CreateOrExtendTable(kCards, Db());
   }
@@ -79,7 +81,7 @@ TEST_P(DataSet, EditsAndAppendsRowsWithTextsCutToWidth) {
   table.Edit();
   table.SetFieldValue(QStringLiteral("Description"), QStringLiteral("Ein sehr langer Name"));
   table.Post();
-  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards")"), QVariantList({"Ein sehr l"}));
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards")"), QVariantList{"Ein sehr l"});
 
   table.Append();
   table.SetFieldValue(QStringLiteral("CardNumber"), 2);
@@ -112,7 +114,7 @@ TEST_P(DataSet, AnAppendedRowIsCurrentBeforeAndAfterTheOtherRowsAreRead) {
   cards.SetFieldValue(QStringLiteral("Description"), QStringLiteral("Neue Karte mit langem Namen"));
   cards.Post();
   const qint64 key = cards.FieldValue(QStringLiteral("PK")).toLongLong();
-  EXPECT_EQ(Row(R"(SELECT "CardNumber" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({5}));
+  EXPECT_EQ(Row(R"(SELECT "CardNumber" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList{5});
   EXPECT_EQ(cards.FieldValue(QStringLiteral("Description")).toString(), "Neue Karte"); // as stored
   EXPECT_EQ(cards.RecordCount(), 5);
   EXPECT_EQ(cards.RecNo(), 4);
@@ -120,7 +122,7 @@ TEST_P(DataSet, AnAppendedRowIsCurrentBeforeAndAfterTheOtherRowsAreRead) {
   cards.Edit();
   cards.SetFieldValue(QStringLiteral("Series"), 2);
   cards.Post();
-  EXPECT_EQ(Row(R"(SELECT "Series" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({2}));
+  EXPECT_EQ(Row(R"(SELECT "Series" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList{2});
 
   cards.Append(); // with the rows read
   cards.SetFieldValue(QStringLiteral("CardNumber"), 6);
@@ -227,10 +229,10 @@ TEST_P(DataSet, AUniqueLinkLoadsWritesThroughAndAppends) {
 
   link->SetDescription(QStringLiteral("Neu"));
   EXPECT_TRUE(link->Modified());
-  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({"Sieben"}));
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList{"Sieben"});
   link->ClearModified();
   EXPECT_FALSE(link->Modified());
-  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList({"Neu"}));
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {key}), QVariantList{"Neu"});
 
   auto added = QXCreate<TCardLink>(&cards);
   EXPECT_TRUE(added->IsNew());
@@ -239,8 +241,7 @@ TEST_P(DataSet, AUniqueLinkLoadsWritesThroughAndAppends) {
   EXPECT_FALSE(added->IsNew());
   const qint64 newKey = added->GetKeyValues().toLongLong();
   EXPECT_GT(newKey, key);
-  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {newKey}),
-            QVariantList({"Neue Karte"}));
+  EXPECT_EQ(Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {newKey}), QVariantList{"Neue Karte"});
   EXPECT_TRUE(dialogs->Boxes.empty());
 }
 

@@ -11,6 +11,8 @@ class UserSecurityOn : public qxtest::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return; // no database
     for (const char *sql :
          {"CREATE TABLE \"UCS_USERS\" (\"USER_NAME\" VARCHAR(30) NOT NULL PRIMARY KEY, "
           "\"REAL_NAME\" VARCHAR(40), \"USER_PWD\" VARCHAR(128), \"USER_ID\" DOUBLE PRECISION, "
@@ -178,7 +180,7 @@ TEST_P(UserSecurityOn, TheLastAdministratorRemains) {
   security.DeleteUser(QStringLiteral("master"));
   EXPECT_EQ(security.Users(), (std::vector<TSecurityUser>{{"anna", "Anna Muster", true}}));
   EXPECT_FALSE(security.Login(QStringLiteral("master"), QStringLiteral("x")));
-  EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*) FROM \"UCS_USERINFO\"")), QVariantList({1}));
+  EXPECT_EQ(Row(QStringLiteral("SELECT COUNT(*) FROM \"UCS_USERINFO\"")), QVariantList{1});
 
   // An inactive administrator does not count.
   security.AddUser(QStringLiteral("bert"), QString(), QStringLiteral("z"), true);

@@ -142,7 +142,7 @@ protected:
     EXPECT_FALSE(Row("SELECT \"Receipt\" FROM \"CardActions\"").value(0).isNull());
     EXPECT_EQ(Row("SELECT \"Notes\" FROM \"UserActions\" WHERE \"Type\" = ?",
                   {UserActionTypeCode(TUserActionType::uatCardWritten)}),
-              QVariantList({QStringLiteral("Wertkarte mit 20.00 CHF")}));
+              QVariantList{QStringLiteral("Wertkarte mit 20.00 CHF")});
 
     ASSERT_NO_FATAL_FAILURE(ShowAgain());
     EXPECT_EQ(m_Shown.Value, before + Amount);

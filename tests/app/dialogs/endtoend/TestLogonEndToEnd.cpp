@@ -205,7 +205,7 @@ TEST_F(LogonEndToEnd, ARegisteredKeyCardLogsItsUserOnAtTheStart) {
   ASSERT_TRUE(users.Login());
   EXPECT_EQ(users.CurrentUser(), "anna");
   EXPECT_TRUE(Messages().isEmpty()) << Messages().join('|').toStdString();
-  EXPECT_EQ(Row(QStringLiteral(R"(SELECT COUNT(*) FROM "UCS_LOGIN_TRACE")")), QVariantList({1}));
+  EXPECT_EQ(Row(QStringLiteral(R"(SELECT COUNT(*) FROM "UCS_LOGIN_TRACE")")), QVariantList{1});
 }
 
 TEST_F(LogonEndToEnd, AnUnregisteredKeyCardIsRefused) {
