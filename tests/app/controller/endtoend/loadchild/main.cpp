@@ -160,7 +160,20 @@ int Run(const QStringList &arguments) {
     dm.WriteValueCard(false, Currency::FromCents(arguments[5].toInt()));
     Counter.Armed = false;
   } else if (command == QLatin1String("format")) {
-    manager->FormatCard(TQXCardClass::Of<TSchulthessValueCard>());
+    // A card that pcscd is still powering up cannot be formatted yet: its
+    // error counter does not read, and nothing is written then.
+    const bool formatted = pcscfake::ProcessEventsUntil([&] {
+      try {
+        manager->FormatCard(TQXCardClass::Of<TSchulthessValueCard>());
+        return true;
+      } catch (const std::exception &) {
+        return false;
+      }
+    });
+    if (!formatted) {
+      std::cerr << "qx_loadchild: the card cannot be formatted" << std::endl;
+      return 1;
+    }
   } else {
     Currency value;
     int number = 0;
