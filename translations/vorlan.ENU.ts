@@ -535,12 +535,12 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The load amount of %0:f is too large for the remaining amount of %1:f. The card value must lie between %2:f and %3:f.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="65"/>
+        <location filename="../app/controller/DataModule.cpp" line="68"/>
         <source>Die %s kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.</source>
         <translation>The %s cannot be recorded in the database. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="85"/>
+        <location filename="../app/controller/DataModule.cpp" line="88"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
         <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
     </message>
@@ -550,7 +550,12 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="79"/>
+        <location filename="../app/controller/DataModule.cpp" line="44"/>
+        <source>Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte (%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.</source>
+        <translation>The card in the reader (%0:u) is not the card selected in the card administration (%1:u). Select the card in the reader in the card administration.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="82"/>
         <source>Die Karte ist in einem uneinheitlichen Zustand: Ihre Kartenwerte stimmen nicht überein (%0:s %1:s). Sie kann nicht geladen werden. Löschen Sie die Karte, um sie wieder in einen einheitlichen Zustand zu bringen, oder lassen Sie sie prüfen.</source>
         <translation>The card is in an inconsistent state: its card values do not agree (%0:s %1:s). It cannot be loaded. Clear the card to make it consistent again, or have it checked.</translation>
     </message>
@@ -565,26 +570,22 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The card cannot be turned into a normal value card: the card value of %0:f %1:s is greater than the maximum of a normal value card of %2:f %1:s. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="75"/>
+        <location filename="../app/controller/DataModule.cpp" line="78"/>
         <source>Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde nicht ausgeführt.</source>
         <translation>The card could not be read. Nothing was written to the card; the %s was not carried out.</translation>
     </message>
     <message>
-        <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Es wird keine Quittung gedruckt.</source>
-        <translation type="vanished">The card was written, but the %s could not be booked in the database. No receipt is printed.</translation>
-    </message>
-    <message>
-        <location filename="../app/controller/DataModule.cpp" line="60"/>
+        <location filename="../app/controller/DataModule.cpp" line="63"/>
         <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird keine Quittung gedruckt.</source>
         <translation>The card was written, but the %s could not be booked in the database. It stays recorded as undecided and is booked when the card is read next. No receipt is printed.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="71"/>
+        <location filename="../app/controller/DataModule.cpp" line="74"/>
         <source>Die offenen Ladungen und Löschungen dieser Karte können nicht aus der Datenbank gelesen werden. Die Karte wird nicht beschrieben, bis die Datenbank wieder erreichbar ist.</source>
         <translation>The open loads and clearings of this card cannot be read from the database. The card is not written until the database can be reached again.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="68"/>
+        <location filename="../app/controller/DataModule.cpp" line="71"/>
         <source>Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.</source>
         <translation>An earlier %s of this card is still undecided and could not be settled in the database. The card is not written; it is checked again when it is read next.</translation>
     </message>
@@ -594,27 +595,22 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>No card was assigned to the load. Choose a card in the card administration.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="44"/>
-        <source>Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte (%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.</source>
-        <translation>The card in the reader (%0:u) is not the card selected in the card administration (%1:u). Select the card in the reader in the card administration.</translation>
-    </message>
-    <message>
         <location filename="../app/controller/DataModule.cpp" line="32"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
         <translation>Wrong or unknown card found [%s].</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="46"/>
+        <location filename="../app/controller/DataModule.cpp" line="49"/>
         <source>Fehler beim Schreiben der Karte. Die Karte hat ihren bisherigen Kartenwert von %0:f %1:s behalten; die %2:s wurde nicht ausgeführt.</source>
         <translation>Error writing the card. The card kept its previous value of %0:f %1:s; the %2:s was not carried out.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="49"/>
+        <location filename="../app/controller/DataModule.cpp" line="52"/>
         <source>Fehler beim Schreiben der Karte. Die Karte ist in einem uneinheitlichen Zustand: Sie enthält weder den bisherigen Kartenwert von %0:f %1:s noch den neuen von %2:f %1:s. Die %3:s wurde nicht verbucht; lassen Sie die Karte prüfen.</source>
         <translation>Error writing the card. The card is in an inconsistent state: it holds neither the previous value of %0:f %1:s nor the new one of %2:f %1:s. The %3:s was not booked; have the card checked.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="56"/>
+        <location filename="../app/controller/DataModule.cpp" line="59"/>
         <source>Fehler beim Schreiben der Karte. Die Karte wurde während des Schreibens entfernt. Stecken Sie dieselbe Karte wieder ein, damit geprüft werden kann, ob die %s ausgeführt wurde.</source>
         <translation>Error writing the card. The card was removed while it was written. Insert the same card again so that it can be checked whether the %s was carried out.</translation>
     </message>
@@ -624,7 +620,7 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>Function %s is not implemented!</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="44"/>
+        <location filename="../app/controller/DataModule.cpp" line="47"/>
         <source>Karte gelöscht</source>
         <translation>Card cleared</translation>
     </message>
@@ -644,7 +640,7 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>Reading card...</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="45"/>
+        <location filename="../app/controller/DataModule.cpp" line="48"/>
         <source>Karte wurde erstellt.</source>
         <translation>The card was created.</translation>
     </message>
@@ -654,12 +650,12 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>No card found. Please insert a card.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="54"/>
+        <location filename="../app/controller/DataModule.cpp" line="57"/>
         <source>Uneinheitliche Karte nach Schreibfehler (bisher %0:f, neu %1:f)</source>
         <translation>Inconsistent card after a write error (previously %0:f, new %1:f)</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="84"/>
+        <location filename="../app/controller/DataModule.cpp" line="87"/>
         <source>Uneinheitliche Karte: Kartenwerte %s</source>
         <translation>Inconsistent card: card values %s</translation>
     </message>
@@ -1456,7 +1452,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows a print preview</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="335"/>
+        <location filename="../app/shell/VRLMain.cpp" line="344"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
     </message>
@@ -1464,17 +1460,17 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>KeyCards</name>
     <message>
-        <location filename="../app/dialogs/KeyCards.cpp" line="17"/>
+        <location filename="../app/dialogs/KeyCards.cpp" line="16"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
         <translation>Wrong or unknown card found [%s].</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/KeyCards.cpp" line="15"/>
+        <location filename="../app/dialogs/KeyCards.cpp" line="14"/>
         <source>Fehler beim Lesen der Karte.</source>
         <translation>Error reading the card.</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/KeyCards.cpp" line="16"/>
+        <location filename="../app/dialogs/KeyCards.cpp" line="15"/>
         <source>Karte ist nicht registriert!</source>
         <translation>The card is not registered!</translation>
     </message>
@@ -5171,162 +5167,162 @@ Port: %1:s&#13;
 <context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="81"/>
+        <location filename="../app/shell/VRLMain.cpp" line="82"/>
         <source>&amp;Datei</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
         <source>&amp;Info...</source>
         <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
         <source>&amp;Optionen...</source>
         <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
         <source>&amp;Sicherheitseinstellungen...</source>
         <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <location filename="../app/shell/VRLMain.cpp" line="98"/>
         <source>&amp;Wiederherstellen</source>
         <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="73"/>
+        <location filename="../app/shell/VRLMain.cpp" line="74"/>
         <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
         <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
         <source>Beendet das Programm</source>
         <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="79"/>
+        <location filename="../app/shell/VRLMain.cpp" line="80"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
         <source>Berichtskonfiguration</source>
         <translation>Report configuration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="82"/>
+        <location filename="../app/shell/VRLMain.cpp" line="83"/>
         <source>E&amp;xtras</source>
         <translation>E&amp;xtras</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="91"/>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
         <source>Eine Email an den Kundensupport schreiben</source>
         <translation>Write an e-mail to customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
         <source>Einstellungen des Programms bearbeiten</source>
         <translation>Edit the program's settings</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="66"/>
+        <location filename="../app/shell/VRLMain.cpp" line="67"/>
         <source>Einstellungen werden geladen...</source>
         <translation>Loading settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="70"/>
+        <location filename="../app/shell/VRLMain.cpp" line="71"/>
         <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
         <translation>No card reader is connected. This function needs a card reader!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="67"/>
+        <location filename="../app/shell/VRLMain.cpp" line="68"/>
         <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
         <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="98"/>
+        <location filename="../app/shell/VRLMain.cpp" line="99"/>
         <source>Kartenleser wählen</source>
         <translation>Choose card reader</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <location filename="../app/shell/VRLMain.cpp" line="77"/>
         <source>Kartenverwaltung</source>
         <translation>Card administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="72"/>
+        <location filename="../app/shell/VRLMain.cpp" line="73"/>
         <source>Keine Verwaltungskarte in der Station!</source>
         <translation>No administration card in the station!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>Kunden&amp;support</source>
         <translation>Customer &amp;support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="77"/>
+        <location filename="../app/shell/VRLMain.cpp" line="78"/>
         <source>Ladungen</source>
         <translation>Loads</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
         <source>Mainoptions</source>
         <translation>Main options</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <location filename="../app/shell/VRLMain.cpp" line="65"/>
         <source>Programm starten...</source>
         <translation>Starting program...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
         <source>Programmstart und Key Cards einstellen</source>
         <translation>Set up program start and key cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="78"/>
+        <location filename="../app/shell/VRLMain.cpp" line="79"/>
         <source>Protokoll</source>
         <translation>Log</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="99"/>
+        <location filename="../app/shell/VRLMain.cpp" line="100"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <location filename="../app/shell/VRLMain.cpp" line="66"/>
         <source>Version der Tabellen überprüfen...</source>
         <translation>Checking the version of the tables...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="63"/>
+        <location filename="../app/shell/VRLMain.cpp" line="64"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="75"/>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
         <source>Werkarten</source>
         <translation>Value cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>
@@ -5357,87 +5353,87 @@ Port: %1:s&#13;
 <context>
     <name>VRLSettings</name>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
         <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="22"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="29"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>Bildschirm</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="17"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="19"/>
         <source>Daten</source>
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="20"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
         <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
         <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
         <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
         <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="19"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
         <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
         <source>Druckausgabe</source>
         <translation>Print output</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>Drucker</source>
         <translation>Printer</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
         <source>Email-Adresse</source>
         <translation>E-mail address</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
         <source>Kundensupport</source>
         <translation>Customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="23"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
         <source>Pfad</source>
         <translation>Path</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="16"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -5753,32 +5749,47 @@ Port: %1:s&#13;
 <context>
     <name>ValueCard</name>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="23"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
         <source>%s schreiben</source>
         <translation>Write %s</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
         <source>Aktueller %s auf der Karte</source>
         <translation>Current %s on the card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
         <source>Auswahl der Lade- und Löschaktionen</source>
         <translation>Choice of load and clear actions</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
+        <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
+        <translation>The card in the reader could not be read.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="32"/>
+        <source>Die Karte wurde während der Rückfrage gewechselt oder entfernt. Es wurde nichts gelöscht.</source>
+        <translation>The card was changed or removed while the question was open. Nothing was cleared.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
+        <source>Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.</source>
+        <translation>A card is in the reader. Insert it again to show it.</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="28"/>
         <source>Karte löschen</source>
         <translation>Clear card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="29"/>
         <source>Karte löschen / entladen</source>
         <translation>Clear / unload card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="31"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="37"/>
         <source>Karte uneinheitlich (%u)</source>
         <translation>Card inconsistent (%u)</translation>
     </message>
@@ -5788,19 +5799,9 @@ Port: %1:s&#13;
         <translation>No card found. Please insert a card.</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="30"/>
         <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
         <translation>Are you sure you want to erase the data on the card for good?</translation>
-    </message>
-    <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="24"/>
-        <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
-        <translation>The card in the reader could not be read.</translation>
-    </message>
-    <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="22"/>
-        <source>Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.</source>
-        <translation>A card is in the reader. Insert it again to show it.</translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,9 @@ QX_RESOURCESTRING(SDeleteCard, "ValueCard", "Karte löschen");
 QX_RESOURCESTRING(SDeleteCardHint, "ValueCard", "Karte löschen / entladen");
 QX_RESOURCESTRING(SConfirmDelete, "ValueCard",
                   "Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?");
+QX_RESOURCESTRING(
+    SCardChangedDuringQuestion, "ValueCard",
+    "Die Karte wurde während der Rückfrage gewechselt oder entfernt. Es wurde nichts gelöscht.");
 
 // A card whose value copies disagree has no value to show.
 QX_RESOURCESTRING(SInconsistentCard, "ValueCard", "Karte uneinheitlich (%u)");
@@ -158,8 +161,14 @@ void TFValueCard::ASBDeleteCardClick() {
     return;
   m_Clicked = true;
   const auto guard = qScopeGuard([this] { m_Clicked = false; });
+  // The answer is for the card in the reader when the question was asked.
+  const quint64 card = m_Controller.CardGeneration();
   if (ServiceMessageBox(SConfirmDelete.Load(), QString(), mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
     return;
+  if (m_Controller.CardGeneration() != card) {
+    ServiceMessageBox(SCardChangedDuringQuestion.Load(), QString(), mtWarning);
+    return;
+  }
   m_Controller.WriteValueCard(true, Currency());
   m_Controller.StartCardEventPush();
 }

@@ -40,10 +40,14 @@ public:
   int ModelessCloseCount = 0; // CloseModeless calls that closed a shown message
   // Runs right after a modeless message appeared, e.g. to click its cancel button at once.
   std::function<void(TFakeDialogService &)> OnModelessShown;
+  // Runs while a message box is shown, before it is answered.
+  std::function<void(const TShownBox &)> OnMessageBox;
 
   TModalResult MessageBox(const QString &text, const QString &title, TMsgDlgType type, TMsgDlgButtons buttons,
                           TMsgDlgBtn defaultButton) override {
     Boxes.push_back({text, title, type, buttons, defaultButton});
+    if (OnMessageBox)
+      OnMessageBox(Boxes.back());
     if (Answers.empty())
       return ModalResultOf(defaultButton);
     const TModalResult answer = Answers.front();

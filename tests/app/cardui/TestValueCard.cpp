@@ -235,6 +235,20 @@ TEST_F(ValueCard, ClearingAsksFirst) {
   EXPECT_EQ(controller.Pushes, 1);
 }
 
+// The answer to the question is for the card it was asked about: a card put in
+// or pulled while the question is open is not cleared.
+TEST_F(ValueCard, ACardChangedDuringTheQuestionIsNotCleared) {
+  frame->Refresh();
+  dialogs->Answers = {mrYes, mrOk};
+  dialogs->OnMessageBox = [this](const qxtest::TShownBox &) { ++controller.Generation; };
+  frame->ASBDeleteCard->click();
+  EXPECT_TRUE(controller.Writes.empty());
+  ASSERT_EQ(dialogs->Boxes.size(), 2u);
+  EXPECT_EQ(dialogs->Boxes[1].Text,
+            "Die Karte wurde während der Rückfrage gewechselt oder entfernt. Es wurde nichts gelöscht.");
+  EXPECT_EQ(controller.Pushes, 0);
+}
+
 TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
   struct TCase {
     const char *Locale;
