@@ -217,7 +217,7 @@ TEST_P(MasterSettings, AmountsAndTheVATRateShowTheRegionalDecimalSeparator) {
                                                              {QLocale::Germany, ","}};
   for (const auto &[country, separator] : cases) {
     const qxtest::TDefaultLocale locale(QLocale(QLocale::German, country));
-    Execute(0, [&](TFMasterSettings *dialog) {
+    Execute(0, [&, separator = separator](TFMasterSettings *dialog) {
       EXPECT_EQ(Row(dialog, 0), QStringLiteral("\t1\t5") + separator + "00");
       EXPECT_EQ(dialog->SEVAT->text(), QStringLiteral("7") + separator + "60");
       dialog->ADBCancel->click();
