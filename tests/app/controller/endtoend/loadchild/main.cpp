@@ -162,13 +162,15 @@ int Run(const QStringList &arguments) {
   } else if (command == QLatin1String("format")) {
     // A card that pcscd is still powering up cannot be formatted yet: its
     // error counter does not read, and nothing is written then.
-    const bool formatted = pcscfake::ProcessEventsUntil([&] {
+    bool formatted = false;
+    pcscfake::ProcessEventsUntil([&] {
       try {
-        manager->FormatCard(TQXCardClass::Of<TSchulthessValueCard>());
-        return true;
+        if (!formatted)
+          manager->FormatCard(TQXCardClass::Of<TSchulthessValueCard>());
+        formatted = true;
       } catch (const std::exception &) {
-        return false;
       }
+      return formatted;
     });
     if (!formatted) {
       std::cerr << "qx_loadchild: the card cannot be formatted" << std::endl;
