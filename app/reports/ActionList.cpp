@@ -192,6 +192,8 @@ QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
   QStringList columns{QuoteIdentifier(kPK), stamp};
   for (const QString &column : m_Query.Columns)
     columns << QuoteIdentifier(column);
+  for (const QString &column : m_Query.Filled)
+    columns << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QuoteIdentifier(column));
   const QString direction = order == TOrder::Newest ? QStringLiteral("DESC") : QStringLiteral("ASC");
   return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6 %5 LIMIT ?%7")
       .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(m_Query.Table),

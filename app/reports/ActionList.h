@@ -36,11 +36,14 @@ struct TActionListQuery {
   QString Table;
   // The columns read after "PK" and "DateStamp".
   QStringList Columns;
+  // Columns read after those only as whether they hold a value (1, else 0):
+  // a stored time read only for that would cost every row its conversion.
+  QStringList Filled;
   // The rows listed; integer literals only (no text from outside goes into
   // the statement). Empty for every row.
   QString Condition;
   // Sets the row's Type and Texts from the values of the query's current row:
-  // PK, DateStamp as text, then the columns.
+  // PK, DateStamp as text, the columns, then the filled columns.
   std::function<void(const QSqlQuery &values, TActionRow &row)> Describe;
 };
 

@@ -71,8 +71,9 @@ TFCardActions::TFCardActions(TCardActionsLinks Links, QWidget *parent)
 void TFCardActions::Refresh() {
   TActionListQuery query;
   query.Table = TableCardActions;
-  query.Columns = {QStringLiteral("Type"), QStringLiteral("Receipt"), QStringLiteral("CardStatus"),
-                   QStringLiteral("VorlandUnits"), QStringLiteral("Notes")};
+  query.Columns = {QStringLiteral("Type"), QStringLiteral("CardStatus"), QStringLiteral("VorlandUnits"),
+                   QStringLiteral("Notes")};
+  query.Filled = {QStringLiteral("Receipt")};
   if (objectName() == kCardAdministrationList)
     query.Condition = QStringLiteral("%1 = %2")
                           .arg(QuoteIdentifier(QStringLiteral("Card")))
@@ -95,7 +96,7 @@ void TFCardActions::Refresh() {
   query.Describe = [texts](const QSqlQuery &values, TActionRow &row) {
     constexpr qsizetype kMostDescriptions = 4096;
     const TCardActionType type = CardActionTypeFromCode(values.value(2).toInt());
-    const std::pair<int, double> amount{int(type), values.value(5).toDouble()};
+    const std::pair<int, double> amount{int(type), values.value(4).toDouble()};
     auto description = texts->Descriptions.constFind(amount);
     if (description == texts->Descriptions.cend()) {
       if (texts->Descriptions.size() >= kMostDescriptions)
@@ -106,9 +107,9 @@ void TFCardActions::Refresh() {
     }
     row.Type = int(type);
     row.Texts = {DateStampText(values.value(1)), *description,
-                 values.isNull(3) ? QStringLiteral("-") : QStringLiteral("X"),
-                 texts->Statuses.at(size_t(CardActionStatusFromCode(values.value(4).toInt()))),
-                 values.value(6).toString()};
+                 values.value(6).toInt() != 0 ? QStringLiteral("X") : QStringLiteral("-"),
+                 texts->Statuses.at(size_t(CardActionStatusFromCode(values.value(3).toInt()))),
+                 values.value(5).toString()};
   };
   m_List->Reload(m_Links.DataConnection(), std::move(query));
   UpdateActions();
