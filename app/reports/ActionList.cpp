@@ -101,6 +101,7 @@ void TActionListModel::Clear() {
   m_Prepared = {};
   m_Rows = 0;
   m_Counted = true;
+  m_SequenceNext = -1;
   endResetModel();
 }
 
@@ -112,6 +113,7 @@ void TActionListModel::SetQuery(QSqlDatabase Connection, TActionListQuery Query,
   m_Counted = true;
   m_Statements = 0;
   m_Prepared = {};
+  m_SequenceNext = -1;
   m_Connection = std::move(Connection);
   m_Query = std::move(Query);
   try {
@@ -190,6 +192,8 @@ QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
   QStringList columns{QuoteIdentifier(kPK), stamp};
   for (const QString &column : m_Query.Columns)
     columns << QuoteIdentifier(column);
+  for (const QString &column : m_Query.Filled)
+    columns << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END").arg(QuoteIdentifier(column));
   const QString direction = order == TOrder::Newest ? QStringLiteral("DESC") : QStringLiteral("ASC");
   return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 %5, %6 %5 LIMIT ?%7")
       .arg(columns.join(QStringLiteral(", ")), QuoteIdentifier(m_Query.Table),
@@ -202,7 +206,8 @@ QSqlQuery &TActionListModel::Prepared(TOrder order, bool fromRow) const {
   if (!query) {
     const QString sql = BlockSQL(order, fromRow);
     query.emplace(m_Connection);
-    query->setForwardOnly(true);
+    // PostgreSQL answers with the block's rows at once rather than a row at a time.
+    query->setForwardOnly(DialectOf(m_Connection) != TSQLDialect::PostgreSQL);
     if (!query->prepare(sql)) {
       const QSqlError error = query->lastError();
       query.reset();
@@ -233,14 +238,10 @@ std::vector<TActionRow> TActionListModel::Read(TOrder order, std::optional<qint6
     FailStatement(m_Connection, query->lastError(), query->lastQuery());
   std::vector<TActionRow> rows;
   rows.reserve(size_t(limit));
-  const int columns = 2 + int(m_Query.Columns.size());
   while (query->next()) {
-    TActionRow row;
+    TActionRow &row = rows.emplace_back();
     row.PK = query->value(0).toLongLong();
-    row.Values.reserve(columns);
-    for (int column = 0; column < columns; ++column)
-      row.Values.append(query->value(column));
-    rows.push_back(std::move(row));
+    m_Query.Describe(*query, row);
   }
   query->finish();
   if (order == TOrder::Oldest)
@@ -252,29 +253,66 @@ int TActionListModel::ExpectedRows(int block) const {
   return std::clamp(m_Rows - block * BlockRows, 0, int(BlockRows));
 }
 
-std::vector<TActionRow> TActionListModel::ReadBlock(int block) const {
+int TActionListModel::SequenceBlocks(int block, int direction) const {
+  m_SequenceBlocks = block == m_SequenceNext && direction == m_SequenceDirection
+                         ? std::min(2 * m_SequenceBlocks, int(MaxReadBlocks))
+                         : 1;
+  m_SequenceDirection = direction;
+  int count = 1;
+  for (int next = block + direction;
+       count < m_SequenceBlocks && next >= 0 && ExpectedRows(next) > 0 && !m_Blocks.count(next);
+       next += direction)
+    ++count;
+  return count;
+}
+
+std::map<int, std::vector<TActionRow>> TActionListModel::ReadBlocks(int block) const {
   const int expected = ExpectedRows(block);
   if (expected == 0)
-    return {};
+    return {{block, {}}};
   const auto held = [this](int neighbour) {
     const auto it = m_Blocks.find(neighbour);
     return it != m_Blocks.end() && it->second.Complete && !it->second.Rows.empty() ? &it->second : nullptr;
   };
-  std::vector<TActionRow> rows;
-  // From a neighbour's key: the block next to it, however far down the list.
+  // From a neighbour's key: the block next to it, however far down the list,
+  // and the blocks after it in the same direction. Rows that went since they
+  // were counted leave the blocks that are not full to be read again.
+  const auto sequence = [this, block](TOrder order, qint64 anchor, int direction) {
+    const int count = SequenceBlocks(block, direction);
+    int total = 0;
+    for (int i = 0; i < count; ++i)
+      total += ExpectedRows(block + i * direction);
+    std::vector<TActionRow> rows = Read(order, anchor, total, 0);
+    std::map<int, std::vector<TActionRow>> blocks;
+    // Down the list the rows start at the anchor; up the list they end there.
+    auto from = direction > 0 ? rows.begin() : rows.end();
+    for (int i = 0; i < count; ++i) {
+      const int number = block + i * direction;
+      const int size = ExpectedRows(number);
+      if ((direction > 0 ? rows.end() - from : from - rows.begin()) < size)
+        break;
+      const auto first = direction > 0 ? from : from - size;
+      blocks[number].assign(std::make_move_iterator(first), std::make_move_iterator(first + size));
+      from = direction > 0 ? from + size : from - size;
+    }
+    m_SequenceNext = block + int(blocks.size()) * direction;
+    return blocks;
+  };
+  std::map<int, std::vector<TActionRow>> blocks;
   if (const TBlock *before = held(block - 1))
-    rows = Read(TOrder::Newest, before->Rows.back().PK, expected, 0);
+    blocks = sequence(TOrder::Newest, before->Rows.back().PK, 1);
   else if (const TBlock *after = held(block + 1))
-    rows = Read(TOrder::Oldest, after->Rows.front().PK, expected, 0);
-  if (int(rows.size()) == expected)
-    return rows;
+    blocks = sequence(TOrder::Oldest, after->Rows.front().PK, -1);
+  if (blocks.count(block))
+    return blocks;
   // By position, from the nearer end (also when the rows changed since they were counted).
+  m_SequenceNext = -1;
   const int first = block * BlockRows;
   if (first + expected / 2 > m_Rows / 2)
-    rows = Read(TOrder::Oldest, std::nullopt, expected, m_Rows - first - expected);
+    blocks[block] = Read(TOrder::Oldest, std::nullopt, expected, m_Rows - first - expected);
   else
-    rows = Read(TOrder::Newest, std::nullopt, expected, first);
-  return rows;
+    blocks[block] = Read(TOrder::Newest, std::nullopt, expected, first);
+  return blocks;
 }
 
 TActionListModel::TBlock *TActionListModel::Block(int block, int row) const {
@@ -285,13 +323,15 @@ TActionListModel::TBlock *TActionListModel::Block(int block, int row) const {
     it = m_Blocks.end();
   }
   if (it == m_Blocks.end()) {
-    // The neighbours are read from before the least recently used block goes.
-    std::vector<TActionRow> rows = ReadBlock(block);
-    if (m_Blocks.size() >= size_t(MaxBlocks))
+    // The neighbours are read from before the least recently used blocks go.
+    std::map<int, std::vector<TActionRow>> read = ReadBlocks(block);
+    while (!m_Blocks.empty() && m_Blocks.size() + read.size() > size_t(MaxBlocks))
       m_Blocks.erase(std::min_element(m_Blocks.begin(), m_Blocks.end(), [](const auto &a, const auto &b) {
         return a.second.Used < b.second.Used;
       }));
-    it = m_Blocks.emplace(block, TBlock{std::move(rows), 0}).first;
+    for (auto &[number, rows] : read)
+      m_Blocks.insert_or_assign(number, TBlock{std::move(rows), ++m_Uses});
+    it = m_Blocks.find(block);
   }
   it->second.Used = ++m_Uses;
   return &it->second;
@@ -305,12 +345,7 @@ const TActionRow *TActionListModel::Row(int Row) const {
     const size_t index = size_t(Row % BlockRows);
     if (index >= block->Rows.size())
       return nullptr;
-    TActionRow &row = block->Rows[index];
-    if (!row.Described) {
-      m_Query.Describe(row);
-      row.Described = true;
-    }
-    return &row;
+    return &block->Rows[index];
   } catch (const EQXDatabaseError &error) {
     GeneralLogger()->SendError(error.Message() + QLatin1String(": ") + error.DatabaseText());
     return nullptr;

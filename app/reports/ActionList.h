@@ -5,9 +5,11 @@
 // few blocks and reads each block again when it is needed again: from its
 // neighbour's key when the neighbour is at hand, else by its position from the
 // nearer end of the list; so memory does not grow with the rows, and the last
-// row is as near as the first. The block statements are prepared once per
-// query and run with bound values. The number of rows is counted once the
-// first rows are shown.
+// row is as near as the first. While the list is read block after block in one
+// direction, each statement reads twice as many blocks as the one before, up
+// to MaxReadBlocks. The block statements are prepared once per query and run
+// with bound values. The number of rows is counted once the first rows are
+// shown.
 #include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -22,13 +24,10 @@
 
 class QHeaderView;
 
-// One row of a list: its key, the values read (PK, DateStamp as text, the
-// query's columns), and what the list shows of them: a type and the text of
-// each column, made when the row is first shown.
+// One row of a list: its key, and what the list shows of it: a type and the
+// text of each column, made when the row is read.
 struct TActionRow {
   qint64 PK = 0;
-  QVariantList Values;
-  bool Described = false;
   int Type = 0;
   QStringList Texts;
 };
@@ -37,11 +36,15 @@ struct TActionListQuery {
   QString Table;
   // The columns read after "PK" and "DateStamp".
   QStringList Columns;
+  // Columns read after those only as whether they hold a value (1, else 0):
+  // a stored time read only for that would cost every row its conversion.
+  QStringList Filled;
   // The rows listed; integer literals only (no text from outside goes into
   // the statement). Empty for every row.
   QString Condition;
-  // Sets the row's Type and Texts from its Values.
-  std::function<void(TActionRow &row)> Describe;
+  // Sets the row's Type and Texts from the values of the query's current row:
+  // PK, DateStamp as text, the columns, then the filled columns.
+  std::function<void(const QSqlQuery &values, TActionRow &row)> Describe;
 };
 
 // "dd.mm.yyyy hh:nn:ss" of a stored date-time (the time left out at
@@ -53,7 +56,9 @@ class TActionListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   static constexpr int BlockRows = 256;
-  static constexpr int MaxBlocks = 8;
+  static constexpr int MaxBlocks = 16;
+  // Blocks one statement reads at most, while the rows are read in sequence.
+  static constexpr int MaxReadBlocks = MaxBlocks / 2;
   // The rows read first when the caller does not say how many are in sight.
   static constexpr int FirstRows = 64;
 
@@ -67,7 +72,7 @@ public:
   // Counts the rows now.
   void CountRows();
   bool RowsCounted() const { return m_Counted; }
-  // The row, read and described when needed; nullptr outside the list or
+  // The row, read when needed; nullptr outside the list or
   // when it cannot be read.
   const TActionRow *Row(int Row) const;
   // The blocks of rows held now.
@@ -91,7 +96,13 @@ private:
   enum class TOrder { Newest, Oldest };
 
   TBlock *Block(int block, int row) const;
-  std::vector<TActionRow> ReadBlock(int block) const;
+  // The block and, while the rows are read in sequence, the blocks that follow
+  // it in that direction; by their numbers.
+  std::map<int, std::vector<TActionRow>> ReadBlocks(int block) const;
+  // The blocks to read from `block` on in `direction` (1 down the list, -1 up):
+  // twice as many as the last read when it ended next to `block`, else one;
+  // only those not held and within the list.
+  int SequenceBlocks(int block, int direction) const;
   // `limit` rows in the order, after the row `after` when given, else from the
   // `offset`-th row on.
   std::vector<TActionRow> Read(TOrder order, std::optional<qint64> after, int limit, int offset) const;
@@ -115,6 +126,11 @@ private:
   mutable std::array<std::optional<QSqlQuery>, 4> m_Prepared;
   mutable quint64 m_Uses = 0;
   mutable int m_Statements = 0;
+  // The sequence of blocks read: the block next to the last read, its
+  // direction and the blocks that read.
+  mutable int m_SequenceNext = -1;
+  mutable int m_SequenceDirection = 0;
+  mutable int m_SequenceBlocks = 0;
 };
 
 // A list of rows under a header: it paints only the rows in sight and asks

@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include <array>
+#include <memory>
+
 namespace {
 
 // The stored codes of the types listed: "Karte gesteckt" .. "Benutzer abgemeldet".
@@ -44,10 +47,14 @@ void TFActionProtocol::Refresh() {
                         .arg(QuoteIdentifier(QStringLiteral("User")))
                         .arg(m_UserID ? m_UserID() : 0)
                         .arg(QuoteIdentifier(QStringLiteral("Type")), ListedTypeCodes());
-  query.Describe = [](TActionRow &row) {
-    const TUserActionType type = UserActionTypeFromCode(row.Values[2].toInt());
+  // The type texts are loaded once per reading.
+  auto types = std::make_shared<std::array<QString, size_t(TUserActionType::uatPageChanged) + 1>>();
+  for (size_t i = 0; i < types->size(); ++i)
+    (*types)[i] = UserActionTypeText(TUserActionType(i));
+  query.Describe = [types](const QSqlQuery &values, TActionRow &row) {
+    const TUserActionType type = UserActionTypeFromCode(values.value(2).toInt());
     row.Type = int(type);
-    row.Texts = {DateStampText(row.Values[1]), UserActionTypeText(type), row.Values[3].toString()};
+    row.Texts = {DateStampText(values.value(1)), types->at(size_t(type)), values.value(3).toString()};
   };
   m_List->Reload(m_DataConnection(), std::move(query));
 }

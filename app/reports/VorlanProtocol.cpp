@@ -10,9 +10,13 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -67,22 +71,45 @@ TFCardActions::TFCardActions(TCardActionsLinks Links, QWidget *parent)
 void TFCardActions::Refresh() {
   TActionListQuery query;
   query.Table = TableCardActions;
-  query.Columns = {QStringLiteral("Type"), QStringLiteral("Receipt"), QStringLiteral("CardStatus"),
-                   QStringLiteral("VorlandUnits"), QStringLiteral("Notes")};
+  query.Columns = {QStringLiteral("Type"), QStringLiteral("CardStatus"), QStringLiteral("VorlandUnits"),
+                   QStringLiteral("Notes")};
+  query.Filled = {QStringLiteral("Receipt")};
   if (objectName() == kCardAdministrationList)
     query.Condition = QStringLiteral("%1 = %2")
                           .arg(QuoteIdentifier(QStringLiteral("Card")))
                           .arg(m_Links.SelectedCardID ? m_Links.SelectedCardID() : 0);
-  const QString unit = GlobalSettings().CardUnit();
-  const TFormatSettings settings = RegionalFormatSettings();
-  query.Describe = [unit, settings](TActionRow &row) {
-    const QVariantList &values = row.Values;
-    const TCardActionType type = CardActionTypeFromCode(values[2].toInt());
+  // The texts of the codes are loaded once per reading, and each type and
+  // amount is described once: the same loads recur on many rows.
+  struct TTexts {
+    QString Unit = GlobalSettings().CardUnit();
+    TFormatSettings Settings = RegionalFormatSettings();
+    QString Pattern = SActionText.Load();
+    std::array<QString, 3> Types;
+    std::array<QString, 4> Statuses;
+    QHash<std::pair<int, double>, QString> Descriptions;
+  };
+  auto texts = std::make_shared<TTexts>();
+  for (size_t i = 0; i < texts->Types.size(); ++i)
+    texts->Types[i] = CardActionTypeText(TCardActionType(i));
+  for (size_t i = 0; i < texts->Statuses.size(); ++i)
+    texts->Statuses[i] = CardActionStatusText(TCardActionStatus(i));
+  query.Describe = [texts](const QSqlQuery &values, TActionRow &row) {
+    constexpr qsizetype kMostDescriptions = 4096;
+    const TCardActionType type = CardActionTypeFromCode(values.value(2).toInt());
+    const std::pair<int, double> amount{int(type), values.value(4).toDouble()};
+    auto description = texts->Descriptions.constFind(amount);
+    if (description == texts->Descriptions.cend()) {
+      if (texts->Descriptions.size() >= kMostDescriptions)
+        texts->Descriptions.clear();
+      description = texts->Descriptions.insert(
+          amount, Format(texts->Pattern, {texts->Types.at(size_t(type)), amount.second, texts->Unit},
+                         texts->Settings));
+    }
     row.Type = int(type);
-    row.Texts = {DateStampText(values[1]),
-                 Format(SActionText.Load(), {CardActionTypeText(type), values[5].toDouble(), unit}, settings),
-                 values[3].isNull() ? QStringLiteral("-") : QStringLiteral("X"),
-                 CardActionStatusText(CardActionStatusFromCode(values[4].toInt())), values[6].toString()};
+    row.Texts = {DateStampText(values.value(1)), *description,
+                 values.value(6).toInt() != 0 ? QStringLiteral("X") : QStringLiteral("-"),
+                 texts->Statuses.at(size_t(CardActionStatusFromCode(values.value(3).toInt()))),
+                 values.value(5).toString()};
   };
   m_List->Reload(m_Links.DataConnection(), std::move(query));
   UpdateActions();

@@ -245,12 +245,10 @@ QString WithoutAccelerator(QString Caption) {
 // --- TQXCardClass
 
 TQXCardClass TQXCardClass::FromRegistration(const TCardClassRegistration &Registration) {
-  std::unique_ptr<TCustomSmartCard> card = Registration.CardClass->Create();
-  auto *memoryCard = dynamic_cast<TCustomMemoryCard *>(card.get());
-  if (!memoryCard || !Registration.NordivClass)
+  if (!Registration.MemoryClass || !Registration.NordivClass)
     throw EQXCardClassNotPermitted(
         Format(SCardClassNotPermitted.Load(), {Registration.CardClass->ClassName()}));
-  return {*Registration.CardClass, memoryCard->MemoryCardClass(), *Registration.NordivClass};
+  return {*Registration.CardClass, *Registration.MemoryClass, *Registration.NordivClass};
 }
 
 bool TQXCardClass::Takes(TSmartCardType Chip) const {

@@ -57,8 +57,7 @@ public:
   template <class C> static TQXCardClass Of() {
     return {TSmartCardClass::Of<C>(), TMemoryCardClass::Of<C>(), TNordivCardClass::Of<C>()};
   }
-  // The class of a family's registration (its memory-card class functions
-  // are taken from a card of the class).
+  // The class of a family's registration, without making a card of it.
   static TQXCardClass FromRegistration(const TCardClassRegistration &Registration);
 
   explicit operator bool() const { return m_Card != nullptr; }

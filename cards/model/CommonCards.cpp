@@ -65,6 +65,8 @@ void TNordivMFCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
 }
 
 std::vector<TCardClassRegistration> RegisterCommonCards() {
-  return {{SFamilyCommon.Load(), &TSmartCardClass::Of<TMasterCard>(), &TNordivCardClass::Of<TMasterCard>()},
-          {SFamilyCommonMF.Load(), &TSmartCardClass::Of<TMFIDCard>(), &TNordivCardClass::Of<TMFIDCard>()}};
+  return {{SFamilyCommon.Load(), &TSmartCardClass::Of<TMasterCard>(), &TMemoryCardClass::Of<TMasterCard>(),
+           &TNordivCardClass::Of<TMasterCard>()},
+          {SFamilyCommonMF.Load(), &TSmartCardClass::Of<TMFIDCard>(), &TMemoryCardClass::Of<TMFIDCard>(),
+           &TNordivCardClass::Of<TMFIDCard>()}};
 }

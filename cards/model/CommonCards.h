@@ -12,6 +12,7 @@
 struct TCardClassRegistration {
   QString Family;
   const TSmartCardClass *CardClass;
+  const TMemoryCardClass *MemoryClass;
   const TNordivCardClass *NordivClass;
 };
 

@@ -211,15 +211,19 @@ TEST_P(ActionLists, ReadRowsInBlocksAndHoldOnlyAFew) {
 
   // Down the whole list and back up: every row in order, each block read once
   // on the way down (the first one whole once its first screen is passed),
-  // and again on the way up once it had to go.
+  // and again on the way up once it had to go. Block after block, each
+  // statement reads twice the blocks of the one before, up to MaxReadBlocks.
+  static_assert(TActionListModel::MaxReadBlocks == 8);
   for (int row = 0; row < rows; ++row)
     ASSERT_EQ(model.Row(row)->PK, expected[size_t(row)]) << row;
   EXPECT_EQ(model.HeldBlocks(), TActionListModel::MaxBlocks);
-  EXPECT_EQ(model.Statements(), 2 + blocks);
+  // Block 0 whole, then 1, 2-3, 4-7, 8-15 and 16-18.
+  EXPECT_EQ(model.Statements(), 2 + 6);
   for (int row = rows - 1; row >= 0; --row)
     ASSERT_EQ(model.Row(row)->PK, expected[size_t(row)]) << row;
   EXPECT_EQ(model.HeldBlocks(), TActionListModel::MaxBlocks);
-  EXPECT_EQ(model.Statements(), 2 + blocks + blocks - TActionListModel::MaxBlocks);
+  // Blocks 0-2 went for 16-18: 2, then 1-0.
+  EXPECT_EQ(model.Statements(), 2 + 6 + 2);
   // The blocks were read by statements prepared once, with bound values.
   if (IsPostgreSQL()) {
     const QVariantList prepared =
