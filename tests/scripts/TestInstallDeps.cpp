@@ -41,6 +41,11 @@ protected:
       ASSERT_FALSE(found.isEmpty()) << tool;
       ASSERT_TRUE(QFile::link(found, m_Bin.filePath(QLatin1String(tool))));
     }
+    // The script, where an ordinary user may run it: the source tree may lie in
+    // a folder that only its owner can enter.
+    ASSERT_TRUE(QFile::copy(Script, m_Script));
+    ASSERT_TRUE(QFile::setPermissions(m_Script, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                    QFileDevice::ReadOther | QFileDevice::ExeOther));
     WriteTool(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
     WriteTool(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
   }
@@ -63,7 +68,7 @@ protected:
         if (::setgid(user) != 0 || ::setuid(user) != 0)
           ::_exit(126);
       });
-    process.start(Script, {});
+    process.start(m_Script, {});
     const bool finished = process.waitForFinished(ms);
     if (!finished) {
       process.kill();
@@ -73,6 +78,7 @@ protected:
   }
 
   QTemporaryDir m_Bin{QDir::tempPath() + QStringLiteral("/qxtest-bin-XXXXXX")};
+  const QString m_Script = m_Bin.filePath(QStringLiteral("install-deps"));
 };
 
 TEST_F(InstallDeps, RootInstallsTheMissingPackagesItself) {

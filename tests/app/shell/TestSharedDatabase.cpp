@@ -117,7 +117,7 @@ protected:
         _exit(126);
       umask(002);
     });
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(ProgramForOtherUsers(),
                 qxtest::ChildTestArguments(QStringLiteral("OperatorStartUp.DISABLED_StartUp")));
     EXPECT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
@@ -148,6 +148,17 @@ protected:
     }
     QSqlDatabase::removeDatabase(name);
     return count;
+  }
+
+  // The test program, copied where the other users may run it: the build tree
+  // may lie in a folder that only its owner can enter.
+  QString ProgramForOtherUsers() {
+    const QString program = m_Machine.filePath(QStringLiteral("tests_app_shell"));
+    if (!QFile::exists(program)) {
+      EXPECT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+      EXPECT_EQ(chmod(QFile::encodeName(program).constData(), 0755), 0);
+    }
+    return program;
   }
 
   QTemporaryDir m_Machine{QDir::tempPath() + QStringLiteral("/qxtest-machine-XXXXXX")};
