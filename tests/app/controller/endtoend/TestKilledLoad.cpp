@@ -160,6 +160,7 @@ protected:
     const int inconsistencies = Inconsistencies();
     m_Chip.KillAt = apdu;
     const TRun load = Load(statement);
+    const int used = m_Chip.Count;
     m_Chip.KillAt = 0;
     const TRun read = Read();
     const std::vector<Currency> copies = ValueCardAccess(*CardOf(m_Chip.Memory()))->Value().Copies();
@@ -173,7 +174,9 @@ protected:
         ok = false;
       }
     };
-    check(load.Killed, "the program was killed");
+    // A card that pcscd is still powering up is read again, so the measured
+    // load may have taken more APDUs than this one: a later point finds it done.
+    check(load.Killed || (apdu > 0 && used < apdu), "the program was killed");
     const int loads = LoadsBooked() - booked;
     check(Undecided() == 0, "nothing is left undecided after the card was read");
     check(LoadUserActions() - userActions == loads, "each load booked has its user action");
