@@ -386,11 +386,6 @@ TCustomMemoryCard *TDM::ReadCardAgain() {
   return manager->ReadCard(false, true, false) ? manager->Card() : nullptr;
 }
 
-bool TDM::ReadValueCard(Currency &value, int &number) {
-  bool inconsistent = false;
-  return ReadValueCard(value, number, inconsistent);
-}
-
 bool TDM::ReadValueCard(Currency &value, int &number, bool &inconsistent) {
   TStatusText status(SReadingCard.Load());
   value = Currency::FromUnits(-1);

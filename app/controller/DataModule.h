@@ -91,10 +91,9 @@ public:
   // administration; false (value -1, number 0) when there is no card, it
   // cannot be read, or its class is not one the controller handles. A write
   // of this card recorded before and not yet settled is settled first by what
-  // the card holds.
-  bool ReadValueCard(Currency &value, int &number);
-  // The same, and whether the card's value copies disagree (`value` is then
-  // the primary copy's, which the card must not be loaded from).
+  // the card holds. `inconsistent` tells whether the card's value copies
+  // disagree (`value` is then the primary copy's, which the card must not be
+  // loaded from).
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent);
   // Loads `amount` onto the value card in the reader, or clears it. The load
   // is recorded as undecided before the first byte goes to the card (no

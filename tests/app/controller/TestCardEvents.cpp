@@ -150,7 +150,8 @@ TEST_P(CardEvents, WithoutACardTheCheckSaysSo) {
   EXPECT_FALSE(dm->ReadTypeCode(code));
   Currency value;
   int number = 5;
-  EXPECT_FALSE(dm->ReadValueCard(value, number));
+  bool inconsistent = true;
+  EXPECT_FALSE(dm->ReadValueCard(value, number, inconsistent));
   EXPECT_EQ(value, Currency::FromUnits(-1));
   EXPECT_EQ(number, 0);
 }

@@ -62,7 +62,8 @@ protected:
     m_Receipts->LoadReports();
     m_DM->SetReceiptPrinter(m_Receipts.get());
     m_Window.OnShowValueCard = [this] {
-      m_Shown.Ok = m_DM->ReadValueCard(m_Shown.Value, m_Shown.Number);
+      bool inconsistent = false;
+      m_Shown.Ok = m_DM->ReadValueCard(m_Shown.Value, m_Shown.Number, inconsistent);
       ++m_Shown.Count;
     };
     m_GlobalSettings.Install(QXCreate<TGlobalSettings>());
