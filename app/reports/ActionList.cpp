@@ -3,7 +3,6 @@
 #include "app/database/DataBaseMessages.h"
 #include "library/core/QXLogging.h"
 #include "library/database/QXDBError.h"
-#include "library/database/QXDBFailure.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
@@ -12,7 +11,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlError>
 #include <QTimer>
 
 #include <algorithm>
@@ -49,44 +47,43 @@ QString StampText(int year, int month, int day, int hour, int minute, int second
   return text;
 }
 
+char16_t CodeAt(QStringView text, qsizetype i) {
+  return text[i].unicode();
+}
+char16_t CodeAt(QLatin1StringView text, qsizetype i) {
+  return text[i].unicode();
+}
+template <class View> char16_t CodeAt(View text, qsizetype i) {
+  return char16_t(uchar(text[i]));
+}
+
 // Digits at text[from, from + count) as a number; -1 when they are not all digits.
-int Digits(const QString &text, int from, int count) {
+template <class View> int Digits(View text, qsizetype from, int count) {
   int value = 0;
-  for (int i = from; i < from + count; ++i) {
-    if (i >= text.size() || text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+  for (qsizetype i = from; i < from + count; ++i) {
+    const char16_t c = i < text.size() ? CodeAt(text, i) : u' ';
+    if (c < u'0' || c > u'9')
       return -1;
-    value = value * 10 + (text[i].unicode() - '0');
+    value = value * 10 + (c - u'0');
   }
   return value;
 }
 
-[[noreturn]] void FailStatement(const QSqlDatabase &connection, const QSqlError &error, const QString &sql) {
-  throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
-                         error.text() + QLatin1String(" [") + sql + QLatin1Char(']'),
-                         FailureOf(DialectOf(connection), error));
-}
-
-} // namespace
-
-QString DateStampText(const QVariant &value) {
-  if (value.isNull())
-    return QString();
-  if (value.typeId() == QMetaType::QDateTime) {
-    const QDateTime stamp = value.toDateTime();
-    const QDate date = stamp.date();
-    const QTime time = stamp.time();
-    return StampText(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
-  }
-  // "yyyy-MM-ddTHH:mm:ss.zzz" or "yyyy-MM-dd HH:mm:ss" as SQLite keeps it.
-  const QString text = value.toString();
+template <class View> QString StampTextOf(View text) {
   const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
   const bool timed = text.size() >= 16;
   const int hour = timed ? Digits(text, 11, 2) : 0, minute = timed ? Digits(text, 14, 2) : 0;
   const int second = text.size() >= 19 ? Digits(text, 17, 2) : 0;
-  if (text.size() < 10 || text[4] != QLatin1Char('-') || !QDate::isValid(year, month, day) ||
+  if (text.size() < 10 || CodeAt(text, 4) != u'-' || !QDate::isValid(year, month, day) ||
       !QTime::isValid(hour, minute, second, 0))
-    return text;
+    return text.toString();
   return StampText(year, month, day, hour, minute, second);
+}
+
+} // namespace
+
+QString DateStampText(QAnyStringView text) {
+  return text.visit([](auto view) { return StampTextOf(view); });
 }
 
 // --- model
@@ -183,11 +180,14 @@ QString TActionListModel::After(TOrder order) const {
 }
 
 QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
-  // PostgreSQL's time stamps are read as text, as SQLite keeps them: a
-  // date-time value would cost every row a time-zone conversion.
+  // PostgreSQL's time stamps are read as text (the connection's ISO date
+  // style), as SQLite keeps them: a date-time value would cost every row a
+  // time-zone conversion. The text has a name of its own, so that the order
+  // stays the column's (and its index's).
   const QString stamp =
       DialectOf(m_Connection) == TSQLDialect::PostgreSQL
-          ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(QuoteIdentifier(kDateStamp))
+          ? QStringLiteral("CAST(%1 AS TEXT) AS %2")
+                .arg(QuoteIdentifier(kDateStamp), QuoteIdentifier(QStringLiteral("StampText")))
           : QuoteIdentifier(kDateStamp);
   QStringList columns{QuoteIdentifier(kPK), stamp};
   for (const QString &column : m_Query.Columns)
@@ -201,49 +201,26 @@ QString TActionListModel::BlockSQL(TOrder order, bool fromRow) const {
            QuoteIdentifier(kPK), fromRow ? QString() : QStringLiteral(" OFFSET ?"));
 }
 
-QSqlQuery &TActionListModel::Prepared(TOrder order, bool fromRow) const {
-  std::optional<QSqlQuery> &query = m_Prepared[size_t(order == TOrder::Newest ? 0 : 2) + (fromRow ? 1 : 0)];
-  if (!query) {
-    const QString sql = BlockSQL(order, fromRow);
-    query.emplace(m_Connection);
-    // PostgreSQL answers with the block's rows at once rather than a row at a time.
-    query->setForwardOnly(DialectOf(m_Connection) != TSQLDialect::PostgreSQL);
-    if (!query->prepare(sql)) {
-      const QSqlError error = query->lastError();
-      query.reset();
-      FailStatement(m_Connection, error, sql);
-    }
-  }
-  return *query;
+TQXRowStatement &TActionListModel::Prepared(TOrder order, bool fromRow) const {
+  std::unique_ptr<TQXRowStatement> &statement =
+      m_Prepared[size_t(order == TOrder::Newest ? 0 : 2) + (fromRow ? 1 : 0)];
+  if (!statement)
+    statement = std::make_unique<TQXRowStatement>(m_Connection, BlockSQL(order, fromRow));
+  return *statement;
 }
 
 std::vector<TActionRow> TActionListModel::Read(TOrder order, std::optional<qint64> after, int limit,
                                                int offset) const {
-  const QVariantList values =
-      after ? QVariantList{*after, *after, *after, limit} : QVariantList{limit, offset};
-  const auto run = [&]() -> QSqlQuery & {
-    QSqlQuery &query = Prepared(order, after.has_value());
-    for (int i = 0; i < values.size(); ++i)
-      query.bindValue(i, values[i]);
-    ++m_Statements;
-    query.exec();
-    return query;
-  };
-  QSqlQuery *query = &run();
-  if (query->lastError().isValid() && ReconnectAfterLoss(m_Connection, query->lastError())) {
-    m_Prepared = {}; // the statements went with the connection
-    query = &run();
-  }
-  if (query->lastError().isValid())
-    FailStatement(m_Connection, query->lastError(), query->lastQuery());
   std::vector<TActionRow> rows;
   rows.reserve(size_t(limit));
-  while (query->next()) {
-    TActionRow &row = rows.emplace_back();
-    row.PK = query->value(0).toLongLong();
-    m_Query.Describe(*query, row);
-  }
-  query->finish();
+  ++m_Statements;
+  Prepared(order, after.has_value())
+      .Run(after ? std::vector<qint64>{*after, *after, *after, limit} : std::vector<qint64>{limit, offset},
+           [this, &rows](const TQXRowValues &values) {
+             TActionRow &row = rows.emplace_back();
+             row.PK = values.Integer(0);
+             m_Query.Describe(values, row);
+           });
   if (order == TOrder::Oldest)
     std::reverse(rows.begin(), rows.end());
   return rows;

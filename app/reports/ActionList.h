@@ -10,16 +10,17 @@
 // to MaxReadBlocks. The block statements are prepared once per query and run
 // with bound values. The number of rows is counted once the first rows are
 // shown.
+#include "library/database/QXDBRows.h"
+
 #include <QAbstractScrollArea>
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 #include <QStringList>
 
-#include <QSqlQuery>
-
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QHeaderView;
@@ -42,21 +43,21 @@ struct TActionListQuery {
   // The rows listed; integer literals only (no text from outside goes into
   // the statement). Empty for every row.
   QString Condition;
-  // Sets the row's Type and Texts from the values of the query's current row:
-  // PK, DateStamp as text, the columns, then the filled columns.
-  std::function<void(const QSqlQuery &values, TActionRow &row)> Describe;
+  // Sets the row's Type and Texts from the values of a row: PK, DateStamp as
+  // text, the columns, then the filled columns.
+  std::function<void(const TQXRowValues &values, TActionRow &row)> Describe;
 };
 
-// "dd.mm.yyyy hh:nn:ss" of a stored date-time (the time left out at
-// midnight), as SQLite (text) or PostgreSQL (a date-time) gives it back,
-// without any time-zone conversion.
-QString DateStampText(const QVariant &value);
+// "dd.mm.yyyy hh:nn:ss" of a stored date-time's text (the time left out at
+// midnight), "yyyy-MM-ddTHH:mm:ss.zzz" or "yyyy-MM-dd HH:mm:ss", without any
+// time-zone conversion; any other text as it stands.
+QString DateStampText(QAnyStringView text);
 
 class TActionListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
   static constexpr int BlockRows = 256;
-  static constexpr int MaxBlocks = 16;
+  static constexpr int MaxBlocks = 32;
   // Blocks one statement reads at most, while the rows are read in sequence.
   static constexpr int MaxReadBlocks = MaxBlocks / 2;
   // The rows read first when the caller does not say how many are in sight.
@@ -109,7 +110,7 @@ private:
   // The block statement of the order, from a row or from a position; prepared
   // when first needed.
   QString BlockSQL(TOrder order, bool fromRow) const;
-  QSqlQuery &Prepared(TOrder order, bool fromRow) const;
+  TQXRowStatement &Prepared(TOrder order, bool fromRow) const;
   QString Where(const QString &extra) const;
   // The condition for the rows that follow the row bound three times in the order.
   QString After(TOrder order) const;
@@ -123,7 +124,7 @@ private:
   quint64 m_Generation = 0;
   mutable std::map<int, TBlock> m_Blocks;
   // By order and by whether they start from a row.
-  mutable std::array<std::optional<QSqlQuery>, 4> m_Prepared;
+  mutable std::array<std::unique_ptr<TQXRowStatement>, 4> m_Prepared;
   mutable quint64 m_Uses = 0;
   mutable int m_Statements = 0;
   // The sequence of blocks read: the block next to the last read, its

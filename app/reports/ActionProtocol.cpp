@@ -51,10 +51,11 @@ void TFActionProtocol::Refresh() {
   auto types = std::make_shared<std::array<QString, size_t(TUserActionType::uatPageChanged) + 1>>();
   for (size_t i = 0; i < types->size(); ++i)
     (*types)[i] = UserActionTypeText(TUserActionType(i));
-  query.Describe = [types](const QSqlQuery &values, TActionRow &row) {
-    const TUserActionType type = UserActionTypeFromCode(values.value(2).toInt());
+  query.Describe = [types](const TQXRowValues &values, TActionRow &row) {
+    const TUserActionType type = UserActionTypeFromCode(int(values.Integer(2)));
     row.Type = int(type);
-    row.Texts = {DateStampText(values.value(1)), types->at(size_t(type)), values.value(3).toString()};
+    row.Texts.reserve(3);
+    row.Texts << DateStampText(values.View(1)) << types->at(size_t(type)) << values.Text(3);
   };
   m_List->Reload(m_DataConnection(), std::move(query));
 }

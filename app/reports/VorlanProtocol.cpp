@@ -93,10 +93,10 @@ void TFCardActions::Refresh() {
     texts->Types[i] = CardActionTypeText(TCardActionType(i));
   for (size_t i = 0; i < texts->Statuses.size(); ++i)
     texts->Statuses[i] = CardActionStatusText(TCardActionStatus(i));
-  query.Describe = [texts](const QSqlQuery &values, TActionRow &row) {
+  query.Describe = [texts](const TQXRowValues &values, TActionRow &row) {
     constexpr qsizetype kMostDescriptions = 4096;
-    const TCardActionType type = CardActionTypeFromCode(values.value(2).toInt());
-    const std::pair<int, double> amount{int(type), values.value(4).toDouble()};
+    const TCardActionType type = CardActionTypeFromCode(int(values.Integer(2)));
+    const std::pair<int, double> amount{int(type), values.Number(4)};
     auto description = texts->Descriptions.constFind(amount);
     if (description == texts->Descriptions.cend()) {
       if (texts->Descriptions.size() >= kMostDescriptions)
@@ -106,10 +106,11 @@ void TFCardActions::Refresh() {
                          texts->Settings));
     }
     row.Type = int(type);
-    row.Texts = {DateStampText(values.value(1)), *description,
-                 values.value(6).toInt() != 0 ? QStringLiteral("X") : QStringLiteral("-"),
-                 texts->Statuses.at(size_t(CardActionStatusFromCode(values.value(3).toInt()))),
-                 values.value(5).toString()};
+    row.Texts.reserve(5);
+    row.Texts << DateStampText(values.View(1)) << *description
+              << (values.Integer(6) != 0 ? QStringLiteral("X") : QStringLiteral("-"))
+              << texts->Statuses.at(size_t(CardActionStatusFromCode(int(values.Integer(3)))))
+              << values.Text(5);
   };
   m_List->Reload(m_Links.DataConnection(), std::move(query));
   UpdateActions();

@@ -223,18 +223,21 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
        QStringLiteral("   (bare counts, then reads the last block)"));
   const double rssEnd = ResidentMB();
 
-  // A walk over every row, a block at a time as a scroll through the list reads them.
-  list.Refresh();
-  QCoreApplication::processEvents();
+  // A walk over every row, a block at a time as a scroll through the list
+  // reads them; each walk after a bare stream, so that both see the same load.
   quint64 characters = 0;
-  const double walk = Milliseconds([&] {
-    for (int row = 0; row < rows; ++row)
-      characters += quint64(model.Row(row)->Texts.at(1).size());
-  });
-  const double rssWalk = ResidentMB();
-  std::vector<double> streams;
-  for (int run = 0; run < repeat; ++run)
+  std::vector<double> walks, streams;
+  for (int run = 0; run < repeat; ++run) {
     streams.push_back(Milliseconds([&] { bare.Stream(list.AllSQL); }));
+    list.Refresh();
+    QCoreApplication::processEvents();
+    walks.push_back(Milliseconds([&] {
+      for (int row = 0; row < rows; ++row)
+        characters += quint64(model.Row(row)->Texts.at(1).size());
+    }));
+  }
+  const double walk = Median(walks);
+  const double rssWalk = ResidentMB();
   Line(QStringLiteral("every row, first to last"), walk, Median(streams),
        QStringLiteral("   (%1 blocks held, %2 statements)").arg(model.HeldBlocks()).arg(model.Statements()));
   Out() << QStringLiteral(

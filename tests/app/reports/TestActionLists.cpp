@@ -213,17 +213,17 @@ TEST_P(ActionLists, ReadRowsInBlocksAndHoldOnlyAFew) {
   // on the way down (the first one whole once its first screen is passed),
   // and again on the way up once it had to go. Block after block, each
   // statement reads twice the blocks of the one before, up to MaxReadBlocks.
-  static_assert(TActionListModel::MaxReadBlocks == 8);
+  static_assert(TActionListModel::MaxReadBlocks == 16);
   for (int row = 0; row < rows; ++row)
     ASSERT_EQ(model.Row(row)->PK, expected[size_t(row)]) << row;
   EXPECT_EQ(model.HeldBlocks(), TActionListModel::MaxBlocks);
-  // Block 0 whole, then 1, 2-3, 4-7, 8-15 and 16-18.
-  EXPECT_EQ(model.Statements(), 2 + 6);
+  // Block 0 whole, then 1, 2-3, 4-7, 8-15, 16-31 and 32-34.
+  EXPECT_EQ(model.Statements(), 2 + 7);
   for (int row = rows - 1; row >= 0; --row)
     ASSERT_EQ(model.Row(row)->PK, expected[size_t(row)]) << row;
   EXPECT_EQ(model.HeldBlocks(), TActionListModel::MaxBlocks);
-  // Blocks 0-2 went for 16-18: 2, then 1-0.
-  EXPECT_EQ(model.Statements(), 2 + 6 + 2);
+  // Blocks 0-2 went for 32-34: 2, then 1-0.
+  EXPECT_EQ(model.Statements(), 2 + 7 + 2);
   // The blocks were read by statements prepared once, with bound values.
   if (IsPostgreSQL()) {
     const QVariantList prepared =
@@ -309,18 +309,21 @@ TEST_P(ActionLists, TheProtocolListsTheUsersActionsWithoutPageChanges) {
 QX_INSTANTIATE_DATABASE_TEST(ActionLists);
 
 TEST(DateStampText, ReadsBothDatabasesWithoutTimeZones) {
-  const std::pair<QVariant, QString> cases[] = {
+  const std::pair<QString, QString> cases[] = {
       {QStringLiteral("2024-03-31T02:30:05.123"),
        QStringLiteral("31.03.2024 02:30:05")}, // no such time in Zurich
       {QStringLiteral("2024-03-01 08:00:00"), QStringLiteral("01.03.2024 08:00:00")},
       {QStringLiteral("2024-03-01T00:00:00.000"), QStringLiteral("01.03.2024")},
       {QStringLiteral("2024-03-01"), QStringLiteral("01.03.2024")},
-      {QDateTime(QDate(2024, 10, 27), QTime(2, 30), Qt::LocalTime), QStringLiteral("27.10.2024 02:30:00")},
+      {QStringLiteral("2024-10-27 02:30:00"), QStringLiteral("27.10.2024 02:30:00")},
+      {QStringLiteral("2024-13-01 08:00:00"), QStringLiteral("2024-13-01 08:00:00")},
       {QStringLiteral("kein Datum"), QStringLiteral("kein Datum")},
-      {QVariant(), QString()},
+      {QString(), QString()},
   };
-  for (const auto &[value, expected] : cases)
-    EXPECT_EQ(DateStampText(value), expected) << value.toString().toStdString();
+  for (const auto &[text, expected] : cases) {
+    EXPECT_EQ(DateStampText(text), expected) << text.toStdString();
+    EXPECT_EQ(DateStampText(text.toUtf8()), expected) << text.toStdString(); // as the server sends it
+  }
 }
 
 } // namespace
