@@ -341,7 +341,7 @@ QVariant TActionListModel::data(const QModelIndex &index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid())
     return QVariant();
   const TActionRow *row = Row(index.row());
-  return row ? QVariant(row->Texts.value(index.column())) : QVariant();
+  return row ? QVariant(row->Texts.Value(index.column())) : QVariant();
 }
 
 QVariant TActionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -499,7 +499,7 @@ void TActionListView::paintEvent(QPaintEvent *) {
                        m_Header->sectionSize(section) - 6, rowHeight);
       if (cell.right() < 0 || cell.left() > viewport()->width())
         continue;
-      const QString text = fontMetrics().elidedText(data->Texts.value(section), Qt::ElideRight, cell.width());
+      const QString text = fontMetrics().elidedText(data->Texts.Value(section), Qt::ElideRight, cell.width());
       painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, text);
     }
   }

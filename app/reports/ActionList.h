@@ -25,12 +25,36 @@
 
 class QHeaderView;
 
+// The texts of a row's columns, held in the row: a list of their own would
+// cost every row read one more allocation.
+class TRowTexts {
+public:
+  static constexpr int MaxColumns = 5;
+
+  // Appends the text of the next column.
+  TRowTexts &operator<<(QString text) {
+    Q_ASSERT(m_Count < MaxColumns);
+    if (m_Count < MaxColumns)
+      m_Cells[size_t(m_Count++)] = std::move(text);
+    return *this;
+  }
+  int Count() const { return m_Count; }
+  // Empty outside the columns.
+  QString Value(int column) const {
+    return column >= 0 && column < m_Count ? m_Cells[size_t(column)] : QString();
+  }
+
+private:
+  std::array<QString, MaxColumns> m_Cells;
+  int m_Count = 0;
+};
+
 // One row of a list: its key, and what the list shows of it: a type and the
 // text of each column, made when the row is read.
 struct TActionRow {
   qint64 PK = 0;
   int Type = 0;
-  QStringList Texts;
+  TRowTexts Texts;
 };
 
 struct TActionListQuery {

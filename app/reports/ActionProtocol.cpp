@@ -54,7 +54,6 @@ void TFActionProtocol::Refresh() {
   query.Describe = [types](const TQXRowValues &values, TActionRow &row) {
     const TUserActionType type = UserActionTypeFromCode(int(values.Integer(2)));
     row.Type = int(type);
-    row.Texts.reserve(3);
     row.Texts << DateStampText(values.View(1)) << types->at(size_t(type)) << values.Text(3);
   };
   m_List->Reload(m_DataConnection(), std::move(query));

@@ -106,7 +106,6 @@ void TFCardActions::Refresh() {
                          texts->Settings));
     }
     row.Type = int(type);
-    row.Texts.reserve(5);
     row.Texts << DateStampText(values.View(1)) << *description
               << (values.Integer(6) != 0 ? QStringLiteral("X") : QStringLiteral("-"))
               << texts->Statuses.at(size_t(CardActionStatusFromCode(int(values.Integer(3)))))
@@ -133,7 +132,7 @@ void TFCardActions::ADeleteExecute() {
   if (!row || !m_Links.DeleteCardAction)
     return;
   const qint64 pk = row->PK;
-  if (ShowOperatorMessage(Format(SConfirmDelete.Load(), {row->Texts.value(colDescription)}), mtConfirmation,
+  if (ShowOperatorMessage(Format(SConfirmDelete.Load(), {row->Texts.Value(colDescription)}), mtConfirmation,
                           {mbYes, mbNo}, mbNo) != mrYes)
     return;
   m_Links.DeleteCardAction(int(pk));

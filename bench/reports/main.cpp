@@ -233,7 +233,7 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
     QCoreApplication::processEvents();
     walks.push_back(Milliseconds([&] {
       for (int row = 0; row < rows; ++row)
-        characters += quint64(model.Row(row)->Texts.at(1).size());
+        characters += quint64(model.Row(row)->Texts.Value(1).size());
     }));
   }
   const double walk = Median(walks);

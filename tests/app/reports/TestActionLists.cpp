@@ -61,12 +61,16 @@ protected:
     return frame;
   }
 
-  // Every row, once counted.
+  // Every row as the list shows it, once counted.
   static QStringList Texts(TActionListModel &model) {
     model.CountRows();
     QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-      rows << model.Row(row)->Texts.join(QLatin1Char('|'));
+    for (int row = 0; row < model.rowCount(); ++row) {
+      QStringList cells;
+      for (int column = 0; column < model.columnCount(); ++column)
+        cells << model.data(model.index(row, column)).toString();
+      rows << cells.join(QLatin1Char('|'));
+    }
     return rows;
   }
 
@@ -156,7 +160,7 @@ TEST_P(ActionLists, PrintAndDeleteFollowTheCurrentRow) {
   frame->APrintExecute();
   ASSERT_EQ(receipts.Printed.size(), 1u);
   EXPECT_EQ(receipts.Printed[0], std::make_pair(load, false));
-  EXPECT_EQ(frame->Model()->Row(1)->Texts[2], QStringLiteral("X"));
+  EXPECT_EQ(frame->Model()->Row(1)->Texts.Value(2), QStringLiteral("X"));
   EXPECT_EQ(frame->TLBCardActions()->CurrentRow(), 1);
   const QVariant stamped = Receipt(load);
   frame->APreviewExecute();

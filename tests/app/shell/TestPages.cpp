@@ -111,7 +111,7 @@ TEST_F(Pages, EachChangeOfPageIsRecordedOnceAndNotListed) {
   // The protocol page was refreshed on entering it: the start is listed, the page changes are not.
   TActionListModel *protocol = main->FUserActions->Model();
   ASSERT_EQ(protocol->rowCount(), 1);
-  EXPECT_EQ(protocol->Row(0)->Texts.value(1), QStringLiteral("Programm gestartet"));
+  EXPECT_EQ(protocol->Row(0)->Texts.Value(1), QStringLiteral("Programm gestartet"));
 }
 
 TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
@@ -144,8 +144,8 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
   main->PCCardAdministration->setCurrentWidget(main->TSCAVorlanProtocol);
   TActionListModel *loads = main->FCAVorlanProtocol->Model();
   ASSERT_EQ(loads->rowCount(), 1);
-  EXPECT_EQ(loads->Row(0)->Texts.value(1), QStringLiteral("Ladung mit 5.00 CHF"));
-  EXPECT_EQ(loads->Row(0)->Texts.value(2), QStringLiteral("X"));
+  EXPECT_EQ(loads->Row(0)->Texts.Value(1), QStringLiteral("Ladung mit 5.00 CHF"));
+  EXPECT_EQ(loads->Row(0)->Texts.Value(2), QStringLiteral("X"));
 }
 
 TEST_F(Pages, WithoutTheCardAdministrationTheValueCardPageShowsTheCard) {
