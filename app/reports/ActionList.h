@@ -77,6 +77,15 @@ struct TActionListQuery {
 // time-zone conversion; any other text as it stands.
 QString DateStampText(QAnyStringView text);
 
+// The text of each of the first N codes of an enumeration, loaded once for a
+// reading of a list rather than for each row.
+template <size_t N, class Enum> std::array<QString, N> CodeTexts(QString (*text)(Enum)) {
+  std::array<QString, N> texts;
+  for (size_t i = 0; i < N; ++i)
+    texts[i] = text(Enum(i));
+  return texts;
+}
+
 class TActionListModel : public QAbstractTableModel {
   Q_OBJECT
 public:

@@ -84,15 +84,11 @@ void TFCardActions::Refresh() {
     QString Unit = GlobalSettings().CardUnit();
     TFormatSettings Settings = RegionalFormatSettings();
     QString Pattern = SActionText.Load();
-    std::array<QString, 3> Types;
-    std::array<QString, 4> Statuses;
+    std::array<QString, 3> Types = CodeTexts<3>(CardActionTypeText);
+    std::array<QString, 4> Statuses = CodeTexts<4>(CardActionStatusText);
     QHash<std::pair<int, double>, QString> Descriptions;
   };
   auto texts = std::make_shared<TTexts>();
-  for (size_t i = 0; i < texts->Types.size(); ++i)
-    texts->Types[i] = CardActionTypeText(TCardActionType(i));
-  for (size_t i = 0; i < texts->Statuses.size(); ++i)
-    texts->Statuses[i] = CardActionStatusText(TCardActionStatus(i));
   query.Describe = [texts](const TQXRowValues &values, TActionRow &row) {
     constexpr qsizetype kMostDescriptions = 4096;
     const TCardActionType type = CardActionTypeFromCode(int(values.Integer(2)));
