@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -309,9 +310,12 @@ TEST(CrashReportChild, DISABLED_Crash) {
     qputenv(variable, qgetenv(QByteArray("QX_TEST_PARENT_") + variable));
   if (IsCrashReporterProcess()) {
     const TQXCrashSendResult result = SendCrashLog(CrashReporterLogFile());
-    QFile marker(qEnvironmentVariable("QX_TEST_REPORTED"));
+    // Written whole under another name and then renamed: the test reads the
+    // marker as soon as it exists.
+    QSaveFile marker(qEnvironmentVariable("QX_TEST_REPORTED"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.write(QByteArray::number(int(result)));
+    ASSERT_TRUE(marker.commit());
     return;
   }
   InstallCrashHandler(QStringList(QCoreApplication::applicationFilePath()) +
