@@ -1,7 +1,5 @@
 #include "library/database/QXDBRows.h"
 
-#include "library/database/QXDBError.h"
-#include "library/database/QXDBFailure.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
@@ -25,8 +23,6 @@ public:
 };
 
 namespace {
-
-const QString kFailed = QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen.");
 
 // --- through Qt
 
@@ -252,9 +248,7 @@ public:
     if (!failure)
       return true;
     if (rowsSeen) // rows already handed on: the statement is not repeated
-      throw EQXDatabaseError(
-          kFailed, failure->text() + QLatin1String(" [") + QString::fromUtf8(m_SQL) + QLatin1Char(']'),
-          FailureOf(TSQLDialect::PostgreSQL, *failure));
+      throw StatementFailure(TSQLDialect::PostgreSQL, *failure, QString::fromUtf8(m_SQL));
     error = *failure;
     return false;
   }
@@ -310,6 +304,5 @@ void TQXRowStatement::Run(const std::vector<qint64> &values,
     if (runOnce(error))
       return;
   }
-  throw EQXDatabaseError(kFailed, error.text() + QLatin1String(" [") + m_SQL + QLatin1Char(']'),
-                         FailureOf(DialectOf(m_Connection), error));
+  throw StatementFailure(DialectOf(m_Connection), error, m_SQL);
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-QString DatabaseText(const QSqlError &error, const QString &sql) {
-  return error.text() + QLatin1String(" [") + sql + QLatin1Char(']');
-}
-
 // Binds the values to the table's columns, texts cut to width.
 struct TBoundRow {
   QStringList Columns;
@@ -232,6 +228,12 @@ bool Execute(QSqlQuery &query, const QSqlDatabase &connection, const QString &sq
 
 } // namespace
 
+EQXDatabaseError StatementFailure(TSQLDialect dialect, const QSqlError &error, const QString &sql) {
+  return EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+                          error.text() + QLatin1String(" [") + sql + QLatin1Char(']'),
+                          FailureOf(dialect, error));
+}
+
 bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error) {
   const TSQLDialect dialect = DialectOf(connection);
   if (dialect != TSQLDialect::PostgreSQL || OpenTransactions().contains(connection.connectionName()))
@@ -259,9 +261,7 @@ QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVar
     done = Execute(query, connection, sql, values);
   }
   if (!done)
-    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
-                           DatabaseText(query.lastError(), sql),
-                           FailureOf(DialectOf(connection), query.lastError()));
+    throw StatementFailure(DialectOf(connection), query.lastError(), sql);
   return query;
 }
 

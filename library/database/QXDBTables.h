@@ -3,6 +3,7 @@
 // Tables on a live connection: existence, columns, creating or extending a
 // table from its definition without losing data, and writing rows with bound
 // values.
+#include "library/database/QXDBError.h"
 #include "library/database/QXSQLDialect.h"
 #include "library/database/QXSQLTable.h"
 
@@ -76,6 +77,10 @@ private:
 // connection. A forward-only query keeps no row it has passed.
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {},
                   bool forwardOnly = false);
+
+// The error of a statement the database refused: the operator's text, the
+// database's text with the statement, and why it refused.
+EQXDatabaseError StatementFailure(TSQLDialect dialect, const QSqlError &error, const QString &sql);
 
 // After a statement failed with `error`: when the server connection is lost and
 // no transaction is open on it, opens it again and answers whether it is open.
