@@ -38,7 +38,6 @@ public:
       m_Cells[size_t(m_Count++)] = std::move(text);
     return *this;
   }
-  int Count() const { return m_Count; }
   // Empty outside the columns.
   QString Value(int column) const {
     return column >= 0 && column < m_Count ? m_Cells[size_t(column)] : QString();

@@ -48,8 +48,8 @@ void TFActionProtocol::Refresh() {
                         .arg(m_UserID ? m_UserID() : 0)
                         .arg(QuoteIdentifier(QStringLiteral("Type")), ListedTypeCodes());
   // The type texts are loaded once per reading.
-  auto types = std::make_shared<const std::array<QString, size_t(TUserActionType::uatPageChanged) + 1>>(
-      CodeTexts<size_t(TUserActionType::uatPageChanged) + 1>(UserActionTypeText));
+  constexpr size_t kTypes = size_t(TUserActionType::uatPageChanged) + 1;
+  auto types = std::make_shared<const std::array<QString, kTypes>>(CodeTexts<kTypes>(UserActionTypeText));
   query.Describe = [types](const TQXRowValues &values, TActionRow &row) {
     const TUserActionType type = UserActionTypeFromCode(int(values.Integer(2)));
     row.Type = int(type);
