@@ -622,8 +622,7 @@ std::vector<TCardClassRegistration> RegisterEnergyCards() {
   TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
   std::vector<TCardClassRegistration> list;
   auto add = [&list]<class C>(const QString &family) {
-    list.push_back(
-        {family, &TSmartCardClass::Of<C>(), &TMemoryCardClass::Of<C>(), &TNordivCardClass::Of<C>()});
+    list.push_back(TCardClassRegistration::Of<C>(family));
   };
   const QString energy = SFamilyEnergy.Load();
   add.operator()<TEnergyValueCard>(energy);

@@ -483,9 +483,7 @@ std::vector<TCardFieldDef> CashInitCardFields() {
 // Appends the classes under a family name.
 template <class... C>
 void AddRegistrations(std::vector<TCardClassRegistration> &list, const QString &family) {
-  (list.push_back(
-       {family, &TSmartCardClass::Of<C>(), &TMemoryCardClass::Of<C>(), &TNordivCardClass::Of<C>()}),
-   ...);
+  (list.push_back(TCardClassRegistration::Of<C>(family)), ...);
 }
 
 } // namespace

@@ -892,8 +892,7 @@ std::vector<TCardClassRegistration> RegisterSchulthessCards() {
   TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
   std::vector<TCardClassRegistration> list;
   auto add = [&list]<class C>(const QString &family) {
-    list.push_back(
-        {family, &TSmartCardClass::Of<C>(), &TMemoryCardClass::Of<C>(), &TNordivCardClass::Of<C>()});
+    list.push_back(TCardClassRegistration::Of<C>(family));
   };
   const QString schulthess = SFamilySchulthess.Load();
   add.operator()<TSchulthessCashInitCard>(schulthess);

@@ -457,8 +457,7 @@ std::vector<TCardClassRegistration> RegisterVZugCards() {
   TraceUnitInitializationEnter(ComponentLogger(), QString::fromLatin1(Unit));
   std::vector<TCardClassRegistration> list;
   auto add = [&list]<class C>(const QString &family) {
-    list.push_back(
-        {family, &TSmartCardClass::Of<C>(), &TMemoryCardClass::Of<C>(), &TNordivCardClass::Of<C>()});
+    list.push_back(TCardClassRegistration::Of<C>(family));
   };
   const QString vzug = SFamilyVZug.Load();
   add.operator()<TVZugCashInitCard>(vzug);

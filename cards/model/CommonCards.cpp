@@ -65,8 +65,6 @@ void TNordivMFCard::InitWorkSpace(int index, TSmartCardWorkSpace &area) {
 }
 
 std::vector<TCardClassRegistration> RegisterCommonCards() {
-  return {{SFamilyCommon.Load(), &TSmartCardClass::Of<TMasterCard>(), &TMemoryCardClass::Of<TMasterCard>(),
-           &TNordivCardClass::Of<TMasterCard>()},
-          {SFamilyCommonMF.Load(), &TSmartCardClass::Of<TMFIDCard>(), &TMemoryCardClass::Of<TMFIDCard>(),
-           &TNordivCardClass::Of<TMFIDCard>()}};
+  return {TCardClassRegistration::Of<TMasterCard>(SFamilyCommon.Load()),
+          TCardClassRegistration::Of<TMFIDCard>(SFamilyCommonMF.Load())};
 }

@@ -14,6 +14,12 @@ struct TCardClassRegistration {
   const TSmartCardClass *CardClass;
   const TMemoryCardClass *MemoryClass;
   const TNordivCardClass *NordivClass;
+
+  // The class C with its class functions, under the family name.
+  template <class C> static TCardClassRegistration Of(QString family) {
+    return {std::move(family), &TSmartCardClass::Of<C>(), &TMemoryCardClass::Of<C>(),
+            &TNordivCardClass::Of<C>()};
+  }
 };
 
 // A card that programs the target card type and user of a machine.
