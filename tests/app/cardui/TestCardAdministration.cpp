@@ -161,7 +161,9 @@ TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
     log.Clear();
     TCardProperties *card = frame->SelectedCard({TCardNodeType::ntValueCard});
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(log.Statements().size(), 1) << log.Statements().join('\n').toStdString();
+    // Besides the schema version, which a statement reading every column checks first.
+    EXPECT_EQ(log.Statements().size() - log.Matching(QStringLiteral("schema_version")).size(), 1)
+        << log.Statements().join('\n').toStdString();
     EXPECT_EQ(card->CardNumber(), 12);
     EXPECT_EQ(card->Description(), "Karte 12");
     EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
