@@ -398,13 +398,14 @@ bool TFCardAdministration::HasStoredChildren(const TCardTreeNode &node) {
   if (!node.Children.empty())
     return true;
   // Children hidden by the filter count too: a deleted group could never show them again.
+  // One prepared statement on the key of the parent, ending at the first child.
   auto [entry, added] = m_StoredChildren.try_emplace(node.PK, false);
   if (added) {
     QSqlQuery query = ExecSQL(m_Database.Data(),
-                              Format("SELECT COUNT(*) FROM %s WHERE (%s = ?) AND (%s <> ?)",
+                              Format("SELECT 1 FROM %s WHERE (%s = ?) AND (%s <> ?) LIMIT 1",
                                      {QuoteIdentifier(TableCards), Q("Parent"), Q("Status")}),
                               {node.PK, StatusCode(TCardStatus::csDeleted)});
-    entry->second = query.next() && query.value(0).toInt() > 0;
+    entry->second = query.next();
   }
   return entry->second;
 }

@@ -150,10 +150,10 @@ TDMR::TDMR(TReportModuleLinks Links) : Output(DefaultOutput), m_Links(std::move(
   const QSqlDatabase connection = m_Links.DataConnection();
   const TReportQuery operatorData = OperatorDataQuery();
   m_QQuittung =
-      std::make_shared<TSqlReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
+      std::make_shared<TDBReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
   m_QLadungen =
-      std::make_shared<TSqlReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
-  m_OperatorData = std::make_shared<TSqlReportDataSet>(connection, operatorData.SQL, operatorData.Values);
+      std::make_shared<TDBReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
+  m_OperatorData = std::make_shared<TDBReportDataSet>(connection, operatorData.SQL, operatorData.Values);
   const TReportQuery quittung = QuittungQuery(-1);
   m_QQuittung->SetSQL(quittung.SQL, quittung.Values);
   SetLadungen(ReportRangeFilter(), std::nullopt);

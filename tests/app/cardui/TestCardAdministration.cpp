@@ -2,6 +2,7 @@
 #include "app/cardui/CardProperties.h"
 #include "app/cardui/CardPropertiesView.h"
 #include "tests/app/cardui/CardUiFixture.h"
+#include "tests/support/RoundTrips.h"
 #include "tests/support/StatementLog.h"
 
 #include <QAction>
@@ -169,6 +170,29 @@ TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
     EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
         << log.Statements().join('\n').toStdString();
     EXPECT_EQ(log.Matching(QStringLiteral("\"PK\" = %1").arg(card12)).size(), 1);
+  }
+}
+
+// A click on a value card asks once for its children and reads its row, each
+// through a statement the connection prepared at an earlier click: one round
+// trip each on a server, no new parse on SQLite.
+TEST_P(CardAdministration, AClickOnAValueCardRunsTwoStatementsPreparedBefore) {
+  frame->AFAll->trigger();
+  const auto click = [this](int pk) {
+    Select(pk);
+    ASSERT_NE(frame->SelectedCard({TCardNodeType::ntValueCard}), nullptr) << pk;
+  };
+  click(card10);
+  qxtest::TRoundTrips trips(database->Data());
+  click(card11);
+  click(card12);
+  click(card11); // asked before: its children and its row are known
+  if (trips.Available()) {
+    EXPECT_EQ(trips.Count(), 4) << trips.Sent().toStdString();
+  } else {
+    for (const char *sql : {R"(SELECT * FROM "Cards" WHERE "PK" = ?)",
+                            R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)"})
+      EXPECT_EQ(qxtest::PreparedRuns(database->Data(), QString::fromLatin1(sql)), 3) << sql;
   }
 }
 
