@@ -4,6 +4,8 @@
 #include "platform/reportengine/ReportError.h"
 #include "platform/reportengine/ReportValue.h"
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void Unreadable(const EQXDatabaseError &error) {
@@ -40,6 +42,7 @@ void TDBReportDataSet::Open() {
   }
   m_Columns = m_Cursor->Columns();
   m_IsDateTime.assign(size_t(m_Columns.size()), false);
+  m_RowValues.assign(size_t(m_Columns.size()), std::nullopt);
   for (int i = 0; i < m_Columns.size(); ++i) {
     m_Fields.emplace(m_Columns[i].toLower(), i);
     m_IsDateTime[size_t(i)] = m_DateTimeFields.contains(m_Columns[i], Qt::CaseInsensitive);
@@ -53,6 +56,7 @@ void TDBReportDataSet::Close() {
   m_Fields.clear();
   m_Exact.clear();
   m_IsDateTime.clear();
+  m_RowValues.clear();
   m_OnRow = false;
 }
 
@@ -62,6 +66,7 @@ void TDBReportDataSet::Next() {
 }
 
 void TDBReportDataSet::Advance() {
+  std::fill(m_RowValues.begin(), m_RowValues.end(), std::nullopt);
   try {
     m_OnRow = m_Cursor->Next();
   } catch (const EQXDatabaseError &error) {
@@ -87,8 +92,11 @@ QVariant TDBReportDataSet::FieldValue(const QString &field) const {
   const int index = FieldIndex(field);
   if (index < 0 || !m_OnRow)
     return QVariant();
-  const QVariant value = m_Cursor->Row().Value(index);
-  if (m_IsDateTime[size_t(index)] && !IsReportNull(value))
-    return ReportToDateTime(value);
-  return value;
+  std::optional<QVariant> &value = m_RowValues[size_t(index)];
+  if (!value) {
+    value = m_Cursor->Row().Value(index);
+    if (m_IsDateTime[size_t(index)] && !IsReportNull(*value))
+      value = ReportToDateTime(*value);
+  }
+  return *value;
 }

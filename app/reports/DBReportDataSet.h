@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDBReportDataSet : public TReportDataSet {
@@ -49,5 +50,8 @@ private:
   std::map<QString, int> m_Fields;     // lower-case name -> column
   mutable QHash<QString, int> m_Exact; // name as asked for -> column
   std::vector<bool> m_IsDateTime;
+  // The current row's values as asked for, each read once: a report asks
+  // for a field in several places.
+  mutable std::vector<std::optional<QVariant>> m_RowValues;
   bool m_OnRow = false;
 };
