@@ -1,5 +1,6 @@
 #include "library/database/QXDBLocal.h"
 
+#include "library/database/QXDBError.h"
 #include "library/database/QXDBPrepared.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
@@ -86,12 +87,17 @@ private:
   sqlite3_stmt *m_Statement;
 };
 
+// The rows of a prepared query's statement. Closing the connection finalizes
+// the statement: the rows then end with an error and leave it alone.
 class TLocalRows final : public TQXRowSource {
 public:
-  TLocalRows(sqlite3 *database, sqlite3_stmt *statement, std::function<void()> done)
-      : m_Database(database), m_Statement(statement), m_Values(statement), m_Done(std::move(done)) {}
+  TLocalRows(sqlite3 *database, const QSqlQuery &prepared, sqlite3_stmt *statement,
+             std::function<void()> done)
+      : m_Database(database), m_Prepared(prepared), m_Statement(statement), m_Values(statement),
+        m_Done(std::move(done)) {}
   ~TLocalRows() override {
-    sqlite3_reset(m_Statement);
+    if (Alive())
+      sqlite3_reset(m_Statement);
     m_Done();
   }
   TLocalRows(const TLocalRows &) = delete;
@@ -112,6 +118,11 @@ public:
     }
     if (!m_OnRow)
       return false;
+    if (!Alive()) {
+      m_OnRow = false;
+      throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+                             QStringLiteral("the connection was closed while its rows were read"));
+    }
     if (Step())
       return m_OnRow;
     throw StatementFailure(TSQLDialect::SQLite, m_Error, QString::fromUtf8(sqlite3_sql(m_Statement)));
@@ -126,6 +137,10 @@ public:
   }
 
 private:
+  bool Alive() const {
+    return m_Prepared.result() &&
+           PointerOf<sqlite3_stmt>(m_Prepared.result()->handle(), "sqlite3_stmt*") == m_Statement;
+  }
   bool Step() {
     const int code = sqlite3_step(m_Statement);
     m_OnRow = code == SQLITE_ROW;
@@ -137,6 +152,7 @@ private:
   }
 
   sqlite3 *m_Database;
+  const QSqlQuery &m_Prepared; // lives as long as `m_Done` holds its statement
   sqlite3_stmt *m_Statement;
   TStepValues m_Values;
   std::function<void()> m_Done;
@@ -174,7 +190,7 @@ std::unique_ptr<TQXRowSource> StepLocalRows(const QSqlDatabase &connection, QSql
       done();
       return nullptr;
     }
-  auto rows = std::make_unique<TLocalRows>(database, statement, std::move(done));
+  auto rows = std::make_unique<TLocalRows>(database, prepared, statement, std::move(done));
   if (!rows->Start(error))
     return nullptr;
   return rows;

@@ -13,9 +13,9 @@
 #include <memory>
 
 // Runs the prepared query's statement with the values and answers its rows;
-// `done` runs when the rows are no longer read. Null, with the error, when
-// the statement fails before its first row, or when the query holds no SQLite
-// statement of the connection.
+// `done` runs when the rows are no longer read, and keeps the query until
+// then. Null, with the error, when the statement fails before its first row,
+// or when the query holds no SQLite statement of the connection.
 std::unique_ptr<TQXRowSource> StepLocalRows(const QSqlDatabase &connection, QSqlQuery &prepared,
                                             const QVariantList &values, std::function<void()> done,
                                             QSqlError &error);

@@ -1,5 +1,6 @@
 #include "library/database/QXDBPrepared.h"
 
+#include "library/database/QXDBError.h"
 #include "library/database/QXDBLocal.h"
 #include "library/database/QXDBRows.h"
 #include "library/database/QXDBServer.h"
@@ -8,6 +9,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -461,28 +463,48 @@ bool WithServerStatement(const QSqlDatabase &connection, PGconn *handle, const Q
 }
 
 // Server rows known to the connection while they stream, so that another
-// statement has them read to their end first.
+// statement has them read to their end first. Rows whose connection was closed
+// meanwhile (its handle gone) end with a lost connection.
 class TRegisteredRows final : public TQXRowSource {
 public:
-  TRegisteredRows(const QSqlDatabase &connection, std::unique_ptr<TServerRows> rows)
-      : m_Driver(connection.driver()), m_Rows(std::move(rows)) {
+  TRegisteredRows(const QSqlDatabase &connection, PGconn *handle, std::unique_ptr<TServerRows> rows)
+      : m_Driver(connection.driver()), m_Handle(handle), m_Backend(PQbackendPID(handle)),
+        m_Rows(std::move(rows)) {
     StatementsOf(connection).Streaming = m_Rows.get();
   }
   ~TRegisteredRows() override {
-    const QMutexLocker lock(&RegistryMutex());
-    if (const auto found = Registry().find(m_Driver);
-        found != Registry().end() && found->second->Streaming == m_Rows.get())
-      found->second->Streaming = nullptr;
+    {
+      const QMutexLocker lock(&RegistryMutex());
+      if (const auto found = Registry().find(m_Driver.get());
+          found != Registry().end() && found->second->Streaming == m_Rows.get())
+        found->second->Streaming = nullptr;
+    }
+    if (!HandleAlive())
+      m_Rows->Abandon();
   }
   TRegisteredRows(const TRegisteredRows &) = delete;
   TRegisteredRows &operator=(const TRegisteredRows &) = delete;
 
-  bool Next() override { return m_Rows->Next(); }
+  bool Next() override {
+    if (m_Rows->Streaming() && !HandleAlive()) {
+      m_Rows->Abandon();
+      throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+                             QStringLiteral("the connection was closed while its rows were read"),
+                             TDBFailure::ConnectionLost);
+    }
+    return m_Rows->Next();
+  }
   const TQXRowValues &Row() const override { return m_Rows->Row(); }
   QStringList Columns() const override { return m_Rows->Columns(); }
 
 private:
-  const QSqlDriver *m_Driver;
+  bool HandleAlive() const {
+    return m_Driver && ServerHandle(m_Driver.get()) == m_Handle && PQbackendPID(m_Handle) == m_Backend;
+  }
+
+  QPointer<QSqlDriver> m_Driver;
+  PGconn *m_Handle;
+  int m_Backend;
   std::unique_ptr<TServerRows> m_Rows;
 };
 
@@ -549,7 +571,7 @@ std::unique_ptr<TQXRowSource> OpenPrepared(const QSqlDatabase &connection, const
           return rows != nullptr;
         }))
       return nullptr;
-    return std::make_unique<TRegisteredRows>(connection, std::move(rows));
+    return std::make_unique<TRegisteredRows>(connection, handle, std::move(rows));
   }
   if (!handle && DialectOf(connection) == TSQLDialect::SQLite)
     return StepLent(connection, sql, values, error);

@@ -336,6 +336,10 @@ public:
   QStringList Columns() const override { return m_Columns; }
 
   bool Streaming() const override { return m_Streaming; }
+  void Abandon() override {
+    m_Streaming = false;
+    m_Next.reset();
+  }
   void ReadRest() override {
     while (m_Streaming) {
       TServerResultPtr part(PQgetResult(m_Handle), PQclear);
@@ -378,7 +382,10 @@ private:
 } // namespace
 
 PGconn *ServerHandle(const QSqlDatabase &connection) {
-  const QSqlDriver *driver = connection.driver();
+  return ServerHandle(connection.driver());
+}
+
+PGconn *ServerHandle(const QSqlDriver *driver) {
   if (!driver || driver->dbmsType() != QSqlDriver::PostgreSQL)
     return nullptr;
   const QVariant handle = driver->handle();

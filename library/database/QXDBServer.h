@@ -20,8 +20,10 @@ class QSqlDriver;
 
 using TServerResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-// The connection's libpq handle; null for a connection of another database.
+// The connection's libpq handle; null for a connection of another database
+// or a closed one.
 PGconn *ServerHandle(const QSqlDatabase &connection);
+PGconn *ServerHandle(const QSqlDriver *driver);
 
 // Whether a statement can run on the handle now: Qt may be reading another
 // result on it.
@@ -73,6 +75,8 @@ public:
   virtual bool Streaming() const = 0;
   // Reads the rows not yet read, so that the connection is free.
   virtual void ReadRest() = 0;
+  // Leaves the handle alone from now on: the connection was closed.
+  virtual void Abandon() = 0;
 };
 
 // Runs the prepared statement `name` with the values and answers its rows;

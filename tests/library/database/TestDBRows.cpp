@@ -152,6 +152,25 @@ TEST_P(DBRows, ACursorKeepsItsRowsWhileOtherStatementsRun) {
   EXPECT_FALSE(cursor.Next());
 }
 
+TEST_P(DBRows, ACursorWhoseConnectionClosesEndsWithTheLostConnection) {
+  for (const bool readOn : {true, false}) {
+    TQXRowCursor cursor(Db());
+    cursor.Open(QStringLiteral(R"(SELECT "PK" FROM "Moves" WHERE "PK" > ? ORDER BY "PK")"), {0});
+    ASSERT_TRUE(cursor.Next());
+    Reconnect();
+    if (!readOn)
+      continue; // the cursor goes with the connection closed under it
+    try {
+      cursor.Next();
+      FAIL() << "no error";
+    } catch (const EQXDatabaseError &error) {
+      EXPECT_EQ(error.Failure(), IsPostgreSQL() ? TDBFailure::ConnectionLost : TDBFailure::Other);
+    }
+  }
+  TQXRowStatement statement(Db(), kAfterKey);
+  EXPECT_EQ(Read(statement, {0, 10}).size(), 4u);
+}
+
 QX_INSTANTIATE_DATABASE_TEST(DBRows);
 
 } // namespace
