@@ -251,7 +251,13 @@ bool TDMR::OutputReport(TReportEngine &Report, bool Preview) {
 }
 
 TDMR::TSent TDMR::SendReport(TReportEngine &Report, bool Preview) {
-  const auto allFields = qScopeGuard([this] { SelectLadungen({}); });
+  // Every data set ends with the output, also when it failed: rows a server
+  // still sends keep its connection from anything else.
+  const auto closed = qScopeGuard([this] {
+    SelectLadungen({});
+    m_QQuittung->Close();
+    m_OperatorData->Close();
+  });
   try {
     {
       TStatusText status(SPreparingReport.Load());
