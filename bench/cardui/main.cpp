@@ -138,16 +138,26 @@ public:
     Frame().SetupComponents();
     Frame().TVCards->viewport()->repaint();
   }
-  // Clicks the entry in the tree: the selection with everything it runs.
-  void Click(int pk) {
-    const auto *model = static_cast<const TCardTreeModel *>(Frame().TVCards->model());
-    Frame().TVCards->setCurrentIndex(model->IndexOfNode(model->NodeOfKey(pk)));
+  // Shows the entry in the tree, only its group opened, as an operator sees
+  // the card to click.
+  void Show(int pk) {
+    Frame().TVCards->collapseAll();
+    Frame().TVCards->expand(IndexOf(0));
+    Frame().TVCards->scrollTo(IndexOf(pk));
+    QApplication::processEvents();
   }
+  // Clicks the entry in the tree: the selection with everything it runs.
+  void Click(int pk) { Frame().TVCards->setCurrentIndex(IndexOf(pk)); }
   // Lets the window paint what changed.
   void Paint() { QApplication::processEvents(); }
   TCardProperties *SelectedValueCard() { return Frame().SelectedCard({TCardNodeType::ntValueCard}); }
 
 private:
+  QModelIndex IndexOf(int pk) {
+    const auto *model = static_cast<const TCardTreeModel *>(Frame().TVCards->model());
+    return model->IndexOfNode(model->NodeOfKey(pk));
+  }
+
   QString m_Name;
   TNoStartUp m_NoStartUp;
   std::unique_ptr<TDMDB> m_Database;
@@ -208,6 +218,7 @@ void MeasureClicks(TProgram &program, TBareClient &bare, int clicks) {
   program.Paint();
   for (size_t i = 0; i < cards.size(); i += step) {
     const int pk = int(cards[i]);
+    program.Show(pk);
     clickTimes.push_back(Milliseconds([&] { program.Click(pk); }));
     paintTimes.push_back(Milliseconds([&] { program.Paint(); }));
     TBareCardRow row;
