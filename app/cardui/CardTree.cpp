@@ -139,6 +139,8 @@ void PlaceEntries(TCardTree &tree, TEntries &entries) {
     const size_t slot = top.Entry * LevelKinds.size() + kind;
     const uint32_t from = children.Start[slot], to = children.Start[slot + 1];
     const int first = int(tree.size());
+    if (kind == 0) // room for the entries of every kind
+      tree[size_t(parent)].Children.reserve(children.Start[slot + LevelKinds.size()] - from);
     for (uint32_t i = from; i < to; ++i) {
       TCardTreeNode &entry = entries.Nodes[children.Below[i]];
       entry.Up = parent;
@@ -316,16 +318,34 @@ TCardTreeModel::TCardTreeModel(QObject *parent) : QAbstractItemModel(parent), m_
 void TCardTreeModel::SetTree(TCardTree tree) {
   beginResetModel();
   m_Tree = std::move(tree);
+  m_NodeByKey.clear();
   m_NodeOfKey.clear();
-  m_NodeOfKey.reserve(m_Tree.size());
-  for (size_t node = 1; node < m_Tree.size(); ++node)
-    m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
+  // Keys count on from 1 with few gaps: a key indexes its node directly
+  // unless they lie far apart. The first node of a key is its node.
+  int highest = 0;
+  bool positive = true;
+  for (size_t node = 1; node < m_Tree.size(); ++node) {
+    highest = std::max(highest, m_Tree[node].PK);
+    positive = positive && m_Tree[node].PK > 0;
+  }
+  if (positive && size_t(highest) <= 4 * m_Tree.size() + 1024) {
+    m_NodeByKey.assign(size_t(highest) + 1, -1);
+    for (size_t node = 1; node < m_Tree.size(); ++node)
+      if (int &found = m_NodeByKey[size_t(m_Tree[node].PK)]; found < 0)
+        found = int(node);
+  } else {
+    m_NodeOfKey.reserve(m_Tree.size());
+    for (size_t node = 1; node < m_Tree.size(); ++node)
+      m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
+  }
   endResetModel();
 }
 
 int TCardTreeModel::NodeOfKey(int pk) const {
   if (pk == 0)
     return m_Tree.empty() ? -1 : 0;
+  if (!m_NodeByKey.empty())
+    return pk > 0 && size_t(pk) < m_NodeByKey.size() ? m_NodeByKey[size_t(pk)] : -1;
   const auto found = m_NodeOfKey.find(pk);
   return found == m_NodeOfKey.end() ? -1 : found->second;
 }
