@@ -35,6 +35,32 @@ void Dump(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
   }
 }
 
+// A node is found by its key whether the keys lie close together or far apart;
+// a key given twice finds its first node.
+TEST(CardTreeModel, FindsANodeByItsKeyWhereverTheKeysLie) {
+  const std::vector<std::vector<int>> keySets = {{3, 1, 2, 2}, {1, 2000000000, 7, 7}, {40, 9000, 5, 5}};
+  for (const std::vector<int> &keys : keySets) {
+    TCardTree tree = CardTreeTop();
+    for (int pk : keys) {
+      TCardTreeNode node;
+      node.PK = pk;
+      node.Up = 0;
+      node.Row = int(tree[0].Children.size());
+      tree[0].Children.push_back(int(tree.size()));
+      tree.push_back(node);
+    }
+    TCardTreeModel model;
+    model.SetTree(tree);
+    for (size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(model.NodeOfKey(keys[i]),
+                int(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin()) + 1)
+          << keys[i];
+    EXPECT_EQ(model.NodeOfKey(0), 0);
+    for (int missing : {4, 8, 6000, -1, 2000000001})
+      EXPECT_EQ(model.NodeOfKey(missing), -1) << missing;
+  }
+}
+
 // Root groups, groups and cards of every status below the two root groups:
 //   Serie 1: Haus A (Karte 10, Karte 11 inactive, Karte 13 deleted, Waschküche: Kasten),
 //            Haus B inactive (Karte 12), Haus C (Karte 14 inactive), Muster Karte
