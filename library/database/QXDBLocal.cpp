@@ -137,9 +137,10 @@ public:
   }
 
 private:
+  // Whether the query still holds the statement (its type was checked at the start).
   bool Alive() const {
-    return m_Prepared.result() &&
-           PointerOf<sqlite3_stmt>(m_Prepared.result()->handle(), "sqlite3_stmt*") == m_Statement;
+    const QVariant handle = m_Prepared.result()->handle();
+    return handle.isValid() && *static_cast<sqlite3_stmt *const *>(handle.constData()) == m_Statement;
   }
   bool Step() {
     const int code = sqlite3_step(m_Statement);
