@@ -71,7 +71,7 @@ QVariant DoubleOf(QByteArrayView text) {
   if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
     return -qInf();
   bool ok = false;
-  const double value = text.toByteArray().toDouble(&ok);
+  const double value = QByteArray::fromRawData(text.data(), text.size()).toDouble(&ok);
   return ok ? QVariant(value) : QVariant();
 }
 
