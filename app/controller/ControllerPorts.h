@@ -56,6 +56,9 @@ public:
   // Reads the value card into the visible value-card frame and shows its page.
   virtual void ShowValueCard() = 0;
   virtual void UpdateControls() = 0;
+  // A card action was added, decided or removed: the card-action lists that
+  // are shown read their rows again.
+  virtual void CardActionsChanged() = 0;
   // The progress bar: PartsComplete of TotalParts.
   virtual void SetProgress(int totalParts, int partsComplete) = 0;
   // Shows the reader's name in the status bar's reader pane.

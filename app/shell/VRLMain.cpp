@@ -606,6 +606,7 @@ void TFMain::Initialize() {
       if (IsTerminating())
         return;
       RebuildCardTree();
+      dm.TellOpenCardWrites(false);
     }
     if (dmdb.LastCheck().NewDatabase && !IsTerminating() && m_Dialogs.MasterSettings) {
       Trace(QStringLiteral("new database"));
@@ -738,6 +739,8 @@ void TFMain::RecordUserAction(int type, const QString &notes) {
 void TFMain::closeEvent(QCloseEvent *event) {
   if (!m_Closed) {
     m_Closed = true;
+    if (m_Modules.DM)
+      m_Modules.DM->TellOpenCardWrites(true);
     if (TQXCardManager *manager = CardManager())
       manager->DeactivateReader();
     if (m_Dialogs.LoggedIn && m_Dialogs.Logout && m_Dialogs.LoggedIn())
@@ -872,6 +875,14 @@ void TFMain::RefreshPage(QWidget *page) {
   const auto frame = m_Frames.find(page);
   if (frame != m_Frames.end() && frame->second.Refresh)
     frame->second.Refresh();
+}
+
+void TFMain::CardActionsChanged() {
+  // The lists in view read their rows again; the others do when they are shown.
+  for (QTabWidget *pages : {PCMain, PCCardAdministration})
+    if (QWidget *page = pages ? pages->currentWidget() : nullptr;
+        page && (page == TSVorlanProtocol || page == TSCAVorlanProtocol || page == TSUserActions))
+      RefreshPage(page);
 }
 
 void TFMain::PCMainChange() {

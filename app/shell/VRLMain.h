@@ -129,6 +129,7 @@ public:
   TActiveForm ActiveForm() const override;
   void ShowValueCard() override;
   void UpdateControls() override;
+  void CardActionsChanged() override;
   void SetProgress(int totalParts, int partsComplete) override;
   void ShowReaderName(const QString &name) override;
   void ExecuteSecuritySettings() override;

@@ -249,7 +249,7 @@ TEST_P(CardEvents, ACardActionIsDeletedByItsKey) {
 }
 
 // A database that cannot record the load leaves the card alone and says so.
-TEST_P(CardEvents, ALoadThatCannotBeRecordedLeavesTheCardAlone) {
+TEST_P(CardEvents, ALoadWhoseOpenWritesCannotBeReadLeavesTheCardAlone) {
   const TCardKind &kind = HandledValueCard("Maltoren");
   administration->Selected = AddRow(4711);
   Insert(kind, ValueCardImage(kind, 4711, Currency::FromCents(1000)));

@@ -148,6 +148,19 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
   EXPECT_EQ(loads->Row(0)->Texts.Value(2), QStringLiteral("X"));
 }
 
+// A card action the controller adds, decides or removes shows at once in the list in view.
+TEST_F(Pages, TheCardActionListInViewFollowsTheControllersChanges) {
+  main->PCMain->setCurrentWidget(main->TSVorlanProtocol);
+  TActionListModel *loads = main->FVorlanProtocol->Model();
+  ASSERT_EQ(loads->rowCount(), 0);
+  dm->AddCardAction(TCardActionType::catLoad, 1, QString(), {}, {}, Currency::FromUnits(20),
+                    TCardActionStatus::casUndecided);
+  EXPECT_EQ(loads->rowCount(), 0) << "nothing read before it is told";
+  main->CardActionsChanged();
+  ASSERT_EQ(loads->rowCount(), 1);
+  EXPECT_EQ(loads->Row(0)->Texts.Value(3), QStringLiteral("Ungeklärt"));
+}
+
 TEST_F(Pages, WithoutTheCardAdministrationTheValueCardPageShowsTheCard) {
   main->PCMain->setTabVisible(main->PCMain->indexOf(main->TSCardAdministration), false);
   ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(77, Currency::FromUnits(12))));
