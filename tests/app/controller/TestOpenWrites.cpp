@@ -330,8 +330,19 @@ TEST_P(OpenWrites, AnAmountFinerThanTheCardKeepsIsRefusedNamingItsStep) {
        "0.01 CHF. Die Karte wurde nicht beschrieben."},
       {"V-Zug", 1005, false,
        "Der Ladebetrag von 0.1005 CHF kann nicht geladen werden: Diese Karte speichert Beträge in Schritten "
-       "von "
-       "0.01 CHF. Die Karte wurde nicht beschrieben."},
+       "von 0.01 CHF. Die Karte wurde nicht beschrieben."},
+      {"Energie", 200050, false,
+       "Der Ladebetrag von 20.005 CHF kann nicht geladen werden: Diese Karte speichert Beträge in Schritten "
+       "von 0.01 CHF. Die Karte wurde nicht beschrieben."},
+      {"Schulthess", 200050, false,
+       "Der Ladebetrag von 20.005 CHF kann nicht geladen werden: Diese Karte speichert Beträge in Schritten "
+       "von 0.01 CHF. Die Karte wurde nicht beschrieben."},
+      {"Schulthess MF", 200001, false,
+       "Der Ladebetrag von 20.0001 CHF kann nicht geladen werden: Diese Karte speichert Beträge in Schritten "
+       "von 0.01 CHF. Die Karte wurde nicht beschrieben."},
+      {"V-Zug MF", 50, false,
+       "Der Ladebetrag von 0.005 CHF kann nicht geladen werden: Diese Karte speichert Beträge in Schritten "
+       "von 0.01 CHF. Die Karte wurde nicht beschrieben."},
   };
   int number = 4900;
   for (const auto &c : cases) {
