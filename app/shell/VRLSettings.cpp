@@ -2,6 +2,7 @@
 
 #include "app/database/DataBaseMessages.h"
 #include "library/core/QXAppIdentity.h"
+#include "library/core/QXFileAccess.h"
 #include "library/core/QXFolders.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
@@ -12,6 +13,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -173,16 +177,26 @@ void TVRLSDatabases::DoLoad() {
     DataBaseMessage(Format(SDatabaseMissing.Load(),
                            {QDir::toNativeSeparators(missing), QDir::toNativeSeparators(fileName)}),
                     mtWarning);
-  if (fileName.isEmpty() || QFileInfo::exists(fileName))
+  if (fileName.isEmpty())
     return;
-  if (!CreateEmptySQLiteDatabase(fileName))
+  // A file this process cannot look for is not made: opening it tells why.
+  const int lookup = FileStatusOf(fileName).Error;
+  if ((lookup == ENOENT || lookup == ENOTDIR) && !CreateEmptySQLiteDatabase(fileName))
     throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}) +
                            QLatin1String("\n\n") + FileWriteReason(fileName));
-  // Said when the user's own database is made, so that it never goes unnoticed.
-  if (!m_Server->Configured() && IsPrivateDefaultFile(fileName))
+  if (m_Server->Configured())
+    return;
+  const bool created = lookup == ENOENT || lookup == ENOTDIR;
+  if (created && IsPrivateDefaultFile(fileName)) {
+    // Said when the user's own database is made, so that it never goes unnoticed.
     DataBaseMessage(Format(SPrivateDatabase.Load(), {QDir::toNativeSeparators(GetMachineAppDataFolder()),
                                                      QDir::toNativeSeparators(fileName)}),
                     mtWarning);
+  } else if (MayAccess(fileName, W_OK)) {
+    // Those who may not write it are told when it is opened.
+    if (const QString problem = GroupWriteProblem(fileName); !problem.isEmpty())
+      DataBaseMessage(problem, mtWarning);
+  }
 }
 
 // --- user settings
