@@ -2,8 +2,9 @@
 // the operators' group, who book into the one database in the folder for all
 // users; as users who may not use it, who are told why and what mends it; and
 // on a machine without that folder, where the user's own database is used and
-// the user is told so once.
+// the user is told so at every start.
 #include "library/core/QXFolders.h"
+#include "library/database/QXDBConnection.h"
 #include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/ChildTest.h"
 #include "tests/support/TestCommand.h"
@@ -40,29 +41,36 @@ protected:
   WithoutTheMachineFolder() { machineFolder = folder.path() + QStringLiteral("/machine"); }
 };
 
-TEST_F(WithoutTheMachineFolder, TheUsersOwnDatabaseIsUsedAndTheUserIsToldOnce) {
-  AcceptTheDialogs(*main);
-  RunStartUp();
-  const QString own = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/MALTOREN AG/Vorlan/Vorlan.db");
-  EXPECT_EQ(database->Data().databaseName(), own);
-  ASSERT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
-  EXPECT_EQ(dialogs->Boxes[0].Type, mtWarning);
-  EXPECT_EQ(Boxes()[0],
-            "Der Ordner für alle Benutzer \"" + machineFolder + "/" + CompanyFolder +
-                "/\" existiert nicht. Ihre Daten werden deshalb in der Datenbank \"" + own +
-                "\" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine "
-                "Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im "
-                "Abschnitt \"The data database on a machine with several users\" beschreibt.");
-  EXPECT_EQ(UserActions(), std::vector<TUserActionType>({TUserActionType::uatProgramStarted}));
-
-  // The next start uses the same database without saying it again.
-  main.reset();
-  dm = std::make_unique<TDM>(*database);
-  CreateMain();
-  AcceptTheDialogs(*main);
-  RunStartUp();
-  EXPECT_EQ(database->Data().databaseName(), own);
-  EXPECT_EQ(dialogs->Boxes.size(), 1u) << Boxes().join('\n').toStdString();
+TEST_F(WithoutTheMachineFolder, TheUsersOwnDatabaseIsUsedAndTheUserIsToldAtEveryStart) {
+  const QString ownFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/MALTOREN AG/Vorlan");
+  const QString own = ownFolder + QStringLiteral("/Vorlan.db");
+  // A first start cut short left the file without tables.
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(own));
+  const QString told =
+      "Der Ordner für alle Benutzer \"" + machineFolder + "/" + CompanyFolder +
+      "/\" existiert nicht. Ihre Daten werden deshalb in Ihrem eigenen Ordner \"" + ownFolder +
+      "\" gespeichert (Datenbank \"Vorlan.db\"), den nur Sie verwenden. Damit die Benutzer dieses Computers "
+      "eine Datenbank teilen, legt der Administrator den Ordner für alle Benutzer als Ordner ihrer Gruppe "
+      "an, "
+      "zum Beispiel für die Gruppe \"vorlan\" mit: install -d -m 2770 -g vorlan '" +
+      machineFolder + "/" + CompanyFolder + "'";
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    if (start > 1) {
+      main.reset();
+      dm = std::make_unique<TDM>(*database);
+      CreateMain();
+    }
+    AcceptTheDialogs(*main);
+    RunStartUp();
+    EXPECT_EQ(database->Data().databaseName(), own);
+    ASSERT_EQ(dialogs->Boxes.size(), size_t(start)) << Boxes().join('\n').toStdString();
+    EXPECT_EQ(dialogs->Boxes.back().Type, mtWarning);
+    EXPECT_EQ(Boxes().back().toStdString(), told.toStdString());
+  }
+  EXPECT_EQ(UserActions(), std::vector<TUserActionType>(
+                               {TUserActionType::uatProgramStarted, TUserActionType::uatProgramStarted}))
+      << "the tables were built";
 }
 
 // The child: the start-up as the user it runs as, in the machine's folder that
