@@ -5,6 +5,7 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCrashReport.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXQuitSignals.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXCrashDialog.h"
@@ -22,6 +23,9 @@ int main(int argc, char **argv) {
     return RunCrashReporter(argc, argv);
   }
   TQXApplication app(argc, argv);
+  // A desktop's logout or shutdown (SIGTERM), a closed terminal (SIGHUP) and
+  // Ctrl-C (SIGINT) quit as the main window's close does.
+  const TQXQuitSignals quitSignals({SIGTERM, SIGHUP, SIGINT}, [&app](int) { app.RequestQuit(); });
   // Every service of the program, the identity first: the single-instance
   // lock, the trace file and every registry key are named after it.
   TVRLRootOptions options;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -150,6 +151,15 @@ void TQXApplication::TerminateWith(int ExitCode) {
   Terminate();
 }
 
+void TQXApplication::RequestQuit() {
+  if (m_QuitRequested)
+    return;
+  const QScopedValueRollback<bool> requested(m_QuitRequested, true);
+  if (m_MainLoopRunning && m_MainForm && !m_MainForm->close())
+    return;
+  Terminate();
+}
+
 void TQXApplication::Initialize() {
   static bool checkedOnce = false;
   SetInitialized(true);
@@ -221,6 +231,7 @@ int TQXApplication::Run() {
     const auto notRunning = qScopeGuard([this] { SetRunning(false); });
     if (!IsTerminating() && m_MainForm) {
       m_MainForm->show();
+      const QScopedValueRollback<bool> running(m_MainLoopRunning, true);
       m_ExitCode = exec();
       m_Terminated = true;
     }

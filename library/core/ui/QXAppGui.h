@@ -87,6 +87,12 @@ public:
   void Terminate() override;
   // Terminate with this exit code.
   void TerminateWith(int ExitCode);
+  // Quits as the main form's own close does, for a request from outside (a
+  // quit signal): closes the main form, which saves and records what its close
+  // does or refuses while it finishes its work, then ends every message loop,
+  // an open dialog's too. Before the message loop runs it only terminates.
+  // A request while one is handled is ignored.
+  void RequestQuit();
 
   TQXUpdateMode GetUpdateMode() override;
   TQXUpdateMode UpdateMode() { return GetUpdateMode(); }
@@ -144,6 +150,8 @@ private:
   bool m_ShowSplash = true;
   bool m_CheckUpdatesAtStart = false;
   bool m_Terminated = false;
+  bool m_MainLoopRunning = false;
+  bool m_QuitRequested = false;
   int m_ExitCode = 0;
   bool m_RestartRequested = false;
   QStringList m_RestartParameters;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 // One run of the helper program: its output lines and exit code.
@@ -156,6 +158,47 @@ TEST(AppGui, CommandLineHelpOrErrorEndsBeforeTheLoop) {
     EXPECT_EQ(run.Lines.contains("loop"), c.Loop);
     EXPECT_EQ(run.Lines.last(), QString("run returned %1").arg(c.ExitCode));
   }
+}
+
+TEST(AppGui, AQuitSignalClosesTheMainFormAsItsCloseDoesAndEndsEveryLoop) {
+  const struct {
+    const char *How;
+    int Signal;
+    const char *Ready; // the line after which the signal is sent
+    const char *Busy;  // the line after which the form is told to finish its work
+    QStringList Lines; // after the signal
+  } cases[] = {
+      {"idle", SIGTERM, "main shown", nullptr, {"signal 15", "closed", "run returned 0"}},
+      {"dialog", SIGHUP, "dialog open", nullptr, {"signal 1", "closed", "dialog ended", "run returned 0"}},
+      {"refused",
+       SIGINT,
+       "main shown",
+       "close refused",
+       {"signal 2", "close refused", "work finished", "closed", "run returned 0"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.How);
+    QProcess *helper = StartHelper({"quit", c.How});
+    QStringList seen;
+    ASSERT_TRUE(WaitForLine(helper, c.Ready, seen));
+    const qsizetype before = seen.size();
+    ASSERT_EQ(::kill(pid_t(helper->processId()), c.Signal), 0);
+    if (c.Busy) {
+      ASSERT_TRUE(WaitForLine(helper, c.Busy, seen));
+      helper->write("finish\n");
+    }
+    const THelperRun run = Finish(helper);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(seen.mid(before) + run.Lines, c.Lines);
+    EXPECT_EQ(run.ExitCode, 0);
+  }
+}
+
+TEST(AppGui, AQuitSignalBeforeTheLoopEndsTheProgramWithoutItsForms) {
+  const THelperRun run = RunHelper({"quit", "early"});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.Lines, QStringList({"signal 2", "run returned 0"}));
+  EXPECT_EQ(run.ExitCode, 0);
 }
 
 TEST(AppGui, UpdaterIsFoundBesideTheProgramOrInItsParentFolder) {
