@@ -12,7 +12,17 @@
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXFormTranslator.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv) {
+  // Without a display the program ends before it touches any file.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  if (const QString missing = MissingDisplayMessage(arguments); !missing.isEmpty()) {
+    std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    return NoDisplayExitCode;
+  }
   NameSystemTimeZone();
   // Started again by the crash handler of a crashed instance: the crash dialog
   // only, with the library's services under the program's identity.

@@ -161,6 +161,15 @@ private:
 // The GUI application object, or null in a program without one.
 TQXApplication *GuiApplication();
 
+// The exit code of a program that found no display to show its windows on.
+inline constexpr int NoDisplayExitCode = 1;
+// Why the program cannot show its windows: neither DISPLAY nor WAYLAND_DISPLAY
+// is set, and Qt would take a platform that needs one (its default, xcb or
+// wayland: neither QT_QPA_PLATFORM nor the argument -platform names another,
+// such as offscreen). The message for standard error; empty when a window can
+// be shown. Reads nothing but the environment and `Arguments`.
+QString MissingDisplayMessage(const QStringList &Arguments);
+
 // The updater beside the program or in its parent folder ("Update", then
 // "Update.exe"); empty when there is none.
 QString FindUpdater(const QString &ProgramFolder);

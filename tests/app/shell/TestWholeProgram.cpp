@@ -1,6 +1,7 @@
-// The whole program, started as a desktop or a terminal starts it: the
-// signals of a logout or shutdown, of a closed terminal and of Ctrl-C end it
-// as the main window's close does, with exit code 0.
+// The whole program, started as a desktop or a terminal starts it: without a
+// display it says so and ends before it touches any file; the signals of a
+// logout or shutdown, of a closed terminal and of Ctrl-C end it as the main
+// window's close does, with exit code 0.
 #include "app/database/CodeTables.h"
 #include "app/shell/VRLSettings.h"
 #include "library/core/QXFolders.h"
@@ -8,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -19,6 +21,46 @@
 #include <unistd.h>
 
 namespace {
+
+const char *const OwnFolders[] = {"QX_COMMON_DATA_DIR", "QX_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                  "XDG_RUNTIME_DIR"};
+
+// Every file and folder below the folders the program keeps its files in.
+QStringList FilesOfTheProgram() {
+  QStringList files;
+  for (const char *variable : OwnFolders) {
+    QDirIterator entries(qEnvironmentVariable(variable),
+                         QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+      files << entries.next();
+  }
+  return files;
+}
+
+TEST(WholeProgram, WithoutADisplayItSaysSoAndTouchesNoFile) {
+  const QStringList before = FilesOfTheProgram();
+  for (const char *platform : {"", "xcb", "wayland;xcb"}) {
+    SCOPED_TRACE(platform);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(variable));
+    if (*platform)
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QX_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(
+        QString::fromLocal8Bit(program.readAllStandardError()).toStdString(),
+        "Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt, etwa "
+        "nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer Desktop-Sitzung, oder "
+        "ohne Bildschirm unter einem virtuellen (zum Beispiel mit \"xvfb-run -a\").\n");
+  }
+  EXPECT_EQ(FilesOfTheProgram(), before);
+}
 
 // The program started in a session of its own (the folder of its languages is
 // named after the session), with the test hook; the folder for all users exists.

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -199,6 +201,45 @@ TEST(AppGui, AQuitSignalBeforeTheLoopEndsTheProgramWithoutItsForms) {
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.Lines, QStringList({"signal 2", "run returned 0"}));
   EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST(AppGui, AProgramWithoutADisplayIsToldSoUnlessQtTakesAPlatformThatNeedsNone) {
+  const struct {
+    const char *Display, *Wayland, *Platform; // null: unset
+    QStringList Arguments;
+    bool Told;
+  } cases[] = {
+      {":0", nullptr, nullptr, {}, false},
+      {nullptr, "wayland-0", nullptr, {}, false},
+      {nullptr, nullptr, nullptr, {}, true},
+      {"", "", nullptr, {}, true},
+      {nullptr, nullptr, "xcb", {}, true},
+      {nullptr, nullptr, "wayland;xcb", {}, true},
+      {nullptr, nullptr, "offscreen", {}, false},
+      {nullptr, nullptr, "vnc:size=800x600", {}, false},
+      {nullptr, nullptr, "wayland;offscreen", {}, false},
+      {nullptr, nullptr, nullptr, {"-platform", "offscreen"}, false},
+      {nullptr, nullptr, "offscreen", {"-platform", "xcb"}, true},
+  };
+  const auto set = [](const char *name, const char *value) {
+    if (value)
+      qputenv(name, value);
+    else
+      qunsetenv(name);
+  };
+  const char *const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::optional<QByteArray>> saved;
+  for (const char *name : names)
+    saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+  for (const auto &c : cases) {
+    SCOPED_TRACE((QStringList{c.Display, c.Wayland, c.Platform} + c.Arguments).join('|').toStdString());
+    set("DISPLAY", c.Display);
+    set("WAYLAND_DISPLAY", c.Wayland);
+    set("QT_QPA_PLATFORM", c.Platform);
+    EXPECT_EQ(!MissingDisplayMessage(QStringList{"vorlan"} + c.Arguments).isEmpty(), c.Told);
+  }
+  for (size_t i = 0; i < saved.size(); ++i)
+    set(names[i], saved[i] ? saved[i]->constData() : nullptr);
 }
 
 TEST(AppGui, UpdaterIsFoundBesideTheProgramOrInItsParentFolder) {
