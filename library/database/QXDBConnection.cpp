@@ -149,6 +149,15 @@ void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> 
     ConfigureServer(connection, pairs);
 }
 
+QString DatabaseText(const QSqlDatabase &connection) {
+  if (DialectOf(connection) == TSQLDialect::SQLite)
+    return QDir::toNativeSeparators(QFileInfo(connection.databaseName()).absoluteFilePath());
+  QString server = connection.hostName().isEmpty() ? QStringLiteral("(local)") : connection.hostName();
+  if (connection.port() > 0)
+    server += QLatin1Char(':') + QString::number(connection.port());
+  return Format("%0:s on server %1:s", {connection.databaseName(), server});
+}
+
 namespace {
 
 // A new, empty file next to `target` with a name of its own, created as any new

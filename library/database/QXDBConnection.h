@@ -33,6 +33,10 @@ QSqlDatabase ConnectionFromString(const QString &connectionString, const QString
 // dropped. Raises EQXDatabaseError when the pairs name another driver.
 void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> &pairs);
 
+// The database a connection opens, as the trace names it: the file, or the
+// database and its server ("vorlan on server db.example:5432").
+QString DatabaseText(const QSqlDatabase &connection);
+
 // Writes an empty database file, creating missing folders. The file appears
 // complete or not at all, with the mode and group any new file of the process
 // gets in that folder (0666 less the umask; the folder's group where the
