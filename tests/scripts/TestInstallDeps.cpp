@@ -1,6 +1,7 @@
 // scripts/install-deps with stand-ins for dpkg-query (nothing is installed),
 // apt-get and sudo (each says how it was called), on a PATH of its own, as
 // root and as an ordinary user; a sudo that refuses is told at once.
+#include "tests/scripts/StandIns.h"
 #include "tests/support/TestCommand.h"
 
 #include <QDir>
@@ -14,17 +15,7 @@
 
 namespace {
 
-const QString Script = QStringLiteral(QX_SOURCE_DIR "/scripts/install-deps");
-
-void WriteTool(const QString &path, const QByteArray &body) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("#!/bin/sh\n" + body);
-  file.close();
-  ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                  QFileDevice::ExeOther));
-}
+using qxtest::WriteStandIn;
 
 class InstallDeps : public ::testing::Test {
 protected:
@@ -36,18 +27,16 @@ protected:
     QFile::setPermissions(m_Bin.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                             QFileDevice::ExeOther);
-    for (const char *tool : {"bash", "grep", "id", "sleep", "true"}) {
+    for (const char *tool : {"bash", "grep", "id", "sleep"}) {
       const QString found = QStandardPaths::findExecutable(QLatin1String(tool));
       ASSERT_FALSE(found.isEmpty()) << tool;
       ASSERT_TRUE(QFile::link(found, m_Bin.filePath(QLatin1String(tool))));
     }
     // The script, where an ordinary user may run it: the source tree may lie in
     // a folder that only its owner can enter.
-    ASSERT_TRUE(QFile::copy(Script, m_Script));
-    ASSERT_TRUE(QFile::setPermissions(m_Script, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                    QFileDevice::ReadOther | QFileDevice::ExeOther));
-    WriteTool(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
-    WriteTool(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
+    qxtest::CopyScript("install-deps", m_Script);
+    WriteStandIn(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
+    WriteStandIn(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
   }
   // A sudo that lets the user run anything; its options (-v, -n) are taken.
   void WithSudo() {
@@ -55,7 +44,7 @@ protected:
               "echo sudo\n"
               "[ $# -eq 0 ] || exec \"$@\"\n");
   }
-  void WriteSudo(const QByteArray &body) { WriteTool(m_Bin.filePath(QStringLiteral("sudo")), body); }
+  void WriteSudo(const QByteArray &body) { WriteStandIn(m_Bin.filePath(QStringLiteral("sudo")), body); }
 
   struct TRun {
     bool Finished;
@@ -150,9 +139,9 @@ TEST_F(InstallDeps, ASudoThatRefusesIsToldAtOnceWithTheCommandForRoot) {
 }
 
 TEST_F(InstallDeps, AFailingInstallationIsTriedThreeTimesAndThenGivenUp) {
-  WriteTool(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\nexit 100\n");
+  WriteStandIn(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\nexit 100\n");
   QFile::remove(m_Bin.filePath(QStringLiteral("sleep")));
-  WriteTool(m_Bin.filePath(QStringLiteral("sleep")), "echo \"pause $1\"\n");
+  WriteStandIn(m_Bin.filePath(QStringLiteral("sleep")), "echo \"pause $1\"\n");
   const TRun run = Run(0, 120000);
   ASSERT_TRUE(run.Finished) << run.Output.toStdString();
   EXPECT_NE(run.ExitCode, 0);

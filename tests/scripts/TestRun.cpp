@@ -1,6 +1,8 @@
 // scripts/run in a tree of its own, with stand-ins for the set-up, the build
 // and the program (each says how it was called): without a graphical session
 // it says so at once and sets up, builds and starts nothing.
+#include "tests/scripts/StandIns.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,13 +11,7 @@
 
 namespace {
 
-void WriteScript(const QString &path, const QByteArray &body) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(body);
-  file.close();
-  ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
-}
+using qxtest::WriteStandIn;
 
 class Run : public ::testing::Test {
 protected:
@@ -23,37 +19,27 @@ protected:
     ASSERT_TRUE(m_Tree.isValid());
     ASSERT_TRUE(QDir(m_Tree.path()).mkpath(QStringLiteral("scripts")));
     ASSERT_TRUE(QDir(m_Tree.path()).mkpath(QStringLiteral("build/app")));
-    QFile script(QStringLiteral(QX_SOURCE_DIR "/scripts/run"));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    WriteScript(m_Tree.filePath(QStringLiteral("scripts/run")), script.readAll());
-    WriteScript(m_Tree.filePath(QStringLiteral("scripts/install-deps")), "#!/bin/sh\necho install-deps\n");
-    WriteScript(m_Tree.filePath(QStringLiteral("scripts/build")), "#!/bin/sh\necho build \"$@\"\n");
-    WriteScript(m_Tree.filePath(QStringLiteral("build/app/vorlan")), "#!/bin/sh\necho vorlan \"$@\"\n");
+    qxtest::CopyScript("run", m_Tree.filePath(QStringLiteral("scripts/run")));
+    WriteStandIn(m_Tree.filePath(QStringLiteral("scripts/install-deps")), "echo install-deps\n");
+    WriteStandIn(m_Tree.filePath(QStringLiteral("scripts/build")), "echo build \"$@\"\n");
+    WriteStandIn(m_Tree.filePath(QStringLiteral("build/app/vorlan")), "echo vorlan \"$@\"\n");
   }
 
-  struct TRun {
-    int ExitCode;
-    QString Output, Errors;
-  };
-  TRun RunWith(const QStringList &variables) {
+  qxtest::TScriptRun RunWith(const QStringList &variables) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "BUILD_DIR"})
       environment.remove(QString::fromLatin1(name));
     for (const QString &variable : variables)
       environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(m_Tree.filePath(QStringLiteral("scripts/run")), {QStringLiteral("/L")});
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return qxtest::RunScript(m_Tree.filePath(QStringLiteral("scripts/run")), environment,
+                             {QStringLiteral("/L")});
   }
 
   QTemporaryDir m_Tree;
 };
 
 TEST_F(Run, WithoutAGraphicalSessionItSaysSoBeforeTheSetUp) {
-  const TRun run = RunWith({});
+  const qxtest::TScriptRun run = RunWith({});
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_EQ(run.Output, QString()) << "nothing set up, built or started";
   EXPECT_TRUE(run.Errors.contains(QStringLiteral("needs a graphical session"))) << run.Errors.toStdString();
@@ -64,7 +50,7 @@ TEST_F(Run, WithADisplayOrAPlatformOfItsOwnItSetsUpBuildsAndStarts) {
   for (const QString &variable : {QStringLiteral("DISPLAY=:1"), QStringLiteral("WAYLAND_DISPLAY=wayland-0"),
                                   QStringLiteral("QT_QPA_PLATFORM=offscreen")}) {
     SCOPED_TRACE(variable.toStdString());
-    const TRun run = RunWith({variable});
+    const qxtest::TScriptRun run = RunWith({variable});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_EQ(run.Output, QStringLiteral("install-deps\nbuild --target vorlan\nvorlan /L\n"));
   }
