@@ -518,7 +518,7 @@ copied. Use the right mouse button for this.</translation>
 <context>
     <name>DataBaseVersion</name>
     <message>
-        <location filename="../app/database/DataBaseVersion.cpp" line="22"/>
+        <location filename="../app/database/DataBaseVersion.cpp" line="23"/>
         <source>Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört vermutlich zu einem anderen Programm (%1:s).
 
 Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie davor eine Datensicherung an.</source>
@@ -1202,7 +1202,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Acti&amp;ve:</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Aktion</source>
         <translation>Action</translation>
     </message>
@@ -1227,12 +1227,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>All</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="27"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="30"/>
         <source>Auflistung aller Benutzeraktionen</source>
         <translation>List of all user actions</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="32"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="36"/>
         <source>Auflistung aller Ladungen und Löschungen</source>
         <translation>List of all loads and clearings</translation>
     </message>
@@ -1247,7 +1247,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>D&amp;escription:</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="35"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="39"/>
         <source>Bemerkungen</source>
         <translation>Remarks</translation>
     </message>
@@ -1267,7 +1267,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Range selection</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Beschreibung</source>
         <translation>Description</translation>
     </message>
@@ -1282,7 +1282,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Data sources and functions</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Datum / Zeit</source>
         <translation>Date / time</translation>
     </message>
@@ -1292,7 +1292,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Print</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="52"/>
         <source>Druckt das Ladeprotokoll</source>
         <translation>Prints the load log</translation>
     </message>
@@ -1357,7 +1357,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Card properties</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="38"/>
         <source>Kartenstatus</source>
         <translation>Card status</translation>
     </message>
@@ -1377,12 +1377,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Load amount</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="43"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="47"/>
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="44"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
         <source>Löscht den aktuellen Datensatz</source>
         <translation>Deletes the current record</translation>
     </message>
@@ -1412,7 +1412,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Show inactive entries only</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="38"/>
         <source>Quittung</source>
         <translation>Receipt</translation>
     </message>
@@ -1447,7 +1447,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="46"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="50"/>
         <source>Zeigt eine Druckvorschau</source>
         <translation>Shows a print preview</translation>
     </message>
@@ -3015,6 +3015,14 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXAppGui</name>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="21"/>
+        <source>Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt, etwa nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer Desktop-Sitzung, oder ohne Bildschirm unter einem virtuellen (zum Beispiel mit "xvfb-run -a").</source>
+        <translation>The program needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set, as after a login over ssh or on the console. Start it in your desktop session, or without a screen under a virtual one (for example with "xvfb-run -a").</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
         <location filename="../library/core/QXResourceString.h" line="24"/>
@@ -3424,11 +3432,6 @@ Please read the following information for details.</translation>
         <translation>Port</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="60"/>
-        <source>Schreiben dürfen dort nur Mitglieder der Gruppe "%s": Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).</source>
-        <translation>Only members of the group "%s" may write there: ask the administrator to add you to this group (effective from your next login).</translation>
-    </message>
-    <message>
         <location filename="../library/database/QXDBSettings.cpp" line="30"/>
         <source>Server</source>
         <translation>Server</translation>
@@ -3442,104 +3445,139 @@ Please read the following information for details.</translation>
 <context>
     <name>QXDBFailure</name>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="18"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="17"/>
         <source>Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der Fehler wieder auftritt.</source>
         <translation>The %s could not be accessed. Contact your administrator if the error occurs again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="69"/>
+        <source>Besitzer "%0:s", Gruppe "%1:s", Rechte %2:s.</source>
+        <translation>Owner "%0:s", group "%1:s", permissions %2:s.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="72"/>
+        <source>Bitten Sie den Administrator, Ihnen Zugang zu geben.</source>
+        <translation>Ask the administrator to give you access.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="46"/>
         <source>Der Arbeitsspeicher des Datenbankservers reicht nicht aus.</source>
         <translation>The database server is out of memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="46"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="45"/>
         <source>Der Arbeitsspeicher reicht nicht aus.</source>
         <translation>There is not enough memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="43"/>
         <source>Der Datenbankserver kann seine Dateien nicht lesen oder schreiben.</source>
         <translation>The database server cannot read or write its files.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="49"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="48"/>
         <source>Der Datenbankserver nimmt keine weiteren Verbindungen an. Versuchen Sie es später wieder.</source>
         <translation>The database server accepts no further connections. Try again later.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="40"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="39"/>
         <source>Der Datenträger des Datenbankservers ist voll.</source>
         <translation>The disk of the database server is full.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="37"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="36"/>
         <source>Der Datenträger des Ordners "%s" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.</source>
         <translation>The disk of the folder "%s" is full. Free some space there and start the program again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="59"/>
+        <source>Der Ordner "%s" darf von Ihnen nicht geöffnet werden.</source>
+        <translation>You may not open the folder "%s".</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
         <source>Der Ordner "%s" existiert nicht.</source>
         <translation>The folder "%s" does not exist.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
         <source>Der Ordner "%s" ist schreibgeschützt.</source>
         <translation>The folder "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="30"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="73"/>
+        <source>Die Datei "%0:s" (Besitzer "%1:s", Gruppe "%2:s", Rechte %3:s) darf von der Gruppe "%4:s" ihres Ordners nicht geschrieben werden: Die anderen Mitglieder der Gruppe können sie nicht verwenden. So wird es behoben (als Benutzer "%1:s" oder als Administrator): %5:s</source>
+        <translation>The file "%0:s" (owner "%1:s", group "%2:s", permissions %3:s) may not be written by the group "%4:s" of its folder: the other members of the group cannot use it. To mend it (as the user "%1:s" or as the administrator): %5:s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="29"/>
         <source>Die Datei "%s" ist beschädigt. Stellen Sie die Datenbank aus der letzten Datensicherung wieder her.</source>
         <translation>The file "%s" is damaged. Restore the database from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
         <source>Die Datei "%s" ist schreibgeschützt.</source>
         <translation>The file "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="40"/>
         <source>Die Datei "%s" kann nicht gelesen oder geschrieben werden: Der Datenträger oder das Netzlaufwerk meldet einen Fehler.</source>
         <translation>The file "%s" cannot be read or written: the disk or the network drive reports an error.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
         <source>Die Datei "%s" kann nicht geschrieben werden.</source>
         <translation>The file "%s" cannot be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="29"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
         <source>Die Datei ist keine Datenbank dieses Programms.</source>
         <translation>The file is not a database of this program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="33"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="32"/>
         <source>Die Datenbank auf dem Server ist beschädigt. Stellen Sie sie aus der letzten Datensicherung wieder her.</source>
         <translation>The database on the server is damaged. Restore it from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="23"/>
         <source>Die Datenbank darf nicht geschrieben werden.</source>
         <translation>The database may not be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="21"/>
         <source>Die Datenbank ist durch einen anderen Arbeitsplatz oder ein anderes Programm gesperrt.</source>
         <translation>The database is locked by another workstation or another program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="52"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="51"/>
         <source>Die Verbindung zum Datenbankserver ist unterbrochen.</source>
         <translation>The connection to the database server is interrupted.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="53"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="52"/>
         <source>Die Verbindung zum Datenbankserver kann nicht hergestellt werden. Prüfen Sie Server, Datenbank, Benutzername und Passwort in den Einstellungen.</source>
         <translation>The connection to the database server cannot be established. Check the server, database, user name and password in the settings.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="56"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="55"/>
         <source>Meldung des Servers: %s</source>
         <translation>Message of the server: %s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="70"/>
+        <source>So wird es behoben (als Benutzer "%0:s" oder als Administrator): %1:s</source>
+        <translation>To mend it (as the user "%0:s" or as the administrator): %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="60"/>
+        <source>Zugang haben dort nur Mitglieder der Gruppe "%0:s", und Sie gehören ihr nicht an: Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (usermod -a -G %0:s %1:s); das wirkt ab Ihrer nächsten Anmeldung.</source>
+        <translation>Only members of the group "%0:s" have access there, and you are not one of them: ask the administrator to add you to this group (usermod -a -G %0:s %1:s); it takes effect from your next login.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="65"/>
+        <source>Zugang haben dort nur Mitglieder der Gruppe "%s". Sie sind Mitglied, aber Ihre Sitzung begann vor der Aufnahme in die Gruppe: Melden Sie sich ab und wieder an, damit die Mitgliedschaft wirkt.</source>
+        <translation>Only members of the group "%s" have access there. You are a member, but your session began before you were added to the group: log out and in again for the membership to take effect.</translation>
     </message>
 </context>
 <context>
@@ -5353,87 +5391,87 @@ Port: %1:s&#13;
 <context>
     <name>VRLSettings</name>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
         <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="29"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
         <source>Bildschirm</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="19"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
         <source>Daten</source>
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="20"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
-        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
-        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
+        <location filename="../app/shell/VRLSettings.cpp" line="43"/>
+        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in Ihrem eigenen Ordner "%1:s" gespeichert (Datenbank "%2:s"), den nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, legt der Administrator den Ordner für alle Benutzer als Ordner ihrer Gruppe an, zum Beispiel für die Gruppe "vorlan" mit: install -d -m 2770 -g vorlan %3:s</source>
+        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in your own folder "%1:s" (database "%2:s"), which only you use. So that the users of this computer share one database, the administrator sets up the folder for all users as a folder of their group, for example for the group "vorlan" with: install -d -m 2770 -g vorlan %3:s</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="40"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
         <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="42"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
         <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
         <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
         <source>Druckausgabe</source>
         <translation>Print output</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
         <source>Drucker</source>
         <translation>Printer</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>Email-Adresse</source>
         <translation>E-mail address</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>Kundensupport</source>
         <translation>Customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
         <source>Pfad</source>
         <translation>Path</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="23"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="39"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -5807,12 +5845,12 @@ Port: %1:s&#13;
 <context>
     <name>VorlanProtocol</name>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="23"/>
         <source>%0:s mit %1:f %2:s</source>
         <translation>%0:s of %1:f %2:s</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="20"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="24"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
         <translation>Do you really want to delete the selected entry '%s'?</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "library/core/QXLogging.h"
 #include "library/core/QXResourceString.h"
 #include "library/core/QXVersionInfo.h"
+#include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
 #include "library/database/QXDataSet.h"
@@ -224,7 +225,7 @@ void DeleteVersion(const QSqlDatabase &connection) {
 
 TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckDataBaseOptions &options) {
   TCheckDataBaseResult result;
-  Trace(QStringLiteral("open database"));
+  Trace(QStringLiteral("open database ") + DatabaseText(connection));
   if (!connection.isOpen() && !QSqlDatabase(connection).open()) {
     GeneralLogger()->SendError(connection.lastError().text(), CheckSource);
     DataBaseMessage(AccessMessage(options.DatabaseName,

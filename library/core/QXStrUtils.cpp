@@ -2,6 +2,7 @@
 
 #include "library/core/QXExceptions.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 QString RepeatString(const QString &pattern, int count) {
@@ -98,4 +99,12 @@ bool StrToBoolean(const QString &text) {
   if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
     return false;
   throw EConvertError(QStringLiteral("'%1' ist kein gültiger boolescher Wert").arg(text));
+}
+
+QString ShellQuoted(const QString &text) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=+,@%-]+$"));
+  if (plain.match(text).hasMatch())
+    return text;
+  return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+         QLatin1Char('\'');
 }

@@ -4,6 +4,7 @@
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXDevEnvironment.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXSingleInstance.h"
@@ -13,8 +14,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
+
+QX_RESOURCESTRING(SNoDisplay, "QXAppGui",
+                  "Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist "
+                  "gesetzt, etwa nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer "
+                  "Desktop-Sitzung, oder ohne Bildschirm unter einem virtuellen (zum Beispiel mit "
+                  "\"xvfb-run -a\").");
 
 TQXApplication *TheGuiApplication = nullptr;
 
@@ -150,6 +158,15 @@ void TQXApplication::TerminateWith(int ExitCode) {
   Terminate();
 }
 
+void TQXApplication::RequestQuit() {
+  if (m_QuitRequested)
+    return;
+  const QScopedValueRollback<bool> requested(m_QuitRequested, true);
+  if (m_MainLoopRunning && m_MainForm && !m_MainForm->close())
+    return;
+  Terminate();
+}
+
 void TQXApplication::Initialize() {
   static bool checkedOnce = false;
   SetInitialized(true);
@@ -221,6 +238,7 @@ int TQXApplication::Run() {
     const auto notRunning = qScopeGuard([this] { SetRunning(false); });
     if (!IsTerminating() && m_MainForm) {
       m_MainForm->show();
+      const QScopedValueRollback<bool> running(m_MainLoopRunning, true);
       m_ExitCode = exec();
       m_Terminated = true;
     }
@@ -334,4 +352,20 @@ std::optional<QStringList> UpdaterArguments(TQXUpdateMode Mode) {
   default:
     return std::nullopt;
   }
+}
+
+QString MissingDisplayMessage(const QStringList &Arguments) {
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return {};
+  QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+  for (qsizetype i = 0; i + 1 < Arguments.size(); ++i)
+    if (Arguments[i] == QLatin1String("-platform") || Arguments[i] == QLatin1String("--platform"))
+      platforms = Arguments[i + 1];
+  // A list of platforms is tried in order; a name may carry options after ":".
+  for (const QString &entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (!name.isEmpty() && name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
+      return {};
+  }
+  return SNoDisplay.Load();
 }

@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -31,7 +32,9 @@ class DamagedStart : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterVRLSettings(); // the program's folders are named after its identity
-    dataFile = GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db");
+    // The folder for all users exists: the data file is the shared one.
+    ASSERT_TRUE(QDir().mkpath(GetMachineAppDataFolder()));
+    dataFile = GetCommonAppDataFolder(false) + QStringLiteral("Vorlan.db");
   }
 
   // The data file as a first start leaves it.
