@@ -859,7 +859,7 @@ bool TDM::RecordCardWrite(TCardWrite &write) {
               {QStringLiteral("Notes"), write.Notes}});
 }
 
-void TDM::TellOpenCardWrites(bool quitting) {
+void TDM::TellOpenCardWrites(bool quitting, bool ask) {
   if (!quitting)
     if (const int orphans = m_Writes.RemoveOrphans())
       Log(Format("%d offene Kartenschreibvorgänge ohne Kartenaktion entfernt", {orphans}));
@@ -870,7 +870,12 @@ void TDM::TellOpenCardWrites(bool quitting) {
   for (const TCardWrite &write : writes)
     lines << Money(SOpenLine, {write.Number, CardActionTypeText(write.Type), write.Units, CardUnit(),
                                StampText(write.DateStamp), UserText(write)});
-  Message(Format((quitting ? SOpenAtQuit : SOpenAtStart).Load(), {lines.join(QLatin1Char('\n'))}), mtWarning);
+  const QString text =
+      Format((quitting ? SOpenAtQuit : SOpenAtStart).Load(), {lines.join(QLatin1Char('\n'))});
+  if (ask)
+    Message(text, mtWarning);
+  else
+    Log(text);
 }
 
 // --- rows

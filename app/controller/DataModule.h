@@ -124,8 +124,9 @@ public:
   void DeleteCardAction(int pk);
 
   // Tells the operator which loads and clearings are still undecided (card,
-  // amount, date, user), at the start (after the login) or when quitting.
-  void TellOpenCardWrites(bool quitting);
+  // amount, date, user), at the start (after the login) or when quitting;
+  // unless `ask`, only the trace is told.
+  void TellOpenCardWrites(bool quitting, bool ask = true);
 
   // --- the logged-in user
   int UserID() const { return m_UserID; }

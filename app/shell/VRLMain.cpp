@@ -739,8 +739,11 @@ void TFMain::RecordUserAction(int type, const QString &notes) {
 void TFMain::closeEvent(QCloseEvent *event) {
   if (!m_Closed) {
     m_Closed = true;
-    if (m_Modules.DM)
-      m_Modules.DM->TellOpenCardWrites(true);
+    // A logout or shutdown of the session waits for no answer: the trace keeps the list.
+    if (m_Modules.DM) {
+      const TQXApplication *application = GuiApplication();
+      m_Modules.DM->TellOpenCardWrites(true, !application || !application->QuitRequested());
+    }
     if (TQXCardManager *manager = CardManager())
       manager->DeactivateReader();
     if (m_Dialogs.LoggedIn && m_Dialogs.Logout && m_Dialogs.LoggedIn())

@@ -93,6 +93,9 @@ public:
   // an open dialog's too. Before the message loop runs it only terminates.
   // A request while one is handled is ignored.
   void RequestQuit();
+  // Whether a quit requested from outside is being handled: the main form's
+  // close asks the operator nothing then.
+  bool QuitRequested() const { return m_QuitRequested; }
 
   TQXUpdateMode GetUpdateMode() override;
   TQXUpdateMode UpdateMode() { return GetUpdateMode(); }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -126,6 +127,38 @@ protected:
     return types;
   }
 
+  // A load whose card was pulled while it was written, as the database keeps it.
+  void LeaveALoadOpen() const {
+    Exec({QStringLiteral(R"(INSERT INTO "CardActions" ("DateStamp", "Type", "User", "Card", "CardStatus", )"
+                         R"("VorlandUnits") VALUES ('2026-03-01 10:15:00', 0, 0, 1, 3, 20.0))"),
+          QStringLiteral(R"(INSERT INTO "CardWrites" ("CardAction", "CardClass", "CardNumber", "ChipID", )"
+                         R"("OldValue", "NewValue") SELECT MAX("PK"), 'TSchulthessValueCard', '4711', '', )"
+                         R"('100000', '300000' FROM "CardActions")")});
+  }
+  int OpenWrites() const {
+    int count = -1;
+    Exec({QStringLiteral(R"(SELECT COUNT(*) FROM "CardWrites")")}, [&](QSqlQuery &query) {
+      if (query.next())
+        count = query.value(0).toInt();
+    });
+    return count;
+  }
+  // Runs the statements on the program's data file, the last one's rows to `read`.
+  void Exec(const QStringList &statements, const std::function<void(QSqlQuery &)> &read = {}) const {
+    const QString name = QUuid::createUuid().toString();
+    {
+      QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+      connection.setDatabaseName(m_DataFile);
+      EXPECT_TRUE(connection.open());
+      QSqlQuery query(connection);
+      for (const QString &statement : statements)
+        EXPECT_TRUE(query.exec(statement)) << statement.toStdString();
+      if (read)
+        read(query);
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+
   static QString CurrentUserRegistry() {
     QFile file(qEnvironmentVariable("QX_REGISTRY_DIR") + QStringLiteral("/HKEY_CURRENT_USER.reg"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -158,6 +191,23 @@ TEST_P(QuitSignal, EndsTheProgramAsTheMainWindowsCloseDoes) {
   EXPECT_EQ(types.back(), UserActionTypeCode(TUserActionType::uatProgramEnded)) << "\"Programm beendet\"";
   EXPECT_TRUE(CurrentUserRegistry().contains(QStringLiteral("\\FMain]"))) << "the window's state is saved";
   EXPECT_FALSE(QFileInfo::exists(LanguageFolder())) << "the session's folder goes with the program";
+}
+
+// A load left open is written to the trace on the way out, not asked about:
+// the session that ends waits for no answer.
+TEST_P(QuitSignal, AnOpenLoadHoldsUpNoQuit) {
+  for (int start = 0; start < 2; ++start) {
+    m_Program.start(QStringLiteral(QX_PROGRAM), {});
+    ASSERT_TRUE(m_Program.waitForStarted());
+    ASSERT_TRUE(WaitForAQuestion()) << m_Program.readAll().toStdString();
+    ASSERT_EQ(::kill(pid_t(m_Program.processId()), GetParam()), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(60000)) << "the quit waits for an answer";
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    if (start == 0)
+      LeaveALoadOpen();
+  }
+  EXPECT_EQ(UserActionTypes().back(), UserActionTypeCode(TUserActionType::uatProgramEnded));
+  EXPECT_EQ(OpenWrites(), 1) << "left for the card's next read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
