@@ -263,6 +263,10 @@ QString TDM::CardUnit() const {
 
 // --- events
 
+bool TDM::CardWorkBusy() const {
+  return m_CardEventBusy || m_WritingCard || m_CardEventPush.Active() || m_CardEventPull.Active();
+}
+
 void TDM::CardTerminal1CardInserted(TObject *) {
   if (m_MainWindow && m_MainWindow->IsVisible() && !QXApplication()->IsTerminating())
     m_CardEventPush.Start();
@@ -490,6 +494,7 @@ bool TDM::RowBelongsToCard(int rowPK, int rowCardNumber, TCardSelection selectio
 }
 
 void TDM::WriteValueCard(bool Delete, Currency amount) {
+  TFlagScope writing(m_WritingCard);
   TStatusText status(SWritingCard.Load());
   if (Delete)
     amount = Currency();

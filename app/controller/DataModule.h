@@ -63,6 +63,9 @@ public:
   // --- flags
   // Set while CardInsertedHandler runs; a second inserted card is then ignored.
   bool CardEventBusy() const { return m_CardEventBusy; }
+  // Card work is under way or due: an inserted card handled, a value card
+  // written, or a card event waiting for the event loop.
+  bool CardWorkBusy() const;
   // While set, an inserted card is only recorded.
   bool IgnoreCardEvents() const { return m_IgnoreCardEvents; }
   void SetIgnoreCardEvents(bool value) { m_IgnoreCardEvents = value; }
@@ -213,6 +216,7 @@ private:
   std::unique_ptr<TApplicationEvents> m_AE;
 
   bool m_CardEventBusy = false;
+  bool m_WritingCard = false;
   bool m_IgnoreCardEvents = false;
   int m_UserID = 0;
 };

@@ -57,6 +57,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *Unit = "VRLMain";
@@ -105,6 +107,8 @@ constexpr int StartUpTimerMs = 500;
 // How long the start-up lets a card already in the reader announce itself,
 // in intervals of the controller's push timer.
 constexpr int CardInReaderIntervals = 20;
+// How often a step that waits for the card work looks again.
+constexpr int WaitPollMs = 20;
 
 enum TMasterSettingsMode { msmAll = 0, msmNewDatabase = 1, msmCardReader = 2 };
 
@@ -125,6 +129,22 @@ QAction *NewAction(QObject *owner, const char *name, const TResourceString &capt
     action->setStatusTip(hint.Load());
   }
   return action;
+}
+
+// Runs `action` from the event loop as soon as `wait` answers false, looking
+// every WaitPollMs.
+void WhenDone(QObject *context, std::function<bool()> wait, std::function<void()> action) {
+  auto *timer = new QTimer(context);
+  timer->setInterval(WaitPollMs);
+  QObject::connect(timer, &QTimer::timeout, context,
+                   [timer, wait = std::move(wait), action = std::move(action)] {
+                     if (wait())
+                       return;
+                     timer->stop();
+                     timer->deleteLater();
+                     action();
+                   });
+  timer->start();
 }
 
 QString PageCaption(const QTabWidget *pages, const QWidget *page) {
@@ -736,6 +756,20 @@ void TFMain::RecordUserAction(int type, const QString &notes) {
 // --- shutdown
 
 void TFMain::closeEvent(QCloseEvent *event) {
+  // A close that comes while the controller works on a card (a write
+  // processes messages) runs once that work has ended, so that all it
+  // records comes before the program's end.
+  if (!m_Closed && m_Modules.DM && m_Modules.DM->CardWorkBusy()) {
+    event->ignore();
+    if (!std::exchange(m_CloseWaiting, true))
+      WhenDone(
+          this, [dm = m_Modules.DM] { return dm->CardWorkBusy(); },
+          [this] {
+            m_CloseWaiting = false;
+            close();
+          });
+    return;
+  }
   if (!m_Closed) {
     m_Closed = true;
     if (TQXCardManager *manager = CardManager())

@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace qxtest {
 namespace {
 
@@ -146,6 +149,33 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
   ASSERT_EQ(loads->rowCount(), 1);
   EXPECT_EQ(loads->Row(0)->Texts.Value(1), QStringLiteral("Ladung mit 5.00 CHF"));
   EXPECT_EQ(loads->Row(0)->Texts.Value(2), QStringLiteral("X"));
+}
+
+// The window closed while a card is written (the write processes messages,
+// and the close runs then): the program ends once the load is done, and its
+// end is the last thing recorded.
+TEST_F(Pages, AQuitDuringACardWriteEndsTheProgramAfterTheLoad) {
+  main->FCardAdministration->AddValueCard(1234);
+  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(1234, Currency::FromUnits(25))));
+  bool closing = false;
+  sim->OnCommand = [&](const QString &operation) {
+    if (operation != QLatin1String("WriteData") || std::exchange(closing, true))
+      return;
+    QMetaObject::invokeMethod(main.get(), &QWidget::close, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->isVisible()) << "not while the card is written";
+  };
+  main->FCAValueCard->FSCValue[0]->ASBWriteCard->click();
+  ASSERT_TRUE(closing);
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !main->isVisible(); }));
+  EXPECT_EQ(CardActions(), 1);
+  EXPECT_EQ(outputs.size(), 2u) << "the receipt, twice";
+  const std::vector<UA> actions = UserActions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), UA::uatProgramEnded);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), UA::uatProgramEnded), 1);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), UA::uatCardWritten), 1);
+  EXPECT_FALSE(dm->CardWorkBusy());
 }
 
 TEST_F(Pages, WithoutTheCardAdministrationTheValueCardPageShowsTheCard) {
