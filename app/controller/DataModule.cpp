@@ -16,11 +16,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -292,13 +294,25 @@ void TDM::CardTerminal1CardReaderChange(TObject *) {
 void TDM::CardInsertedHandler() {
   RestartAutoLogoff();
   AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
-  if (m_CardEventBusy || m_IgnoreCardEvents)
+  if (m_IgnoreCardEvents)
     return;
-  // The status text is popped after the busy flag is cleared: popping it
-  // processes messages, and a dialog that opens then (the security settings)
-  // takes the cards put in while it shows.
+  if (m_CardEventBusy) {
+    m_CardEventMissed = true;
+    return;
+  }
+  // Busy before the status text is pushed, idle again before it is popped:
+  // both process messages. The card's event that comes again in the push
+  // finds the controller busy; a dialog that opens in the pop (the security
+  // settings) takes the cards put in while it shows.
+  m_CardEventBusy = true;
   TStatusText status(SReadingCard.Load());
   TFlagScope busy(m_CardEventBusy);
+  const quint64 card = CardManager()->CardGeneration();
+  const auto next = qScopeGuard([this, card] {
+    // Another card put in meanwhile (under a message of this one) is handled next.
+    if (std::exchange(m_CardEventMissed, false) && CardManager()->CardGeneration() != card)
+      m_CardEventPush.Start();
+  });
   quint16 code = 0;
   if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
     return;
@@ -321,7 +335,9 @@ void TDM::CardInsertedHandler() {
     m_LogonDialogs->UserLogonCardInserted();
   } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afCardLogon) {
     m_LogonDialogs->CardLogonCardInserted();
-  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow && form == TActiveForm::afMain) {
+  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow &&
+             (form == TActiveForm::afMain || form == TActiveForm::afOther)) {
+    // Under a message or another window the main window opens them once that has closed.
     m_MainWindow->ExecuteSecuritySettings();
   } else if (kind == TQXCardType::qxKeyCard && m_LogonDialogs && form == TActiveForm::afSecuritySettings) {
     m_LogonDialogs->AddKeyCardIdentity();

@@ -61,7 +61,8 @@ public:
   std::function<void()> OnAutoLogoff;
 
   // --- flags
-  // Set while CardInsertedHandler runs; a second inserted card is then ignored.
+  // Set while CardInsertedHandler runs; a card put in meanwhile is handled
+  // once it ends, unless it is the card it handles.
   bool CardEventBusy() const { return m_CardEventBusy; }
   // Card work is under way or due: an inserted card handled, a value card
   // written, or a card event waiting for the event loop.
@@ -216,6 +217,8 @@ private:
   std::unique_ptr<TApplicationEvents> m_AE;
 
   bool m_CardEventBusy = false;
+  // A card was put in while CardEventBusy.
+  bool m_CardEventMissed = false;
   bool m_WritingCard = false;
   bool m_IgnoreCardEvents = false;
   int m_UserID = 0;

@@ -1038,9 +1038,17 @@ void TFMain::SPCardReaderClick() {
 }
 
 void TFMain::ExecuteSecuritySettings() {
-  // The controller asks while it handles the administration card: the dialog
-  // opens afterwards, so that it takes the key cards put in while it shows.
-  QTimer::singleShot(0, this, [this] { AESecuritySettingsExecute(); });
+  // The controller asks while it handles the administration card, perhaps
+  // under a message: the dialog opens once it is done (so that it takes the
+  // key cards put in while it shows) and no modal window is in front, and
+  // only while that card is still in the reader.
+  const quint64 card = CardManager()->CardGeneration();
+  WhenDone(
+      this, [dm = m_Modules.DM] { return QApplication::activeModalWidget() || (dm && dm->CardEventBusy()); },
+      [this, card] {
+        if (CardManager()->CardGeneration() == card)
+          AESecuritySettingsExecute();
+      });
 }
 
 void TFMain::AESecuritySettingsExecute() {

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -108,6 +109,26 @@ TEST_F(MainWindow, TheSecuritySettingsOfAnAdministrationCardTakeTheCardsPutInThe
   sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
   ASSERT_TRUE(ProcessEventsUntil([&] { return busyAtOpen.has_value(); }));
   EXPECT_FALSE(*busyAtOpen);
+}
+
+// An administration card put in while a modal window (a message) is in
+// front opens the security settings once that window has closed.
+TEST_F(MainWindow, AnAdministrationCardPutInUnderAMessageOpensTheSecuritySettingsAfterIt) {
+  RunStartUp();
+  if (TQXAbout *about = ExistingAboutBox())
+    about->Form()->close();
+  main->activateWindow();
+  QDialog message(main.get());
+  QTimer::singleShot(0, &message, [&] {
+    sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !dm->CardWorkBusy(); }));
+    EXPECT_TRUE(trace.isEmpty()) << "not under the message";
+    message.reject();
+  });
+  message.exec();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !trace.isEmpty(); }));
+  EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
 }
 
 struct TSecurityCase {
