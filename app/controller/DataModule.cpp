@@ -313,11 +313,15 @@ void TDM::CardInsertedHandler() {
     if (std::exchange(m_CardEventMissed, false) && CardManager()->CardGeneration() != card)
       m_CardEventPush.Start();
   });
+  // A card pulled before its event ran (during a load, which tells of it) is no news.
   quint16 code = 0;
-  if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
+  if (!ReaderActive() || !CardManager()->CardPresent() || !CheckCard(false) || !ReadTypeCode(code))
     return;
   const TQXCardType kind = CardKindFromTypeCode(code);
   const bool adminOrKey = kind == TQXCardType::qxAdminCard || kind == TQXCardType::qxKeyCard;
+  // The value pages tell that the card in the reader is none of theirs.
+  if (kind != TQXCardType::qxValueCard && m_MainWindow)
+    m_MainWindow->UpdateControls();
   if (kind != TQXCardType::qxValueCard && kind != TQXCardType::qxParameterCard && !adminOrKey) {
     Message(Format(SWrongCard.Load(), {QString::number(code)}), mtInformation);
     return;

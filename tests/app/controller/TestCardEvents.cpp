@@ -196,14 +196,25 @@ TEST_P(CardEvents, ACardPutInUnderTheMessageOfAnotherIsHandledAfterIt) {
   EXPECT_EQ(window.Calls.join('|').toStdString(), "ExecuteSecuritySettings");
 }
 
+// A card that went before its event was handled (pulled during a load, whose
+// own message tells of it) sets off no message.
+TEST_P(CardEvents, ACardGoneBeforeItsEventIsHandledSetsOffNoMessage) {
+  dm->TCardEventPush().Start();
+  Settle();
+  EXPECT_EQ(Texts().join('|').toStdString(), "");
+  EXPECT_EQ(CountUserActions(TUserActionType::uatCardInserted), 1);
+}
+
 TEST_P(CardEvents, AnInactiveProgramComesToTheFrontForACardItKnows) {
   window.ApplicationActive = false;
   Insert(Coded, CodedCard(1290));
+  window.Calls.removeAll(QStringLiteral("UpdateControls"));
   EXPECT_EQ(window.Calls.join('|').toStdString(), "BringToFront");
   Pull();
   window.ApplicationActive = false;
   window.Calls.clear();
   Insert(Coded, CodedCard(0));
+  window.Calls.removeAll(QStringLiteral("UpdateControls"));
   EXPECT_TRUE(window.Calls.isEmpty()) << "not for a wrong card";
 }
 
