@@ -201,6 +201,32 @@ private:
   bool &m_Flag;
 };
 
+// A card event's handling: busy before its status text is pushed, idle again
+// before it is popped, as both process messages. The card's event that comes
+// again in the push finds the controller busy; a dialog that opens in the pop
+// (the security settings) takes the cards put in while it shows.
+class TCardEventScope {
+public:
+  TCardEventScope(bool &busy, const QString &status) : m_Busy(busy) {
+    m_Busy = true;
+    try {
+      PushStatus(status);
+    } catch (...) {
+      m_Busy = false;
+      throw;
+    }
+  }
+  ~TCardEventScope() {
+    m_Busy = false;
+    PopStatus();
+  }
+  TCardEventScope(const TCardEventScope &) = delete;
+  TCardEventScope &operator=(const TCardEventScope &) = delete;
+
+private:
+  bool &m_Busy;
+};
+
 } // namespace
 
 // --- application events
@@ -300,13 +326,7 @@ void TDM::CardInsertedHandler() {
     m_CardEventMissed = true;
     return;
   }
-  // Busy before the status text is pushed, idle again before it is popped:
-  // both process messages. The card's event that comes again in the push
-  // finds the controller busy; a dialog that opens in the pop (the security
-  // settings) takes the cards put in while it shows.
-  m_CardEventBusy = true;
-  TStatusText status(SReadingCard.Load());
-  TFlagScope busy(m_CardEventBusy);
+  const TCardEventScope busy(m_CardEventBusy, SReadingCard.Load());
   const quint64 card = CardManager()->CardGeneration();
   const auto next = qScopeGuard([this, card] {
     // Another card put in meanwhile (under a message of this one) is handled next.
