@@ -5802,6 +5802,11 @@ Port: %1:s&#13;
         <translation>Choice of load and clear actions</translation>
     </message>
     <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <source>Die Karte im Kartenleser ist keine Wertkarte.</source>
+        <translation>The card in the reader is not a value card.</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/ValueCard.cpp" line="24"/>
         <source>Die Karte im Kartenleser konnte nicht gelesen werden.</source>
         <translation>The card in the reader could not be read.</translation>

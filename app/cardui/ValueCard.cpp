@@ -22,6 +22,7 @@ QX_RESOURCESTRING(SNoCard, "ValueCard", "Keine Karte gefunden. Bitte Karte einst
 QX_RESOURCESTRING(SCardNotShown, "ValueCard",
                   "Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
 QX_RESOURCESTRING(SCardNotRead, "ValueCard", "Die Karte im Kartenleser konnte nicht gelesen werden.");
+QX_RESOURCESTRING(SNoValueCard, "ValueCard", "Die Karte im Kartenleser ist keine Wertkarte.");
 QX_RESOURCESTRING(SCurrentValue, "ValueCard", "Aktueller %s auf der Karte");
 QX_RESOURCESTRING(SWriteValue, "ValueCard", "%s schreiben");
 QX_RESOURCESTRING(SActions, "ValueCard", "Auswahl der Lade- und Löschaktionen");
@@ -117,6 +118,9 @@ void TFValueCard::Refresh() {
   GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
   if (!m_Controller.CardPresent()) {
     PCardValue->setText(SNoCard.Load());
+    m_ShownCard.reset();
+  } else if (!m_Controller.ValueCardPresent()) {
+    PCardValue->setText(SNoValueCard.Load());
     m_ShownCard.reset();
   } else if (m_ShownCard != m_Controller.CardGeneration()) {
     PCardValue->setText(SCardNotShown.Load());

@@ -63,7 +63,8 @@ public:
   virtual void SetProgress(int totalParts, int partsComplete) = 0;
   // Shows the reader's name in the status bar's reader pane.
   virtual void ShowReaderName(const QString &name) = 0;
-  // The action AESecuritySettings.
+  // The action AESecuritySettings, once the controller is done with the card
+  // and no modal window is in front, while that card is still in the reader.
   virtual void ExecuteSecuritySettings() = 0;
 };
 

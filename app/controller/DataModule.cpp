@@ -17,11 +17,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -242,6 +244,32 @@ private:
   bool &m_Flag;
 };
 
+// A card event's handling: busy before its status text is pushed, idle again
+// before it is popped, as both process messages. The card's event that comes
+// again in the push finds the controller busy; a dialog that opens in the pop
+// (the security settings) takes the cards put in while it shows.
+class TCardEventScope {
+public:
+  TCardEventScope(bool &busy, const QString &status) : m_Busy(busy) {
+    m_Busy = true;
+    try {
+      PushStatus(status);
+    } catch (...) {
+      m_Busy = false;
+      throw;
+    }
+  }
+  ~TCardEventScope() {
+    m_Busy = false;
+    PopStatus();
+  }
+  TCardEventScope(const TCardEventScope &) = delete;
+  TCardEventScope &operator=(const TCardEventScope &) = delete;
+
+private:
+  bool &m_Busy;
+};
+
 } // namespace
 
 // --- application events
@@ -306,6 +334,10 @@ QString TDM::CardUnit() const {
 
 // --- events
 
+bool TDM::CardWorkBusy() const {
+  return m_CardEventBusy || m_WritingCard || m_CardEventPush.Active() || m_CardEventPull.Active();
+}
+
 void TDM::CardTerminal1CardInserted(TObject *) {
   if (m_MainWindow && m_MainWindow->IsVisible() && !QXApplication()->IsTerminating())
     m_CardEventPush.Start();
@@ -331,18 +363,28 @@ void TDM::CardTerminal1CardReaderChange(TObject *) {
 void TDM::CardInsertedHandler() {
   RestartAutoLogoff();
   AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
-  if (m_CardEventBusy || m_IgnoreCardEvents)
+  if (m_IgnoreCardEvents)
     return;
-  // The status text is popped after the busy flag is cleared: popping it
-  // processes messages, and a dialog that opens then (the security settings)
-  // takes the cards put in while it shows.
-  TStatusText status(SReadingCard.Load());
-  TFlagScope busy(m_CardEventBusy);
+  if (m_CardEventBusy) {
+    m_CardEventMissed = true;
+    return;
+  }
+  const TCardEventScope busy(m_CardEventBusy, SReadingCard.Load());
+  const quint64 card = CardManager()->CardGeneration();
+  const auto next = qScopeGuard([this, card] {
+    // Another card put in meanwhile (under a message of this one) is handled next.
+    if (std::exchange(m_CardEventMissed, false) && CardManager()->CardGeneration() != card)
+      m_CardEventPush.Start();
+  });
+  // A card pulled before its event ran (during a load, which tells of it) is no news.
   quint16 code = 0;
-  if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
+  if (!ReaderActive() || !CardManager()->CardPresent() || !CheckCard(false) || !ReadTypeCode(code))
     return;
   const TQXCardType kind = CardKindFromTypeCode(code);
   const bool adminOrKey = kind == TQXCardType::qxAdminCard || kind == TQXCardType::qxKeyCard;
+  // The value pages tell that the card in the reader is none of theirs.
+  if (kind != TQXCardType::qxValueCard && m_MainWindow)
+    m_MainWindow->UpdateControls();
   if (kind != TQXCardType::qxValueCard && kind != TQXCardType::qxParameterCard && !adminOrKey) {
     Message(Format(SWrongCard.Load(), {QString::number(code)}), mtInformation);
     return;
@@ -360,7 +402,9 @@ void TDM::CardInsertedHandler() {
     m_LogonDialogs->UserLogonCardInserted();
   } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afCardLogon) {
     m_LogonDialogs->CardLogonCardInserted();
-  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow && form == TActiveForm::afMain) {
+  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow &&
+             (form == TActiveForm::afMain || form == TActiveForm::afOther)) {
+    // Under a message or another window the main window opens them once that has closed.
     m_MainWindow->ExecuteSecuritySettings();
   } else if (kind == TQXCardType::qxKeyCard && m_LogonDialogs && form == TActiveForm::afSecuritySettings) {
     m_LogonDialogs->AddKeyCardIdentity();
@@ -563,6 +607,7 @@ bool TDM::ConfirmNewWrite(TCardActionType type, Currency amount) {
 }
 
 void TDM::WriteValueCard(bool Delete, Currency amount) {
+  TFlagScope writing(m_WritingCard);
   TStatusText status(SWritingCard.Load());
   if (Delete)
     amount = Currency();

@@ -65,8 +65,12 @@ public:
   std::function<QString()> LoggedInUserName;
 
   // --- flags
-  // Set while CardInsertedHandler runs; a second inserted card is then ignored.
+  // Set while CardInsertedHandler runs; a card put in meanwhile is handled
+  // once it ends, unless it is the card it handles.
   bool CardEventBusy() const { return m_CardEventBusy; }
+  // Card work is under way or due: an inserted card handled, a value card
+  // written, or a card event waiting for the event loop.
+  bool CardWorkBusy() const;
   // While set, an inserted card is only recorded.
   bool IgnoreCardEvents() const { return m_IgnoreCardEvents; }
   void SetIgnoreCardEvents(bool value) { m_IgnoreCardEvents = value; }
@@ -220,6 +224,9 @@ private:
   std::unique_ptr<TApplicationEvents> m_AE;
 
   bool m_CardEventBusy = false;
+  // A card was put in while CardEventBusy.
+  bool m_CardEventMissed = false;
+  bool m_WritingCard = false;
   bool m_IgnoreCardEvents = false;
   int m_UserID = 0;
 };

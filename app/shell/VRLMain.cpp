@@ -57,6 +57,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *Unit = "VRLMain";
@@ -105,6 +107,8 @@ constexpr int StartUpTimerMs = 500;
 // How long the start-up lets a card already in the reader announce itself,
 // in intervals of the controller's push timer.
 constexpr int CardInReaderIntervals = 20;
+// How often a step that waits for the card work looks again.
+constexpr int WaitPollMs = 20;
 
 enum TMasterSettingsMode { msmAll = 0, msmNewDatabase = 1, msmCardReader = 2 };
 
@@ -125,6 +129,22 @@ QAction *NewAction(QObject *owner, const char *name, const TResourceString &capt
     action->setStatusTip(hint.Load());
   }
   return action;
+}
+
+// Runs `action` from the event loop as soon as `wait` answers false, looking
+// every WaitPollMs.
+void WhenDone(QObject *context, std::function<bool()> wait, std::function<void()> action) {
+  auto *timer = new QTimer(context);
+  timer->setInterval(WaitPollMs);
+  QObject::connect(timer, &QTimer::timeout, context,
+                   [timer, wait = std::move(wait), action = std::move(action)] {
+                     if (wait())
+                       return;
+                     timer->stop();
+                     timer->deleteLater();
+                     action();
+                   });
+  timer->start();
 }
 
 QString PageCaption(const QTabWidget *pages, const QWidget *page) {
@@ -737,6 +757,20 @@ void TFMain::RecordUserAction(int type, const QString &notes) {
 // --- shutdown
 
 void TFMain::closeEvent(QCloseEvent *event) {
+  // A close that comes while the controller works on a card (a write
+  // processes messages) runs once that work has ended, so that all it
+  // records comes before the program's end.
+  if (!m_Closed && m_Modules.DM && m_Modules.DM->CardWorkBusy()) {
+    event->ignore();
+    if (!std::exchange(m_CloseWaiting, true))
+      WhenDone(
+          this, [dm = m_Modules.DM] { return dm->CardWorkBusy(); },
+          [this] {
+            m_CloseWaiting = false;
+            close();
+          });
+    return;
+  }
   if (!m_Closed) {
     m_Closed = true;
     // A logout or shutdown of the session waits for no answer: the trace keeps the list.
@@ -1018,9 +1052,17 @@ void TFMain::SPCardReaderClick() {
 }
 
 void TFMain::ExecuteSecuritySettings() {
-  // The controller asks while it handles the administration card: the dialog
-  // opens afterwards, so that it takes the key cards put in while it shows.
-  QTimer::singleShot(0, this, [this] { AESecuritySettingsExecute(); });
+  // The controller asks while it handles the administration card, perhaps
+  // under a message: the dialog opens once it is done (so that it takes the
+  // key cards put in while it shows) and no modal window is in front, and
+  // only while that card is still in the reader.
+  const quint64 card = CardManager()->CardGeneration();
+  WhenDone(
+      this, [dm = m_Modules.DM] { return QApplication::activeModalWidget() || (dm && dm->CardEventBusy()); },
+      [this, card] {
+        if (CardManager()->CardGeneration() == card)
+          AESecuritySettingsExecute();
+      });
 }
 
 void TFMain::AESecuritySettingsExecute() {

@@ -274,6 +274,8 @@ private:
   bool m_Terminating = false;
   int m_ExitCode = 0;
   bool m_Closed = false;
+  // A close waits for the card work to end.
+  bool m_CloseWaiting = false;
   // Set while code changes a page: only the operator's changes are recorded.
   int m_PagesByCode = 0;
 };

@@ -9,12 +9,14 @@
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXService.h"
 #include "readers/facade/CardReaderServices.h"
+#include "tests/app/CodeTablePrinters.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ValuePrinters.h"
 
 #include <QLocale>
 

@@ -63,7 +63,10 @@ protected:
   }
 
   // Runs the program until it ends, answering each message it shows with the
-  // button `answer`; a program that shows more than a few is ended.
+  // button `answer`; a program that shows more than a few is ended. A message
+  // is counted once however long it stays in front: each question waits for
+  // its own answer, and one that gets none within its time drops the
+  // connection, so that a late answer is never taken for the next one's.
   TProgramRun RunProgram(const QString &answer) {
     const QString probe = qxtest::TempRoot() + QStringLiteral("/probe");
     QProcess program;
@@ -78,17 +81,22 @@ protected:
     if (!program.waitForStarted())
       return run;
     QLocalSocket socket;
+    // The answer to `request`; empty when none came in time.
     const auto ask = [&socket](const QString &request) {
       socket.write(request.toUtf8() + '\n');
       socket.flush();
       QDeadlineTimer deadline(10000);
       while (!socket.canReadLine())
-        if (deadline.hasExpired() || !socket.waitForReadyRead(100))
+        if (deadline.hasExpired() ||
+            !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+          socket.abort();
           return QString();
+        }
       return QString::fromUtf8(socket.readLine()).trimmed();
     };
     QDeadlineTimer deadline(60000);
-    QString answered; // the message in front that was answered, until it is gone
+    QString shown;        // the message in front, counted, until it is gone
+    bool pressed = false; // its button was pressed
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired() && run.Messages.size() < 5) {
       if (socket.state() != QLocalSocket::ConnectedState) {
         socket.connectToServer(probe);
@@ -97,12 +105,16 @@ protected:
         continue;
       }
       const QString modal = ask(QStringLiteral("modal"));
-      if (modal.isEmpty() || modal == QLatin1String("-")) {
-        answered.clear();
-      } else if (modal != answered) {
-        run.Messages << QString(modal).replace(QLatin1String("\\n"), QLatin1String("\n"));
-        ask(QStringLiteral("press ") + answer);
-        answered = modal;
+      if (modal == QLatin1String("-")) {
+        shown.clear();
+      } else if (!modal.isEmpty()) {
+        if (modal != shown) {
+          run.Messages << QString(modal).replace(QLatin1String("\\n"), QLatin1String("\n"));
+          shown = modal;
+          pressed = false;
+        }
+        if (!pressed)
+          pressed = !ask(QStringLiteral("press ") + answer).isEmpty();
       }
       program.waitForFinished(100);
     }

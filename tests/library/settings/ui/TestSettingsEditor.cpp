@@ -337,21 +337,33 @@ TEST_F(SettingsEditor, ANumberOutsideTheRangeIsRefusedWithTheRangeAndNothingStor
     auto *numeric = Select<TQXSPNumericEditFrame>(tree.Number);
     ASSERT_NE(numeric, nullptr);
     numeric->AEdit->trigger();
+    // Below the range as typed (the edit lets it in: more digits could
+    // bring it in); above it as a stored value outside the range shows.
+    const struct {
+      const char *Name;
+      std::function<void()> Enter;
+    } cases[] = {{"typed below", [&] { numeric->NEValue->insert("0"); }},
+                 {"held above", [&] { numeric->NEValue->SetValue(Currency::FromUnits(65536)); }}};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.Name);
+      Dialogs->Boxes.clear();
+      numeric->NEValue->clear();
+      c.Enter();
+      numeric->AEditApply->trigger();
+      EXPECT_EQ(tree.Number->Value(), 5);
+      ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+      EXPECT_EQ(Dialogs->Boxes[0].Text, "Der Wert muss zwischen 1 und 65535 liegen.");
+      EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
+      // Still editing, so that the operator corrects the value.
+      EXPECT_TRUE(numeric->Editing());
+    }
+    Dialogs->Boxes.clear();
     numeric->NEValue->clear();
-    numeric->NEValue->insert("0"); // as typed: the edit lets it in
-    numeric->AEditApply->trigger();
-    EXPECT_EQ(tree.Number->Value(), 5);
-    ASSERT_EQ(Dialogs->Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs->Boxes[0].Text, "Der Wert muss zwischen 1 und 65535 liegen.");
-    EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
-    // Still editing, so that the operator corrects the value.
-    EXPECT_TRUE(numeric->Editing());
-    numeric->NEValue->clear();
-    numeric->NEValue->insert("5432");
+    numeric->NEValue->insert("65535");
     numeric->AEditApply->trigger();
     EXPECT_FALSE(numeric->Editing());
-    EXPECT_EQ(tree.Number->Value(), 5432);
-    EXPECT_EQ(Dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(tree.Number->Value(), 65535);
+    EXPECT_TRUE(Dialogs->Boxes.empty());
   });
 }
 
