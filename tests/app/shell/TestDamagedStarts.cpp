@@ -70,7 +70,7 @@ protected:
   TProgramRun RunProgram(const QString &answer) {
     const QString probe = qxtest::TempRoot() + QStringLiteral("/probe");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = qxtest::WithoutTheTestReaders(QProcessEnvironment::systemEnvironment());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QX_UI_PROBE"), probe);
     environment.insert(QStringLiteral("QX_BENCH_NO_SPLASH"), QStringLiteral("1"));

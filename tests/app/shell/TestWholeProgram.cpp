@@ -43,7 +43,7 @@ TEST(WholeProgram, WithoutADisplayItSaysSoAndTouchesNoFile) {
   const QStringList before = FilesOfTheProgram();
   for (const char *platform : {"", "xcb", "wayland;xcb"}) {
     SCOPED_TRACE(platform);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = qxtest::WithoutTheTestReaders(QProcessEnvironment::systemEnvironment());
     for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
       environment.remove(QString::fromLatin1(variable));
     if (*platform)
@@ -72,7 +72,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(GetMachineAppDataFolder()));
     m_DataFile = GetCommonAppDataFolder(false) + QStringLiteral("Vorlan.db");
     m_Probe = qxtest::TempRoot() + QStringLiteral("/probe");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = qxtest::WithoutTheTestReaders(QProcessEnvironment::systemEnvironment());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QX_UI_PROBE"), m_Probe);
     environment.insert(QStringLiteral("QX_BENCH_NO_SPLASH"), QStringLiteral("1"));
