@@ -108,12 +108,17 @@
 <context>
     <name>CardProperties</name>
     <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <source>Die Kartengruppen konnten nicht gelesen werden.</source>
+        <translation>The card groups could not be read.</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/CardProperties.cpp" line="29"/>
         <source>Karte erfassen</source>
         <translation>Card details</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="32"/>
         <source>Karteneigenschaften</source>
         <translation>Card properties</translation>
     </message>
@@ -123,7 +128,7 @@
         <translation>Card group details</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
         <source>Kartengruppeneigenschaften</source>
         <translation>Card group properties</translation>
     </message>
@@ -170,6 +175,14 @@
         <location filename="../cards/model/CardStreamIO.cpp" line="11"/>
         <source>Stream-Schreibfehler</source>
         <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
+    <name>CardTree</name>
+    <message>
+        <location filename="../app/cardui/CardTree.cpp" line="21"/>
+        <source>Die Kartenverwaltung konnte nicht gelesen werden.</source>
+        <translation>The card administration could not be read.</translation>
     </message>
 </context>
 <context>
@@ -417,22 +430,27 @@ copied. Use the right mouse button for this.</translation>
         <translation>'incl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="56"/>
+        <location filename="../app/reports/DMReports.cpp" line="60"/>
         <source>Bericht wird erstellt...</source>
         <translation>Creating report...</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="54"/>
+        <location filename="../app/reports/DMReports.cpp" line="61"/>
+        <source>Der Ordner %s kann nicht angelegt werden.</source>
+        <translation>The folder %s cannot be created.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="58"/>
         <source>Die Berichtsdatei %0:s konnte nicht geschrieben werden: %1:s</source>
         <translation>The report file %0:s could not be written: %1:s</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="50"/>
+        <location filename="../app/reports/DMReports.cpp" line="54"/>
         <source>Die Berichtsdatei %s konnte nicht gefunden werden! Überprüfen Sie die Pfadeinstellung untern Optionen / Berichte.</source>
         <translation>The report file %s could not be found! Check the path under Options / Reports.</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="46"/>
+        <location filename="../app/reports/DMReports.cpp" line="50"/>
         <source>Die Berichtsdatei %s konnte nicht geladen werden! Stellen Sie den Bericht unter Optionen / Berichte wieder her.</source>
         <translation>The report file %s could not be loaded! Restore the report under Options / Reports.</translation>
     </message>
@@ -440,6 +458,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="33"/>
         <source>Email</source>
         <translation>Email</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="45"/>
+        <source>Erstellt am</source>
+        <translation>Created on</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="31"/>
@@ -452,6 +475,11 @@ copied. Use the right mouse button for this.</translation>
         <translation>Copy</translation>
     </message>
     <message>
+        <location filename="../app/reports/DMReports.cpp" line="46"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
         <location filename="../app/reports/DMReports.cpp" line="37"/>
         <source>Ladung vom</source>
         <translation>Load of</translation>
@@ -460,6 +488,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="43"/>
         <source>Ladungen Wertkarten</source>
         <translation>Value card loads</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="47"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="32"/>
@@ -491,26 +524,31 @@ copied. Use the right mouse button for this.</translation>
         <source>für</source>
         <translation>for</translation>
     </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="48"/>
+        <source>ungeklärt</source>
+        <translation>undecided</translation>
+    </message>
 </context>
 <context>
     <name>DataBaseRows</name>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="15"/>
         <source>Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 (Anzeige bei einigen Automaten nur bis 199.00!)</source>
         <translation>Machines of series 1 for value cards with amounts from 1.00 to 650.00 (some machines display only up to 199.00!)</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="17"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="18"/>
         <source>Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000</source>
         <translation>Machines of series 2 for value cards with amounts from 1 to 65000</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="12"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
         <source>Automatentypen Serie 1</source>
         <translation>Machine types series 1</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
         <source>Automatentypen Serie 2</source>
         <translation>Machine types series 2</translation>
     </message>
@@ -526,6 +564,16 @@ Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie d
 
 Create the tables of this program in it anyway? Make a backup first.</translation>
     </message>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="27"/>
+        <source>Die Datenbank ist mit einer neueren Programmversion erstellt worden! Führen Sie ein Update auf die neuste Version durch.</source>
+        <translation>The database was made by a newer version of the program! Update the program to the newest version.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="31"/>
+        <source>Sollen alle Berichte und Auswertungen wiederhergestellt werden? Dadurch gehen allfällige Änderungen verloren!</source>
+        <translation>Restore all reports? Any changes made to them will be lost!</translation>
+    </message>
 </context>
 <context>
     <name>DataModule</name>
@@ -540,6 +588,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The %s cannot be recorded in the database. The card was not written.</translation>
     </message>
     <message>
+        <location filename="../app/database/DataModule.cpp" line="31"/>
+        <source>Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen gehen verloren.</source>
+        <translation>The program will now end. Changes not saved are lost.</translation>
+    </message>
+    <message>
         <location filename="../app/controller/DataModule.cpp" line="88"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
         <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
@@ -548,6 +601,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <location filename="../app/controller/ValueCards.cpp" line="25"/>
         <source>Die Betreibernummer %d kann nicht auf eine Energie-Wertkarte geschrieben werden. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein. Die Karte wurde nicht beschrieben.</source>
         <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataModule.cpp" line="26"/>
+        <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
+        <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="44"/>
@@ -578,6 +636,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <location filename="../app/controller/DataModule.cpp" line="63"/>
         <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird keine Quittung gedruckt.</source>
         <translation>The card was written, but the %s could not be booked in the database. It stays recorded as undecided and is booked when the card is read next. No receipt is printed.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataModule.cpp" line="27"/>
+        <source>Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht hergestellt werden. Soll die Verbindung wiederhergestellt werden?</source>
+        <translation>The connection to the database was lost or cannot be made. Try to connect again?</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="74"/>
@@ -648,6 +711,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <location filename="../app/controller/DataModule.cpp" line="31"/>
         <source>Keine Karte gefunden. Bitte Karte einstecken.</source>
         <translation>No card found. Please insert a card.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataModule.cpp" line="23"/>
+        <source>Um die Datenbank zu ändern, muss die Applikation neugestartet werden. Wollen Sie fortfahren?</source>
+        <translation>To change the database, the program must restart. Do you want to continue?</translation>
     </message>
     <message>
         <location filename="../app/controller/DataModule.cpp" line="57"/>
@@ -1117,12 +1185,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation> to </translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="96"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="105"/>
         <source>&amp;Abbrechen</source>
         <translation>&amp;Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="74"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="83"/>
         <source>&amp;Administrator</source>
         <translation>&amp;Administrator</translation>
     </message>
@@ -1137,7 +1205,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Edit...</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="79"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="88"/>
         <source>&amp;Benutzername:</source>
         <translation>&amp;User name:</translation>
     </message>
@@ -1147,7 +1215,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Amount:</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="142"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
         <source>&amp;Bezeichnung:</source>
         <translation>&amp;Name:</translation>
     </message>
@@ -1157,12 +1225,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Filter</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
         <source>&amp;Gruppe:</source>
         <translation>&amp;Group:</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="83"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="92"/>
         <source>&amp;Kennwort:</source>
         <translation>&amp;Password:</translation>
     </message>
@@ -1172,17 +1240,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Delete</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="81"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="90"/>
         <source>&amp;Name:</source>
         <translation>&amp;Name:</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="158"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="167"/>
         <source>&amp;Schließen</source>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="92"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="93"/>
         <source>&amp;Speichern</source>
         <translation>&amp;Save</translation>
     </message>
@@ -1192,17 +1260,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Administrator</source>
         <translation>Administrator</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="146"/>
         <source>Akti&amp;viert:</source>
         <translation>Acti&amp;ve:</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Aktion</source>
         <translation>Action</translation>
     </message>
@@ -1227,12 +1295,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>All</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="27"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="30"/>
         <source>Auflistung aller Benutzeraktionen</source>
         <translation>List of all user actions</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="32"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="36"/>
         <source>Auflistung aller Ladungen und Löschungen</source>
         <translation>List of all loads and clearings</translation>
     </message>
@@ -1242,22 +1310,22 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Selection</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
         <source>B&amp;eschreibung:</source>
         <translation>D&amp;escription:</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="35"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="39"/>
         <source>Bemerkungen</source>
         <translation>Remarks</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Benutzername</source>
         <translation>User name</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="135"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="144"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
@@ -1267,32 +1335,32 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Range selection</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Beschreibung</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="206"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="210"/>
         <source>Datenquellen</source>
         <translation>Data sources</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="60"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="61"/>
         <source>Datenquellen und Funktionen</source>
         <translation>Data sources and functions</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Datum / Zeit</source>
         <translation>Date / time</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="34"/>
+        <location filename="../app/reports/Reports.cpp" line="33"/>
         <source>Drucken</source>
         <translation>Print</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="52"/>
         <source>Druckt das Ladeprotokoll</source>
         <translation>Prints the load log</translation>
     </message>
@@ -1322,17 +1390,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Filter of the card administration</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="223"/>
         <source>Funktionen</source>
         <translation>Functions</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="37"/>
+        <location filename="../app/reports/Reports.cpp" line="36"/>
         <source>Gewählte Berichte als Vorschau anzeigen</source>
         <translation>Show the chosen reports as a preview</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="35"/>
+        <location filename="../app/reports/Reports.cpp" line="34"/>
         <source>Gewählte Berichte gemäss Einstellung in den Optionen drucken</source>
         <translation>Print the chosen reports as set in the options</translation>
     </message>
@@ -1357,7 +1425,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Card properties</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="38"/>
         <source>Kartenstatus</source>
         <translation>Card status</translation>
     </message>
@@ -1367,7 +1435,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Refresh the card administration</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="84"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="93"/>
         <source>Kennwort &amp;bestätigen:</source>
         <translation>&amp;Confirm password:</translation>
     </message>
@@ -1377,17 +1445,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Load amount</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="43"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="47"/>
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="44"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
         <source>Löscht den aktuellen Datensatz</source>
         <translation>Deletes the current record</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -1412,12 +1480,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Show inactive entries only</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="38"/>
         <source>Quittung</source>
         <translation>Receipt</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="95"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="96"/>
         <source>S&amp;chliessen</source>
         <translation>&amp;Close</translation>
     </message>
@@ -1427,17 +1495,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="230"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="234"/>
         <source>Variablen</source>
         <translation>Variables</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="36"/>
+        <location filename="../app/reports/Reports.cpp" line="35"/>
         <source>Vorschau</source>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="32"/>
+        <location filename="../app/reports/Reports.cpp" line="31"/>
         <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
         <translation>Choose the reports to be created here</translation>
     </message>
@@ -1447,7 +1515,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="46"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="50"/>
         <source>Zeigt eine Druckvorschau</source>
         <translation>Shows a print preview</translation>
     </message>
@@ -1455,6 +1523,39 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../app/shell/VRLMain.cpp" line="344"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalSettings</name>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="18"/>
+        <source>Betrag auf Karte</source>
+        <translation>Amount on card</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="19"/>
+        <source>Kartenpunkte</source>
+        <translation>Card points</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="17"/>
+        <source>Kartenwert</source>
+        <translation>Card value</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="20"/>
+        <source>MWSt-Nr.</source>
+        <translation>VAT no.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="16"/>
+        <source>Punkte</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="21"/>
+        <source>UST-ID</source>
+        <translation>VAT ID</translation>
     </message>
 </context>
 <context>
@@ -3015,6 +3116,29 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXAppGui</name>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="22"/>
+        <source>%s unterstützt nur eine Instanz pro Prozess!</source>
+        <translation>%s supports only one instance per process!</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="24"/>
+        <source>Das Programm "%s" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.</source>
+        <translation>The program "%s" is already running but does not respond. This instance ends.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="26"/>
+        <source>Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...</source>
+        <translation>Searching for available updates. This takes a few seconds...</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="23"/>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
         <location filename="../library/core/QXResourceString.h" line="24"/>
@@ -3543,6 +3667,44 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXDBTables</name>
+    <message>
+        <location filename="../library/database/QXDBTables.h" line="25"/>
+        <source>Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!</source>
+        <translation>An error occurred while updating the table %s!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="19"/>
+        <source>Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!</source>
+        <translation>An error occurred while creating the table %s!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="20"/>
+        <source>Der Datenbankbefehl ist fehlgeschlagen.</source>
+        <translation>The database command failed.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="21"/>
+        <source>Die Datenbankdatei ist beschädigt.</source>
+        <translation>The database file is damaged.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.h" line="23"/>
+        <source>Die Tabelle %s hat keine Spalte %s.</source>
+        <translation>The table %s has no column %s.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="22"/>
+        <source>Die Tabelle %s hat keinen Schlüssel.</source>
+        <translation>The table %s has no key.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="23"/>
+        <source>Die Tabelle %s hat keinen neuen Schlüssel geliefert.</source>
+        <translation>The table %s returned no new key.</translation>
+    </message>
+</context>
+<context>
     <name>QXDamagedFiles</name>
     <message>
         <location filename="../library/core/QXDamagedFiles.cpp" line="9"/>
@@ -3553,6 +3715,57 @@ Please read the following information for details.</translation>
         <location filename="../library/core/QXDamagedFiles.cpp" line="12"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. A copy of the damaged file could not be made.</translation>
+    </message>
+</context>
+<context>
+    <name>QXDataSet</name>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="26"/>
+        <source>Die Datenbank muss reorganisiert oder neu erstellt werden. Sind bereits Daten vorhanden, wird dringend empfohlen, davor eine Datensicherung anzulegen. Folgende Daten werden reorganisiert:
+
+%s
+
+Wollen Sie fortfahren?</source>
+        <translation>The database must be reorganised or created anew. If it already holds data, make a backup first. These data are reorganised:
+
+%s
+
+Do you want to continue?</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="22"/>
+        <source>Die Tabelle %s hat keine Zeile zum Bearbeiten.</source>
+        <translation>The table %s has no row to edit.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="19"/>
+        <source>Die Tabelle %s ist nicht geöffnet.</source>
+        <translation>The table %s is not open.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="21"/>
+        <source>Die Tabelle %s wird nicht bearbeitet.</source>
+        <translation>The table %s is not being edited.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="24"/>
+        <source>Die Zeile der Tabelle %s wurde nicht gefunden.</source>
+        <translation>The row of the table %s was not found.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="23"/>
+        <source>Die neue Zeile der Tabelle %s wurde nicht gefunden.</source>
+        <translation>The new row of the table %s was not found.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="20"/>
+        <source>Fehler beim Öffnen des SQL-DataSets "%0:s" auf Verbindung "%1:s"!</source>
+        <translation>Error opening the table "%0:s" on the connection "%1:s"!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="25"/>
+        <source>Tabelle %s existiert nicht!</source>
+        <translation>Table %s does not exist!</translation>
     </message>
 </context>
 <context>
@@ -3636,27 +3849,27 @@ Please read the following information for details.</translation>
 <context>
     <name>QXLocalization</name>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="30"/>
+        <location filename="../library/core/QXLocalization.cpp" line="31"/>
         <source>Abkürzung</source>
         <translation>Abbreviation</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="27"/>
+        <location filename="../library/core/QXLocalization.cpp" line="28"/>
         <source>Die Datei "%s" konnte nicht gelöscht werden. Um Fehler in der Übersetzung zu vermeiden, löschen Sie diese Datei manuell!</source>
         <translation>The file "%s" could not be deleted. To avoid errors in the translation, delete this file by hand!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="33"/>
+        <location filename="../library/core/QXLocalization.cpp" line="34"/>
         <source>Die Sprachdatei "%s" konnte nicht geladen werden.</source>
         <translation>The language file "%s" could not be loaded.</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="32"/>
+        <location filename="../library/core/QXLocalization.cpp" line="33"/>
         <source>Die Sprache "%s" ist nicht vorhanden.</source>
         <translation>The language "%s" is not available.</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="31"/>
+        <location filename="../library/core/QXLocalization.cpp" line="32"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
@@ -3967,6 +4180,52 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>ReportDesigner</name>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="182"/>
+        <source>Bestätigung</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="183"/>
+        <source>Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?</source>
+        <translation>The report %1 was changed. Save the changes?</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="166"/>
+        <source>Der Bericht wurde nicht gespeichert. %1</source>
+        <translation>The report was not saved. %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="174"/>
+        <source>Gespeichert: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReportEngine</name>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="504"/>
+        <source>Die Ausgabe des Berichts %1 ist fehlgeschlagen.</source>
+        <translation>The output of the report %1 failed.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="492"/>
+        <source>Die Ausgabe des Berichts %1 konnte nicht begonnen werden.</source>
+        <translation>The output of the report %1 could not be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="417"/>
+        <source>Die Berichtsdatei %1 kann nicht gelesen werden: %2</source>
+        <translation>The report file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="460"/>
+        <source>Es ist kein Bericht geladen.</source>
+        <translation>No report is loaded.</translation>
+    </message>
+</context>
+<context>
     <name>ReportPrinting</name>
     <message>
         <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="65"/>
@@ -4037,7 +4296,7 @@ Firmware: %4:s&#13;
         <translation>Receipt</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="18"/>
+        <location filename="../app/reports/Reports.cpp" line="17"/>
         <source>Sie haben keine Auswertung ausgewählt!</source>
         <translation>You have not chosen a report!</translation>
     </message>
@@ -5044,6 +5303,24 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>UCSTables</name>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="14"/>
+        <source>Daten werden in Tabelle %s kopiert...</source>
+        <translation>Copying data into table %s...</translation>
+    </message>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="11"/>
+        <source>Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.</source>
+        <translation>The user data could not be read or saved.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="13"/>
+        <source>Tabelle %s wird erstellt...</source>
+        <translation>Creating table %s...</translation>
+    </message>
+</context>
+<context>
     <name>USLB</name>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="22"/>
@@ -5131,9 +5408,44 @@ Port: %1:s&#13;
 <context>
     <name>UserAdministration</name>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="25"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="29"/>
+        <source>Benutzer bearbeiten</source>
+        <translation>Edit user</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="32"/>
+        <source>Bitte geben Sie ein Kennwort ein.</source>
+        <translation>Please enter a password.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="31"/>
+        <source>Bitte geben Sie einen Benutzernamen ein.</source>
+        <translation>Please enter a user name.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="33"/>
+        <source>Die Kennwörter stimmen nicht überein.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="27"/>
         <source>Ja</source>
         <translation>Yes</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="30"/>
+        <source>Kennwort ändern</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="28"/>
+        <source>Neuer Benutzer</source>
+        <translation>New user</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="34"/>
+        <source>Wollen Sie den Benutzer %s wirklich löschen?</source>
+        <translation>Do you really want to delete the user %s?</translation>
     </message>
 </context>
 <context>
@@ -5162,6 +5474,47 @@ Port: %1:s&#13;
         <location filename="../app/dialogs/UserLogon.cpp" line="22"/>
         <source>Kennwort:</source>
         <translation>Password:</translation>
+    </message>
+</context>
+<context>
+    <name>UserSecurity</name>
+    <message>
+        <location filename="../platform/usersecurity/PasswordHash.cpp" line="32"/>
+        <source>Das Kennwort kann nicht verschlüsselt werden.</source>
+        <translation>The password cannot be encrypted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="113"/>
+        <source>Der Benutzer %1 existiert bereits.</source>
+        <translation>The user %1 already exists.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="59"/>
+        <source>Der Benutzer %1 existiert nicht.</source>
+        <translation>The user %1 does not exist.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="28"/>
+        <source>Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.</source>
+        <translation>The user data could not be read or saved.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/PasswordHash.cpp" line="12"/>
+        <source>Die Kennwortprüfung kann nicht gestartet werden.</source>
+        <translation>The password check cannot be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="53"/>
+        <source>Es muss mindestens ein Administrator bestehen bleiben.</source>
+        <translation>At least one administrator must remain.</translation>
+    </message>
+</context>
+<context>
+    <name>UserSecurityFrontEnd</name>
+    <message>
+        <location filename="../app/dialogs/UserSecurityFrontEnd.cpp" line="13"/>
+        <source>Benutzername oder Kennwort ist ungültig!</source>
+        <translation>User name or password is invalid!</translation>
     </message>
 </context>
 <context>
@@ -5807,12 +6160,12 @@ Port: %1:s&#13;
 <context>
     <name>VorlanProtocol</name>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="23"/>
         <source>%0:s mit %1:f %2:s</source>
         <translation>%0:s of %1:f %2:s</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="20"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="24"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
         <translation>Do you really want to delete the selected entry '%s'?</translation>
     </message>

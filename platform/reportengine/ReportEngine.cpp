@@ -413,8 +413,9 @@ void TReportEngine::LoadFromText(const QByteArray &text, const QString &fileName
 void TReportEngine::LoadFromFile(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EReportError(QStringLiteral("Die Berichtsdatei %1 kann nicht gelesen werden: %2")
-                           .arg(fileName, file.errorString()));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Die Berichtsdatei %1 kann nicht gelesen werden: %2")
+            .arg(fileName, file.errorString()));
   LoadFromText(file.readAll(), fileName);
 }
 
@@ -456,7 +457,7 @@ void TReportEngine::AddFunctionLibrary(std::shared_ptr<TReportFunctionLibrary> l
 
 void TReportEngine::RequireLoaded() const {
   if (!m_Loaded)
-    throw EReportError(QStringLiteral("Es ist kein Bericht geladen."));
+    throw EReportError(QCoreApplication::translate("ReportEngine", "Es ist kein Bericht geladen."));
 }
 
 int TReportEngine::Prepare() {
@@ -488,8 +489,9 @@ void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {
   device.setPageLayout(PageLayout());
   QPainter painter;
   if (!painter.begin(&device))
-    throw EReportError(
-        QStringLiteral("Die Ausgabe des Berichts %1 konnte nicht begonnen werden.").arg(m_Template.Name));
+    throw EReportError(QCoreApplication::translate(
+                           "ReportEngine", "Die Ausgabe des Berichts %1 konnte nicht begonnen werden.")
+                           .arg(m_Template.Name));
   try {
     TPainterCanvas canvas(painter, device, fromPage, toPage);
     Render(canvas);
@@ -499,7 +501,8 @@ void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {
   }
   if (!painter.end())
     throw EReportError(
-        QStringLiteral("Die Ausgabe des Berichts %1 ist fehlgeschlagen.").arg(m_Template.Name));
+        QCoreApplication::translate("ReportEngine", "Die Ausgabe des Berichts %1 ist fehlgeschlagen.")
+            .arg(m_Template.Name));
 }
 
 void TReportEngine::ExportToPdf(const QString &fileName) {

@@ -4,6 +4,7 @@
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXDevEnvironment.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXSingleInstance.h"
@@ -15,6 +16,16 @@
 #include <QScopeGuard>
 
 namespace {
+
+constexpr const char *Unit = "QXAppGui";
+
+QX_RESOURCESTRING(SOneInstance, Unit, "%s unterstützt nur eine Instanz pro Prozess!");
+QX_RESOURCESTRING(SUnknownError, Unit, "Unbekannter Fehler");
+QX_RESOURCESTRING(SNotResponding, Unit,
+                  "Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.");
+QX_RESOURCESTRING(
+    SSearchingUpdates, Unit,
+    "Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...");
 
 TQXApplication *TheGuiApplication = nullptr;
 
@@ -65,7 +76,7 @@ void RunUpdater(const QString &updater, const QStringList &arguments) {
 
 qxdetail::TQXApplicationGuard::TQXApplicationGuard(int argc, char **argv) {
   if (TheGuiApplication || QCoreApplication::instance())
-    throw EQXAppGuiException(Format("%s unterstützt nur eine Instanz pro Prozess!", {"TQXApplication"}));
+    throw EQXAppGuiException(Format(SOneInstance.Load(), {"TQXApplication"}));
   for (int i = 0; i < argc; ++i)
     OriginalArguments << QString::fromLocal8Bit(argv[i]);
 }
@@ -105,7 +116,7 @@ bool TQXApplication::notify(QObject *receiver, QEvent *event) {
   } catch (const std::exception &error) {
     ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    ShowException(QStringLiteral("Unbekannter Fehler"));
+    ShowException(SUnknownError.Load());
   }
   return false;
 }
@@ -189,10 +200,7 @@ void TQXApplication::CheckSingleInstance() {
   case TQXSingleInstance::TResult::HandOverFailed:
     // Two instances would share one database and one card reader.
     m_SingleInstance.reset();
-    ServiceMessageBox(
-        Format("Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.",
-               {title}),
-        QString(), mtWarning);
+    ServiceMessageBox(Format(SNotResponding.Load(), {title}), QString(), mtWarning);
     TerminateWith(1);
     break;
   }
@@ -293,10 +301,7 @@ void TQXApplication::CheckForUpdates(TQXUpdateMode Mode) {
     return;
   std::shared_ptr<IQXDialogService> dialogs = DialogService();
   if (dialogs)
-    dialogs->ShowModeless(
-        QStringLiteral("Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert "
-                       "einige Sekunden..."),
-        mtInformation, {}, nullptr);
+    dialogs->ShowModeless(SSearchingUpdates.Load(), mtInformation, {}, nullptr);
   const auto closeMessage = qScopeGuard([&dialogs] {
     if (dialogs)
       dialogs->CloseModeless();

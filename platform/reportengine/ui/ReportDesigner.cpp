@@ -3,6 +3,7 @@
 #include "platform/reportengine/ReportError.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -162,13 +163,15 @@ bool TReportDesigner::Save() {
     ParseReportTemplate(text);
     m_Save(m_OriginalFile, text);
   } catch (const EReportError &error) {
-    ShowStatus(QStringLiteral("Der Bericht wurde nicht gespeichert. %1").arg(error.Message()), true);
+    ShowStatus(QCoreApplication::translate("ReportDesigner", "Der Bericht wurde nicht gespeichert. %1")
+                   .arg(error.Message()),
+               true);
     return false;
   }
   m_OriginalText = text;
   m_Modified = false;
   UpdatePreview();
-  ShowStatus(QStringLiteral("Gespeichert: %1").arg(m_OriginalFile), false);
+  ShowStatus(QCoreApplication::translate("ReportDesigner", "Gespeichert: %1").arg(m_OriginalFile), false);
   return true;
 }
 
@@ -176,8 +179,9 @@ bool TReportDesigner::ConfirmClose() {
   if (!m_Modified)
     return true;
   const auto answer = QMessageBox::question(
-      this, QStringLiteral("Bestätigung"),
-      QStringLiteral("Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?")
+      this, QCoreApplication::translate("ReportDesigner", "Bestätigung"),
+      QCoreApplication::translate("ReportDesigner",
+                                  "Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?")
           .arg(m_OriginalFile),
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Cancel)

@@ -10,6 +10,8 @@
 //   qxapp_helper terminated               settles its title, terminates before Run
 //   qxapp_helper cmdline <args...>        the command line at start
 //   qxapp_helper update <mode>            the update check; reports what the updater left
+//
+// QX_HELPER_TRANSLATION names a translation file (.qm) to load first.
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXLibraryServices.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <cstdio>
@@ -120,6 +123,7 @@ int Exceptions(TQXApplication &app) {
   QTimer::singleShot(0, &app, [] { throw EQXException(QStringLiteral("Kaputt")); });
   QTimer::singleShot(0, &app, [] { throw EAbort(QStringLiteral("still")); });
   QTimer::singleShot(0, &app, [] { throw std::runtime_error("plain"); });
+  QTimer::singleShot(0, &app, [] { throw 42; });
   QTimer::singleShot(0, &app, [&app] {
     Say("alive");
     app.Terminate();
@@ -207,6 +211,10 @@ int main(int argc, char **argv) {
   }
   appArgv.push_back(nullptr);
   TQXApplication app(appArgc, appArgv.data());
+  QTranslator translation;
+  if (const QString file = qEnvironmentVariable("QX_HELPER_TRANSLATION");
+      !file.isEmpty() && translation.load(file))
+    QCoreApplication::installTranslator(&translation);
   if (scenario == QLatin1String("instance"))
     return Instance(app);
   if (scenario == QLatin1String("restart") && argc > 2)
