@@ -3847,6 +3847,29 @@ Do you want to continue?</translation>
     </message>
 </context>
 <context>
+    <name>QXIniFile</name>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="26"/>
+        <source>Die Datei "%0:s" kann nicht geschrieben werden: %1:s.</source>
+        <translation>The file "%0:s" cannot be written: %1:s.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="27"/>
+        <source>Die Datei "%s" ist von einem anderen Programm gesperrt.</source>
+        <translation>The file "%s" is locked by another program.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="29"/>
+        <source>Ein Wert mit Zeilenumbruch kann nicht in "%s" gespeichert werden.</source>
+        <translation>A value with a line break cannot be saved in "%s".</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="28"/>
+        <source>Ungültiger Name in einer INI-Datei: "%s"</source>
+        <translation>Invalid name in an INI file: "%s"</translation>
+    </message>
+</context>
+<context>
     <name>QXLocalization</name>
     <message>
         <location filename="../library/core/QXLocalization.cpp" line="31"/>
@@ -3872,6 +3895,14 @@ Do you want to continue?</translation>
         <location filename="../library/core/QXLocalization.cpp" line="32"/>
         <source>Sprache</source>
         <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>QXRegistry</name>
+    <message>
+        <location filename="../library/core/QXRegistry.cpp" line="13"/>
+        <source>Der Schlüssel %0:s%1:s kann nicht geöffnet werden.</source>
+        <translation>The key %0:s%1:s cannot be opened.</translation>
     </message>
 </context>
 <context>
@@ -4177,6 +4208,134 @@ Firmware: %4:s&#13;
         <location filename="../readers/facade/NoCardReader.cpp" line="7"/>
         <source>ohne</source>
         <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="378"/>
+        <source>Der Abschnitt '%1' kann nicht gelöscht werden.</source>
+        <translation>The section '%1' cannot be deleted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="248"/>
+        <source>Der Ordner %1 kann nicht angelegt werden: %2.</source>
+        <translation>The folder %1 cannot be created: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="127"/>
+        <source>Der Schlüssel '%1' kann nicht erstellt werden</source>
+        <translation>The key '%1' cannot be created</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="232"/>
+        <source>Der Wert '%1' kann nicht gelesen werden: er fehlt.</source>
+        <translation>The value '%1' cannot be read: it is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="386"/>
+        <source>Der Wert '%1' kann nicht gelöscht werden.</source>
+        <translation>The value '%1' cannot be deleted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="254"/>
+        <source>Der Wert '%1' kann nicht geschrieben werden: %2</source>
+        <translation>The value '%1' cannot be written: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="242"/>
+        <source>Die Registrierung %1 ist schreibgeschützt.</source>
+        <translation>The registry %1 is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="255"/>
+        <source>Die Registrierungsdatei %1 ist von einem anderen Programm gesperrt.</source>
+        <translation>The registry file %1 is locked by another program.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="273"/>
+        <source>Die Registrierungsdatei %1 kann nicht gelesen werden.</source>
+        <translation>The registry file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="289"/>
+        <source>Die Registrierungsdatei %1 kann nicht geschrieben werden: %2.</source>
+        <translation>The registry file %1 cannot be written: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="265"/>
+        <source>Die Registrierungsdatei %1 kann nicht geändert werden: %2.</source>
+        <translation>The registry file %1 cannot be changed: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="260"/>
+        <source>Die Registrierungsdatei %1 kann nicht geändert werden: keine Berechtigung für den Ordner %2.</source>
+        <translation>The registry file %1 cannot be changed: no permission for the folder %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="15"/>
+        <source>Ungültiger Datentyp für '%1'</source>
+        <translation>Invalid data type for '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="76"/>
+        <source>das Dateisystem ist schreibgeschützt</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="261"/>
+        <source>der Abschnitt '%1' kann nicht geöffnet werden.</source>
+        <translation>the section '%1' cannot be opened.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="79"/>
+        <source>der Datenträger ist voll</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="83"/>
+        <source>der Ordner fehlt</source>
+        <translation>the folder is missing</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="276"/>
+        <source>der Schlüssel %1 existiert nicht mehr.</source>
+        <translation>the key %1 no longer exists.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="269"/>
+        <source>der Schlüssel ist nur zum Lesen geöffnet.</source>
+        <translation>the key is open for reading only.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="81"/>
+        <source>die Datei ist zu groß</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="94"/>
+        <source>die Sperrdatei kann nicht angelegt werden</source>
+        <translation>the lock file cannot be created</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="266"/>
+        <source>kein Schlüssel geöffnet.</source>
+        <translation>no key is open.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="74"/>
+        <source>keine Berechtigung</source>
+        <translation>no permission</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="133"/>
+        <source>unbekannte Wurzel.</source>
+        <translation>unknown root.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="130"/>
+        <source>ungültiger Name.</source>
+        <translation>invalid name.</translation>
     </message>
 </context>
 <context>

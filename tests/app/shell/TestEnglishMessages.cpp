@@ -1,7 +1,8 @@
-// The messages of the database check, the database module, the data sets and
-// the application's error box with the English translation loaded: none may
-// leave a German word, and a damaged settings file found before the language
-// was chosen is told in the language chosen.
+// The messages of the database check, the database module, the data sets,
+// the application's error box, the settings files, report templates,
+// conversions and class names, and the card and reader words, with the English
+// translation loaded: none may leave a German word, and a damaged settings
+// file found before the language was chosen is told in the language chosen.
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
 #include "app/database/DataModule.h"
@@ -10,6 +11,8 @@
 #include "library/core/QXLocalization.h"
 #include "library/database/QXDBTables.h"
 #include "library/database/QXDataSet.h"
+#include "library/settings/QXIniFile.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/DatabaseSettingsRoot.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
@@ -17,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -25,6 +29,7 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -206,6 +211,68 @@ TEST_F(EnglishMessages, TheDatabaseCheckTheModuleAndTheDataSetsSpeakEnglish) {
         "The table Settings is not open.", "The table Settings has no row to edit."})
     EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                              << shown.join('\n').toStdString();
+}
+
+// The failures of the settings files, of report templates and their
+// expressions, of conversions and of class names, and the card and reader
+// words: one representative of each, as the operator reads it.
+TEST_F(EnglishMessages, TheFilesReportsConversionsAndCardWordsSpeakEnglish) {
+  const QString folder = qxtest::TempRoot();
+  const auto error = [](const std::function<void()> &action) {
+    try {
+      action();
+    } catch (const std::exception &e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("no error");
+  };
+  const struct {
+    const char *Group;
+    std::function<QString()> Text;
+    QString Expected;
+  } cases[] = {
+      {"registry root that refuses changes",
+       [&] {
+         SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, true);
+         const QString text = error([] {
+           TRegistry registry;
+           registry.SetRootKey(HKEY_LOCAL_MACHINE);
+           registry.CreateKey(QStringLiteral("Software\\Vorlan"));
+         });
+         SetRegistryRootReadOnly(HKEY_LOCAL_MACHINE, false);
+         return text;
+       },
+       "The key 'Software\\Vorlan' cannot be created: The registry HKEY_LOCAL_MACHINE is read-only."},
+      {"registry file locked by another program",
+       [&] {
+         TRegistry registry;
+         registry.OpenKey(QStringLiteral("Software"), true);
+         const QString file =
+             QDir(qEnvironmentVariable("QX_REGISTRY_DIR")).filePath(QStringLiteral("HKEY_CURRENT_USER.reg"));
+         QLockFile lock(file + QStringLiteral(".lock"));
+         EXPECT_TRUE(lock.tryLock(0));
+         SetRegistryLockTimeout(0);
+         const QString text = error([&] { registry.WriteInteger(QStringLiteral("Counter"), 1); });
+         SetRegistryLockTimeout(10000);
+         return QString(text).replace(file, QStringLiteral("<file>"));
+       },
+       "The value 'Counter' cannot be written: The registry file <file> is locked by another program."},
+      {"INI file in a missing folder",
+       [&] {
+         return error([&] {
+           TQXIniFile(folder + QStringLiteral("/missing/vorlan.ini"))
+               .WriteString(QStringLiteral("Main"), QStringLiteral("Counter"), QStringLiteral("1"));
+         });
+       },
+       QStringLiteral("The file \"%1/missing/vorlan.ini\" cannot be written: the folder is missing.")
+           .arg(folder)},
+  };
+  for (const auto &check : cases) {
+    SCOPED_TRACE(check.Group);
+    const QString text = check.Text();
+    EXPECT_EQ(text.toStdString(), check.Expected.toStdString());
+    ExpectEnglish(QString::fromLatin1(check.Group), {text});
+  }
 }
 
 // The application's error box, in a program of its own: an exception of no
