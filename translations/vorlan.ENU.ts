@@ -2814,6 +2814,164 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>MemoryCardProperties</name>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="31"/>
+        <source>%0:s, %1:s</source>
+        <translation>%0:s, %1:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="28"/>
+        <source>%0:s..%1:s</source>
+        <translation>%0:s..%1:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="30"/>
+        <source>%1:s, %0:s</source>
+        <translation>%1:s, %0:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="29"/>
+        <source>%s</source>
+        <translation>%s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="42"/>
+        <source>??</source>
+        <translation>??</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="16"/>
+        <source>Byte-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Byte card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="22"/>
+        <source>Currency-Kartenplatz, Werte von %0:n bis %1:n sind möglich.</source>
+        <translation>Currency card location, values from %0:n to %1:n are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="43"/>
+        <source>DE</source>
+        <translation>DE</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="19"/>
+        <source>DWord-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>DWord card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="23"/>
+        <source>Datum-/Uhrzeit-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Date/time card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="24"/>
+        <source>Datums-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Date card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="36"/>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="46"/>
+        <source>EN</source>
+        <translation>EN</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="47"/>
+        <source>ES</source>
+        <translation>ES</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="40"/>
+        <source>Englisch</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="44"/>
+        <source>FR</source>
+        <translation>FR</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="37"/>
+        <source>Französisch</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="33"/>
+        <source>GUID</source>
+        <translation>GUID</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="27"/>
+        <source>GUID-Kartenplatz</source>
+        <translation>GUID card location</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="45"/>
+        <source>IT</source>
+        <translation>IT</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="20"/>
+        <source>Integer-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Integer card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="38"/>
+        <source>Italienisch</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="39"/>
+        <source>R?</source>
+        <translation>R?</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="41"/>
+        <source>Spanisch</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="26"/>
+        <source>String-Kartenplatz, ASCII-Zeichen von 0 bis 255 sind möglich.</source>
+        <translation>String card location, ASCII characters from 0 to 255 are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="32"/>
+        <source>Text (%d Zeichen)</source>
+        <translation>Text (%d characters)</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="18"/>
+        <source>UInt24-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>UInt24 card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="21"/>
+        <source>UInt64R-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>UInt64R card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="25"/>
+        <source>Uhrzeit-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Time card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="35"/>
+        <source>Unbekannt</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="17"/>
+        <source>Word-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Word card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+</context>
+<context>
     <name>MifareCard</name>
     <message>
         <location filename="../cards/model/MifareCard.cpp" line="11"/>
@@ -3141,9 +3299,299 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXCardDefs</name>
     <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="26"/>
+        <source>Aufstellerkarte</source>
+        <translation>Operator card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="38"/>
+        <source>Cash Collector Card</source>
+        <translation>Cash Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="32"/>
+        <source>Codekarte (Transaktionskarte)</source>
+        <translation>Code card (transaction card)</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="36"/>
+        <source>Collector Card</source>
+        <translation>Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="29"/>
+        <source>Daten- / Verwaltungskarte</source>
+        <translation>Data / administration card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="44"/>
+        <source>Datenkarte</source>
+        <translation>Data card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="31"/>
+        <source>Generalschlüsselkarte</source>
+        <translation>Master key card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="16"/>
+        <source>ID-Karte</source>
+        <translation>ID card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="30"/>
+        <source>Init-Card</source>
+        <translation>Init card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="43"/>
+        <source>Keykarte</source>
+        <translation>Key card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="22"/>
+        <source>Lademodus</source>
+        <translation>Load mode</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="13"/>
+        <source>Leere Karte</source>
+        <translation>Empty card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="42"/>
+        <source>Masterkarte</source>
+        <translation>Master card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="41"/>
+        <source>Multiwash-Card Spirit</source>
+        <translation>Multiwash card Spirit</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="39"/>
+        <source>Parameter Card</source>
+        <translation>Parameter Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="23"/>
+        <source>Parameterkarte</source>
+        <translation>Parameter card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="25"/>
+        <source>Parametrierung</source>
+        <translation>Parameter setting</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="40"/>
+        <source>Programmkarte</source>
+        <translation>Program card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="18"/>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="19"/>
+        <source>Service Testprogramm</source>
+        <translation>Service test program</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="20"/>
+        <source>Service X1</source>
+        <translation>Service X1</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="21"/>
+        <source>Service X2</source>
+        <translation>Service X2</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="28"/>
+        <source>Tastenverwaltungskarte</source>
+        <translation>Key administration card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="37"/>
+        <source>Time Collector Card</source>
+        <translation>Time Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="14"/>
+        <source>Unbekannte Karte</source>
+        <translation>Unknown card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="50"/>
+        <source>User 0 / KVL</source>
+        <translation>User 0 / KVL</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="51"/>
+        <source>User 1 / Schulthess</source>
+        <translation>User 1 / Schulthess</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="60"/>
+        <source>User 10 / Kärcher</source>
+        <translation>User 10 / Kärcher</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="61"/>
+        <source>User 11 / Saeco</source>
+        <translation>User 11 / Saeco</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="62"/>
+        <source>User 12 / Schlüsselsatz 12</source>
+        <translation>User 12 / Key set 12</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="63"/>
+        <source>User 14 / Schlüsselsatz 14</source>
+        <translation>User 14 / Key set 14</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="64"/>
+        <source>User 15 / Schlüsselsätze 15</source>
+        <translation>User 15 / Key sets 15</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="65"/>
+        <source>User 16 / Schlüsselsätze 16</source>
+        <translation>User 16 / Key sets 16</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="66"/>
+        <source>User 17 / Schlüsselsatz 17</source>
+        <translation>User 17 / Key set 17</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="67"/>
+        <source>User 18 / Fahrschule</source>
+        <translation>User 18 / Driving school</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="52"/>
+        <source>User 2 / Maltoren-Nordiv</source>
+        <translation>User 2 / Maltoren-Nordiv</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="68"/>
+        <source>User 256 / Mettler Toledo</source>
+        <translation>User 256 / Mettler Toledo</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="69"/>
+        <source>User 257 / Schlüsselsatz 257</source>
+        <translation>User 257 / Key set 257</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="70"/>
+        <source>User 258 / Schlüsselsatz 258</source>
+        <translation>User 258 / Key set 258</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="71"/>
+        <source>User 259 / Schlüsselsatz 259</source>
+        <translation>User 259 / Key set 259</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="72"/>
+        <source>User 260 / Schlüsselsatz 260</source>
+        <translation>User 260 / Key set 260</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="73"/>
+        <source>User 261 / Schlüsselsatz 261</source>
+        <translation>User 261 / Key set 261</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="74"/>
+        <source>User 266 / Schlüsselsatz 266</source>
+        <translation>User 266 / Key set 266</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="53"/>
+        <source>User 3 / Schlüsselsatz 3</source>
+        <translation>User 3 / Key set 3</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="54"/>
+        <source>User 4 / V-Zug</source>
+        <translation>User 4 / V-Zug</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="55"/>
+        <source>User 5 / Talvero</source>
+        <translation>User 5 / Talvero</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="56"/>
+        <source>User 6 / Schlüsselsatz 6</source>
+        <translation>User 6 / Key set 6</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="57"/>
+        <source>User 7 / Miele</source>
+        <translation>User 7 / Miele</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="58"/>
+        <source>User 8 / Schlüsselsatz 8</source>
+        <translation>User 8 / Key set 8</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="59"/>
+        <source>User 9 / Schlüsselsatz 9</source>
+        <translation>User 9 / Key set 9</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="24"/>
+        <source>User Transfer</source>
+        <translation>User Transfer</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="49"/>
+        <source>User X / Allgemein</source>
+        <translation>User X / General</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="27"/>
+        <source>Verwaltungskarte</source>
+        <translation>Administration card</translation>
+    </message>
+    <message>
         <location filename="../library/core/QXResourceString.h" line="24"/>
         <source>Wertkarte</source>
         <translation>Value card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="35"/>
+        <source>Zeiterfassung</source>
+        <translation>Time recording</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="34"/>
+        <source>Zeiterfassung neu</source>
+        <translation>Time recording new</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="33"/>
+        <source>Zutrittskarte</source>
+        <translation>Access card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="17"/>
+        <source>Zählerstand</source>
+        <translation>Meter reading</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="48"/>
+        <source>nicht formatiert</source>
+        <translation>not formatted</translation>
     </message>
 </context>
 <context>
@@ -5549,19 +5997,129 @@ Port: %1:s&#13;
 <context>
     <name>USLBDefs</name>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="12"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="36"/>
+        <source>Abbruch durch Benutzer!</source>
+        <translation>Cancelled by the user!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="37"/>
+        <source>Aktion für Kommunikations-Interface ist nicht definiert.</source>
+        <translation>The action is not defined for the communication interface.</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="14"/>
         <source>Aktiviert das Logging für UniReader- und USLB-Kartenleser</source>
         <translation>Turns logging on for UniReader and USLB card readers</translation>
     </message>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="11"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="27"/>
+        <source>Backlight wurde nicht gesetzt!</source>
+        <translation>The backlight was not set!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="26"/>
+        <source>Display wurde nicht gesetzt!</source>
+        <translation>The display was not set!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="24"/>
+        <source>Falsche Adressierung bei K256-Karte!</source>
+        <translation>Wrong address on a K256 card!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="35"/>
+        <source>Falsche Checksumme empfangen!</source>
+        <translation>Wrong checksum received!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="28"/>
+        <source>Falsche Checksumme in der Befehlssequenz!</source>
+        <translation>Wrong checksum in the command sequence!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="18"/>
+        <source>Falsche Karte in der Station!</source>
+        <translation>Wrong card in the station!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="23"/>
+        <source>Fehler bei PIN-Verify von MasterCard!</source>
+        <translation>PIN verification of the master card failed!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="20"/>
+        <source>Fehler bei PIN-Verify!</source>
+        <translation>PIN verification failed!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="21"/>
+        <source>Fehler beim Lesen / Schreiben der Karte!</source>
+        <translation>Error reading / writing the card!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="29"/>
+        <source>Fehler beim Lesen / Schreiben des internen Speichers (EEP)!</source>
+        <translation>Error reading / writing the internal memory (EEP)!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="31"/>
+        <source>Fehler beim Öffnen der Schnittstelle!</source>
+        <translation>Error opening the interface!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="19"/>
+        <source>Karte verkehrt eingesteckt oder verschmutzte Kontakte!</source>
+        <translation>Card inserted the wrong way round, or dirty contacts!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="22"/>
+        <source>Kein PIN-Verify durchgeführt!</source>
+        <translation>No PIN verification done!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="17"/>
+        <source>Keine Karte in der Station!</source>
+        <translation>No card in the station!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
         <source>Logging USLB</source>
         <translation>Logging USLB</translation>
     </message>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="33"/>
+        <source>Schnittstelle bereits von anderer Applikation geöffnet!</source>
+        <translation>The interface is already opened by another application!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="32"/>
+        <source>Schnittstelle nicht geöffnet!</source>
+        <translation>Interface not open!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="34"/>
+        <source>Timeout beim Warten auf Antwort!</source>
+        <translation>Timed out waiting for an answer!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="30"/>
+        <source>Unbekannter Befehl übertragen!</source>
+        <translation>Unknown command sent!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="15"/>
         <source>Unbekannter Fehler ist aufgetreten! [%d]</source>
         <translation>An unknown error occurred! [%d]</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="38"/>
+        <source>Ungültige Antwort!</source>
+        <translation>Invalid answer!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="25"/>
+        <source>Ungültige Zeit übertragen!</source>
+        <translation>Invalid time sent!</translation>
     </message>
 </context>
 <context>

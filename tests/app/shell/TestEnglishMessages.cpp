@@ -6,6 +6,7 @@
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
 #include "app/database/DataModule.h"
+#include "cards/model/QXCardDefs.h"
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXDamagedFiles.h"
 #include "library/core/QXLocalization.h"
@@ -13,6 +14,7 @@
 #include "library/database/QXDataSet.h"
 #include "library/settings/QXIniFile.h"
 #include "platform/registry/Registry.h"
+#include "readers/uslb/USLBDefs.h"
 #include "tests/support/DatabaseSettingsRoot.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
@@ -266,6 +268,9 @@ TEST_F(EnglishMessages, TheFilesReportsConversionsAndCardWordsSpeakEnglish) {
        },
        QStringLiteral("The file \"%1/missing/vorlan.ini\" cannot be written: the folder is missing.")
            .arg(folder)},
+      {"card type", [] { return CardTypeName(TQXCardType::qxEmpty); }, "Empty card"},
+      {"card user", [] { return CardUserName(TQXCardUser::uUser3); }, "User 3 / Key set 3"},
+      {"USLB terminal's answer", [] { return USLBResultText(1); }, "No card in the station!"},
   };
   for (const auto &check : cases) {
     SCOPED_TRACE(check.Group);
