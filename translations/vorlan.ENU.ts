@@ -1104,6 +1104,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
 <context>
     <name>FRModules</name>
     <message>
+        <location filename="../app/reports/FRModules.cpp" line="32"/>
+        <source>'%1' ist keine gültige ganze Zahl.</source>
+        <translation>'%1' is not a valid whole number.</translation>
+    </message>
+    <message>
         <location filename="../app/reports/FRModules.cpp" line="21"/>
         <source>CHR(&lt;Wert&gt;)&#13;
 Gibt das Zeichen mit einem bestimmten ASCII-Wert &lt;Wert&gt; zurück. Gültige Werte sind von 0 bis 255.</source>
@@ -1250,7 +1255,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="93"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="108"/>
         <source>&amp;Speichern</source>
         <translation>&amp;Save</translation>
     </message>
@@ -1340,12 +1345,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="210"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="227"/>
         <source>Datenquellen</source>
         <translation>Data sources</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="61"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="76"/>
         <source>Datenquellen und Funktionen</source>
         <translation>Data sources and functions</translation>
     </message>
@@ -1390,7 +1395,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Filter of the card administration</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="223"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="240"/>
         <source>Funktionen</source>
         <translation>Functions</translation>
     </message>
@@ -1485,7 +1490,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Receipt</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="96"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="111"/>
         <source>S&amp;chliessen</source>
         <translation>&amp;Close</translation>
     </message>
@@ -1495,7 +1500,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="234"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="251"/>
         <source>Variablen</source>
         <translation>Variables</translation>
     </message>
@@ -4789,47 +4794,317 @@ Firmware: %4:s&#13;
 <context>
     <name>ReportDesigner</name>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="182"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="168"/>
+        <source>%1 Seiten</source>
+        <translation>%1 pages</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="167"/>
+        <source>1 Seite</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="61"/>
+        <source>Berichtsdesigner - %1</source>
+        <translation>Report designer - %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="199"/>
         <source>Bestätigung</source>
         <translation>Confirmation</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="183"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="48"/>
+        <source>COUNT()&#13;
+Anzahl der bisher gedruckten Datenzeilen.</source>
+        <translation>COUNT()&#13;
+The number of data rows printed so far.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="36"/>
+        <source>Datum und Zeit</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="200"/>
         <source>Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?</source>
         <translation>The report %1 was changed. Save the changes?</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="166"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="183"/>
         <source>Der Bericht wurde nicht gespeichert. %1</source>
         <translation>The report was not saved. %1</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="174"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="37"/>
+        <source>FORMATDATETIME(&lt;Format&gt;, &lt;Datum&gt;)&#13;
+Formatiert &lt;Datum&gt; nach &lt;Format&gt;, z.B. 'dd.mm.yyyy hh:nn'.</source>
+        <translation>FORMATDATETIME(&lt;Format&gt;, &lt;Date&gt;)&#13;
+Formats &lt;Date&gt; as &lt;Format&gt;, e.g. 'dd.mm.yyyy hh:nn'.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="34"/>
+        <source>FORMATFLOAT(&lt;Format&gt;, &lt;Zahl&gt;)&#13;
+Formatiert &lt;Zahl&gt; nach &lt;Format&gt;, z.B. '#,##0.00'.</source>
+        <translation>FORMATFLOAT(&lt;Format&gt;, &lt;Number&gt;)&#13;
+Formats &lt;Number&gt; as &lt;Format&gt;, e.g. '#,##0.00'.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="191"/>
         <source>Gespeichert: %1</source>
         <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="41"/>
+        <source>IIF(&lt;Bedingung&gt;, &lt;Dann&gt;, &lt;Sonst&gt;)&#13;
+Ergibt &lt;Dann&gt;, wenn &lt;Bedingung&gt; zutrifft, sonst &lt;Sonst&gt;.</source>
+        <translation>IIF(&lt;Condition&gt;, &lt;Then&gt;, &lt;Else&gt;)&#13;
+Gives &lt;Then&gt; when &lt;Condition&gt; holds, else &lt;Else&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="45"/>
+        <source>SUM(&lt;Ausdruck&gt;)&#13;
+Summe von &lt;Ausdruck&gt; über die bisher gedruckten Datenzeilen.</source>
+        <translation>SUM(&lt;Expression&gt;)&#13;
+The sum of &lt;Expression&gt; over the data rows printed so far.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="40"/>
+        <source>Sonstige</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="44"/>
+        <source>Summen</source>
+        <translation>Totals</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="33"/>
+        <source>Zeichenkette</source>
+        <translation>String</translation>
     </message>
 </context>
 <context>
     <name>ReportEngine</name>
     <message>
-        <location filename="../platform/reportengine/ReportEngine.cpp" line="504"/>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="123"/>
+        <source>%1="%2" ist keine Zahl von %3 bis %4.</source>
+        <translation>%1="%2" is no number from %3 to %4.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="157"/>
+        <source>%1="%2": erlaubt sind %3.</source>
+        <translation>%1="%2": allowed are %3.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="145"/>
+        <source>%1="%2": erlaubt sind true und false.</source>
+        <translation>%1="%2": allowed are true and false.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="146"/>
+        <source>'%1' erwartet</source>
+        <translation>'%1' expected</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportValue.cpp" line="295"/>
+        <source>'%1' ist kein gültiges Datum.</source>
+        <translation>'%1' is not a valid date.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportValue.cpp" line="246"/>
+        <source>'%1' ist keine gültige Zahl.</source>
+        <translation>'%1' is not a valid number.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="371"/>
+        <source>Argument %1 fehlt.</source>
+        <translation>Argument %1 is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="187"/>
+        <source>Bei &lt;page&gt; steht entweder size oder width und height.</source>
+        <translation>&lt;page&gt; takes either size, or width and height.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="132"/>
+        <source>Das Attribut %1 fehlt bei &lt;%2&gt;.</source>
+        <translation>The attribute %1 is missing on &lt;%2&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="108"/>
+        <source>Das Attribut %1 ist bei &lt;%2&gt; nicht erlaubt.</source>
+        <translation>The attribute %1 is not allowed on &lt;%2&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="205"/>
+        <source>Das Attribut kind fehlt bei &lt;band&gt;.</source>
+        <translation>The attribute kind is missing on &lt;band&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="71"/>
+        <source>Das Element &lt;%1&gt; ist hier nicht erlaubt.</source>
+        <translation>The element &lt;%1&gt; is not allowed here.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="32"/>
+        <source>Das Element &lt;report&gt; fehlt.</source>
+        <translation>The element &lt;report&gt; is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="142"/>
+        <source>Das Feld "%1" gibt es in der Datenquelle %2 nicht.</source>
+        <translation>The data source %2 has no field "%1".</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="211"/>
+        <source>Der Ausdruck '%1' verweist zu tief auf sich selbst.</source>
+        <translation>The expression '%1' refers to itself too deeply.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="36"/>
+        <source>Der Bericht hat keinen Namen (Attribut name).</source>
+        <translation>The report has no name (attribute name).</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="513"/>
         <source>Die Ausgabe des Berichts %1 ist fehlgeschlagen.</source>
         <translation>The output of the report %1 failed.</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ReportEngine.cpp" line="492"/>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="501"/>
         <source>Die Ausgabe des Berichts %1 konnte nicht begonnen werden.</source>
         <translation>The output of the report %1 could not be started.</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ReportEngine.cpp" line="417"/>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="426"/>
         <source>Die Berichtsdatei %1 kann nicht gelesen werden: %2</source>
         <translation>The report file %1 cannot be read: %2</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ReportEngine.cpp" line="460"/>
+        <location filename="../platform/reportengine/ReportDataSet.cpp" line="39"/>
+        <source>Die Daten des Berichts konnten nicht gelesen werden: %1</source>
+        <translation>The report's data could not be read: %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="242"/>
+        <source>Die Datenquelle %1 ist nicht bekannt.</source>
+        <translation>The data source %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="230"/>
+        <source>Die Funktion %1 braucht %2 Argumente.</source>
+        <translation>The function %1 takes %2 arguments.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="202"/>
+        <source>Die Funktion %1 ist nicht bekannt.</source>
+        <translation>The function %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="198"/>
+        <source>Die Ränder lassen auf der Seite keinen Platz.</source>
+        <translation>The margins leave no room on the page.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="49"/>
+        <source>Die Seite %1 konnte nicht begonnen werden.</source>
+        <translation>The page %1 could not be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="165"/>
+        <source>Die Variable %1 ist nicht bekannt.</source>
+        <translation>The variable %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="221"/>
+        <source>Dieses Band gibt es schon einmal.</source>
+        <translation>This band is there already.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="327"/>
+        <source>Division durch Null.</source>
+        <translation>Division by zero.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="216"/>
+        <source>Ein Band masterdata braucht eine Datenquelle (Attribut dataset).</source>
+        <translation>A masterdata band needs a data source (attribute dataset).</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="469"/>
         <source>Es ist kein Bericht geladen.</source>
         <translation>No report is loaded.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="454"/>
+        <source>Fehler im Ausdruck [%1]: %2</source>
+        <translation>Error in the expression [%1]: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="63"/>
+        <source>Fehler in der Berichtsvorlage, Zeile %1, Spalte %2: %3</source>
+        <translation>Error in the report template, line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="276"/>
+        <source>Fehler in der Berichtsvorlage, Zeile %1: %2</source>
+        <translation>Error in the report template, line %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="424"/>
+        <source>Im Text '%1' fehlt die schliessende Klammer ']' zu Stelle %2.</source>
+        <translation>The text '%1' lacks the closing bracket ']' for position %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="251"/>
+        <source>Name erwartet</source>
+        <translation>name expected</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="219"/>
+        <source>Nur ein Band masterdata hat eine Datenquelle.</source>
+        <translation>Only a masterdata band has a data source.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="85"/>
+        <source>Text ist hier nicht erlaubt: '%1'</source>
+        <translation>Text is not allowed here: '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="85"/>
+        <source>Text ohne schliessendes Anführungszeichen</source>
+        <translation>text without a closing quote</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="45"/>
+        <source>Ungültiger Ausdruck '%1': %2 an Stelle %3.</source>
+        <translation>Invalid expression '%1': %2 at position %3.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="302"/>
+        <source>frame="%1": erlaubt sind none, all oder left, top, right, bottom.</source>
+        <translation>frame="%1": allowed are none, all, or left, top, right, bottom.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="182"/>
+        <source>size="%1": erlaubt sind A3, A4, A5, A6, Letter, Legal.</source>
+        <translation>size="%1": allowed are A3, A4, A5, A6, Letter, Legal.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="134"/>
+        <source>unerwartetes '%1'</source>
+        <translation>unexpected '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="232"/>
+        <source>unerwartetes Ende</source>
+        <translation>unexpected end</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="114"/>
+        <source>unerwartetes Zeichen '%1'</source>
+        <translation>unexpected character '%1'</translation>
     </message>
 </context>
 <context>

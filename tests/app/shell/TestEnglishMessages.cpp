@@ -14,6 +14,8 @@
 #include "library/database/QXDataSet.h"
 #include "library/settings/QXIniFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/reportengine/ReportExpression.h"
+#include "platform/reportengine/ReportTemplate.h"
 #include "readers/uslb/USLBDefs.h"
 #include "tests/support/DatabaseSettingsRoot.h"
 #include "tests/support/FakeClock.h"
@@ -268,6 +270,12 @@ TEST_F(EnglishMessages, TheFilesReportsConversionsAndCardWordsSpeakEnglish) {
        },
        QStringLiteral("The file \"%1/missing/vorlan.ini\" cannot be written: the folder is missing.")
            .arg(folder)},
+      {"report template that does not parse",
+       [&] { return error([] { ParseReportTemplate("<report copies=\"2\"></report>"); }); },
+       "Error in the report template, line 1, column 19: The report has no name (attribute name)."},
+      {"report expression that does not parse",
+       [&] { return error([] { TReportText::Parse(QStringLiteral("Total: [1 +]")); }); },
+       "Invalid expression '1 +': unexpected end at position 4."},
       {"card type", [] { return CardTypeName(TQXCardType::qxEmpty); }, "Empty card"},
       {"card user", [] { return CardUserName(TQXCardUser::uUser3); }, "User 3 / Key set 3"},
       {"USLB terminal's answer", [] { return USLBResultText(1); }, "No card in the station!"},
