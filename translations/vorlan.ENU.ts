@@ -3302,6 +3302,47 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXBinaryFile</name>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="20"/>
+        <source>Das Datum der Datei "%s" kann nicht gesetzt werden.</source>
+        <translation>The date of the file "%s" cannot be set.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="23"/>
+        <source>Die Datei "%0:s" kann nicht erstellt werden: %1:s</source>
+        <translation>The file "%0:s" cannot be created: %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="24"/>
+        <source>Die Datei "%0:s" kann nicht geschrieben werden: %1:s</source>
+        <translation>The file "%0:s" cannot be written: %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="21"/>
+        <source>Die Daten können nicht geschrieben werden: %s</source>
+        <translation>The data cannot be written: %s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="19"/>
+        <source>Die gespeicherte Binärdatei ist beschädigt.</source>
+        <translation>The stored binary file is damaged.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="22"/>
+        <source>Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.</source>
+        <translation>The stored data give only %0:d of %1:d bytes.</translation>
+    </message>
+</context>
+<context>
+    <name>QXBits</name>
+    <message>
+        <location filename="../library/core/QXBits.cpp" line="11"/>
+        <source>'$%1' ist kein gültiger Integerwert</source>
+        <translation>'$%1' is not a valid integer value</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
         <location filename="../cards/model/QXCardDefs.cpp" line="26"/>
@@ -3750,6 +3791,16 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXClasses</name>
     <message>
+        <location filename="../library/core/QXClassInfo.h" line="33"/>
+        <source>Die Klasse %0:s ist nicht registriert</source>
+        <translation>The class %0:s is not registered</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXClassInfo.cpp" line="10"/>
+        <source>Die Klasse %0:s ist nicht von %1:s abgeleitet</source>
+        <translation>The class %0:s is not derived from %1:s</translation>
+    </message>
+    <message>
         <location filename="../library/core/QXErrors.cpp" line="38"/>
         <source>Ein unbekannter Fehler ist in QXDCL aufgetreten!</source>
         <translation>An unknown error occurred in QXDCL!</translation>
@@ -3763,6 +3814,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../library/core/QXErrors.cpp" line="36"/>
         <source>Funktion wurde erfolgreich ausgeführt!</source>
         <translation>The function was carried out successfully!</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXClassInfo.h" line="34"/>
+        <source>Von der Klasse %0:s kann kein Objekt erzeugt werden</source>
+        <translation>No object of the class %0:s can be created</translation>
     </message>
 </context>
 <context>
@@ -3929,6 +3985,14 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXCurrency</name>
+    <message>
+        <location filename="../library/core/QXCurrency.cpp" line="10"/>
+        <source>'%1' ist kein gültiger Währungsbetrag</source>
+        <translation>'%1' is not a valid amount of money</translation>
+    </message>
+</context>
+<context>
     <name>QXDB</name>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="25"/>
@@ -3979,6 +4043,11 @@ Please read the following information for details.</translation>
         <location filename="../library/database/QXDBSettings.cpp" line="33"/>
         <source>Der Port des Datenbankservers.</source>
         <translation>The port of the database server.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBSettings.cpp" line="36"/>
+        <source>Die Verbindung zur Datenbank konnte nicht hergestellt werden.</source>
+        <translation>The connection to the database could not be made.</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="26"/>
@@ -4297,6 +4366,22 @@ Do you want to continue?</translation>
         <location filename="../library/core/ui/QXDialogsEx.cpp" line="17"/>
         <source>Warnung</source>
         <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>QXExceptions</name>
+    <message>
+        <location filename="../library/core/QXExceptions.h" line="34"/>
+        <source>Fehler bei Bereichsprüfung</source>
+        <translation>Range check error</translation>
+    </message>
+</context>
+<context>
+    <name>QXFolders</name>
+    <message>
+        <location filename="../library/core/QXFolders.cpp" line="18"/>
+        <source>Das Verzeichnis "%s" kann nicht erstellt werden!</source>
+        <translation>The folder "%s" cannot be created!</translation>
     </message>
 </context>
 <context>
@@ -4661,6 +4746,19 @@ Firmware: %4:s&#13;
         <location filename="../readers/facade/NoCardReader.cpp" line="7"/>
         <source>ohne</source>
         <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>QXStrUtils</name>
+    <message>
+        <location filename="../library/core/QXStrUtils.cpp" line="10"/>
+        <source>'%1' ist kein gültiger Integerwert</source>
+        <translation>'%1' is not a valid integer value</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXStrUtils.cpp" line="11"/>
+        <source>'%1' ist kein gültiger boolescher Wert</source>
+        <translation>'%1' is not a valid Boolean value</translation>
     </message>
 </context>
 <context>

@@ -33,6 +33,7 @@ QX_RESOURCESTRING(SPortCaption, "QXDB", "Port");
 QX_RESOURCESTRING(SPortHint, "QXDB", "Der Port des Datenbankservers.");
 QX_RESOURCESTRING(SDatabaseCaption, "QXDB", "Datenbank");
 QX_RESOURCESTRING(SDatabaseHint, "QXDB", "Der Name der Datenbank auf dem Server.");
+QX_RESOURCESTRING(SNotConnected, "QXDB", "Die Verbindung zur Datenbank konnte nicht hergestellt werden.");
 
 const QString PasswordValue = QStringLiteral("Password");
 const QString ScrambledPasswordValue = QStringLiteral("SPassword");
@@ -225,8 +226,7 @@ void TCustomQXSSDatabase::AssignTo(QSqlDatabase &connection) {
                      QStringLiteral("'-c statement_timeout=%1'").arg(qint64(commandSeconds) * 1000));
   }
   if (wasOpen && !connection.open())
-    throw EQXDatabaseError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden."),
-                           connection.lastError().text());
+    throw EQXDatabaseError(SNotConnected.Load(), connection.lastError().text());
 }
 
 QSqlDatabase TCustomQXSSDatabase::CreateConnection(const QString &connectionName) {

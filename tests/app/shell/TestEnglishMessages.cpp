@@ -8,6 +8,9 @@
 #include "app/database/DataModule.h"
 #include "cards/model/QXCardDefs.h"
 #include "library/core/QXAppIdentity.h"
+#include "library/core/QXBits.h"
+#include "library/core/QXClassInfo.h"
+#include "library/core/QXCurrency.h"
 #include "library/core/QXDamagedFiles.h"
 #include "library/core/QXLocalization.h"
 #include "library/database/QXDBTables.h"
@@ -276,6 +279,13 @@ TEST_F(EnglishMessages, TheFilesReportsConversionsAndCardWordsSpeakEnglish) {
       {"report expression that does not parse",
        [&] { return error([] { TReportText::Parse(QStringLiteral("Total: [1 +]")); }); },
        "Invalid expression '1 +': unexpected end at position 4."},
+      {"hexadecimal text", [&] { return error([] { HexToStr(QStringLiteral("zz")); }); },
+       "'$zz' is not a valid integer value"},
+      {"amount of money", [&] { return error([] { Currency::Parse(QStringLiteral("ten")); }); },
+       "'ten' is not a valid amount of money"},
+      {"range", [] { return ERangeError().Message(); }, "Range check error"},
+      {"class name", [&] { return error([] { QXClassRegistry().Create(QStringLiteral("TNoSuchClass")); }); },
+       "The class TNoSuchClass is not registered"},
       {"card type", [] { return CardTypeName(TQXCardType::qxEmpty); }, "Empty card"},
       {"card user", [] { return CardUserName(TQXCardUser::uUser3); }, "User 3 / Key set 3"},
       {"USLB terminal's answer", [] { return USLBResultText(1); }, "No card in the station!"},
