@@ -3610,7 +3610,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Administration card</translation>
     </message>
     <message>
-        <location filename="../library/core/QXResourceString.h" line="24"/>
+        <location filename="../library/core/QXResourceString.h" line="27"/>
         <source>Wertkarte</source>
         <translation>Value card</translation>
     </message>
@@ -4068,6 +4068,11 @@ Please read the following information for details.</translation>
         <location filename="../library/database/QXDBSettings.cpp" line="32"/>
         <source>Port</source>
         <translation>Port</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBSettings.cpp" line="37"/>
+        <source>SQLite-Datenbank (*.db)|*.db|Alle Dateien (*.*)|*.*</source>
+        <translation>SQLite database (*.db)|*.db|All files (*.*)|*.*</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBFailure.cpp" line="60"/>
@@ -4585,37 +4590,37 @@ Do you want to continue?</translation>
         <translation>&amp;OK</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="21"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="22"/>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="19"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="20"/>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="28"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="29"/>
         <source>Bitte wenden Sie sich an den Support.</source>
         <translation>Please contact support.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="26"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
         <source>Bitte wenden Sie sich an den Support: %s</source>
         <translation>Please contact support: %s</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
         <source>Datei auswählen</source>
         <translation>Choose file</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="28"/>
         <source>Der Wert muss zwischen %d und %d liegen.</source>
         <translation>The value must lie between %d and %d.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="25"/>
         <source>Die Klasse für die Bearbeitung von Eigenschaft "%s" ist nicht definiert.</source>
         <translation>The class for editing the property "%s" is not defined.</translation>
     </message>
@@ -4655,7 +4660,7 @@ Do you want to continue?</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="22"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
         <source>Ordner auswählen</source>
         <translation>Choose folder</translation>
     </message>
@@ -4670,7 +4675,7 @@ Do you want to continue?</translation>
         <translation>save as the default for all users</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="20"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="21"/>
         <source>Übernehmen</source>
         <translation>Apply</translation>
     </message>
@@ -6796,17 +6801,17 @@ Port: %1:s&#13;
 <context>
     <name>VRLSettings</name>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="29"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
         <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>Bildschirm</source>
         <translation>Screen</translation>
     </message>
@@ -6816,59 +6821,64 @@ Port: %1:s&#13;
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="20"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="39"/>
         <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
         <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
         <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
         <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="22"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
         <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>Druckausgabe</source>
         <translation>Print output</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
         <source>Drucker</source>
         <translation>Printer</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
         <source>Email-Adresse</source>
         <translation>E-mail address</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
         <source>Kundensupport</source>
         <translation>Customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
         <source>Pfad</source>
         <translation>Path</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLSettings.cpp" line="20"/>
+        <source>SQLite-Dateien (*.db)|*.db</source>
+        <translation>SQLite files (*.db)|*.db</translation>
     </message>
     <message>
         <location filename="../app/shell/VRLSettings.cpp" line="18"/>
@@ -6876,7 +6886,7 @@ Port: %1:s&#13;
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
