@@ -427,7 +427,7 @@ copied. Use the right mouse button for this.</translation>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="38"/>
         <source>'inkl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% MWSt'</source>
-        <translation>'incl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
+        <translation>'incl. ' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="60"/>
@@ -527,7 +527,7 @@ copied. Use the right mouse button for this.</translation>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="48"/>
         <source>ungeklärt</source>
-        <translation>undecided</translation>
+        <translation>(undecided)</translation>
     </message>
 </context>
 <context>
@@ -7204,7 +7204,7 @@ Port: %1:s&#13;
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="26"/>
         <source>%s schreiben</source>
-        <translation>Write %s</translation>
+        <translation>%s to write</translation>
     </message>
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="25"/>

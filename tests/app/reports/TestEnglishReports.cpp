@@ -60,7 +60,7 @@ TEST_P(EnglishReports, TheReceiptAndTheValueCardReportReadEnglish) {
   ASSERT_EQ(Outputs.size(), 2);
   const QString receipt = EnglishLines(Outputs[1]).join(QLatin1Char('\n'));
   for (const char *expected : {"Receipt Copy", "for Waschraum", "Load of 31.01.2024 10:05", "Reference",
-                               "incl.7.60% VAT", "VAT no. 123 456 Page 1 of 1"})
+                               "incl. 7.60% VAT", "VAT no. 123 456 Page 1 of 1"})
     EXPECT_TRUE(receipt.contains(QString::fromUtf8(expected))) << expected << "\n" << receipt.toStdString();
   // The label stays German in the database.
   QSqlQuery label = ExecSQL(Db(), QStringLiteral("SELECT \"CompanyIDDescr\" FROM \"OperatorData\""));
@@ -78,7 +78,7 @@ TEST_P(EnglishReports, TheReceiptAndTheValueCardReportReadEnglish) {
       << text.toStdString();
   for (const char *expected :
        {"31.01.2024 10:05 4711 Waschraum Load 25.00", "01.02.2024 09:00 4711 Waschraum Clearing 5.00",
-        "02.02.2024 08:00 4711 Waschraum Load undecided 50.00"})
+        "02.02.2024 08:00 4711 Waschraum Load (undecided) 50.00"})
     EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

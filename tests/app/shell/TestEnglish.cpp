@@ -336,7 +336,8 @@ TEST_F(English, EveryWindowAndPageShowsNoGermanTextThatHasATranslation) {
     PreviewReport(reports->Report(), main.get());
   });
 
-  // The options with the dialogs they open.
+  // The options with the dialogs they open; their report list names the reports the program carries.
+  options->TreeSettings.ReportFolder = reports->ReportFolderName();
   LookAtModal<TFMasterSettings>(
       QStringLiteral("options"), [&] { options->Execute(0); },
       [&](TFMasterSettings *shown) {
