@@ -18,6 +18,7 @@
 
 namespace {
 
+QX_RESOURCESTRING(STreeNotRead, "CardTree", "Die Kartenverwaltung konnte nicht gelesen werden.");
 QX_RESOURCESTRING(SCardAdministration, "CardAdministration", "Kartenverwaltung");
 
 // The kinds below one entry, in the order they are shown.
@@ -37,7 +38,7 @@ QString TreeSQL(const TCardStatuses &filter) {
 }
 
 [[noreturn]] void Fail(const QString &detail) {
-  throw EQXDatabaseError(QStringLiteral("Die Kartenverwaltung konnte nicht gelesen werden."), detail);
+  throw EQXDatabaseError(STreeNotRead.Load(), detail);
 }
 
 // The entries below one parent of one kind, in the statement's order.

@@ -113,7 +113,7 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 void TFValueCard::Refresh() {
   m_Clicked = false;
   const TGlobalSettings &settings = GlobalSettings();
-  const QString valueDescription = settings.CardValueDescription();
+  const QString valueDescription = ShownSettingWord(settings.CardValueDescription());
   GBCardValue->setTitle(valueDescription);
   GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
   if (!m_Controller.CardPresent()) {
@@ -131,7 +131,7 @@ void TFValueCard::Refresh() {
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
   const Currency min = Currency::FromUnits(1);
-  const QString unit = settings.CardUnit();
+  const QString unit = ShownSettingWord(settings.CardUnit());
   const int decimals = settings.CardDecimals();
   FSCCustom->Setup(true, unit, max, min, false, decimals, true, Currency());
   for (int i = 0; i < PredefinedRows; ++i) {
@@ -150,7 +150,8 @@ void TFValueCard::ReadCard() {
     if (inconsistent)
       PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
     else
-      PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
+      PCardValue->setText(Format("%1:f %0:s (%2:u)",
+                                 {ShownSettingWord(GlobalSettings().CardUnit()), value, unsigned(number)},
                                  RegionalFormatSettings()));
   } else if (m_Controller.CardPresent()) {
     PCardValue->setText(SCardNotRead.Load());

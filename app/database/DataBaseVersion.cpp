@@ -25,6 +25,13 @@ QX_RESOURCESTRING(
     "Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört "
     "vermutlich zu einem anderen Programm (%1:s).\n\nSollen die Tabellen dieses Programms trotzdem "
     "darin angelegt werden? Legen Sie davor eine Datensicherung an.");
+QX_RESOURCESTRING(
+    SNewerDatabase, "DataBaseVersion",
+    "Die Datenbank ist mit einer neueren Programmversion erstellt worden! Führen Sie ein Update "
+    "auf die neuste Version durch.");
+QX_RESOURCESTRING(SRestoreReports, "DataBaseVersion",
+                  "Sollen alle Berichte und Auswertungen wiederhergestellt werden? Dadurch gehen allfällige "
+                  "Änderungen verloren!");
 
 namespace {
 
@@ -93,9 +100,7 @@ bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOption
   const std::optional<qint64> structure = NumberOf(versions, StructureVersionType);
   if (structure && *structure > ProgramStructureVersion) {
     Trace(QStringLiteral("newer database"));
-    DataBaseMessage(QStringLiteral("Die Datenbank ist mit einer neueren Programmversion erstellt "
-                                   "worden! Führen Sie ein Update auf die neuste Version durch."),
-                    mtWarning, {mbCancel}, mbCancel);
+    DataBaseMessage(SNewerDatabase.Load(), mtWarning, {mbCancel}, mbCancel);
     return false;
   }
   reorganise = !structure || *structure < ProgramStructureVersion;
@@ -118,10 +123,7 @@ bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOption
 void RestoreReports(const TCheckDataBaseOptions &options, bool ask) {
   if (!options.RestoreReportFiles)
     return;
-  if (ask && DataBaseMessage(QStringLiteral("Sollen alle Berichte und Auswertungen "
-                                            "wiederhergestellt werden? Dadurch gehen allfällige "
-                                            "Änderungen verloren!"),
-                             mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (ask && DataBaseMessage(SRestoreReports.Load(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
     return;
   options.RestoreReportFiles();
 }

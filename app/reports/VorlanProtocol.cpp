@@ -95,7 +95,7 @@ void TFCardActions::Refresh() {
   // The texts of the codes are loaded once per reading, and each type and
   // amount is described once: the same loads recur on many rows.
   struct TTexts {
-    QString Unit = GlobalSettings().CardUnit();
+    QString Unit = ShownSettingWord(GlobalSettings().CardUnit());
     TFormatSettings Settings = RegionalFormatSettings();
     QString Pattern = SActionText.Load();
     std::array<QString, 3> Types = CodeTexts<3>(CardActionTypeText);

@@ -22,6 +22,7 @@ namespace {
 
 QX_RESOURCESTRING(STitle, "VRLSettings", "Vorlan");
 QX_RESOURCESTRING(SJetCaption, "VRLSettings", "Daten");
+QX_RESOURCESTRING(SJetFilter, "VRLSettings", "SQLite-Dateien (*.db)|*.db");
 QX_RESOURCESTRING(SServerCaption, "VRLSettings", "Datenbankserver");
 QX_RESOURCESTRING(SServerHint, "VRLSettings",
                   "Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne "
@@ -149,10 +150,10 @@ TPrintOutput PrintOutputFromItemIndex(int index) {
 // --- databases
 
 TVRLSDatabaseSettings::TVRLSDatabaseSettings(TCustomQXSettings *parent)
-    : TQXSSDBJet(parent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
-                 TQXDBFileOptions{DefaultDatabaseFile(), true, QStringLiteral("SQLite-Dateien (*.db)|*.db"),
-                                  QStringLiteral(".db"), false},
-                 false) {}
+    : TQXSSDBJet(
+          parent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
+          TQXDBFileOptions{DefaultDatabaseFile(), true, SJetFilter.Load(), QStringLiteral(".db"), false},
+          false) {}
 
 TVRLSDatabases::TVRLSDatabases(TQXAbstractSettings *owner) : TQXSDRegAppDatabases(owner) {}
 

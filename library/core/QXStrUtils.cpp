@@ -1,9 +1,17 @@
 #include "library/core/QXStrUtils.h"
 
 #include "library/core/QXExceptions.h"
+#include "library/core/QXResourceString.h"
 
 #include <QRegularExpression>
 #include <cmath>
+
+namespace {
+
+QX_RESOURCESTRING(SInvalidInteger, "QXStrUtils", "'%1' ist kein gültiger Integerwert");
+QX_RESOURCESTRING(SInvalidBoolean, "QXStrUtils", "'%1' ist kein gültiger boolescher Wert");
+
+} // namespace
 
 QString RepeatString(const QString &pattern, int count) {
   if (pattern.isEmpty() || count <= 0)
@@ -76,7 +84,7 @@ QString GetSemicolonField(int index, const QString &text) {
 
 int DigitSum(int64_t value) {
   if (value < 0)
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(value));
+    throw EConvertError(SInvalidInteger.Load().arg(value));
   int sum = 0;
   for (; value > 0; value /= 10)
     sum += int(value % 10);
@@ -98,7 +106,7 @@ bool StrToBoolean(const QString &text) {
     return true;
   if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
     return false;
-  throw EConvertError(QStringLiteral("'%1' ist kein gültiger boolescher Wert").arg(text));
+  throw EConvertError(SInvalidBoolean.Load().arg(text));
 }
 
 QString ShellQuoted(const QString &text) {

@@ -2,6 +2,7 @@
 
 #include "platform/reportengine/ReportError.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -34,7 +35,9 @@ void TSqlReportDataSet::Open() {
   if (!ok) {
     const QString reason = m_Query.lastError().text();
     Close();
-    throw EReportError(QStringLiteral("Die Daten des Berichts konnten nicht gelesen werden: %1").arg(reason));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Die Daten des Berichts konnten nicht gelesen werden: %1")
+            .arg(reason));
   }
   const QSqlRecord record = m_Query.record();
   m_IsDateTime.assign(size_t(record.count()), false);

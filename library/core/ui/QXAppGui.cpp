@@ -18,11 +18,20 @@
 
 namespace {
 
-QX_RESOURCESTRING(SNoDisplay, "QXAppGui",
+constexpr const char *Unit = "QXAppGui";
+
+QX_RESOURCESTRING(SNoDisplay, Unit,
                   "Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist "
                   "gesetzt, etwa nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer "
                   "Desktop-Sitzung, oder ohne Bildschirm unter einem virtuellen (zum Beispiel mit "
                   "\"xvfb-run -a\").");
+QX_RESOURCESTRING(SOneInstance, Unit, "%s unterstützt nur eine Instanz pro Prozess!");
+QX_RESOURCESTRING(SUnknownError, Unit, "Unbekannter Fehler");
+QX_RESOURCESTRING(SNotResponding, Unit,
+                  "Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.");
+QX_RESOURCESTRING(
+    SSearchingUpdates, Unit,
+    "Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...");
 
 TQXApplication *TheGuiApplication = nullptr;
 
@@ -73,7 +82,7 @@ void RunUpdater(const QString &updater, const QStringList &arguments) {
 
 qxdetail::TQXApplicationGuard::TQXApplicationGuard(int argc, char **argv) {
   if (TheGuiApplication || QCoreApplication::instance())
-    throw EQXAppGuiException(Format("%s unterstützt nur eine Instanz pro Prozess!", {"TQXApplication"}));
+    throw EQXAppGuiException(Format(SOneInstance.Load(), {"TQXApplication"}));
   for (int i = 0; i < argc; ++i)
     OriginalArguments << QString::fromLocal8Bit(argv[i]);
 }
@@ -113,7 +122,7 @@ bool TQXApplication::notify(QObject *receiver, QEvent *event) {
   } catch (const std::exception &error) {
     ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    ShowException(QStringLiteral("Unbekannter Fehler"));
+    ShowException(SUnknownError.Load());
   }
   return false;
 }
@@ -206,10 +215,7 @@ void TQXApplication::CheckSingleInstance() {
   case TQXSingleInstance::TResult::HandOverFailed:
     // Two instances would share one database and one card reader.
     m_SingleInstance.reset();
-    ServiceMessageBox(
-        Format("Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.",
-               {title}),
-        QString(), mtWarning);
+    ServiceMessageBox(Format(SNotResponding.Load(), {title}), QString(), mtWarning);
     TerminateWith(1);
     break;
   }
@@ -311,10 +317,7 @@ void TQXApplication::CheckForUpdates(TQXUpdateMode Mode) {
     return;
   std::shared_ptr<IQXDialogService> dialogs = DialogService();
   if (dialogs)
-    dialogs->ShowModeless(
-        QStringLiteral("Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert "
-                       "einige Sekunden..."),
-        mtInformation, {}, nullptr);
+    dialogs->ShowModeless(SSearchingUpdates.Load(), mtInformation, {}, nullptr);
   const auto closeMessage = qScopeGuard([&dialogs] {
     if (dialogs)
       dialogs->CloseModeless();

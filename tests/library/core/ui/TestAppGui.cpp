@@ -129,7 +129,8 @@ TEST(AppGui, ExceptionsInTheEventLoopAreShownExceptTheSilentAbort) {
   const THelperRun run = RunHelper({"exceptions"});
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.Lines, QStringList({QString("dialog %1 [Helfer] Kaputt").arg(mtError),
-                                    QString("dialog %1 [Helfer] plain").arg(mtError), "alive"}));
+                                    QString("dialog %1 [Helfer] plain").arg(mtError),
+                                    QString("dialog %1 [Helfer] Unbekannter Fehler").arg(mtError), "alive"}));
   EXPECT_EQ(run.ExitCode, 0);
 }
 

@@ -13,6 +13,8 @@
 //   qxapp_helper quit <how>               quit signals: with the main form shown (idle), a modal
 //                                         dialog open (dialog), a form that closes once "finish"
 //                                         comes on its input (refused), or before the loop (early)
+//
+// QX_HELPER_TRANSLATION names a translation file (.qm) to load first.
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXLibraryServices.h"
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <csignal>
@@ -129,6 +132,7 @@ int Exceptions(TQXApplication &app) {
   QTimer::singleShot(0, &app, [] { throw EQXException(QStringLiteral("Kaputt")); });
   QTimer::singleShot(0, &app, [] { throw EAbort(QStringLiteral("still")); });
   QTimer::singleShot(0, &app, [] { throw std::runtime_error("plain"); });
+  QTimer::singleShot(0, &app, [] { throw 42; });
   QTimer::singleShot(0, &app, [&app] {
     Say("alive");
     app.Terminate();
@@ -273,6 +277,10 @@ int main(int argc, char **argv) {
   }
   appArgv.push_back(nullptr);
   TQXApplication app(appArgc, appArgv.data());
+  QTranslator translation;
+  if (const QString file = qEnvironmentVariable("QX_HELPER_TRANSLATION");
+      !file.isEmpty() && translation.load(file))
+    QCoreApplication::installTranslator(&translation);
   if (scenario == QLatin1String("instance"))
     return Instance(app);
   if (scenario == QLatin1String("restart") && argc > 2)
