@@ -5,13 +5,24 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCrashReport.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXQuitSignals.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
 #include "library/core/ui/QXCrashDialog.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXFormTranslator.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv) {
+  // Without a display the program ends before it touches any file.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments << QString::fromLocal8Bit(argv[i]);
+  if (const QString missing = MissingDisplayMessage(arguments); !missing.isEmpty()) {
+    std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+    return NoDisplayExitCode;
+  }
   NameSystemTimeZone();
   // Started again by the crash handler of a crashed instance: the crash dialog
   // only, with the library's services under the program's identity.
@@ -22,6 +33,9 @@ int main(int argc, char **argv) {
     return RunCrashReporter(argc, argv);
   }
   TQXApplication app(argc, argv);
+  // A desktop's logout or shutdown (SIGTERM), a closed terminal (SIGHUP) and
+  // Ctrl-C (SIGINT) quit as the main window's close does.
+  const TQXQuitSignals quitSignals({SIGTERM, SIGHUP, SIGINT}, [&app](int) { app.RequestQuit(); });
   // Every service of the program, the identity first: the single-instance
   // lock, the trace file and every registry key are named after it.
   TVRLRootOptions options;

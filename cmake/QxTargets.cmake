@@ -55,6 +55,8 @@ function(qx_test)
   if(ARG_TIME_ZONE)
     list(APPEND properties ENVIRONMENT_MODIFICATION "TZ=set:${ARG_TIME_ZONE}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  # A value-parameterised test is named by its case's name or number, not by
+  # GoogleTest's print of the value (hundreds of characters, addresses in it).
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${properties})
   qx_whole_test(${target} ${properties})
 endfunction()

@@ -108,12 +108,17 @@
 <context>
     <name>CardProperties</name>
     <message>
+        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <source>Die Kartengruppen konnten nicht gelesen werden.</source>
+        <translation>The card groups could not be read.</translation>
+    </message>
+    <message>
         <location filename="../app/cardui/CardProperties.cpp" line="29"/>
         <source>Karte erfassen</source>
         <translation>Card details</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="32"/>
         <source>Karteneigenschaften</source>
         <translation>Card properties</translation>
     </message>
@@ -123,7 +128,7 @@
         <translation>Card group details</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="30"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="31"/>
         <source>Kartengruppeneigenschaften</source>
         <translation>Card group properties</translation>
     </message>
@@ -170,6 +175,14 @@
         <location filename="../cards/model/CardStreamIO.cpp" line="11"/>
         <source>Stream-Schreibfehler</source>
         <translation>Stream write error</translation>
+    </message>
+</context>
+<context>
+    <name>CardTree</name>
+    <message>
+        <location filename="../app/cardui/CardTree.cpp" line="21"/>
+        <source>Die Kartenverwaltung konnte nicht gelesen werden.</source>
+        <translation>The card administration could not be read.</translation>
     </message>
 </context>
 <context>
@@ -414,25 +427,30 @@ copied. Use the right mouse button for this.</translation>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="38"/>
         <source>'inkl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% MWSt'</source>
-        <translation>'incl.' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
+        <translation>'incl. ' + [FORMATFLOAT('0.00', [DMDB.TOperatorData."VAT"])] + '% VAT'</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="56"/>
+        <location filename="../app/reports/DMReports.cpp" line="60"/>
         <source>Bericht wird erstellt...</source>
         <translation>Creating report...</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="54"/>
+        <location filename="../app/reports/DMReports.cpp" line="61"/>
+        <source>Der Ordner %s kann nicht angelegt werden.</source>
+        <translation>The folder %s cannot be created.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="58"/>
         <source>Die Berichtsdatei %0:s konnte nicht geschrieben werden: %1:s</source>
         <translation>The report file %0:s could not be written: %1:s</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="50"/>
+        <location filename="../app/reports/DMReports.cpp" line="54"/>
         <source>Die Berichtsdatei %s konnte nicht gefunden werden! Überprüfen Sie die Pfadeinstellung untern Optionen / Berichte.</source>
         <translation>The report file %s could not be found! Check the path under Options / Reports.</translation>
     </message>
     <message>
-        <location filename="../app/reports/DMReports.cpp" line="46"/>
+        <location filename="../app/reports/DMReports.cpp" line="50"/>
         <source>Die Berichtsdatei %s konnte nicht geladen werden! Stellen Sie den Bericht unter Optionen / Berichte wieder her.</source>
         <translation>The report file %s could not be loaded! Restore the report under Options / Reports.</translation>
     </message>
@@ -440,6 +458,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="33"/>
         <source>Email</source>
         <translation>Email</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="45"/>
+        <source>Erstellt am</source>
+        <translation>Created on</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="31"/>
@@ -452,6 +475,11 @@ copied. Use the right mouse button for this.</translation>
         <translation>Copy</translation>
     </message>
     <message>
+        <location filename="../app/reports/DMReports.cpp" line="46"/>
+        <source>Ladung</source>
+        <translation>Load</translation>
+    </message>
+    <message>
         <location filename="../app/reports/DMReports.cpp" line="37"/>
         <source>Ladung vom</source>
         <translation>Load of</translation>
@@ -460,6 +488,11 @@ copied. Use the right mouse button for this.</translation>
         <location filename="../app/reports/DMReports.cpp" line="43"/>
         <source>Ladungen Wertkarten</source>
         <translation>Value card loads</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="47"/>
+        <source>Löschung</source>
+        <translation>Clearing</translation>
     </message>
     <message>
         <location filename="../app/reports/DMReports.cpp" line="32"/>
@@ -491,26 +524,31 @@ copied. Use the right mouse button for this.</translation>
         <source>für</source>
         <translation>for</translation>
     </message>
+    <message>
+        <location filename="../app/reports/DMReports.cpp" line="48"/>
+        <source>ungeklärt</source>
+        <translation>(undecided)</translation>
+    </message>
 </context>
 <context>
     <name>DataBaseRows</name>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="15"/>
         <source>Automaten der Serie 1 für Wertkarten mit Beträgen von 1.00 bis 650.00 (Anzeige bei einigen Automaten nur bis 199.00!)</source>
         <translation>Machines of series 1 for value cards with amounts from 1.00 to 650.00 (some machines display only up to 199.00!)</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="17"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="18"/>
         <source>Automaten der Serie 2 für Wertkarten mit Beträgen von 1 bis 65000</source>
         <translation>Machines of series 2 for value cards with amounts from 1 to 65000</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="12"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
         <source>Automatentypen Serie 1</source>
         <translation>Machine types series 1</translation>
     </message>
     <message>
-        <location filename="../app/database/DataBaseRows.cpp" line="13"/>
+        <location filename="../app/database/DataBaseRows.cpp" line="14"/>
         <source>Automatentypen Serie 2</source>
         <translation>Machine types series 2</translation>
     </message>
@@ -518,7 +556,7 @@ copied. Use the right mouse button for this.</translation>
 <context>
     <name>DataBaseVersion</name>
     <message>
-        <location filename="../app/database/DataBaseVersion.cpp" line="22"/>
+        <location filename="../app/database/DataBaseVersion.cpp" line="23"/>
         <source>Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört vermutlich zu einem anderen Programm (%1:s).
 
 Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie davor eine Datensicherung an.</source>
@@ -526,21 +564,61 @@ Sollen die Tabellen dieses Programms trotzdem darin angelegt werden? Legen Sie d
 
 Create the tables of this program in it anyway? Make a backup first.</translation>
     </message>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="28"/>
+        <source>Die Datenbank ist mit einer neueren Programmversion erstellt worden! Führen Sie ein Update auf die neuste Version durch.</source>
+        <translation>The database was made by a newer version of the program! Update the program to the newest version.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataBaseVersion.cpp" line="32"/>
+        <source>Sollen alle Berichte und Auswertungen wiederhergestellt werden? Dadurch gehen allfällige Änderungen verloren!</source>
+        <translation>Restore all reports? Any changes made to them will be lost!</translation>
+    </message>
 </context>
 <context>
     <name>DataModule</name>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="37"/>
+        <location filename="../app/controller/DataModule.cpp" line="108"/>
+        <source>%0:s von %1:f %2:s vom %3:s nicht ausgeführt (Karte %4:u)</source>
+        <translation>%0:s of %1:f %2:s from %3:s not made (card %4:u)</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="40"/>
         <source>Der Ladebetrag von %0:f ist zu gross für den Restbetrag von %1:f. Der Kartenwert muss zwischen %2:f und %3:f liegen.</source>
         <translation>The load amount of %0:f is too large for the remaining amount of %1:f. The card value must lie between %2:f and %3:f.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="68"/>
+        <location filename="../app/controller/DataModule.cpp" line="99"/>
+        <source>Der Ladebetrag von %0:s %1:s kann nicht auf diese Karte geschrieben werden. Die Karte wurde nicht beschrieben.</source>
+        <translation>The load of %0:s %1:s cannot be written to this card. The card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="96"/>
+        <source>Der Ladebetrag von %0:s %1:s kann nicht geladen werden: Diese Karte speichert Beträge in Schritten von %2:s %1:s. Die Karte wurde nicht beschrieben.</source>
+        <translation>The load of %0:s %1:s cannot be made: this card keeps amounts in steps of %2:s %1:s. The card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="110"/>
+        <source>Die %0:s von %1:f %2:s vom %3:s wurde inzwischen an einem anderen Arbeitsplatz geklärt. Sie wird hier nicht verbucht, und es wird keine Quittung gedruckt.</source>
+        <translation>The %0:s of %1:f %2:s from %3:s was settled at another workstation meanwhile. It is not booked here, and no receipt is printed.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="71"/>
         <source>Die %s kann nicht in der Datenbank aufgezeichnet werden. Die Karte wurde nicht beschrieben.</source>
         <translation>The %s cannot be recorded in the database. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="88"/>
+        <location filename="../app/controller/DataModule.cpp" line="130"/>
+        <source>Die %s wurde nicht ausgeführt; die Karte wurde nicht beschrieben.</source>
+        <translation>The %s was not made; the card was not written.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataModule.cpp" line="31"/>
+        <source>Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen gehen verloren.</source>
+        <translation>The program will now end. Changes not saved are lost.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="91"/>
         <source>Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen eine Betreibernummer zwischen 1000 und 9999 ein.</source>
         <translation>The operator number %d is not valid for energy value cards. Set an operator number between 1000 and 9999 in the options.</translation>
     </message>
@@ -550,12 +628,17 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The operator number %d cannot be written to an energy value card. Set an operator number between 1000 and 9999 in the options. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="44"/>
+        <location filename="../app/database/DataModule.cpp" line="26"/>
+        <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
+        <translation>The database "%s" could not be created.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="47"/>
         <source>Die Karte im Kartenleser (%0:u) ist nicht die in der Kartenverwaltung gewählte Karte (%1:u). Wählen Sie die Karte im Kartenleser in der Kartenverwaltung aus.</source>
         <translation>The card in the reader (%0:u) is not the card selected in the card administration (%1:u). Select the card in the reader in the card administration.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="82"/>
+        <location filename="../app/controller/DataModule.cpp" line="85"/>
         <source>Die Karte ist in einem uneinheitlichen Zustand: Ihre Kartenwerte stimmen nicht überein (%0:s %1:s). Sie kann nicht geladen werden. Löschen Sie die Karte, um sie wieder in einen einheitlichen Zustand zu bringen, oder lassen Sie sie prüfen.</source>
         <translation>The card is in an inconsistent state: its card values do not agree (%0:s %1:s). It cannot be loaded. Clear the card to make it consistent again, or have it checked.</translation>
     </message>
@@ -570,99 +653,172 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
         <translation>The card cannot be turned into a normal value card: the card value of %0:f %1:s is greater than the maximum of a normal value card of %2:f %1:s. The card was not written.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="78"/>
+        <location filename="../app/controller/DataModule.cpp" line="81"/>
         <source>Die Karte konnte nicht gelesen werden. Es wurde nichts auf die Karte geschrieben; die %s wurde nicht ausgeführt.</source>
         <translation>The card could not be read. Nothing was written to the card; the %s was not carried out.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="63"/>
+        <location filename="../app/controller/DataModule.cpp" line="66"/>
         <source>Die Karte wurde beschrieben, die %s konnte aber nicht in der Datenbank verbucht werden. Sie bleibt als ungeklärt aufgezeichnet und wird beim nächsten Lesen der Karte verbucht. Es wird keine Quittung gedruckt.</source>
         <translation>The card was written, but the %s could not be booked in the database. It stays recorded as undecided and is booked when the card is read next. No receipt is printed.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="74"/>
+        <location filename="../app/database/DataModule.cpp" line="27"/>
+        <source>Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht hergestellt werden. Soll die Verbindung wiederhergestellt werden?</source>
+        <translation>The connection to the database was lost or cannot be made. Try to connect again?</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="77"/>
         <source>Die offenen Ladungen und Löschungen dieser Karte können nicht aus der Datenbank gelesen werden. Die Karte wird nicht beschrieben, bis die Datenbank wieder erreichbar ist.</source>
         <translation>The open loads and clearings of this card cannot be read from the database. The card is not written until the database can be reached again.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="71"/>
+        <location filename="../app/controller/DataModule.cpp" line="102"/>
+        <source>Die unterbrochene %0:s von %1:f %2:s vom %3:s ist auf der Karte. Sie wurde jetzt verbucht.</source>
+        <translation>The interrupted %0:s of %1:f %2:s from %3:s is on the card. It has now been booked.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="105"/>
+        <source>Die unterbrochene %0:s von %1:f %2:s vom %3:s wurde nicht ausgeführt: Die Karte hat ihren bisherigen Kartenwert von %4:f %2:s behalten.</source>
+        <translation>The interrupted %0:s of %1:f %2:s from %3:s was not made: the card kept its former value of %4:f %2:s.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="136"/>
+        <source>Diese Ladungen und Löschungen sind noch ungeklärt, weil das Schreiben ihrer Karte unterbrochen wurde. Stecken Sie die Karten nach dem nächsten Start wieder ein; beim Lesen wird geklärt, ob sie ausgeführt wurden.
+
+%s</source>
+        <translation>These loads and clearings are still undecided because the writing of their card was interrupted. Put the cards in again after the next start; reading them tells whether they were made.
+
+%s</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="132"/>
+        <source>Diese Ladungen und Löschungen sind noch ungeklärt, weil das Schreiben ihrer Karte unterbrochen wurde. Stecken Sie die Karten wieder ein; beim Lesen wird geklärt, ob sie ausgeführt wurden.
+
+%s</source>
+        <translation>These loads and clearings are still undecided because the writing of their card was interrupted. Put the cards in again; reading them tells whether they were made.
+
+%s</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="74"/>
         <source>Eine frühere %s dieser Karte ist noch ungeklärt und konnte nicht in der Datenbank geklärt werden. Die Karte wird nicht beschrieben; sie wird beim nächsten Lesen erneut geprüft.</source>
         <translation>An earlier %s of this card is still undecided and could not be settled in the database. The card is not written; it is checked again when it is read next.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="41"/>
+        <location filename="../app/controller/DataModule.cpp" line="44"/>
         <source>Es wurde keine Karte für die Ladung zugewiesen. Wählen Sie eine Karte aus der Kartenverwaltung.</source>
         <translation>No card was assigned to the load. Choose a card in the card administration.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="32"/>
+        <location filename="../app/controller/DataModule.cpp" line="35"/>
         <source>Falsche oder unbekannte Karte gefunden [%s].</source>
         <translation>Wrong or unknown card found [%s].</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="49"/>
+        <location filename="../app/controller/DataModule.cpp" line="52"/>
         <source>Fehler beim Schreiben der Karte. Die Karte hat ihren bisherigen Kartenwert von %0:f %1:s behalten; die %2:s wurde nicht ausgeführt.</source>
         <translation>Error writing the card. The card kept its previous value of %0:f %1:s; the %2:s was not carried out.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="52"/>
+        <location filename="../app/controller/DataModule.cpp" line="55"/>
         <source>Fehler beim Schreiben der Karte. Die Karte ist in einem uneinheitlichen Zustand: Sie enthält weder den bisherigen Kartenwert von %0:f %1:s noch den neuen von %2:f %1:s. Die %3:s wurde nicht verbucht; lassen Sie die Karte prüfen.</source>
         <translation>Error writing the card. The card is in an inconsistent state: it holds neither the previous value of %0:f %1:s nor the new one of %2:f %1:s. The %3:s was not booked; have the card checked.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="59"/>
+        <location filename="../app/controller/DataModule.cpp" line="62"/>
         <source>Fehler beim Schreiben der Karte. Die Karte wurde während des Schreibens entfernt. Stecken Sie dieselbe Karte wieder ein, damit geprüft werden kann, ob die %s ausgeführt wurde.</source>
         <translation>Error writing the card. The card was removed while it was written. Insert the same card again so that it can be checked whether the %s was carried out.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="35"/>
+        <location filename="../app/controller/DataModule.cpp" line="38"/>
         <source>Funktion %s ist nicht implementiert!</source>
         <translation>Function %s is not implemented!</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="47"/>
+        <location filename="../app/controller/DataModule.cpp" line="121"/>
+        <source>Für diese Karte ist eine %0:s von %1:f %2:s vom %3:s (Benutzer %4:s) noch ungeklärt. Die Karte wurde seither verändert, so dass sich nicht mehr feststellen lässt, ob die %0:s ausgeführt wurde. Sie bleibt ungeklärt, bis sie im Ladungsprotokoll gelöscht wird; die Karte kann gelesen und geladen werden.</source>
+        <translation>A %0:s of %1:f %2:s from %3:s (user %4:s) is still undecided for this card. The card was changed since, so it can no longer be told whether the %0:s was made. It stays undecided until it is deleted in the list of loads; the card can be read and loaded.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="114"/>
+        <source>Für eine Karte mit der Nummer %0:u ist eine %1:s von %2:f %3:s vom %4:s (Benutzer %5:s) noch ungeklärt. Die Karte im Kartenleser enthält weder, was jene Karte vor dem Schreiben enthielt, noch was auf sie geschrieben wurde: Es ist eine andere Karte mit dieser Nummer, oder sie wurde seither verändert. Die %1:s bleibt ungeklärt, bis jene Karte eingesteckt wird; diese Karte kann gelesen und geladen werden.</source>
+        <translation>A %1:s of %2:f %3:s from %4:s (user %5:s) for a card with the number %0:u is still undecided. The card in the reader holds neither what that card held before the writing nor what was written to it: it is another card with this number, or it was changed since. The %1:s stays undecided until that card is put in; this card can be read and loaded.</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="141"/>
+        <source>Karte %0:u: %1:s von %2:f %3:s vom %4:s (Benutzer %5:s)</source>
+        <translation>Card %0:u: %1:s of %2:f %3:s from %4:s (user %5:s)</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="50"/>
         <source>Karte gelöscht</source>
         <translation>Card cleared</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="33"/>
+        <location filename="../app/controller/DataModule.cpp" line="36"/>
         <source>Karte ist blockiert und kann nicht länger verwendet werden [PIN Verify].</source>
         <translation>The card is blocked and can no longer be used [PIN Verify].</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="30"/>
+        <location filename="../app/controller/DataModule.cpp" line="33"/>
         <source>Karte wird beschrieben...</source>
         <translation>Writing card...</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="29"/>
+        <location filename="../app/controller/DataModule.cpp" line="32"/>
         <source>Karte wird gelesen...</source>
         <translation>Reading card...</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="48"/>
+        <location filename="../app/controller/DataModule.cpp" line="51"/>
         <source>Karte wurde erstellt.</source>
         <translation>The card was created.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="31"/>
+        <location filename="../app/controller/DataModule.cpp" line="34"/>
         <source>Keine Karte gefunden. Bitte Karte einstecken.</source>
         <translation>No card found. Please insert a card.</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="57"/>
+        <location filename="../app/controller/DataModule.cpp" line="129"/>
+        <source>Soll die Karte jetzt gelöscht werden?</source>
+        <translation>Clear the card now?</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="127"/>
+        <source>Soll die neue Ladung von %0:f %1:s jetzt auf die Karte geschrieben werden?</source>
+        <translation>Write the new load of %0:f %1:s to the card now?</translation>
+    </message>
+    <message>
+        <location filename="../app/database/DataModule.cpp" line="23"/>
+        <source>Um die Datenbank zu ändern, muss die Applikation neugestartet werden. Wollen Sie fortfahren?</source>
+        <translation>To change the database, the program must restart. Do you want to continue?</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="60"/>
         <source>Uneinheitliche Karte nach Schreibfehler (bisher %0:f, neu %1:f)</source>
         <translation>Inconsistent card after a write error (previously %0:f, new %1:f)</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="87"/>
+        <location filename="../app/controller/DataModule.cpp" line="90"/>
         <source>Uneinheitliche Karte: Kartenwerte %s</source>
         <translation>Inconsistent card: card values %s</translation>
     </message>
     <message>
-        <location filename="../app/controller/DataModule.cpp" line="36"/>
+        <location filename="../app/controller/DataModule.cpp" line="109"/>
+        <source>Ungeklärte %0:s von %1:f %2:s vom %3:s gelöscht (Karte %4:u)</source>
+        <translation>Undecided %0:s of %1:f %2:s from %3:s deleted (card %4:u)</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="39"/>
         <source>Wertkarte mit %0:f %1:s</source>
         <translation>Value card with %0:f %1:s</translation>
+    </message>
+    <message>
+        <location filename="../app/controller/DataModule.cpp" line="142"/>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
     </message>
 </context>
 <context>
@@ -1036,6 +1192,11 @@ Create the tables of this program in it anyway? Make a backup first.</translatio
 <context>
     <name>FRModules</name>
     <message>
+        <location filename="../app/reports/FRModules.cpp" line="32"/>
+        <source>'%1' ist keine gültige ganze Zahl.</source>
+        <translation>'%1' is not a valid whole number.</translation>
+    </message>
+    <message>
         <location filename="../app/reports/FRModules.cpp" line="21"/>
         <source>CHR(&lt;Wert&gt;)&#13;
 Gibt das Zeichen mit einem bestimmten ASCII-Wert &lt;Wert&gt; zurück. Gültige Werte sind von 0 bis 255.</source>
@@ -1117,12 +1278,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation> to </translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="96"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="105"/>
         <source>&amp;Abbrechen</source>
         <translation>&amp;Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="74"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="83"/>
         <source>&amp;Administrator</source>
         <translation>&amp;Administrator</translation>
     </message>
@@ -1137,7 +1298,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Edit...</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="79"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="88"/>
         <source>&amp;Benutzername:</source>
         <translation>&amp;User name:</translation>
     </message>
@@ -1147,7 +1308,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Amount:</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="142"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
         <source>&amp;Bezeichnung:</source>
         <translation>&amp;Name:</translation>
     </message>
@@ -1157,12 +1318,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Filter</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
         <source>&amp;Gruppe:</source>
         <translation>&amp;Group:</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="83"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="92"/>
         <source>&amp;Kennwort:</source>
         <translation>&amp;Password:</translation>
     </message>
@@ -1172,17 +1333,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>&amp;Delete</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="81"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="90"/>
         <source>&amp;Name:</source>
         <translation>&amp;Name:</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="158"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="167"/>
         <source>&amp;Schließen</source>
         <translation>&amp;Close</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="92"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="108"/>
         <source>&amp;Speichern</source>
         <translation>&amp;Save</translation>
     </message>
@@ -1192,17 +1353,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Administrator</source>
         <translation>Administrator</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="145"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="146"/>
         <source>Akti&amp;viert:</source>
         <translation>Acti&amp;ve:</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Aktion</source>
         <translation>Action</translation>
     </message>
@@ -1227,12 +1388,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>All</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="27"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="30"/>
         <source>Auflistung aller Benutzeraktionen</source>
         <translation>List of all user actions</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="32"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="50"/>
         <source>Auflistung aller Ladungen und Löschungen</source>
         <translation>List of all loads and clearings</translation>
     </message>
@@ -1242,22 +1403,22 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Selection</translation>
     </message>
     <message>
-        <location filename="../app/cardui/CardProperties.cpp" line="143"/>
+        <location filename="../app/cardui/CardProperties.cpp" line="144"/>
         <source>B&amp;eschreibung:</source>
         <translation>D&amp;escription:</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="35"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="53"/>
         <source>Bemerkungen</source>
         <translation>Remarks</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Benutzername</source>
         <translation>User name</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="135"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="144"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
@@ -1267,32 +1428,32 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Range selection</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Beschreibung</source>
         <translation>Description</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="206"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="227"/>
         <source>Datenquellen</source>
         <translation>Data sources</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="60"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="76"/>
         <source>Datenquellen und Funktionen</source>
         <translation>Data sources and functions</translation>
     </message>
     <message>
-        <location filename="../app/reports/ActionProtocol.cpp" line="29"/>
+        <location filename="../app/reports/ActionProtocol.cpp" line="32"/>
         <source>Datum / Zeit</source>
         <translation>Date / time</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="34"/>
+        <location filename="../app/reports/Reports.cpp" line="33"/>
         <source>Drucken</source>
         <translation>Print</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="48"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="66"/>
         <source>Druckt das Ladeprotokoll</source>
         <translation>Prints the load log</translation>
     </message>
@@ -1322,17 +1483,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Filter of the card administration</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="219"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="240"/>
         <source>Funktionen</source>
         <translation>Functions</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="37"/>
+        <location filename="../app/reports/Reports.cpp" line="36"/>
         <source>Gewählte Berichte als Vorschau anzeigen</source>
         <translation>Show the chosen reports as a preview</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="35"/>
+        <location filename="../app/reports/Reports.cpp" line="34"/>
         <source>Gewählte Berichte gemäss Einstellung in den Optionen drucken</source>
         <translation>Print the chosen reports as set in the options</translation>
     </message>
@@ -1357,7 +1518,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Card properties</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="52"/>
         <source>Kartenstatus</source>
         <translation>Card status</translation>
     </message>
@@ -1367,7 +1528,7 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Refresh the card administration</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="84"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="93"/>
         <source>Kennwort &amp;bestätigen:</source>
         <translation>&amp;Confirm password:</translation>
     </message>
@@ -1377,17 +1538,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Load amount</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="43"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="61"/>
         <source>Löschen</source>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="44"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="62"/>
         <source>Löscht den aktuellen Datensatz</source>
         <translation>Deletes the current record</translation>
     </message>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="139"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="148"/>
         <source>Name</source>
         <translation>Name</translation>
     </message>
@@ -1412,12 +1573,12 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Show inactive entries only</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="34"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="52"/>
         <source>Quittung</source>
         <translation>Receipt</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="95"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="111"/>
         <source>S&amp;chliessen</source>
         <translation>&amp;Close</translation>
     </message>
@@ -1427,17 +1588,17 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Um das Property ShortCut zu nutzen, muss die Komponente in ein Formular </translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="230"/>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="251"/>
         <source>Variablen</source>
         <translation>Variables</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="36"/>
+        <location filename="../app/reports/Reports.cpp" line="35"/>
         <source>Vorschau</source>
         <translation>Preview</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="32"/>
+        <location filename="../app/reports/Reports.cpp" line="31"/>
         <source>Wählen Sie hier die gewünschten Berichte, welche erstellt werden sollen</source>
         <translation>Choose the reports to be created here</translation>
     </message>
@@ -1447,14 +1608,47 @@ Gives the week of &lt;Date&gt;.</translation>
         <translation>Shows information about the application.</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="46"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="64"/>
         <source>Zeigt eine Druckvorschau</source>
         <translation>Shows a print preview</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="344"/>
+        <location filename="../app/shell/VRLMain.cpp" line="364"/>
         <source>dd.MM.yyyy HH:mm:ss</source>
         <translation>dd.MM.yyyy HH:mm:ss</translation>
+    </message>
+</context>
+<context>
+    <name>GlobalSettings</name>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="18"/>
+        <source>Betrag auf Karte</source>
+        <translation>Amount on card</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="19"/>
+        <source>Kartenpunkte</source>
+        <translation>Card points</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="17"/>
+        <source>Kartenwert</source>
+        <translation>Card value</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="20"/>
+        <source>MWSt-Nr.</source>
+        <translation>VAT no.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="16"/>
+        <source>Punkte</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <location filename="../app/database/GlobalSettings.cpp" line="21"/>
+        <source>UST-ID</source>
+        <translation>VAT ID</translation>
     </message>
 </context>
 <context>
@@ -2713,6 +2907,164 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>MemoryCardProperties</name>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="31"/>
+        <source>%0:s, %1:s</source>
+        <translation>%0:s, %1:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="28"/>
+        <source>%0:s..%1:s</source>
+        <translation>%0:s..%1:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="30"/>
+        <source>%1:s, %0:s</source>
+        <translation>%1:s, %0:s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="29"/>
+        <source>%s</source>
+        <translation>%s</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="42"/>
+        <source>??</source>
+        <translation>??</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="16"/>
+        <source>Byte-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Byte card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="22"/>
+        <source>Currency-Kartenplatz, Werte von %0:n bis %1:n sind möglich.</source>
+        <translation>Currency card location, values from %0:n to %1:n are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="43"/>
+        <source>DE</source>
+        <translation>DE</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="19"/>
+        <source>DWord-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>DWord card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="23"/>
+        <source>Datum-/Uhrzeit-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Date/time card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="24"/>
+        <source>Datums-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Date card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="36"/>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="46"/>
+        <source>EN</source>
+        <translation>EN</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="47"/>
+        <source>ES</source>
+        <translation>ES</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="40"/>
+        <source>Englisch</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="44"/>
+        <source>FR</source>
+        <translation>FR</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="37"/>
+        <source>Französisch</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="33"/>
+        <source>GUID</source>
+        <translation>GUID</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="27"/>
+        <source>GUID-Kartenplatz</source>
+        <translation>GUID card location</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="45"/>
+        <source>IT</source>
+        <translation>IT</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="20"/>
+        <source>Integer-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Integer card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="38"/>
+        <source>Italienisch</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="39"/>
+        <source>R?</source>
+        <translation>R?</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="41"/>
+        <source>Spanisch</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="26"/>
+        <source>String-Kartenplatz, ASCII-Zeichen von 0 bis 255 sind möglich.</source>
+        <translation>String card location, ASCII characters from 0 to 255 are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="32"/>
+        <source>Text (%d Zeichen)</source>
+        <translation>Text (%d characters)</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="18"/>
+        <source>UInt24-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>UInt24 card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="21"/>
+        <source>UInt64R-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>UInt64R card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="25"/>
+        <source>Uhrzeit-Kartenplatz, Werte von %0:s bis %1:s sind möglich.</source>
+        <translation>Time card location, values from %0:s to %1:s are possible.</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="35"/>
+        <source>Unbekannt</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/MemoryCardProperties.cpp" line="17"/>
+        <source>Word-Kartenplatz, Werte von %0:d bis %1:d sind möglich.</source>
+        <translation>Word card location, values from %0:d to %1:d are possible.</translation>
+    </message>
+</context>
+<context>
     <name>MifareCard</name>
     <message>
         <location filename="../cards/model/MifareCard.cpp" line="11"/>
@@ -3015,11 +3367,370 @@ Gives the week of &lt;Date&gt;.</translation>
     </message>
 </context>
 <context>
+    <name>QXAppGui</name>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="28"/>
+        <source>%s unterstützt nur eine Instanz pro Prozess!</source>
+        <translation>%s supports only one instance per process!</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="30"/>
+        <source>Das Programm "%s" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.</source>
+        <translation>The program "%s" is already running but does not respond. This instance ends.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="23"/>
+        <source>Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt, etwa nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer Desktop-Sitzung, oder ohne Bildschirm unter einem virtuellen (zum Beispiel mit "xvfb-run -a").</source>
+        <translation>The program needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set, as after a login over ssh or on the console. Start it in your desktop session, or without a screen under a virtual one (for example with "xvfb-run -a").</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="32"/>
+        <source>Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...</source>
+        <translation>Searching for available updates. This takes a few seconds...</translation>
+    </message>
+    <message>
+        <location filename="../library/core/ui/QXAppGui.cpp" line="29"/>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>QXBinaryFile</name>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="20"/>
+        <source>Das Datum der Datei "%s" kann nicht gesetzt werden.</source>
+        <translation>The date of the file "%s" cannot be set.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="23"/>
+        <source>Die Datei "%0:s" kann nicht erstellt werden: %1:s</source>
+        <translation>The file "%0:s" cannot be created: %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="24"/>
+        <source>Die Datei "%0:s" kann nicht geschrieben werden: %1:s</source>
+        <translation>The file "%0:s" cannot be written: %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="21"/>
+        <source>Die Daten können nicht geschrieben werden: %s</source>
+        <translation>The data cannot be written: %s</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="19"/>
+        <source>Die gespeicherte Binärdatei ist beschädigt.</source>
+        <translation>The stored binary file is damaged.</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXBinaryFile.cpp" line="22"/>
+        <source>Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.</source>
+        <translation>The stored data give only %0:d of %1:d bytes.</translation>
+    </message>
+</context>
+<context>
+    <name>QXBits</name>
+    <message>
+        <location filename="../library/core/QXBits.cpp" line="11"/>
+        <source>'$%1' ist kein gültiger Integerwert</source>
+        <translation>'$%1' is not a valid integer value</translation>
+    </message>
+</context>
+<context>
     <name>QXCardDefs</name>
     <message>
-        <location filename="../library/core/QXResourceString.h" line="24"/>
+        <location filename="../cards/model/QXCardDefs.cpp" line="26"/>
+        <source>Aufstellerkarte</source>
+        <translation>Operator card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="38"/>
+        <source>Cash Collector Card</source>
+        <translation>Cash Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="32"/>
+        <source>Codekarte (Transaktionskarte)</source>
+        <translation>Code card (transaction card)</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="36"/>
+        <source>Collector Card</source>
+        <translation>Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="29"/>
+        <source>Daten- / Verwaltungskarte</source>
+        <translation>Data / administration card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="44"/>
+        <source>Datenkarte</source>
+        <translation>Data card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="31"/>
+        <source>Generalschlüsselkarte</source>
+        <translation>Master key card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="16"/>
+        <source>ID-Karte</source>
+        <translation>ID card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="30"/>
+        <source>Init-Card</source>
+        <translation>Init card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="43"/>
+        <source>Keykarte</source>
+        <translation>Key card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="22"/>
+        <source>Lademodus</source>
+        <translation>Load mode</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="13"/>
+        <source>Leere Karte</source>
+        <translation>Empty card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="42"/>
+        <source>Masterkarte</source>
+        <translation>Master card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="41"/>
+        <source>Multiwash-Card Spirit</source>
+        <translation>Multiwash card Spirit</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="39"/>
+        <source>Parameter Card</source>
+        <translation>Parameter Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="23"/>
+        <source>Parameterkarte</source>
+        <translation>Parameter card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="25"/>
+        <source>Parametrierung</source>
+        <translation>Parameter setting</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="40"/>
+        <source>Programmkarte</source>
+        <translation>Program card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="18"/>
+        <source>Service</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="19"/>
+        <source>Service Testprogramm</source>
+        <translation>Service test program</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="20"/>
+        <source>Service X1</source>
+        <translation>Service X1</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="21"/>
+        <source>Service X2</source>
+        <translation>Service X2</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="28"/>
+        <source>Tastenverwaltungskarte</source>
+        <translation>Key administration card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="37"/>
+        <source>Time Collector Card</source>
+        <translation>Time Collector Card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="14"/>
+        <source>Unbekannte Karte</source>
+        <translation>Unknown card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="50"/>
+        <source>User 0 / KVL</source>
+        <translation>User 0 / KVL</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="51"/>
+        <source>User 1 / Schulthess</source>
+        <translation>User 1 / Schulthess</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="60"/>
+        <source>User 10 / Kärcher</source>
+        <translation>User 10 / Kärcher</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="61"/>
+        <source>User 11 / Saeco</source>
+        <translation>User 11 / Saeco</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="62"/>
+        <source>User 12 / Schlüsselsatz 12</source>
+        <translation>User 12 / Key set 12</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="63"/>
+        <source>User 14 / Schlüsselsatz 14</source>
+        <translation>User 14 / Key set 14</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="64"/>
+        <source>User 15 / Schlüsselsätze 15</source>
+        <translation>User 15 / Key sets 15</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="65"/>
+        <source>User 16 / Schlüsselsätze 16</source>
+        <translation>User 16 / Key sets 16</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="66"/>
+        <source>User 17 / Schlüsselsatz 17</source>
+        <translation>User 17 / Key set 17</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="67"/>
+        <source>User 18 / Fahrschule</source>
+        <translation>User 18 / Driving school</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="52"/>
+        <source>User 2 / Maltoren-Nordiv</source>
+        <translation>User 2 / Maltoren-Nordiv</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="68"/>
+        <source>User 256 / Mettler Toledo</source>
+        <translation>User 256 / Mettler Toledo</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="69"/>
+        <source>User 257 / Schlüsselsatz 257</source>
+        <translation>User 257 / Key set 257</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="70"/>
+        <source>User 258 / Schlüsselsatz 258</source>
+        <translation>User 258 / Key set 258</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="71"/>
+        <source>User 259 / Schlüsselsatz 259</source>
+        <translation>User 259 / Key set 259</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="72"/>
+        <source>User 260 / Schlüsselsatz 260</source>
+        <translation>User 260 / Key set 260</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="73"/>
+        <source>User 261 / Schlüsselsatz 261</source>
+        <translation>User 261 / Key set 261</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="74"/>
+        <source>User 266 / Schlüsselsatz 266</source>
+        <translation>User 266 / Key set 266</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="53"/>
+        <source>User 3 / Schlüsselsatz 3</source>
+        <translation>User 3 / Key set 3</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="54"/>
+        <source>User 4 / V-Zug</source>
+        <translation>User 4 / V-Zug</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="55"/>
+        <source>User 5 / Talvero</source>
+        <translation>User 5 / Talvero</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="56"/>
+        <source>User 6 / Schlüsselsatz 6</source>
+        <translation>User 6 / Key set 6</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="57"/>
+        <source>User 7 / Miele</source>
+        <translation>User 7 / Miele</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="58"/>
+        <source>User 8 / Schlüsselsatz 8</source>
+        <translation>User 8 / Key set 8</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="59"/>
+        <source>User 9 / Schlüsselsatz 9</source>
+        <translation>User 9 / Key set 9</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="24"/>
+        <source>User Transfer</source>
+        <translation>User Transfer</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="49"/>
+        <source>User X / Allgemein</source>
+        <translation>User X / General</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="27"/>
+        <source>Verwaltungskarte</source>
+        <translation>Administration card</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXResourceString.h" line="27"/>
         <source>Wertkarte</source>
         <translation>Value card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="35"/>
+        <source>Zeiterfassung</source>
+        <translation>Time recording</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="34"/>
+        <source>Zeiterfassung neu</source>
+        <translation>Time recording new</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="33"/>
+        <source>Zutrittskarte</source>
+        <translation>Access card</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="17"/>
+        <source>Zählerstand</source>
+        <translation>Meter reading</translation>
+    </message>
+    <message>
+        <location filename="../cards/model/QXCardDefs.cpp" line="48"/>
+        <source>nicht formatiert</source>
+        <translation>not formatted</translation>
     </message>
 </context>
 <context>
@@ -3173,6 +3884,16 @@ Gives the week of &lt;Date&gt;.</translation>
 <context>
     <name>QXClasses</name>
     <message>
+        <location filename="../library/core/QXClassInfo.h" line="33"/>
+        <source>Die Klasse %0:s ist nicht registriert</source>
+        <translation>The class %0:s is not registered</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXClassInfo.cpp" line="10"/>
+        <source>Die Klasse %0:s ist nicht von %1:s abgeleitet</source>
+        <translation>The class %0:s is not derived from %1:s</translation>
+    </message>
+    <message>
         <location filename="../library/core/QXErrors.cpp" line="38"/>
         <source>Ein unbekannter Fehler ist in QXDCL aufgetreten!</source>
         <translation>An unknown error occurred in QXDCL!</translation>
@@ -3186,6 +3907,11 @@ Gives the week of &lt;Date&gt;.</translation>
         <location filename="../library/core/QXErrors.cpp" line="36"/>
         <source>Funktion wurde erfolgreich ausgeführt!</source>
         <translation>The function was carried out successfully!</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXClassInfo.h" line="34"/>
+        <source>Von der Klasse %0:s kann kein Objekt erzeugt werden</source>
+        <translation>No object of the class %0:s can be created</translation>
     </message>
 </context>
 <context>
@@ -3352,6 +4078,14 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXCurrency</name>
+    <message>
+        <location filename="../library/core/QXCurrency.cpp" line="10"/>
+        <source>'%1' ist kein gültiger Währungsbetrag</source>
+        <translation>'%1' is not a valid amount of money</translation>
+    </message>
+</context>
+<context>
     <name>QXDB</name>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="25"/>
@@ -3404,6 +4138,11 @@ Please read the following information for details.</translation>
         <translation>The port of the database server.</translation>
     </message>
     <message>
+        <location filename="../library/database/QXDBSettings.cpp" line="36"/>
+        <source>Die Verbindung zur Datenbank konnte nicht hergestellt werden.</source>
+        <translation>The connection to the database could not be made.</translation>
+    </message>
+    <message>
         <location filename="../library/database/QXDBSettings.cpp" line="26"/>
         <source>Die maximale Wartezeit in Sekunden zur Ausführung eines Befehles in der Datenbank.</source>
         <translation>The longest time in seconds to wait for a command in the database.</translation>
@@ -3424,9 +4163,9 @@ Please read the following information for details.</translation>
         <translation>Port</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="60"/>
-        <source>Schreiben dürfen dort nur Mitglieder der Gruppe "%s": Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).</source>
-        <translation>Only members of the group "%s" may write there: ask the administrator to add you to this group (effective from your next login).</translation>
+        <location filename="../library/database/QXDBSettings.cpp" line="37"/>
+        <source>SQLite-Datenbank (*.db)|*.db|Alle Dateien (*.*)|*.*</source>
+        <translation>SQLite database (*.db)|*.db|All files (*.*)|*.*</translation>
     </message>
     <message>
         <location filename="../library/database/QXDBSettings.cpp" line="30"/>
@@ -3442,104 +4181,177 @@ Please read the following information for details.</translation>
 <context>
     <name>QXDBFailure</name>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="18"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="16"/>
         <source>Auf die %s konnte nicht zugegriffen werden. Wenden Sie sich an den Administrator, falls der Fehler wieder auftritt.</source>
         <translation>The %s could not be accessed. Contact your administrator if the error occurs again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="68"/>
+        <source>Besitzer "%0:s", Gruppe "%1:s", Rechte %2:s.</source>
+        <translation>Owner "%0:s", group "%1:s", permissions %2:s.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="71"/>
+        <source>Bitten Sie den Administrator, Ihnen Zugang zu geben.</source>
+        <translation>Ask the administrator to give you access.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="45"/>
         <source>Der Arbeitsspeicher des Datenbankservers reicht nicht aus.</source>
         <translation>The database server is out of memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="46"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
         <source>Der Arbeitsspeicher reicht nicht aus.</source>
         <translation>There is not enough memory.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="44"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="42"/>
         <source>Der Datenbankserver kann seine Dateien nicht lesen oder schreiben.</source>
         <translation>The database server cannot read or write its files.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="49"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="47"/>
         <source>Der Datenbankserver nimmt keine weiteren Verbindungen an. Versuchen Sie es später wieder.</source>
         <translation>The database server accepts no further connections. Try again later.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="40"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="38"/>
         <source>Der Datenträger des Datenbankservers ist voll.</source>
         <translation>The disk of the database server is full.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="37"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="35"/>
         <source>Der Datenträger des Ordners "%s" ist voll. Schaffen Sie dort Platz und starten Sie das Programm erneut.</source>
         <translation>The disk of the folder "%s" is full. Free some space there and start the program again.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="58"/>
+        <source>Der Ordner "%s" darf von Ihnen nicht geöffnet werden.</source>
+        <translation>You may not open the folder "%s".</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="23"/>
         <source>Der Ordner "%s" existiert nicht.</source>
         <translation>The folder "%s" does not exist.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="25"/>
         <source>Der Ordner "%s" ist schreibgeschützt.</source>
         <translation>The folder "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="30"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="72"/>
+        <source>Die Datei "%0:s" (Besitzer "%1:s", Gruppe "%2:s", Rechte %3:s) darf von der Gruppe "%4:s" ihres Ordners nicht geschrieben werden: Die anderen Mitglieder der Gruppe können sie nicht verwenden. So wird es behoben (als Benutzer "%1:s" oder als Administrator): %5:s</source>
+        <translation>The file "%0:s" (owner "%1:s", group "%2:s", permissions %3:s) may not be written by the group "%4:s" of its folder: the other members of the group cannot use it. To mend it (as the user "%1:s" or as the administrator): %5:s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
         <source>Die Datei "%s" ist beschädigt. Stellen Sie die Datenbank aus der letzten Datensicherung wieder her.</source>
         <translation>The file "%s" is damaged. Restore the database from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
         <source>Die Datei "%s" ist schreibgeschützt.</source>
         <translation>The file "%s" is read-only.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="41"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="39"/>
         <source>Die Datei "%s" kann nicht gelesen oder geschrieben werden: Der Datenträger oder das Netzlaufwerk meldet einen Fehler.</source>
         <translation>The file "%s" cannot be read or written: the disk or the network drive reports an error.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="28"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="26"/>
         <source>Die Datei "%s" kann nicht geschrieben werden.</source>
         <translation>The file "%s" cannot be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="29"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="27"/>
         <source>Die Datei ist keine Datenbank dieses Programms.</source>
         <translation>The file is not a database of this program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="33"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="31"/>
         <source>Die Datenbank auf dem Server ist beschädigt. Stellen Sie sie aus der letzten Datensicherung wieder her.</source>
         <translation>The database on the server is damaged. Restore it from the latest backup.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="24"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
         <source>Die Datenbank darf nicht geschrieben werden.</source>
         <translation>The database may not be written.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="22"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="20"/>
         <source>Die Datenbank ist durch einen anderen Arbeitsplatz oder ein anderes Programm gesperrt.</source>
         <translation>The database is locked by another workstation or another program.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="52"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="50"/>
         <source>Die Verbindung zum Datenbankserver ist unterbrochen.</source>
         <translation>The connection to the database server is interrupted.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="53"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="51"/>
         <source>Die Verbindung zum Datenbankserver kann nicht hergestellt werden. Prüfen Sie Server, Datenbank, Benutzername und Passwort in den Einstellungen.</source>
         <translation>The connection to the database server cannot be established. Check the server, database, user name and password in the settings.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBFailure.cpp" line="56"/>
+        <location filename="../library/database/QXDBFailure.cpp" line="54"/>
         <source>Meldung des Servers: %s</source>
         <translation>Message of the server: %s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="69"/>
+        <source>So wird es behoben (als Benutzer "%0:s" oder als Administrator): %1:s</source>
+        <translation>To mend it (as the user "%0:s" or as the administrator): %1:s</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="59"/>
+        <source>Zugang haben dort nur Mitglieder der Gruppe "%0:s", und Sie gehören ihr nicht an: Bitten Sie den Administrator, Sie in diese Gruppe aufzunehmen (usermod -a -G %0:s %1:s); das wirkt ab Ihrer nächsten Anmeldung.</source>
+        <translation>Only members of the group "%0:s" have access there, and you are not one of them: ask the administrator to add you to this group (usermod -a -G %0:s %1:s); it takes effect from your next login.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBFailure.cpp" line="64"/>
+        <source>Zugang haben dort nur Mitglieder der Gruppe "%s". Sie sind Mitglied, aber Ihre Sitzung begann vor der Aufnahme in die Gruppe: Melden Sie sich ab und wieder an, damit die Mitgliedschaft wirkt.</source>
+        <translation>Only members of the group "%s" have access there. You are a member, but your session began before you were added to the group: log out and in again for the membership to take effect.</translation>
+    </message>
+</context>
+<context>
+    <name>QXDBTables</name>
+    <message>
+        <location filename="../library/database/QXDBTables.h" line="25"/>
+        <source>Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!</source>
+        <translation>An error occurred while updating the table %s!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="19"/>
+        <source>Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!</source>
+        <translation>An error occurred while creating the table %s!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="20"/>
+        <source>Der Datenbankbefehl ist fehlgeschlagen.</source>
+        <translation>The database command failed.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="21"/>
+        <source>Die Datenbankdatei ist beschädigt.</source>
+        <translation>The database file is damaged.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.h" line="23"/>
+        <source>Die Tabelle %s hat keine Spalte %s.</source>
+        <translation>The table %s has no column %s.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="22"/>
+        <source>Die Tabelle %s hat keinen Schlüssel.</source>
+        <translation>The table %s has no key.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDBTables.cpp" line="23"/>
+        <source>Die Tabelle %s hat keinen neuen Schlüssel geliefert.</source>
+        <translation>The table %s returned no new key.</translation>
     </message>
 </context>
 <context>
@@ -3553,6 +4365,57 @@ Please read the following information for details.</translation>
         <location filename="../library/core/QXDamagedFiles.cpp" line="12"/>
         <source>Die Einstellungsdatei "%0:s" ist beschädigt; was nicht gelesen werden konnte, wird übergangen. Eine Kopie der beschädigten Datei konnte nicht angelegt werden.</source>
         <translation>The settings file "%0:s" is damaged; what could not be read is skipped. A copy of the damaged file could not be made.</translation>
+    </message>
+</context>
+<context>
+    <name>QXDataSet</name>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="26"/>
+        <source>Die Datenbank muss reorganisiert oder neu erstellt werden. Sind bereits Daten vorhanden, wird dringend empfohlen, davor eine Datensicherung anzulegen. Folgende Daten werden reorganisiert:
+
+%s
+
+Wollen Sie fortfahren?</source>
+        <translation>The database must be reorganised or created anew. If it already holds data, make a backup first. These data are reorganised:
+
+%s
+
+Do you want to continue?</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="22"/>
+        <source>Die Tabelle %s hat keine Zeile zum Bearbeiten.</source>
+        <translation>The table %s has no row to edit.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="19"/>
+        <source>Die Tabelle %s ist nicht geöffnet.</source>
+        <translation>The table %s is not open.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="21"/>
+        <source>Die Tabelle %s wird nicht bearbeitet.</source>
+        <translation>The table %s is not being edited.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="24"/>
+        <source>Die Zeile der Tabelle %s wurde nicht gefunden.</source>
+        <translation>The row of the table %s was not found.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="23"/>
+        <source>Die neue Zeile der Tabelle %s wurde nicht gefunden.</source>
+        <translation>The new row of the table %s was not found.</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="20"/>
+        <source>Fehler beim Öffnen des SQL-DataSets "%0:s" auf Verbindung "%1:s"!</source>
+        <translation>Error opening the table "%0:s" on the connection "%1:s"!</translation>
+    </message>
+    <message>
+        <location filename="../library/database/QXDataSet.cpp" line="25"/>
+        <source>Tabelle %s existiert nicht!</source>
+        <translation>Table %s does not exist!</translation>
     </message>
 </context>
 <context>
@@ -3634,31 +4497,78 @@ Please read the following information for details.</translation>
     </message>
 </context>
 <context>
+    <name>QXExceptions</name>
+    <message>
+        <location filename="../library/core/QXExceptions.h" line="34"/>
+        <source>Fehler bei Bereichsprüfung</source>
+        <translation>Range check error</translation>
+    </message>
+</context>
+<context>
+    <name>QXFolders</name>
+    <message>
+        <location filename="../library/core/QXFolders.cpp" line="18"/>
+        <source>Das Verzeichnis "%s" kann nicht erstellt werden!</source>
+        <translation>The folder "%s" cannot be created!</translation>
+    </message>
+</context>
+<context>
+    <name>QXIniFile</name>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="26"/>
+        <source>Die Datei "%0:s" kann nicht geschrieben werden: %1:s.</source>
+        <translation>The file "%0:s" cannot be written: %1:s.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="27"/>
+        <source>Die Datei "%s" ist von einem anderen Programm gesperrt.</source>
+        <translation>The file "%s" is locked by another program.</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="29"/>
+        <source>Ein Wert mit Zeilenumbruch kann nicht in "%s" gespeichert werden.</source>
+        <translation>A value with a line break cannot be saved in "%s".</translation>
+    </message>
+    <message>
+        <location filename="../library/settings/QXIniFile.cpp" line="28"/>
+        <source>Ungültiger Name in einer INI-Datei: "%s"</source>
+        <translation>Invalid name in an INI file: "%s"</translation>
+    </message>
+</context>
+<context>
     <name>QXLocalization</name>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="30"/>
+        <location filename="../library/core/QXLocalization.cpp" line="31"/>
         <source>Abkürzung</source>
         <translation>Abbreviation</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="27"/>
+        <location filename="../library/core/QXLocalization.cpp" line="28"/>
         <source>Die Datei "%s" konnte nicht gelöscht werden. Um Fehler in der Übersetzung zu vermeiden, löschen Sie diese Datei manuell!</source>
         <translation>The file "%s" could not be deleted. To avoid errors in the translation, delete this file by hand!</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="33"/>
+        <location filename="../library/core/QXLocalization.cpp" line="34"/>
         <source>Die Sprachdatei "%s" konnte nicht geladen werden.</source>
         <translation>The language file "%s" could not be loaded.</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="32"/>
+        <location filename="../library/core/QXLocalization.cpp" line="33"/>
         <source>Die Sprache "%s" ist nicht vorhanden.</source>
         <translation>The language "%s" is not available.</translation>
     </message>
     <message>
-        <location filename="../library/core/QXLocalization.cpp" line="31"/>
+        <location filename="../library/core/QXLocalization.cpp" line="32"/>
         <source>Sprache</source>
         <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>QXRegistry</name>
+    <message>
+        <location filename="../library/core/QXRegistry.cpp" line="13"/>
+        <source>Der Schlüssel %0:s%1:s kann nicht geöffnet werden.</source>
+        <translation>The key %0:s%1:s cannot be opened.</translation>
     </message>
 </context>
 <context>
@@ -3803,37 +4713,37 @@ Please read the following information for details.</translation>
         <translation>&amp;OK</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="21"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="22"/>
         <source>Abbrechen</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="19"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="20"/>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="28"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="29"/>
         <source>Bitte wenden Sie sich an den Support.</source>
         <translation>Please contact support.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="26"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
         <source>Bitte wenden Sie sich an den Support: %s</source>
         <translation>Please contact support: %s</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
         <source>Datei auswählen</source>
         <translation>Choose file</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="27"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="28"/>
         <source>Der Wert muss zwischen %d und %d liegen.</source>
         <translation>The value must lie between %d and %d.</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="24"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="25"/>
         <source>Die Klasse für die Bearbeitung von Eigenschaft "%s" ist nicht definiert.</source>
         <translation>The class for editing the property "%s" is not defined.</translation>
     </message>
@@ -3873,7 +4783,7 @@ Please read the following information for details.</translation>
         <translation>Delete</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="22"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="23"/>
         <source>Ordner auswählen</source>
         <translation>Choose folder</translation>
     </message>
@@ -3888,7 +4798,7 @@ Please read the following information for details.</translation>
         <translation>save as the default for all users</translation>
     </message>
     <message>
-        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="20"/>
+        <location filename="../library/settings/ui/QXSettingsEditFrames.cpp" line="21"/>
         <source>Übernehmen</source>
         <translation>Apply</translation>
     </message>
@@ -3967,6 +4877,463 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>QXStrUtils</name>
+    <message>
+        <location filename="../library/core/QXStrUtils.cpp" line="11"/>
+        <source>'%1' ist kein gültiger Integerwert</source>
+        <translation>'%1' is not a valid integer value</translation>
+    </message>
+    <message>
+        <location filename="../library/core/QXStrUtils.cpp" line="12"/>
+        <source>'%1' ist kein gültiger boolescher Wert</source>
+        <translation>'%1' is not a valid Boolean value</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="378"/>
+        <source>Der Abschnitt '%1' kann nicht gelöscht werden.</source>
+        <translation>The section '%1' cannot be deleted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="248"/>
+        <source>Der Ordner %1 kann nicht angelegt werden: %2.</source>
+        <translation>The folder %1 cannot be created: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="127"/>
+        <source>Der Schlüssel '%1' kann nicht erstellt werden</source>
+        <translation>The key '%1' cannot be created</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="232"/>
+        <source>Der Wert '%1' kann nicht gelesen werden: er fehlt.</source>
+        <translation>The value '%1' cannot be read: it is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="386"/>
+        <source>Der Wert '%1' kann nicht gelöscht werden.</source>
+        <translation>The value '%1' cannot be deleted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="254"/>
+        <source>Der Wert '%1' kann nicht geschrieben werden: %2</source>
+        <translation>The value '%1' cannot be written: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="242"/>
+        <source>Die Registrierung %1 ist schreibgeschützt.</source>
+        <translation>The registry %1 is read-only.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="255"/>
+        <source>Die Registrierungsdatei %1 ist von einem anderen Programm gesperrt.</source>
+        <translation>The registry file %1 is locked by another program.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="273"/>
+        <source>Die Registrierungsdatei %1 kann nicht gelesen werden.</source>
+        <translation>The registry file %1 cannot be read.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="289"/>
+        <source>Die Registrierungsdatei %1 kann nicht geschrieben werden: %2.</source>
+        <translation>The registry file %1 cannot be written: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="265"/>
+        <source>Die Registrierungsdatei %1 kann nicht geändert werden: %2.</source>
+        <translation>The registry file %1 cannot be changed: %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/RegistryRootFile.cpp" line="260"/>
+        <source>Die Registrierungsdatei %1 kann nicht geändert werden: keine Berechtigung für den Ordner %2.</source>
+        <translation>The registry file %1 cannot be changed: no permission for the folder %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="15"/>
+        <source>Ungültiger Datentyp für '%1'</source>
+        <translation>Invalid data type for '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="76"/>
+        <source>das Dateisystem ist schreibgeschützt</source>
+        <translation>the file system is read-only</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="261"/>
+        <source>der Abschnitt '%1' kann nicht geöffnet werden.</source>
+        <translation>the section '%1' cannot be opened.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="79"/>
+        <source>der Datenträger ist voll</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="83"/>
+        <source>der Ordner fehlt</source>
+        <translation>the folder is missing</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="276"/>
+        <source>der Schlüssel %1 existiert nicht mehr.</source>
+        <translation>the key %1 no longer exists.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="269"/>
+        <source>der Schlüssel ist nur zum Lesen geöffnet.</source>
+        <translation>the key is open for reading only.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="81"/>
+        <source>die Datei ist zu groß</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="94"/>
+        <source>die Sperrdatei kann nicht angelegt werden</source>
+        <translation>the lock file cannot be created</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="266"/>
+        <source>kein Schlüssel geöffnet.</source>
+        <translation>no key is open.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/FileWrites.cpp" line="74"/>
+        <source>keine Berechtigung</source>
+        <translation>no permission</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="133"/>
+        <source>unbekannte Wurzel.</source>
+        <translation>unknown root.</translation>
+    </message>
+    <message>
+        <location filename="../platform/registry/Registry.cpp" line="130"/>
+        <source>ungültiger Name.</source>
+        <translation>invalid name.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDesigner</name>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="168"/>
+        <source>%1 Seiten</source>
+        <translation>%1 pages</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="167"/>
+        <source>1 Seite</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="61"/>
+        <source>Berichtsdesigner - %1</source>
+        <translation>Report designer - %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="199"/>
+        <source>Bestätigung</source>
+        <translation>Confirmation</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="48"/>
+        <source>COUNT()&#13;
+Anzahl der bisher gedruckten Datenzeilen.</source>
+        <translation>COUNT()&#13;
+The number of data rows printed so far.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="36"/>
+        <source>Datum und Zeit</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="200"/>
+        <source>Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?</source>
+        <translation>The report %1 was changed. Save the changes?</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="183"/>
+        <source>Der Bericht wurde nicht gespeichert. %1</source>
+        <translation>The report was not saved. %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="37"/>
+        <source>FORMATDATETIME(&lt;Format&gt;, &lt;Datum&gt;)&#13;
+Formatiert &lt;Datum&gt; nach &lt;Format&gt;, z.B. 'dd.mm.yyyy hh:nn'.</source>
+        <translation>FORMATDATETIME(&lt;Format&gt;, &lt;Date&gt;)&#13;
+Formats &lt;Date&gt; as &lt;Format&gt;, e.g. 'dd.mm.yyyy hh:nn'.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="34"/>
+        <source>FORMATFLOAT(&lt;Format&gt;, &lt;Zahl&gt;)&#13;
+Formatiert &lt;Zahl&gt; nach &lt;Format&gt;, z.B. '#,##0.00'.</source>
+        <translation>FORMATFLOAT(&lt;Format&gt;, &lt;Number&gt;)&#13;
+Formats &lt;Number&gt; as &lt;Format&gt;, e.g. '#,##0.00'.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="191"/>
+        <source>Gespeichert: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="41"/>
+        <source>IIF(&lt;Bedingung&gt;, &lt;Dann&gt;, &lt;Sonst&gt;)&#13;
+Ergibt &lt;Dann&gt;, wenn &lt;Bedingung&gt; zutrifft, sonst &lt;Sonst&gt;.</source>
+        <translation>IIF(&lt;Condition&gt;, &lt;Then&gt;, &lt;Else&gt;)&#13;
+Gives &lt;Then&gt; when &lt;Condition&gt; holds, else &lt;Else&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="45"/>
+        <source>SUM(&lt;Ausdruck&gt;)&#13;
+Summe von &lt;Ausdruck&gt; über die bisher gedruckten Datenzeilen.</source>
+        <translation>SUM(&lt;Expression&gt;)&#13;
+The sum of &lt;Expression&gt; over the data rows printed so far.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="40"/>
+        <source>Sonstige</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="44"/>
+        <source>Summen</source>
+        <translation>Totals</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ui/ReportDesigner.cpp" line="33"/>
+        <source>Zeichenkette</source>
+        <translation>String</translation>
+    </message>
+</context>
+<context>
+    <name>ReportEngine</name>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="123"/>
+        <source>%1="%2" ist keine Zahl von %3 bis %4.</source>
+        <translation>%1="%2" is no number from %3 to %4.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="157"/>
+        <source>%1="%2": erlaubt sind %3.</source>
+        <translation>%1="%2": allowed are %3.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="145"/>
+        <source>%1="%2": erlaubt sind true und false.</source>
+        <translation>%1="%2": allowed are true and false.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="146"/>
+        <source>'%1' erwartet</source>
+        <translation>'%1' expected</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportValue.cpp" line="295"/>
+        <source>'%1' ist kein gültiges Datum.</source>
+        <translation>'%1' is not a valid date.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportValue.cpp" line="246"/>
+        <source>'%1' ist keine gültige Zahl.</source>
+        <translation>'%1' is not a valid number.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="371"/>
+        <source>Argument %1 fehlt.</source>
+        <translation>Argument %1 is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="187"/>
+        <source>Bei &lt;page&gt; steht entweder size oder width und height.</source>
+        <translation>&lt;page&gt; takes either size, or width and height.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="132"/>
+        <source>Das Attribut %1 fehlt bei &lt;%2&gt;.</source>
+        <translation>The attribute %1 is missing on &lt;%2&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="108"/>
+        <source>Das Attribut %1 ist bei &lt;%2&gt; nicht erlaubt.</source>
+        <translation>The attribute %1 is not allowed on &lt;%2&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="205"/>
+        <source>Das Attribut kind fehlt bei &lt;band&gt;.</source>
+        <translation>The attribute kind is missing on &lt;band&gt;.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="71"/>
+        <source>Das Element &lt;%1&gt; ist hier nicht erlaubt.</source>
+        <translation>The element &lt;%1&gt; is not allowed here.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="32"/>
+        <source>Das Element &lt;report&gt; fehlt.</source>
+        <translation>The element &lt;report&gt; is missing.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="142"/>
+        <source>Das Feld "%1" gibt es in der Datenquelle %2 nicht.</source>
+        <translation>The data source %2 has no field "%1".</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="211"/>
+        <source>Der Ausdruck '%1' verweist zu tief auf sich selbst.</source>
+        <translation>The expression '%1' refers to itself too deeply.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="36"/>
+        <source>Der Bericht hat keinen Namen (Attribut name).</source>
+        <translation>The report has no name (attribute name).</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="513"/>
+        <source>Die Ausgabe des Berichts %1 ist fehlgeschlagen.</source>
+        <translation>The output of the report %1 failed.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="501"/>
+        <source>Die Ausgabe des Berichts %1 konnte nicht begonnen werden.</source>
+        <translation>The output of the report %1 could not be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="426"/>
+        <source>Die Berichtsdatei %1 kann nicht gelesen werden: %2</source>
+        <translation>The report file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportDataSet.cpp" line="39"/>
+        <source>Die Daten des Berichts konnten nicht gelesen werden: %1</source>
+        <translation>The report's data could not be read: %1</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="242"/>
+        <source>Die Datenquelle %1 ist nicht bekannt.</source>
+        <translation>The data source %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="230"/>
+        <source>Die Funktion %1 braucht %2 Argumente.</source>
+        <translation>The function %1 takes %2 arguments.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="202"/>
+        <source>Die Funktion %1 ist nicht bekannt.</source>
+        <translation>The function %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="198"/>
+        <source>Die Ränder lassen auf der Seite keinen Platz.</source>
+        <translation>The margins leave no room on the page.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="49"/>
+        <source>Die Seite %1 konnte nicht begonnen werden.</source>
+        <translation>The page %1 could not be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="165"/>
+        <source>Die Variable %1 ist nicht bekannt.</source>
+        <translation>The variable %1 is not known.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="221"/>
+        <source>Dieses Band gibt es schon einmal.</source>
+        <translation>This band is there already.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="327"/>
+        <source>Division durch Null.</source>
+        <translation>Division by zero.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="216"/>
+        <source>Ein Band masterdata braucht eine Datenquelle (Attribut dataset).</source>
+        <translation>A masterdata band needs a data source (attribute dataset).</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportEngine.cpp" line="469"/>
+        <source>Es ist kein Bericht geladen.</source>
+        <translation>No report is loaded.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="454"/>
+        <source>Fehler im Ausdruck [%1]: %2</source>
+        <translation>Error in the expression [%1]: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="63"/>
+        <source>Fehler in der Berichtsvorlage, Zeile %1, Spalte %2: %3</source>
+        <translation>Error in the report template, line %1, column %2: %3</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="276"/>
+        <source>Fehler in der Berichtsvorlage, Zeile %1: %2</source>
+        <translation>Error in the report template, line %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="424"/>
+        <source>Im Text '%1' fehlt die schliessende Klammer ']' zu Stelle %2.</source>
+        <translation>The text '%1' lacks the closing bracket ']' for position %2.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="251"/>
+        <source>Name erwartet</source>
+        <translation>name expected</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="219"/>
+        <source>Nur ein Band masterdata hat eine Datenquelle.</source>
+        <translation>Only a masterdata band has a data source.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="85"/>
+        <source>Text ist hier nicht erlaubt: '%1'</source>
+        <translation>Text is not allowed here: '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="85"/>
+        <source>Text ohne schliessendes Anführungszeichen</source>
+        <translation>text without a closing quote</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="45"/>
+        <source>Ungültiger Ausdruck '%1': %2 an Stelle %3.</source>
+        <translation>Invalid expression '%1': %2 at position %3.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="302"/>
+        <source>frame="%1": erlaubt sind none, all oder left, top, right, bottom.</source>
+        <translation>frame="%1": allowed are none, all, or left, top, right, bottom.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportTemplate.cpp" line="182"/>
+        <source>size="%1": erlaubt sind A3, A4, A5, A6, Letter, Legal.</source>
+        <translation>size="%1": allowed are A3, A4, A5, A6, Letter, Legal.</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="134"/>
+        <source>unerwartetes '%1'</source>
+        <translation>unexpected '%1'</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="232"/>
+        <source>unerwartetes Ende</source>
+        <translation>unexpected end</translation>
+    </message>
+    <message>
+        <location filename="../platform/reportengine/ReportExpression.cpp" line="114"/>
+        <source>unerwartetes Zeichen '%1'</source>
+        <translation>unexpected character '%1'</translation>
+    </message>
+</context>
+<context>
     <name>ReportPrinting</name>
     <message>
         <location filename="../platform/reportengine/ui/ReportPrinting.cpp" line="65"/>
@@ -4037,7 +5404,7 @@ Firmware: %4:s&#13;
         <translation>Receipt</translation>
     </message>
     <message>
-        <location filename="../app/reports/Reports.cpp" line="18"/>
+        <location filename="../app/reports/Reports.cpp" line="17"/>
         <source>Sie haben keine Auswertung ausgewählt!</source>
         <translation>You have not chosen a report!</translation>
     </message>
@@ -5044,6 +6411,24 @@ Firmware: %4:s&#13;
     </message>
 </context>
 <context>
+    <name>UCSTables</name>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="14"/>
+        <source>Daten werden in Tabelle %s kopiert...</source>
+        <translation>Copying data into table %s...</translation>
+    </message>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="11"/>
+        <source>Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.</source>
+        <translation>The user data could not be read or saved.</translation>
+    </message>
+    <message>
+        <location filename="../app/database/UCSTables.cpp" line="13"/>
+        <source>Tabelle %s wird erstellt...</source>
+        <translation>Creating table %s...</translation>
+    </message>
+</context>
+<context>
     <name>USLB</name>
     <message>
         <location filename="../readers/uslb/USLB.cpp" line="22"/>
@@ -5113,27 +6498,172 @@ Port: %1:s&#13;
 <context>
     <name>USLBDefs</name>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="12"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="36"/>
+        <source>Abbruch durch Benutzer!</source>
+        <translation>Cancelled by the user!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="37"/>
+        <source>Aktion für Kommunikations-Interface ist nicht definiert.</source>
+        <translation>The action is not defined for the communication interface.</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="14"/>
         <source>Aktiviert das Logging für UniReader- und USLB-Kartenleser</source>
         <translation>Turns logging on for UniReader and USLB card readers</translation>
     </message>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="11"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="27"/>
+        <source>Backlight wurde nicht gesetzt!</source>
+        <translation>The backlight was not set!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="26"/>
+        <source>Display wurde nicht gesetzt!</source>
+        <translation>The display was not set!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="24"/>
+        <source>Falsche Adressierung bei K256-Karte!</source>
+        <translation>Wrong address on a K256 card!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="35"/>
+        <source>Falsche Checksumme empfangen!</source>
+        <translation>Wrong checksum received!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="28"/>
+        <source>Falsche Checksumme in der Befehlssequenz!</source>
+        <translation>Wrong checksum in the command sequence!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="18"/>
+        <source>Falsche Karte in der Station!</source>
+        <translation>Wrong card in the station!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="23"/>
+        <source>Fehler bei PIN-Verify von MasterCard!</source>
+        <translation>PIN verification of the master card failed!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="20"/>
+        <source>Fehler bei PIN-Verify!</source>
+        <translation>PIN verification failed!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="21"/>
+        <source>Fehler beim Lesen / Schreiben der Karte!</source>
+        <translation>Error reading / writing the card!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="29"/>
+        <source>Fehler beim Lesen / Schreiben des internen Speichers (EEP)!</source>
+        <translation>Error reading / writing the internal memory (EEP)!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="31"/>
+        <source>Fehler beim Öffnen der Schnittstelle!</source>
+        <translation>Error opening the interface!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="19"/>
+        <source>Karte verkehrt eingesteckt oder verschmutzte Kontakte!</source>
+        <translation>Card inserted the wrong way round, or dirty contacts!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="22"/>
+        <source>Kein PIN-Verify durchgeführt!</source>
+        <translation>No PIN verification done!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="17"/>
+        <source>Keine Karte in der Station!</source>
+        <translation>No card in the station!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
         <source>Logging USLB</source>
         <translation>Logging USLB</translation>
     </message>
     <message>
-        <location filename="../readers/uslb/USLBDefs.cpp" line="13"/>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="33"/>
+        <source>Schnittstelle bereits von anderer Applikation geöffnet!</source>
+        <translation>The interface is already opened by another application!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="32"/>
+        <source>Schnittstelle nicht geöffnet!</source>
+        <translation>Interface not open!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="34"/>
+        <source>Timeout beim Warten auf Antwort!</source>
+        <translation>Timed out waiting for an answer!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="30"/>
+        <source>Unbekannter Befehl übertragen!</source>
+        <translation>Unknown command sent!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="15"/>
         <source>Unbekannter Fehler ist aufgetreten! [%d]</source>
         <translation>An unknown error occurred! [%d]</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="38"/>
+        <source>Ungültige Antwort!</source>
+        <translation>Invalid answer!</translation>
+    </message>
+    <message>
+        <location filename="../readers/uslb/USLBDefs.cpp" line="25"/>
+        <source>Ungültige Zeit übertragen!</source>
+        <translation>Invalid time sent!</translation>
     </message>
 </context>
 <context>
     <name>UserAdministration</name>
     <message>
-        <location filename="../app/dialogs/UserAdministration.cpp" line="25"/>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="29"/>
+        <source>Benutzer bearbeiten</source>
+        <translation>Edit user</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="32"/>
+        <source>Bitte geben Sie ein Kennwort ein.</source>
+        <translation>Please enter a password.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="31"/>
+        <source>Bitte geben Sie einen Benutzernamen ein.</source>
+        <translation>Please enter a user name.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="33"/>
+        <source>Die Kennwörter stimmen nicht überein.</source>
+        <translation>The passwords do not match.</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="27"/>
         <source>Ja</source>
         <translation>Yes</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="30"/>
+        <source>Kennwort ändern</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="28"/>
+        <source>Neuer Benutzer</source>
+        <translation>New user</translation>
+    </message>
+    <message>
+        <location filename="../app/dialogs/UserAdministration.cpp" line="34"/>
+        <source>Wollen Sie den Benutzer %s wirklich löschen?</source>
+        <translation>Do you really want to delete the user %s?</translation>
     </message>
 </context>
 <context>
@@ -5165,164 +6695,205 @@ Port: %1:s&#13;
     </message>
 </context>
 <context>
+    <name>UserSecurity</name>
+    <message>
+        <location filename="../platform/usersecurity/PasswordHash.cpp" line="32"/>
+        <source>Das Kennwort kann nicht verschlüsselt werden.</source>
+        <translation>The password cannot be encrypted.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="113"/>
+        <source>Der Benutzer %1 existiert bereits.</source>
+        <translation>The user %1 already exists.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="59"/>
+        <source>Der Benutzer %1 existiert nicht.</source>
+        <translation>The user %1 does not exist.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="28"/>
+        <source>Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.</source>
+        <translation>The user data could not be read or saved.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/PasswordHash.cpp" line="12"/>
+        <source>Die Kennwortprüfung kann nicht gestartet werden.</source>
+        <translation>The password check cannot be started.</translation>
+    </message>
+    <message>
+        <location filename="../platform/usersecurity/UserSecurity.cpp" line="53"/>
+        <source>Es muss mindestens ein Administrator bestehen bleiben.</source>
+        <translation>At least one administrator must remain.</translation>
+    </message>
+</context>
+<context>
+    <name>UserSecurityFrontEnd</name>
+    <message>
+        <location filename="../app/dialogs/UserSecurityFrontEnd.cpp" line="13"/>
+        <source>Benutzername oder Kennwort ist ungültig!</source>
+        <translation>User name or password is invalid!</translation>
+    </message>
+</context>
+<context>
     <name>VRLMain</name>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="84"/>
+        <location filename="../app/shell/VRLMain.cpp" line="86"/>
         <source>&amp;?</source>
         <translation>&amp;?</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="85"/>
+        <location filename="../app/shell/VRLMain.cpp" line="87"/>
         <source>&amp;Beenden</source>
         <translation>&amp;Quit</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="82"/>
+        <location filename="../app/shell/VRLMain.cpp" line="84"/>
         <source>&amp;Datei</source>
         <translation>&amp;File</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="93"/>
+        <location filename="../app/shell/VRLMain.cpp" line="95"/>
         <source>&amp;Info...</source>
         <translation>&amp;About...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="87"/>
+        <location filename="../app/shell/VRLMain.cpp" line="89"/>
         <source>&amp;Optionen...</source>
         <translation>&amp;Options...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="89"/>
+        <location filename="../app/shell/VRLMain.cpp" line="91"/>
         <source>&amp;Sicherheitseinstellungen...</source>
         <translation>&amp;Security settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="98"/>
+        <location filename="../app/shell/VRLMain.cpp" line="100"/>
         <source>&amp;Wiederherstellen</source>
         <translation>&amp;Restore</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="74"/>
+        <location filename="../app/shell/VRLMain.cpp" line="76"/>
         <source>Auf Fenster '%0:s' zu Blatt '%1:s'</source>
         <translation>In window '%0:s' to page '%1:s'</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="86"/>
+        <location filename="../app/shell/VRLMain.cpp" line="88"/>
         <source>Beendet das Programm</source>
         <translation>Quits the program</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="97"/>
+        <location filename="../app/shell/VRLMain.cpp" line="99"/>
         <source>Benutzerverwaltung</source>
         <translation>User administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="80"/>
+        <location filename="../app/shell/VRLMain.cpp" line="82"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="96"/>
+        <location filename="../app/shell/VRLMain.cpp" line="98"/>
         <source>Berichtskonfiguration</source>
         <translation>Report configuration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="83"/>
+        <location filename="../app/shell/VRLMain.cpp" line="85"/>
         <source>E&amp;xtras</source>
         <translation>E&amp;xtras</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="92"/>
+        <location filename="../app/shell/VRLMain.cpp" line="94"/>
         <source>Eine Email an den Kundensupport schreiben</source>
         <translation>Write an e-mail to customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="88"/>
+        <location filename="../app/shell/VRLMain.cpp" line="90"/>
         <source>Einstellungen des Programms bearbeiten</source>
         <translation>Edit the program's settings</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="67"/>
+        <location filename="../app/shell/VRLMain.cpp" line="69"/>
         <source>Einstellungen werden geladen...</source>
         <translation>Loading settings...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="71"/>
+        <location filename="../app/shell/VRLMain.cpp" line="73"/>
         <source>Es ist kein Kartenleser angeschlossen. Für diese Funktion wird ein Kartenleser benötigt!</source>
         <translation>No card reader is connected. This function needs a card reader!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="68"/>
+        <location filename="../app/shell/VRLMain.cpp" line="70"/>
         <source>Es konnte kein Kartenleser gefunden werden. OK drücken, um die Suche fortzusetzen oder Abbrechen drücken, um die Applikation zu beenden.</source>
         <translation>No card reader could be found. Press OK to continue searching or Cancel to quit the application.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="99"/>
+        <location filename="../app/shell/VRLMain.cpp" line="101"/>
         <source>Kartenleser wählen</source>
         <translation>Choose card reader</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="77"/>
+        <location filename="../app/shell/VRLMain.cpp" line="79"/>
         <source>Kartenverwaltung</source>
         <translation>Card administration</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="73"/>
+        <location filename="../app/shell/VRLMain.cpp" line="75"/>
         <source>Keine Verwaltungskarte in der Station!</source>
         <translation>No administration card in the station!</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="91"/>
+        <location filename="../app/shell/VRLMain.cpp" line="93"/>
         <source>Kunden&amp;support</source>
         <translation>Customer &amp;support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="78"/>
+        <location filename="../app/shell/VRLMain.cpp" line="80"/>
         <source>Ladungen</source>
         <translation>Loads</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="95"/>
+        <location filename="../app/shell/VRLMain.cpp" line="97"/>
         <source>Mainoptions</source>
         <translation>Main options</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="65"/>
+        <location filename="../app/shell/VRLMain.cpp" line="67"/>
         <source>Programm starten...</source>
         <translation>Starting program...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="90"/>
+        <location filename="../app/shell/VRLMain.cpp" line="92"/>
         <source>Programmstart und Key Cards einstellen</source>
         <translation>Set up program start and key cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="79"/>
+        <location filename="../app/shell/VRLMain.cpp" line="81"/>
         <source>Protokoll</source>
         <translation>Log</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="100"/>
+        <location filename="../app/shell/VRLMain.cpp" line="102"/>
         <source>Sprache</source>
         <translation>Language</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="66"/>
+        <location filename="../app/shell/VRLMain.cpp" line="68"/>
         <source>Version der Tabellen überprüfen...</source>
         <translation>Checking the version of the tables...</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="64"/>
+        <location filename="../app/shell/VRLMain.cpp" line="66"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="76"/>
+        <location filename="../app/shell/VRLMain.cpp" line="78"/>
         <source>Werkarten</source>
         <translation>Value cards</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLMain.cpp" line="94"/>
+        <location filename="../app/shell/VRLMain.cpp" line="96"/>
         <source>Zeigt Informationen über die Applikation an.</source>
         <translation>Shows information about the application.</translation>
     </message>
@@ -5353,87 +6924,92 @@ Port: %1:s&#13;
 <context>
     <name>VRLSettings</name>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="28"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
         <source>An diese Adresse geht die Email an den Kundensupport.</source>
         <translation>The e-mail to customer support goes to this address.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
         <source>Berichte</source>
         <translation>Reports</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
         <source>Bildschirm</source>
         <translation>Screen</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="19"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="24"/>
         <source>Daten</source>
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="20"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
         <source>Datenbankserver</source>
         <translation>Database server</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
-        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in der Datenbank "%1:s" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im Abschnitt "The data database on a machine with several users" beschreibt.</source>
-        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in the database "%1:s", which only you use. So that the users of this computer share one database, the administrator sets up the folder as the README describes in its section "The data database on a machine with several users".</translation>
+        <location filename="../app/shell/VRLSettings.cpp" line="44"/>
+        <source>Der Ordner für alle Benutzer "%0:s" existiert nicht. Ihre Daten werden deshalb in Ihrem eigenen Ordner "%1:s" gespeichert (Datenbank "%2:s"), den nur Sie verwenden. Damit die Benutzer dieses Computers eine Datenbank teilen, legt der Administrator den Ordner für alle Benutzer als Ordner ihrer Gruppe an, zum Beispiel für die Gruppe "vorlan" mit: install -d -m 2770 -g vorlan %3:s</source>
+        <translation>The folder for all users "%0:s" does not exist. Your data are therefore kept in your own folder "%1:s" (database "%2:s"), which only you use. So that the users of this computer share one database, the administrator sets up the folder for all users as a folder of their group, for example for the group "vorlan" with: install -d -m 2770 -g vorlan %3:s</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="39"/>
         <source>Dialog</source>
         <translation>Dialog</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="35"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="41"/>
         <source>Die Datenbank "%0:s" wurde nicht gefunden. Es wird die Datenbank "%1:s" verwendet.</source>
         <translation>The database "%0:s" was not found. The database "%1:s" is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="37"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="43"/>
         <source>Die Datenbank "%s" konnte nicht angelegt werden.</source>
         <translation>The database "%s" could not be created.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="21"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
         <source>Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne Datenbanknamen wird die Datenbankdatei verwendet.</source>
         <translation>The shared database of several workstations on a PostgreSQL server; without a database name the database file is used.</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="30"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="36"/>
         <source>Druckausgabe</source>
         <translation>Print output</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="38"/>
         <source>Drucker</source>
         <translation>Printer</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="27"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="33"/>
         <source>Email-Adresse</source>
         <translation>E-mail address</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="26"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="32"/>
         <source>Kundensupport</source>
         <translation>Customer support</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="31"/>
         <source>Pfad</source>
         <translation>Path</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="18"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="25"/>
+        <source>SQLite-Dateien (*.db)|*.db</source>
+        <translation>SQLite files (*.db)|*.db</translation>
+    </message>
+    <message>
+        <location filename="../app/shell/VRLSettings.cpp" line="23"/>
         <source>Vorlan</source>
         <translation>Vorlan</translation>
     </message>
     <message>
-        <location filename="../app/shell/VRLSettings.cpp" line="34"/>
+        <location filename="../app/shell/VRLSettings.cpp" line="40"/>
         <source>unbekannt</source>
         <translation>unknown</translation>
     </message>
@@ -5749,19 +7325,24 @@ Port: %1:s&#13;
 <context>
     <name>ValueCard</name>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
         <source>%s schreiben</source>
-        <translation>Write %s</translation>
+        <translation>%s to write</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="26"/>
         <source>Aktueller %s auf der Karte</source>
         <translation>Current %s on the card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="27"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="28"/>
         <source>Auswahl der Lade- und Löschaktionen</source>
         <translation>Choice of load and clear actions</translation>
+    </message>
+    <message>
+        <location filename="../app/cardui/ValueCard.cpp" line="25"/>
+        <source>Die Karte im Kartenleser ist keine Wertkarte.</source>
+        <translation>The card in the reader is not a value card.</translation>
     </message>
     <message>
         <location filename="../app/cardui/ValueCard.cpp" line="24"/>
@@ -5769,7 +7350,7 @@ Port: %1:s&#13;
         <translation>The card in the reader could not be read.</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="32"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="33"/>
         <source>Die Karte wurde während der Rückfrage gewechselt oder entfernt. Es wurde nichts gelöscht.</source>
         <translation>The card was changed or removed while the question was open. Nothing was cleared.</translation>
     </message>
@@ -5779,17 +7360,17 @@ Port: %1:s&#13;
         <translation>A card is in the reader. Insert it again to show it.</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="28"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="29"/>
         <source>Karte löschen</source>
         <translation>Clear card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="29"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="30"/>
         <source>Karte löschen / entladen</source>
         <translation>Clear / unload card</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="37"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="38"/>
         <source>Karte uneinheitlich (%u)</source>
         <translation>Card inconsistent (%u)</translation>
     </message>
@@ -5799,7 +7380,7 @@ Port: %1:s&#13;
         <translation>No card found. Please insert a card.</translation>
     </message>
     <message>
-        <location filename="../app/cardui/ValueCard.cpp" line="30"/>
+        <location filename="../app/cardui/ValueCard.cpp" line="31"/>
         <source>Sind Sie sicher, dass Sie die Daten auf der Karte endgültig löschen wollen?</source>
         <translation>Are you sure you want to erase the data on the card for good?</translation>
     </message>
@@ -5807,12 +7388,22 @@ Port: %1:s&#13;
 <context>
     <name>VorlanProtocol</name>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="19"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="23"/>
         <source>%0:s mit %1:f %2:s</source>
         <translation>%0:s of %1:f %2:s</translation>
     </message>
     <message>
-        <location filename="../app/reports/VorlanProtocol.cpp" line="20"/>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="26"/>
+        <source>Der gewählte Eintrag '%s' ist ungeklärt: Das Schreiben seiner Karte wurde unterbrochen, und die Karte wurde seither nicht wieder eingesteckt. Wird er gelöscht, wird er auch dann nicht mehr geklärt, wenn die Karte wieder eingesteckt wird: Ein Betrag, der auf der Karte ist, bleibt unverbucht. Soll er wirklich gelöscht werden?</source>
+        <translation>The selected entry '%s' is undecided: the writing of its card was interrupted, and the card has not been put in since. Once deleted, it is not decided even when the card is put in again: an amount that is on the card stays unbooked. Really delete it?</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="32"/>
+        <source>Für eine ungeklärte Ladung wird keine Quittung gedruckt: Es ist noch nicht bekannt, ob sie auf der Karte ist. Stecken Sie die Karte ein; beim Lesen wird die Ladung geklärt.</source>
+        <translation>No receipt is printed for an undecided load: it is not known yet whether it is on the card. Put the card in; reading it decides the load.</translation>
+    </message>
+    <message>
+        <location filename="../app/reports/VorlanProtocol.cpp" line="24"/>
         <source>Soll der gewählte Eintrag '%s' wirklich gelöscht werden?</source>
         <translation>Do you really want to delete the selected entry '%s'?</translation>
     </message>

@@ -27,6 +27,7 @@ namespace {
 QX_RESOURCESTRING(SCardAdministration, "CardAdministration", "Kartenverwaltung");
 QX_RESOURCESTRING(SGroupCaption, "CardProperties", "Kartengruppe erfassen");
 QX_RESOURCESTRING(SCardCaption, "CardProperties", "Karte erfassen");
+QX_RESOURCESTRING(SGroupsNotRead, "CardProperties", "Die Kartengruppen konnten nicht gelesen werden.");
 QX_RESOURCESTRING(SGroupProperties, "CardProperties", "Kartengruppeneigenschaften");
 QX_RESOURCESTRING(SCardProperties, "CardProperties", "Karteneigenschaften");
 
@@ -106,7 +107,7 @@ private:
   }
 
   [[noreturn]] void Fail() {
-    throw EQXDatabaseError(QStringLiteral("Die Kartengruppen konnten nicht gelesen werden."),
+    throw EQXDatabaseError(SGroupsNotRead.Load(),
                            m_Query.lastError().text() + QLatin1String(" [") + m_SQL + QLatin1Char(']'));
   }
 

@@ -19,6 +19,7 @@
 
 namespace {
 
+QX_RESOURCESTRING(STreeNotRead, "CardTree", "Die Kartenverwaltung konnte nicht gelesen werden.");
 QX_RESOURCESTRING(SCardAdministration, "CardAdministration", "Kartenverwaltung");
 
 // The kinds below one entry, in the order they are shown.
@@ -38,7 +39,7 @@ QString TreeSQL(const TCardStatuses &filter) {
 }
 
 [[noreturn]] void Fail(const QString &detail) {
-  throw EQXDatabaseError(QStringLiteral("Die Kartenverwaltung konnte nicht gelesen werden."), detail);
+  throw EQXDatabaseError(STreeNotRead.Load(), detail);
 }
 
 // The entries the filter lets through in the statement's order, with the

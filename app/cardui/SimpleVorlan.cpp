@@ -62,7 +62,7 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
 void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly,
                            int Decimals, bool IntegersOnly, Currency Value) {
   setVisible(Visible);
-  const QString valueDescription = GlobalSettings().CardValueDescription();
+  const QString valueDescription = ShownSettingWord(GlobalSettings().CardValueDescription());
   ASBWriteCard->setText(Format(SWriteToCard.Load(), {Unit}));
   ASBWriteCard->setToolTip(Format(SWriteToCard.Load(), {valueDescription}));
   NEVorlanValue->SetIntegersOnly(IntegersOnly);
@@ -106,7 +106,8 @@ QString TFSimpleVorlan::Refusal() const {
   const QString typed = NEVorlanValue->text();
   const auto limits = [&](const TResourceString &text) {
     return Format(text.Load(),
-                  {typed, NEVorlanValue->MinValue(), NEVorlanValue->MaxValue(), GlobalSettings().CardUnit()},
+                  {typed, NEVorlanValue->MinValue(), NEVorlanValue->MaxValue(),
+                   ShownSettingWord(GlobalSettings().CardUnit())},
                   RegionalFormatSettings());
   };
   switch (NEVorlanValue->Refusal()) {

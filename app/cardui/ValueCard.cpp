@@ -22,6 +22,7 @@ QX_RESOURCESTRING(SNoCard, "ValueCard", "Keine Karte gefunden. Bitte Karte einst
 QX_RESOURCESTRING(SCardNotShown, "ValueCard",
                   "Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
 QX_RESOURCESTRING(SCardNotRead, "ValueCard", "Die Karte im Kartenleser konnte nicht gelesen werden.");
+QX_RESOURCESTRING(SNoValueCard, "ValueCard", "Die Karte im Kartenleser ist keine Wertkarte.");
 QX_RESOURCESTRING(SCurrentValue, "ValueCard", "Aktueller %s auf der Karte");
 QX_RESOURCESTRING(SWriteValue, "ValueCard", "%s schreiben");
 QX_RESOURCESTRING(SActions, "ValueCard", "Auswahl der Lade- und Löschaktionen");
@@ -112,11 +113,14 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 void TFValueCard::Refresh() {
   m_Clicked = false;
   const TGlobalSettings &settings = GlobalSettings();
-  const QString valueDescription = settings.CardValueDescription();
+  const QString valueDescription = ShownSettingWord(settings.CardValueDescription());
   GBCardValue->setTitle(valueDescription);
   GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
   if (!m_Controller.CardPresent()) {
     PCardValue->setText(SNoCard.Load());
+    m_ShownCard.reset();
+  } else if (!m_Controller.ValueCardPresent()) {
+    PCardValue->setText(SNoValueCard.Load());
     m_ShownCard.reset();
   } else if (m_ShownCard != m_Controller.CardGeneration()) {
     PCardValue->setText(SCardNotShown.Load());
@@ -127,7 +131,7 @@ void TFValueCard::Refresh() {
   const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
   const Currency min = Currency::FromUnits(1);
-  const QString unit = settings.CardUnit();
+  const QString unit = ShownSettingWord(settings.CardUnit());
   const int decimals = settings.CardDecimals();
   FSCCustom->Setup(true, unit, max, min, false, decimals, true, Currency());
   for (int i = 0; i < PredefinedRows; ++i) {
@@ -146,7 +150,8 @@ void TFValueCard::ReadCard() {
     if (inconsistent)
       PCardValue->setText(Format(SInconsistentCard.Load(), {unsigned(number)}));
     else
-      PCardValue->setText(Format("%1:f %0:s (%2:u)", {GlobalSettings().CardUnit(), value, unsigned(number)},
+      PCardValue->setText(Format("%1:f %0:s (%2:u)",
+                                 {ShownSettingWord(GlobalSettings().CardUnit()), value, unsigned(number)},
                                  RegionalFormatSettings()));
   } else if (m_Controller.CardPresent()) {
     PCardValue->setText(SCardNotRead.Load());

@@ -25,8 +25,9 @@ public:
               QWidget *parent = nullptr);
 
   // Sets the captions, and the rows from the settings and the series of the
-  // selected value card's root group. A card in the reader that the frame
-  // has not read is named with the way to show it.
+  // selected value card's root group. A card in the reader that is no value
+  // card is named so; a value card that the frame has not read is named with
+  // the way to show it.
   void Refresh();
   // Reads the card in the reader and shows its value, or that it gave none.
   void ReadCard();

@@ -7,6 +7,11 @@ bool TDMValueCardController::CardPresent() {
   return CardManager()->CardPresent();
 }
 
+bool TDMValueCardController::ValueCardPresent() {
+  quint16 code = 0;
+  return m_DM.ReadTypeCode(code) && TDM::CardKindFromTypeCode(code) == TQXCardType::qxValueCard;
+}
+
 quint64 TDMValueCardController::CardGeneration() {
   return CardManager()->CardGeneration();
 }

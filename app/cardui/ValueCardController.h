@@ -14,6 +14,8 @@ class IValueCardController {
 public:
   virtual ~IValueCardController() = default;
   virtual bool CardPresent() = 0;
+  // A card is present and its type code is a value card's.
+  virtual bool ValueCardPresent() = 0;
   // Changes with every card put in or pulled: tells the card in the reader
   // from the one before.
   virtual quint64 CardGeneration() = 0;
@@ -32,6 +34,7 @@ public:
   explicit TDMValueCardController(TDM &dm) : m_DM(dm) {}
 
   bool CardPresent() override;
+  bool ValueCardPresent() override;
   quint64 CardGeneration() override;
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override;
   void WriteValueCard(bool Delete, Currency amount) override;

@@ -56,11 +56,15 @@ public:
   // Reads the value card into the visible value-card frame and shows its page.
   virtual void ShowValueCard() = 0;
   virtual void UpdateControls() = 0;
+  // A card action was added, decided or removed: the card-action lists that
+  // are shown read their rows again.
+  virtual void CardActionsChanged() = 0;
   // The progress bar: PartsComplete of TotalParts.
   virtual void SetProgress(int totalParts, int partsComplete) = 0;
   // Shows the reader's name in the status bar's reader pane.
   virtual void ShowReaderName(const QString &name) = 0;
-  // The action AESecuritySettings.
+  // The action AESecuritySettings, once the controller is done with the card
+  // and no modal window is in front, while that card is still in the reader.
   virtual void ExecuteSecuritySettings() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "app/controller/DataModule.h"
 
 #include "app/controller/StatusText.h"
+#include "app/controller/TableRetry.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
@@ -16,11 +17,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -90,9 +93,53 @@ QX_RESOURCESTRING(
     "Die Betreibernummer %d ist für Energie-Wertkarten nicht gültig. Stellen Sie in den Optionen "
     "eine Betreibernummer zwischen 1000 und 9999 ein.");
 
-// Rows are written within this time, retried while the database refuses them.
-constexpr uint64_t TableTimeOutMs = 5000;
-constexpr uint64_t RetryPauseMs = 100;
+QX_RESOURCESTRING(SAmountFiner, Unit,
+                  "Der Ladebetrag von %0:s %1:s kann nicht geladen werden: Diese Karte speichert Beträge in "
+                  "Schritten von %2:s %1:s. Die Karte wurde nicht beschrieben.");
+QX_RESOURCESTRING(SAmountNotKept, Unit,
+                  "Der Ladebetrag von %0:s %1:s kann nicht auf diese Karte geschrieben werden. Die Karte "
+                  "wurde nicht beschrieben.");
+QX_RESOURCESTRING(SEarlierBooked, Unit,
+                  "Die unterbrochene %0:s von %1:f %2:s vom %3:s ist auf der Karte. Sie wurde jetzt "
+                  "verbucht.");
+QX_RESOURCESTRING(SEarlierNotMade, Unit,
+                  "Die unterbrochene %0:s von %1:f %2:s vom %3:s wurde nicht ausgeführt: Die Karte hat ihren "
+                  "bisherigen Kartenwert von %4:f %2:s behalten.");
+QX_RESOURCESTRING(SNotMadeNotes, Unit, "%0:s von %1:f %2:s vom %3:s nicht ausgeführt (Karte %4:u)");
+QX_RESOURCESTRING(SDeletedNotes, Unit, "Ungeklärte %0:s von %1:f %2:s vom %3:s gelöscht (Karte %4:u)");
+QX_RESOURCESTRING(
+    STakenElsewhere, Unit,
+    "Die %0:s von %1:f %2:s vom %3:s wurde inzwischen an einem anderen Arbeitsplatz geklärt. Sie wird "
+    "hier nicht verbucht, und es wird keine Quittung gedruckt.");
+QX_RESOURCESTRING(
+    SOtherCardOpen, Unit,
+    "Für eine Karte mit der Nummer %0:u ist eine %1:s von %2:f %3:s vom %4:s (Benutzer %5:s) noch "
+    "ungeklärt. Die Karte im Kartenleser enthält weder, was jene Karte vor dem Schreiben enthielt, "
+    "noch was auf sie geschrieben wurde: Es ist eine andere Karte mit dieser Nummer, oder sie wurde "
+    "seither verändert. Die %1:s bleibt ungeklärt, bis jene Karte eingesteckt wird; diese Karte kann "
+    "gelesen und geladen werden.");
+QX_RESOURCESTRING(
+    SChangedCardOpen, Unit,
+    "Für diese Karte ist eine %0:s von %1:f %2:s vom %3:s (Benutzer %4:s) noch ungeklärt. Die Karte "
+    "wurde seither verändert, so dass sich nicht mehr feststellen lässt, ob die %0:s ausgeführt wurde. "
+    "Sie bleibt ungeklärt, bis sie im Ladungsprotokoll gelöscht wird; die Karte kann gelesen und "
+    "geladen werden.");
+QX_RESOURCESTRING(SConfirmNewLoad, Unit,
+                  "Soll die neue Ladung von %0:f %1:s jetzt auf die Karte geschrieben werden?");
+QX_RESOURCESTRING(SConfirmNewClear, Unit, "Soll die Karte jetzt gelöscht werden?");
+QX_RESOURCESTRING(SNewWriteNotMade, Unit,
+                  "Die %s wurde nicht ausgeführt; die Karte wurde nicht beschrieben.");
+QX_RESOURCESTRING(
+    SOpenAtStart, Unit,
+    "Diese Ladungen und Löschungen sind noch ungeklärt, weil das Schreiben ihrer Karte unterbrochen "
+    "wurde. Stecken Sie die Karten wieder ein; beim Lesen wird geklärt, ob sie ausgeführt wurden.\n\n%s");
+QX_RESOURCESTRING(
+    SOpenAtQuit, Unit,
+    "Diese Ladungen und Löschungen sind noch ungeklärt, weil das Schreiben ihrer Karte unterbrochen "
+    "wurde. Stecken Sie die Karten nach dem nächsten Start wieder ein; beim Lesen wird geklärt, ob sie "
+    "ausgeführt wurden.\n\n%s");
+QX_RESOURCESTRING(SOpenLine, Unit, "Karte %0:u: %1:s von %2:f %3:s vom %4:s (Benutzer %5:s)");
+QX_RESOURCESTRING(SUnknownUser, Unit, "unbekannt");
 
 TModalResult Message(const QString &text, TMsgDlgType type) {
   if (const std::shared_ptr<IQXDialogService> service = DialogService())
@@ -119,31 +166,6 @@ void ForgetImage(TCustomMemoryCard &card) {
     }
 }
 
-// Runs `operation` until it succeeds or the time-out has passed; false then.
-template <class F> bool WithinTimeOut(const QString &what, F operation) {
-  const uint64_t start = GetTickCount();
-  for (;;) {
-    try {
-      operation();
-      return true;
-    } catch (const EQXDatabaseError &e) {
-      if (TimeElapsed(start, TableTimeOutMs)) {
-        GeneralLogger()->SendError(what + QLatin1String(": ") + e.Message() + QLatin1Char(' ') +
-                                       e.DatabaseText(),
-                                   QStringLiteral("TDM"));
-        return false;
-      }
-    }
-    WaitMs(RetryPauseMs);
-  }
-}
-
-// The header card number as text; never null (see ChipIDText).
-QString CardNumberText(const TCustomMemoryCard &card) {
-  const auto *nordiv = dynamic_cast<const TCustomNordivCard *>(&card);
-  return QLatin1String("") + (nordiv ? nordiv->CardNumberProperty()->GetText() : QString());
-}
-
 bool AllEqual(const std::vector<Currency> &copies, Currency value) {
   return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
 }
@@ -160,31 +182,54 @@ QString CopiesText(const std::vector<Currency> &copies) {
   return texts.join(QStringLiteral(" / "));
 }
 
-// A chip ID as the CardWrites row keeps it: hex digits, as a Mifare serial
-// number's bytes (a 0 among them) are no text a server database takes. Never
-// null: an empty text is stored as one, not as NULL, so that "=" finds it.
-QString ChipIDText(const TCustomMemoryCard &card) {
-  return QLatin1String("") + QString::fromLatin1(card.ChipID().toUtf8().toHex());
+// An amount with as many decimals as it has (at least two), in the
+// separators of the operator's locale: 20.005, 20.50.
+QString ExactAmount(Currency amount) {
+  int decimals = 2;
+  while (decimals < 4 && Currency::FromScaled(amount.ToScaled(decimals), decimals) != amount)
+    ++decimals;
+  return Format("%.*f", {decimals, amount}, RegionalFormatSettings());
 }
 
-// Currency as its 1/10000 units in text, exact in any database.
-QString RawText(Currency value) {
-  return QString::number(value.Raw());
+// The date and time of a write as the operator's texts show it.
+QString StampText(const QDateTime &stamp) {
+  return stamp.isValid() ? stamp.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : QStringLiteral("?");
 }
 
-Currency FromRawText(const QVariant &text) {
-  bool ok = false;
-  const qint64 raw = text.toString().toLongLong(&ok);
-  return ok ? Currency::FromRaw(raw) : Currency::FromUnits(-1);
+QString UserText(const TCardWrite &write) {
+  return write.UserName.isEmpty() ? SUnknownUser.Load() : write.UserName;
 }
 
-// Deletes the CardWrites row; false when another workstation settled it first.
-bool TakeCardWrite(const QSqlDatabase &connection, qint64 pk) {
-  QSqlQuery query = ExecSQL(connection,
-                            Format("DELETE FROM %s WHERE %s = ?",
-                                   {QuoteIdentifier(TableCardWrites), QuoteIdentifier(QStringLiteral("PK"))}),
-                            {pk});
-  return query.numRowsAffected() == 1;
+// The card's bytes after a write whose state is `after` once its load counter
+// has advanced too; the card object is left as it is.
+QByteArray WithLoadCounted(const TCustomMemoryCard &card, const TCardState &after) {
+  if (!after.CounterMask.contains('\1'))
+    return after.Image;
+  std::unique_ptr<TCustomSmartCard> created = card.CardClass().Create(card.GetSmartCardType());
+  auto *copy = dynamic_cast<TCustomMemoryCard *>(created.get());
+  std::unique_ptr<TValueCardAccess> access = copy ? ValueCardAccess(*copy) : nullptr;
+  if (!access)
+    return after.Image;
+  copy->SetImage(card.Image());
+  access->AdvanceLoadCounter();
+  QByteArray image = after.Image;
+  for (qsizetype i = 0; i < image.size() && i < copy->Image().size(); ++i)
+    if (after.CounterMask[i])
+      image[i] = copy->Image()[i];
+  return image;
+}
+
+// Whether the card keeps a load counter (written on its own, after the rest).
+bool CountsLoads(TCustomMemoryCard &card) {
+  const std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
+  return access && !access->LoadCounter().empty();
+}
+
+// A write's card is the card in the reader: its class and chip ID, and its
+// number before or after the write.
+bool IsCardOf(const TCardWrite &write, const TCardState &card) {
+  return write.CardClass == card.CardClass && write.ChipID == card.ChipID &&
+         (write.CardNumber == card.CardNumber || write.NewCardNumber == card.CardNumber);
 }
 
 // Clears a flag when the scope ends, also by an exception.
@@ -197,6 +242,32 @@ public:
 
 private:
   bool &m_Flag;
+};
+
+// A card event's handling: busy before its status text is pushed, idle again
+// before it is popped, as both process messages. The card's event that comes
+// again in the push finds the controller busy; a dialog that opens in the pop
+// (the security settings) takes the cards put in while it shows.
+class TCardEventScope {
+public:
+  TCardEventScope(bool &busy, const QString &status) : m_Busy(busy) {
+    m_Busy = true;
+    try {
+      PushStatus(status);
+    } catch (...) {
+      m_Busy = false;
+      throw;
+    }
+  }
+  ~TCardEventScope() {
+    m_Busy = false;
+    PopStatus();
+  }
+  TCardEventScope(const TCardEventScope &) = delete;
+  TCardEventScope &operator=(const TCardEventScope &) = delete;
+
+private:
+  bool &m_Busy;
 };
 
 } // namespace
@@ -233,7 +304,7 @@ bool TApplicationEvents::eventFilter(QObject *watched, QEvent *event) {
 
 // --- TDM
 
-TDM::TDM(TDMDB &database) : m_Database(database) {
+TDM::TDM(TDMDB &database) : m_Database(database), m_Writes([&database] { return database.Data(); }) {
   const auto oneShot = [](TQXTimer &timer, std::function<void()> handler) {
     timer.SetInterval(10);
     timer.SetEnabled(false);
@@ -263,6 +334,10 @@ QString TDM::CardUnit() const {
 
 // --- events
 
+bool TDM::CardWorkBusy() const {
+  return m_CardEventBusy || m_WritingCard || m_CardEventPush.Active() || m_CardEventPull.Active();
+}
+
 void TDM::CardTerminal1CardInserted(TObject *) {
   if (m_MainWindow && m_MainWindow->IsVisible() && !QXApplication()->IsTerminating())
     m_CardEventPush.Start();
@@ -288,18 +363,28 @@ void TDM::CardTerminal1CardReaderChange(TObject *) {
 void TDM::CardInsertedHandler() {
   RestartAutoLogoff();
   AddUserAction(TUserActionType::uatCardInserted, QString(), 0);
-  if (m_CardEventBusy || m_IgnoreCardEvents)
+  if (m_IgnoreCardEvents)
     return;
-  // The status text is popped after the busy flag is cleared: popping it
-  // processes messages, and a dialog that opens then (the security settings)
-  // takes the cards put in while it shows.
-  TStatusText status(SReadingCard.Load());
-  TFlagScope busy(m_CardEventBusy);
+  if (m_CardEventBusy) {
+    m_CardEventMissed = true;
+    return;
+  }
+  const TCardEventScope busy(m_CardEventBusy, SReadingCard.Load());
+  const quint64 card = CardManager()->CardGeneration();
+  const auto next = qScopeGuard([this, card] {
+    // Another card put in meanwhile (under a message of this one) is handled next.
+    if (std::exchange(m_CardEventMissed, false) && CardManager()->CardGeneration() != card)
+      m_CardEventPush.Start();
+  });
+  // A card pulled before its event ran (during a load, which tells of it) is no news.
   quint16 code = 0;
-  if (!ReaderActive() || !CheckCard(false) || !ReadTypeCode(code))
+  if (!ReaderActive() || !CardManager()->CardPresent() || !CheckCard(false) || !ReadTypeCode(code))
     return;
   const TQXCardType kind = CardKindFromTypeCode(code);
   const bool adminOrKey = kind == TQXCardType::qxAdminCard || kind == TQXCardType::qxKeyCard;
+  // The value pages tell that the card in the reader is none of theirs.
+  if (kind != TQXCardType::qxValueCard && m_MainWindow)
+    m_MainWindow->UpdateControls();
   if (kind != TQXCardType::qxValueCard && kind != TQXCardType::qxParameterCard && !adminOrKey) {
     Message(Format(SWrongCard.Load(), {QString::number(code)}), mtInformation);
     return;
@@ -317,7 +402,9 @@ void TDM::CardInsertedHandler() {
     m_LogonDialogs->UserLogonCardInserted();
   } else if (adminOrKey && m_LogonDialogs && form == TActiveForm::afCardLogon) {
     m_LogonDialogs->CardLogonCardInserted();
-  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow && form == TActiveForm::afMain) {
+  } else if (kind == TQXCardType::qxAdminCard && m_MainWindow &&
+             (form == TActiveForm::afMain || form == TActiveForm::afOther)) {
+    // Under a message or another window the main window opens them once that has closed.
     m_MainWindow->ExecuteSecuritySettings();
   } else if (kind == TQXCardType::qxKeyCard && m_LogonDialogs && form == TActiveForm::afSecuritySettings) {
     m_LogonDialogs->AddKeyCardIdentity();
@@ -401,7 +488,7 @@ bool TDM::ReadValueCard(Currency &value, int &number, bool &inconsistent) {
     return false;
   }
   access.reset();
-  if (SettleCardWrites(*card) == TSettled::sSettled && !(card = ReadCardAgain()))
+  if (SettleCardWrites(*card) == TSettled::sDecided && !(card = ReadCardAgain()))
     return false;
   access = ValueCardAccess(*card);
   if (!access)
@@ -489,7 +576,38 @@ bool TDM::RowBelongsToCard(int rowPK, int rowCardNumber, TCardSelection selectio
   return cardNumber == rowPK || !IsValueCardRow(cardNumber);
 }
 
+TCustomMemoryCard *TDM::CardForWrite(TCardActionType type, int rowPK, int rowCardNumber) {
+  TCustomMemoryCard *card = ReadCardAgain();
+  if (!card) {
+    Message(Format(SCardNotRead.Load(), {CardActionTypeText(type)}), mtWarning);
+    return nullptr;
+  }
+  const std::unique_ptr<TValueCardAccess> access = ValueCardAccess(*card);
+  if (!access) {
+    Message(Format(SWrongCard.Load(), {card->CardClass().ClassName()}), mtInformation);
+    return nullptr;
+  }
+  if (!RowBelongsToCard(rowPK, rowCardNumber, access->Selection(), access->Number())) {
+    // The row's number as the card carries it: an energy card names its row's PK.
+    const int rowNumber = access->Selection() == TCardSelection::csPK ? rowPK : rowCardNumber;
+    Message(Format(SOtherCard.Load(), {access->Number(), rowNumber}), mtInformation);
+    return nullptr;
+  }
+  return card;
+}
+
+bool TDM::ConfirmNewWrite(TCardActionType type, Currency amount) {
+  const QString question = type == TCardActionType::catLoad ? Money(SConfirmNewLoad, {amount, CardUnit()})
+                                                            : SConfirmNewClear.Load();
+  const std::shared_ptr<IQXDialogService> service = DialogService();
+  if (service && service->MessageBox(question, QString(), mtConfirmation, {mbYes, mbNo}, mbYes) == mrYes)
+    return true;
+  Message(Format(SNewWriteNotMade.Load(), {CardActionTypeText(type)}), mtInformation);
+  return false;
+}
+
 void TDM::WriteValueCard(bool Delete, Currency amount) {
+  TFlagScope writing(m_WritingCard);
   TStatusText status(SWritingCard.Load());
   if (Delete)
     amount = Currency();
@@ -500,98 +618,152 @@ void TDM::WriteValueCard(bool Delete, Currency amount) {
     Message(SNoCardAssigned.Load(), mtInformation);
     return;
   }
-  const int rowPK = row->PK();
-  const int rowCardNumber = row->CardNumber();
-  const bool bigValueCard = CardSeries(row) == SeriesCode(TCardSeries::srSeries2);
-
-  TCustomMemoryCard *card = ReadCardAgain();
-  if (!card) {
-    Message(Format(SCardNotRead.Load(), {CardActionTypeText(type)}), mtWarning);
-    return;
-  }
-  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(*card);
-  if (!access) {
-    Message(Format(SWrongCard.Load(), {card->CardClass().ClassName()}), mtInformation);
-    return;
-  }
-  if (!RowBelongsToCard(rowPK, rowCardNumber, access->Selection(), access->Number())) {
-    // The row's number as the card carries it: an energy card names its row's PK.
-    const int rowNumber = access->Selection() == TCardSelection::csPK ? rowPK : rowCardNumber;
-    Message(Format(SOtherCard.Load(), {access->Number(), rowNumber}), mtInformation);
-    return;
-  }
-  access.reset();
-  // An earlier write of this card is settled first; the operator then sees
-  // the card as it is before anything more is written to it.
-  if (SettleCardWrites(*card) != TSettled::sNothing)
-    return;
-  access = ValueCardAccess(*card);
-  const std::vector<Currency> copies = access->Value().Copies();
-  if (!Consistent(copies) && !Delete) {
-    access.reset();
-    Message(Money(SCardInconsistent, {CopiesText(copies), CardUnit()}), mtError);
-    return;
-  }
-
-  TCardWrite write;
-  write.CardClass = card->CardClass().ClassName();
-  write.CardNumber = CardNumberText(*card);
-  write.ChipID = ChipIDText(*card);
-  write.OldValue = access->Value().GetValue();
-  write.Type = type;
-  write.RowPK = rowPK;
-  write.Units = type == TCardActionType::catLoad ? amount : write.OldValue;
-  // The clearing of a card whose copies disagree records them all.
-  if (!Consistent(copies))
-    write.Notes = Format(SInconsistentCopies.Load(), {CopiesText(copies)});
-
   TValueCardWrite fields;
   fields.Delete = Delete;
   fields.OperatorNo = GlobalSettings().Operator().GetOperatorNo();
-  fields.RowPK = rowPK;
-  fields.BigValueCard = bigValueCard;
+  fields.RowPK = row->PK();
+  fields.BigValueCard = CardSeries(row) == SeriesCode(TCardSeries::srSeries2);
   fields.CardUnit = CardUnit();
-  // A refusal of the card's fields is an error, an amount beyond the limits a warning.
-  QString refusal = access->BeforeAmount(fields);
+  TCustomMemoryCard *card = CardSettledForWrite(type, amount, fields, row->CardNumber());
+  if (!card)
+    return;
+
+  const bool countLoad = CountsLoads(*card);
+  TCardWrite write;
   TMsgDlgType refusalType = mtError;
-  Currency newValue;
-  if (refusal.isEmpty() && !NewValue(access->Value(), amount, newValue, refusal))
-    refusalType = mtWarning;
-  if (refusal.isEmpty()) {
-    access->Value().SetValue(newValue);
-    access->AfterAmount(fields);
-    write.NewValue = access->Value().GetValue();
-    access.reset(); // the card object may go with the next card event
-    if (!RecordCardWrite(write))
-      refusal = Format(SNotRecorded.Load(), {CardActionTypeText(type)});
+  QString refusal = SetUpWrite(*card, type, amount, fields, write, refusalType);
+  if (refusal.isEmpty() && !RecordCardWrite(write)) {
+    refusal = Format(SNotRecorded.Load(), {CardActionTypeText(type)});
+    refusalType = mtError;
   }
   if (!refusal.isEmpty()) {
     // The card stays as it is; the image the fields were set in is dropped.
-    access.reset();
     ForgetImage(*card);
     Message(refusal, refusalType);
     return;
   }
+  CardActionsChanged();
 
-  bool written = false;
   QString cause;
-  try {
-    written = CardManager()->WriteCard(false, false);
-    cause = CardManager()->ResultText();
-  } catch (const Exception &e) {
-    cause = e.Message();
-  }
-  if (!written) {
+  if (!WriteToCard(countLoad, cause)) {
     SettleFailedWrite(write, cause);
-  } else if (CompleteCardWrite(write)) {
-    BookLoad(write);
-  } else {
+    return;
+  }
+  switch (m_Writes.Complete(write, CompletionAction(write))) {
+  case TTaking::tkDone:
+    CardActionsChanged();
+    BookLoad(write, true);
+    break;
+  case TTaking::tkTakenBefore:
+    CardActionsChanged();
+    Message(Money(STakenElsewhere,
+                  {CardActionTypeText(type), write.Units, CardUnit(), StampText(write.DateStamp)}),
+            mtWarning);
+    break;
+  case TTaking::tkFailed:
     Message(Format(SNotBooked.Load(), {CardActionTypeText(type)}), mtError);
+    break;
   }
 }
 
-void TDM::BookLoad(const TCardWrite &write) {
-  if (Message(SCardCreated.Load(), mtInformation) == mrOk && write.IsLoad())
+TCustomMemoryCard *TDM::CardSettledForWrite(TCardActionType type, Currency amount,
+                                            const TValueCardWrite &fields, int rowCardNumber) {
+  for (bool settledBefore = false;;) {
+    TCustomMemoryCard *card = CardForWrite(type, fields.RowPK, rowCardNumber);
+    if (!card)
+      return nullptr;
+    const TSettled settled = SettleCardWrites(*card);
+    if (settled == TSettled::sFailed)
+      return nullptr;
+    if (settled == TSettled::sDecided) {
+      settledBefore = true;
+      continue; // the card as it is now
+    }
+    const std::vector<Currency> copies = ValueCardAccess(*card)->Value().Copies();
+    if (!Consistent(copies) && !fields.Delete) {
+      Message(Money(SCardInconsistent, {CopiesText(copies), CardUnit()}), mtError);
+      return nullptr;
+    }
+    if (!settledBefore)
+      return card;
+    if (!ConfirmNewWrite(type, amount))
+      return nullptr;
+    settledBefore = false; // read again: the question let other events run
+  }
+}
+
+QString TDM::SetUpWrite(TCustomMemoryCard &card, TCardActionType type, Currency amount,
+                        const TValueCardWrite &fields, TCardWrite &write, TMsgDlgType &refusalType) {
+  const std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
+  TCardValue &value = access->Value();
+  const TCardState before = CardStateOf(card, *access);
+  write.Type = type;
+  write.RowPK = fields.RowPK;
+  write.CardClass = before.CardClass;
+  write.CardNumber = before.CardNumber;
+  write.ChipID = before.ChipID;
+  write.OldImage = before.Image;
+  write.OldValue = value.GetValue();
+  // The clearing of a card whose copies disagree records them all.
+  if (!Consistent(before.Copies))
+    write.Notes = Format(SInconsistentCopies.Load(), {CopiesText(before.Copies)});
+
+  // A refusal of the card's fields is an error, an amount the card cannot take a warning.
+  refusalType = mtError;
+  if (const QString refusal = access->BeforeAmount(fields); !refusal.isEmpty())
+    return refusal;
+  refusalType = mtWarning;
+  if (type == TCardActionType::catLoad && !value.Keeps(amount)) {
+    const Currency step = Currency::FromScaled(1, value.Decimals());
+    return Format(SAmountFiner.Load(), {ExactAmount(amount), CardUnit(),
+                                        Format("%.*f", {value.Decimals(), step}, RegionalFormatSettings())});
+  }
+  Currency newValue;
+  QString refusal;
+  if (!NewValue(value, amount, newValue, refusal))
+    return refusal;
+  value.SetValue(newValue);
+  access->AfterAmount(fields);
+  const TCardState after = CardStateOf(card, *access);
+  write.NewValue = value.GetValue();
+  // The number the card is known by once written (an energy card takes its row's).
+  write.Number = after.Number;
+  write.NewCardNumber = after.CardNumber;
+  write.NewImage = WithLoadCounted(card, after);
+  // What the action books is what the card's value changes by.
+  write.Units = write.IsLoad() ? write.NewValue - write.OldValue : write.OldValue;
+  if (write.IsLoad() && write.Units != amount)
+    return Format(SAmountNotKept.Load(), {ExactAmount(amount), CardUnit()});
+  return {};
+}
+
+bool TDM::WriteToCard(bool countLoad, QString &cause) {
+  TQXCardManager *manager = CardManager();
+  try {
+    bool written = manager->WriteCard(false, false);
+    // The load counter last, on its own: once it has advanced, the rest is on the card.
+    if (written && countLoad) {
+      TCustomMemoryCard *card = manager->Card();
+      std::unique_ptr<TValueCardAccess> access = card ? ValueCardAccess(*card) : nullptr;
+      if (!access)
+        return false;
+      access->AdvanceLoadCounter();
+      access.reset();
+      written = manager->WriteCard(false, false);
+    }
+    cause = manager->ResultText();
+    return written;
+  } catch (const Exception &e) {
+    cause = e.Message();
+    return false;
+  }
+}
+
+void TDM::BookLoad(const TCardWrite &write, bool immediate) {
+  const QString text = immediate ? SCardCreated.Load()
+                                 : Money(SEarlierBooked, {CardActionTypeText(write.Type), write.Units,
+                                                          CardUnit(), StampText(write.DateStamp)});
+  if (Message(text, mtInformation) == mrOk && write.IsLoad())
     PrintReceipt(write.CardAction);
 }
 
@@ -602,61 +774,112 @@ void TDM::PrintReceipt(int cardActionPK) {
     Log(Format("Kein Quittungsdrucker: Quittung der Kartenaktion %d nicht gedruckt", {cardActionPK}));
 }
 
-bool TDM::IsCardOf(const TCardWrite &write, const TCustomMemoryCard &card) {
-  return write.CardClass == card.CardClass().ClassName() && write.CardNumber == CardNumberText(card) &&
-         write.ChipID == ChipIDText(card);
+void TDM::CardActionsChanged() {
+  if (m_MainWindow)
+    m_MainWindow->CardActionsChanged();
 }
 
-std::vector<Currency> TDM::ValueCopies(TCustomMemoryCard &card) {
-  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
-  return access ? access->Value().Copies() : std::vector<Currency>();
+TSQLValues TDM::CompletionAction(const TCardWrite &write) const {
+  if (write.IsLoad())
+    return UserActionValues(TUserActionType::uatCardWritten,
+                            Money(SValueCardNotes, {write.Units, CardUnit()}), 0);
+  return UserActionValues(TUserActionType::uatCardCleared, SCardCleared.Load(), 0);
 }
 
-bool TDM::SettleWrite(const TCardWrite &write, const std::vector<Currency> &copies, const QString &cause) {
+bool TDM::Decide(const TCardWrite &write, TWriteOutcome outcome, const QString &cause, bool immediate) {
   const QString action = CardActionTypeText(write.Type);
+  const QString stamp = StampText(write.DateStamp);
   const QString causeText = cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause;
-  if (AllEqual(copies, write.NewValue)) {
+  TTaking taking = TTaking::tkFailed;
+  switch (outcome) {
+  case TWriteOutcome::woLanded:
     Log(QStringLiteral("Die Karte enthält den neuen Wert: verbucht ") + cause);
-    if (!CompleteCardWrite(write))
-      return false;
-    BookLoad(write);
-  } else if (AllEqual(copies, write.OldValue)) {
-    if (!DropCardWrite(write, QString()))
-      return false;
-    Message(Money(SOldValueKept, {write.OldValue, CardUnit(), action}) + causeText, mtError);
-  } else {
-    if (!DropCardWrite(write, Money(SInconsistentNotes, {write.OldValue, write.NewValue})))
-      return false;
-    Message(Money(SInconsistentCard, {write.OldValue, CardUnit(), write.NewValue, action}) + causeText,
-            mtError);
+    taking = m_Writes.Complete(write, CompletionAction(write));
+    if (taking == TTaking::tkDone)
+      BookLoad(write, immediate);
+    break;
+  case TWriteOutcome::woNotMade:
+    taking = m_Writes.Drop(
+        write, UserActionValues(TUserActionType::uatCardWritten,
+                                Money(SNotMadeNotes, {action, write.Units, CardUnit(), stamp, write.Number}),
+                                write.Number));
+    if (taking == TTaking::tkDone)
+      Message(immediate ? Money(SOldValueKept, {write.OldValue, CardUnit(), action}) + causeText
+                        : Money(SEarlierNotMade, {action, write.Units, CardUnit(), stamp, write.OldValue}),
+              mtError);
+    break;
+  case TWriteOutcome::woInconsistent:
+    taking = m_Writes.Drop(
+        write, UserActionValues(TUserActionType::uatCardWritten,
+                                Money(SInconsistentNotes, {write.OldValue, write.NewValue}), write.Number));
+    if (taking == TTaking::tkDone)
+      Message(Money(SInconsistentCard, {write.OldValue, CardUnit(), write.NewValue, action}) + causeText,
+              mtError);
+    break;
+  case TWriteOutcome::woUndecided:
+    return true;
   }
-  return true;
+  if (taking == TTaking::tkTakenBefore)
+    Message(Money(STakenElsewhere, {action, write.Units, CardUnit(), stamp}), mtWarning);
+  return taking != TTaking::tkFailed;
 }
 
 TDM::TSettled TDM::SettleCardWrites(TCustomMemoryCard &card) {
+  std::unique_ptr<TValueCardAccess> access = ValueCardAccess(card);
+  if (!access)
+    return TSettled::sNothing;
+  // Decided before a message may let another card event replace the card object.
+  const TCardState state = CardStateOf(card, *access);
+  access.reset();
   std::vector<TCardWrite> writes;
-  if (!OpenCardWrites(card, writes)) {
+  if (!m_Writes.OpenWritesOf(state, writes)) {
     Message(SOpenWritesUnreadable.Load(), mtError);
     return TSettled::sFailed;
   }
-  if (writes.empty())
-    return TSettled::sNothing;
-  // Decided before a message may let another card event replace the card object.
-  const std::vector<Currency> copies = ValueCopies(card);
-  for (const TCardWrite &write : writes)
-    if (!SettleWrite(write, copies, QString())) {
+  // One read decides one write: the oldest whose bytes the card holds.
+  TSettled settled = TSettled::sNothing;
+  std::vector<const TCardWrite *> undecided;
+  for (const TCardWrite &write : writes) {
+    const TWriteOutcome outcome =
+        settled == TSettled::sDecided ? TWriteOutcome::woUndecided : DecideWrite(write, state);
+    if (outcome == TWriteOutcome::woUndecided) {
+      undecided.push_back(&write);
+      continue;
+    }
+    if (!Decide(write, outcome, QString(), false)) {
       Message(Format(SNotSettled.Load(), {CardActionTypeText(write.Type)}), mtError);
       return TSettled::sFailed;
     }
-  return TSettled::sSettled;
+    settled = TSettled::sDecided;
+  }
+  if (settled == TSettled::sDecided)
+    CardActionsChanged();
+  for (const TCardWrite *write : undecided) {
+    const QString action = CardActionTypeText(write->Type);
+    const QString stamp = StampText(write->DateStamp);
+    Message(state.ChipID.isEmpty()
+                ? Money(SOtherCardOpen,
+                        {write->Number, action, write->Units, CardUnit(), stamp, UserText(*write)})
+                : Money(SChangedCardOpen, {action, write->Units, CardUnit(), stamp, UserText(*write)}),
+            mtWarning);
+  }
+  return settled;
 }
 
 void TDM::SettleFailedWrite(const TCardWrite &write, const QString &cause) {
   TCustomMemoryCard *card = CardManager()->CardPresent() ? ReadCardAgain() : nullptr;
-  if (card && IsCardOf(write, *card)) {
-    if (!SettleWrite(write, ValueCopies(*card), cause))
-      Message(Format(SNotSettled.Load(), {CardActionTypeText(write.Type)}), mtError);
-    return;
+  std::unique_ptr<TValueCardAccess> access = card ? ValueCardAccess(*card) : nullptr;
+  if (access) {
+    const TCardState state = CardStateOf(*card, *access);
+    access.reset();
+    const TWriteOutcome outcome =
+        IsCardOf(write, state) ? DecideWrite(write, state) : TWriteOutcome::woUndecided;
+    if (outcome != TWriteOutcome::woUndecided) {
+      if (!Decide(write, outcome, cause, true))
+        Message(Format(SNotSettled.Load(), {CardActionTypeText(write.Type)}), mtError);
+      CardActionsChanged();
+      return;
+    }
   }
   // The record stays undecided until the card is read again.
   Message(Format(SPutCardBack.Load(), {CardActionTypeText(write.Type)}), mtWarning);
@@ -665,101 +888,39 @@ void TDM::SettleFailedWrite(const TCardWrite &write, const QString &cause) {
 // --- the record of a card write
 
 bool TDM::RecordCardWrite(TCardWrite &write) {
-  return WithinTimeOut(TableCardWrites, [&] {
-    TDBTransaction transaction(m_Database.Data());
-    const qint64 action = InsertReturningKey(
-        ApplicationTable(TableCardActions),
-        {{QStringLiteral("DateStamp"), QDateTime::currentDateTime()},
-         {QStringLiteral("Type"), CardActionTypeCode(write.Type)},
-         {QStringLiteral("User"), m_UserID},
-         {QStringLiteral("Card"), write.RowPK},
-         {QStringLiteral("OldData"), QByteArray()},
-         {QStringLiteral("Data"), QByteArray()},
-         {QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casUndecided)},
-         {QStringLiteral("VorlandUnits"), CurrencyToFloat(write.Units)},
-         {QStringLiteral("Notes"), write.Notes}},
-        m_Database.Data());
-    write.CardAction = RangeChecked<int>(action);
-    write.PK = InsertReturningKey(ApplicationTable(TableCardWrites),
-                                  {{QStringLiteral("CardAction"), write.CardAction},
-                                   {QStringLiteral("CardClass"), write.CardClass},
-                                   {QStringLiteral("CardNumber"), write.CardNumber},
-                                   {QStringLiteral("ChipID"), write.ChipID},
-                                   {QStringLiteral("OldValue"), RawText(write.OldValue)},
-                                   {QStringLiteral("NewValue"), RawText(write.NewValue)}},
-                                  m_Database.Data());
-    transaction.Commit();
-  });
+  write.DateStamp = QDateTime::currentDateTime();
+  write.UserName = LoggedInUserName ? LoggedInUserName() : QString();
+  if (write.UserName.isEmpty())
+    write.UserName = UserDescription();
+  return m_Writes.Record(
+      write, {{QStringLiteral("DateStamp"), write.DateStamp},
+              {QStringLiteral("Type"), CardActionTypeCode(write.Type)},
+              {QStringLiteral("User"), m_UserID},
+              {QStringLiteral("Card"), write.RowPK},
+              {QStringLiteral("OldData"), QByteArray()},
+              {QStringLiteral("Data"), QByteArray()},
+              {QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casUndecided)},
+              {QStringLiteral("VorlandUnits"), CurrencyToFloat(write.Units)},
+              {QStringLiteral("Notes"), write.Notes}});
 }
 
-bool TDM::CompleteCardWrite(const TCardWrite &write) {
-  const QSqlDatabase connection = m_Database.Data();
-  return WithinTimeOut(TableCardWrites, [&] {
-    TDBTransaction transaction(connection);
-    if (!TakeCardWrite(connection, write.PK))
-      return;
-    ExecSQL(connection,
-            Format("UPDATE %s SET %s = ? WHERE %s = ?",
-                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("CardStatus")),
-                    QuoteIdentifier(QStringLiteral("PK"))}),
-            {CardActionStatusCode(TCardActionStatus::casLoaded), write.CardAction});
-    if (write.IsLoad())
-      InsertUserAction(TUserActionType::uatCardWritten, Money(SValueCardNotes, {write.Units, CardUnit()}), 0);
-    else
-      InsertUserAction(TUserActionType::uatCardCleared, SCardCleared.Load(), 0);
-    transaction.Commit();
-  });
-}
-
-bool TDM::DropCardWrite(const TCardWrite &write, const QString &notes) {
-  const QSqlDatabase connection = m_Database.Data();
-  return WithinTimeOut(TableCardWrites, [&] {
-    TDBTransaction transaction(connection);
-    if (!TakeCardWrite(connection, write.PK))
-      return;
-    ExecSQL(connection,
-            Format("DELETE FROM %s WHERE %s = ?",
-                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("PK"))}),
-            {write.CardAction});
-    if (!notes.isEmpty())
-      InsertUserAction(TUserActionType::uatCardWritten, notes, 0);
-    transaction.Commit();
-  });
-}
-
-bool TDM::OpenCardWrites(const TCustomMemoryCard &card, std::vector<TCardWrite> &writes) {
-  const auto column = [](const QString &table, const char *name) {
-    return QuoteIdentifier(table) + QLatin1Char('.') + QuoteIdentifier(QString::fromLatin1(name));
-  };
-  const QString sql =
-      Format("SELECT %s, %s, %s, %s, %s, %s FROM %s INNER JOIN %s ON %s = %s WHERE %s = ? AND %s = ? AND "
-             "%s = ? ORDER BY %s",
-             {column(TableCardWrites, "PK"), column(TableCardWrites, "CardAction"),
-              column(TableCardWrites, "OldValue"), column(TableCardWrites, "NewValue"),
-              column(TableCardActions, "Type"), column(TableCardActions, "Card"),
-              QuoteIdentifier(TableCardWrites), QuoteIdentifier(TableCardActions),
-              column(TableCardWrites, "CardAction"), column(TableCardActions, "PK"),
-              column(TableCardWrites, "CardClass"), column(TableCardWrites, "CardNumber"),
-              column(TableCardWrites, "ChipID"), column(TableCardWrites, "PK")});
-  return WithinTimeOut(TableCardWrites, [&] {
-    writes.clear();
-    QSqlQuery query = ExecSQL(m_Database.Data(), sql,
-                              {card.CardClass().ClassName(), CardNumberText(card), ChipIDText(card)});
-    while (query.next()) {
-      TCardWrite write;
-      write.PK = query.value(0).toLongLong();
-      write.CardAction = query.value(1).toInt();
-      write.CardClass = card.CardClass().ClassName();
-      write.CardNumber = CardNumberText(card);
-      write.ChipID = ChipIDText(card);
-      write.OldValue = FromRawText(query.value(2));
-      write.NewValue = FromRawText(query.value(3));
-      write.Type = CardActionTypeFromCode(query.value(4).toInt());
-      write.RowPK = query.value(5).toInt();
-      write.Units = write.IsLoad() ? write.NewValue - write.OldValue : write.OldValue;
-      writes.push_back(write);
-    }
-  });
+void TDM::TellOpenCardWrites(bool quitting, bool ask) {
+  if (!quitting)
+    if (const int orphans = m_Writes.RemoveOrphans())
+      Log(Format("%d offene Kartenschreibvorgänge ohne Kartenaktion entfernt", {orphans}));
+  std::vector<TCardWrite> writes;
+  if (!m_Writes.AllOpenWrites(writes) || writes.empty())
+    return;
+  QStringList lines;
+  for (const TCardWrite &write : writes)
+    lines << Money(SOpenLine, {write.Number, CardActionTypeText(write.Type), write.Units, CardUnit(),
+                               StampText(write.DateStamp), UserText(write)});
+  const QString text =
+      Format((quitting ? SOpenAtQuit : SOpenAtStart).Load(), {lines.join(QLatin1Char('\n'))});
+  if (ask)
+    Message(text, mtWarning);
+  else
+    Log(text);
 }
 
 // --- rows
@@ -799,16 +960,12 @@ void TDM::AddUserAction(TUserActionType type, const QString &notes, int card) {
   AppendRow(TableUserActions, UserActionValues(type, notes, card));
 }
 
-void TDM::InsertUserAction(TUserActionType type, const QString &notes, int card) {
-  InsertRow(ApplicationTable(TableUserActions), UserActionValues(type, notes, card), m_Database.Data());
-}
-
 void TDM::DeleteCardAction(int pk) {
-  WithinTimeOut(TableCardActions, [&] {
-    ExecSQL(m_Database.Data(),
-            Format("DELETE FROM %s WHERE %s = ?",
-                   {QuoteIdentifier(TableCardActions), QuoteIdentifier(QStringLiteral("PK"))}),
-            {pk});
+  m_Writes.DeleteCardAction(pk, [this](const TCardWrite &write) {
+    return UserActionValues(TUserActionType::uatCardWritten,
+                            Money(SDeletedNotes, {CardActionTypeText(write.Type), write.Units, CardUnit(),
+                                                  StampText(write.DateStamp), write.Number}),
+                            write.Number);
   });
 }
 

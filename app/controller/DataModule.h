@@ -6,6 +6,7 @@
 // and card actions, owns the logged-in user and the auto-logoff timer. All of
 // its work runs on the main thread; it reaches the windows around it through
 // the ports of ControllerPorts.h.
+#include "app/controller/CardWrites.h"
 #include "app/controller/ControllerPorts.h"
 #include "app/controller/ValueCards.h"
 #include "app/database/DataModule.h"
@@ -59,10 +60,17 @@ public:
   TQXTimer &TAutoLogoff() { return m_AutoLogoff; }
   // Runs when the auto-logoff time has passed; terminates the application.
   std::function<void()> OnAutoLogoff;
+  // The name of the user logged in to the user security; a card write is
+  // recorded with it (with the key-card user's description when empty).
+  std::function<QString()> LoggedInUserName;
 
   // --- flags
-  // Set while CardInsertedHandler runs; a second inserted card is then ignored.
+  // Set while CardInsertedHandler runs; a card put in meanwhile is handled
+  // once it ends, unless it is the card it handles.
   bool CardEventBusy() const { return m_CardEventBusy; }
+  // Card work is under way or due: an inserted card handled, a value card
+  // written, or a card event waiting for the event loop.
+  bool CardWorkBusy() const;
   // While set, an inserted card is only recorded.
   bool IgnoreCardEvents() const { return m_IgnoreCardEvents; }
   void SetIgnoreCardEvents(bool value) { m_IgnoreCardEvents = value; }
@@ -99,7 +107,10 @@ public:
   // is recorded as undecided before the first byte goes to the card (no
   // record, no write) and completed after the write; a write that fails is
   // settled by what the card holds, at once or at the card's next read, also
-  // after a restart. A card whose value copies disagree is only cleared.
+  // after a restart. An older write of the card that its read decides is told
+  // first, and the new one is made only when the operator confirms it. An
+  // amount finer than the card keeps is refused. A card whose value copies
+  // disagree is only cleared.
   void WriteValueCard(bool Delete, Currency amount);
   // New value := value + amount (0 for amount <= 0, a clearing); false with
   // the limit message, the card unchanged, when the value does not allow it.
@@ -112,8 +123,14 @@ public:
                     const QByteArray &oldData, Currency units, TCardActionStatus status);
   // Recorded on a best-effort basis: a failure is only logged.
   void AddUserAction(TUserActionType type, const QString &notes, int card);
-  // Nothing when the row is absent or the table cannot be reached.
+  // Nothing when the row is absent or the table cannot be reached. An
+  // undecided action's open write goes with it, recorded as a user action.
   void DeleteCardAction(int pk);
+
+  // Tells the operator which loads and clearings are still undecided (card,
+  // amount, date, user), at the start (after the login) or when quitting;
+  // unless `ask`, only the trace is told.
+  void TellOpenCardWrites(bool quitting, bool ask = true);
 
   // --- the logged-in user
   int UserID() const { return m_UserID; }
@@ -136,29 +153,15 @@ public:
   static QString ValueDisplayFormat(int decimals);
 
 private:
-  // A load or clearing recorded before the card is written: its CardWrites
-  // row and the undecided CardActions row it settles.
-  struct TCardWrite {
-    qint64 PK = 0;
-    int CardAction = 0;
-    // The card: class name, header card number as text, chip ID.
-    QString CardClass;
-    QString CardNumber;
-    QString ChipID;
-    Currency OldValue;
-    Currency NewValue;
-    // From the CardActions row.
-    TCardActionType Type = TCardActionType::catLoad;
-    int RowPK = 0;
-    Currency Units;
-    QString Notes;
-    bool IsLoad() const { return Type == TCardActionType::catLoad; }
-  };
-  enum class TSettled { sNothing, sSettled, sFailed };
+  enum class TSettled { sNothing, sDecided, sFailed };
   QString CardUnit() const;
   // The card in the reader, read afresh from the card (not from the image
   // the manager holds).
   TCustomMemoryCard *ReadCardAgain();
+  // The card in the reader read afresh for a write booked on the row; null,
+  // after telling the operator, when it is missing, no handled value card or
+  // not the row's card.
+  TCustomMemoryCard *CardForWrite(TCardActionType type, int rowPK, int rowCardNumber);
   // The row (PK, card number) may take a load of the card: a number-keyed
   // card needs the row of its number; an energy card its own row, or any row
   // while no other value-card row holds it.
@@ -168,38 +171,45 @@ private:
   // The new value of a load, or the limit message when the value does not allow it.
   bool NewValue(const TCardValue &value, Currency amount, Currency &result, QString &refusal) const;
   TSQLValues UserActionValues(TUserActionType type, const QString &notes, int card) const;
-  // Inside a transaction: raises EQXDatabaseError.
-  void InsertUserAction(TUserActionType type, const QString &notes, int card);
   // Inserts a row within the time-out; its key, or -1.
   qint64 AppendRow(const QString &table, const TSQLValues &values);
   // A column of the Users row of UserID; empty unless there is exactly one.
   QString UserColumn(const QString &column);
   void PrintReceipt(int cardActionPK);
-  // Commits the undecided card action and its CardWrites row; false when
-  // the database refuses them.
+  // Writes the card object the manager holds; with `countLoad` its load
+  // counter is advanced and written in a second write after the first. The
+  // reader's text (or the error) in `cause`.
+  bool WriteToCard(bool countLoad, QString &cause);
+  // Records the write before the card is written; false when the database refuses.
   bool RecordCardWrite(TCardWrite &write);
-  // Completes the write: the card action decided, its user action added,
-  // the CardWrites row removed, in one transaction.
-  bool CompleteCardWrite(const TCardWrite &write);
-  // Removes a write the card does not hold, with the user action `notes`
-  // about it (none when empty), in one transaction.
-  bool DropCardWrite(const TCardWrite &write, const QString &notes);
-  // The card's writes that are not settled yet, oldest first; false when
-  // they cannot be read.
-  bool OpenCardWrites(const TCustomMemoryCard &card, std::vector<TCardWrite> &writes);
-  // The completion and what the operator is told: message and receipt.
-  void BookLoad(const TCardWrite &write);
-  // Decides a write by the value copies of the card it was written to;
-  // `cause` is why the write failed, when it just did. False when the
-  // database could not take the decision.
-  bool SettleWrite(const TCardWrite &write, const std::vector<Currency> &copies, const QString &cause);
-  // Settles every open write of the card in the reader.
+  // The user action that completes the write.
+  TSQLValues CompletionAction(const TCardWrite &write) const;
+  // What the operator is told of a write that landed: the message and, for a
+  // load, its receipt. `immediate`: the write the operator just asked for.
+  void BookLoad(const TCardWrite &write, bool immediate);
+  // Books, drops or records the write as the card decided it, and tells the
+  // operator; `cause` is why the write failed when it just did. False when
+  // the database could not take the decision.
+  bool Decide(const TCardWrite &write, TWriteOutcome outcome, const QString &cause, bool immediate);
+  // Decides at most one open write of the card in the reader (the oldest its
+  // bytes match) and tells the operator of the others.
   TSettled SettleCardWrites(TCustomMemoryCard &card);
   // A write that the card manager reported as failed.
   void SettleFailedWrite(const TCardWrite &write, const QString &cause);
-  static bool IsCardOf(const TCardWrite &write, const TCustomMemoryCard &card);
-  // The value copies of the card, or none when the card is no handled value card.
-  static std::vector<Currency> ValueCopies(TCustomMemoryCard &card);
+  // The card in the reader for a write booked on the row, its earlier writes
+  // settled (each told) and, when one was decided, the new write confirmed;
+  // null, after telling the operator, when the write is not to be made.
+  TCustomMemoryCard *CardSettledForWrite(TCardActionType type, Currency amount, const TValueCardWrite &fields,
+                                         int rowCardNumber);
+  // Sets the card object's fields for the write and describes it in `write`;
+  // the operator's refusal (with its type) when the card cannot take it.
+  QString SetUpWrite(TCustomMemoryCard &card, TCardActionType type, Currency amount,
+                     const TValueCardWrite &fields, TCardWrite &write, TMsgDlgType &refusalType);
+  // Asks whether the write asked for is made after an older one was decided;
+  // tells the operator when it is not.
+  bool ConfirmNewWrite(TCardActionType type, Currency amount);
+  // The card-action lists show the rows as they are now.
+  void CardActionsChanged();
 
   TDMDB &m_Database;
   IMainWindow *m_MainWindow = nullptr;
@@ -207,12 +217,16 @@ private:
   ILogonDialogs *m_LogonDialogs = nullptr;
   IReceiptPrinter *m_ReceiptPrinter = nullptr;
 
+  TCardWriteRecord m_Writes;
   TQXTimer m_CardEventPush;
   TQXTimer m_CardEventPull;
   TQXTimer m_AutoLogoff;
   std::unique_ptr<TApplicationEvents> m_AE;
 
   bool m_CardEventBusy = false;
+  // A card was put in while CardEventBusy.
+  bool m_CardEventMissed = false;
+  bool m_WritingCard = false;
   bool m_IgnoreCardEvents = false;
   int m_UserID = 0;
 };

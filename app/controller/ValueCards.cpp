@@ -71,6 +71,25 @@ template <class P> std::vector<P *> BackupsOf(TCustomMemoryCardProperty &propert
   return backups;
 }
 
+// The property and the members of its backup group that the card has.
+std::vector<TCustomMemoryCardProperty *> WithBackups(TCustomMemoryCardProperty &property) {
+  std::vector<TCustomMemoryCardProperty *> places{&property};
+  for (TCustomMemoryCardProperty *backup : BackupsOf<TCustomMemoryCardProperty>(property))
+    places.push_back(backup);
+  return places;
+}
+
+// The balance's places and the given fields with their backups.
+std::vector<TCustomMemoryCardProperty *>
+BalanceAnd(TValueCardAccess &access, std::initializer_list<TCustomMemoryCardProperty *> fields) {
+  std::vector<TCustomMemoryCardProperty *> result = access.Value().Places();
+  for (TCustomMemoryCardProperty *field : fields)
+    if (field)
+      for (TCustomMemoryCardProperty *place : WithBackups(*field))
+        result.push_back(place);
+  return result;
+}
+
 // A card whose header card number is its number in the card administration.
 template <class C> class TNumberedValueCard : public TValueCardAccess {
 public:
@@ -81,18 +100,30 @@ protected:
   C &m_Card;
 };
 
-// The memory value cards of the Maltoren and V-Zug families: load count,
-// wash-kitchen number and debit value.
+// The memory value cards of the Maltoren and V-Zug families: wash-kitchen
+// number and debit value (the load count follows the write).
 template <class C> void PrepareMemoryLoad(C &card, const TValueCardWrite &write) {
-  card.LoadCountProperty()->Increment();
   card.WashKitchenNumberProperty()->SetValue(write.OperatorNo);
   card.DebitValueProperty()->SetValue(0);
 }
 
-class TMaltorenValue : public TNumberedValueCard<TMaltorenValueCard> {
+// A memory value card that counts its loads and keeps its debit value.
+template <class C> class TCountingValueCard : public TNumberedValueCard<C> {
+public:
+  using TNumberedValueCard<C>::TNumberedValueCard;
+  std::vector<TCustomMemoryCardProperty *> LoadCounter() override {
+    return WithBackups(*this->m_Card.LoadCountProperty());
+  }
+  void AdvanceLoadCounter() override { this->m_Card.LoadCountProperty()->Increment(); }
+  std::vector<TCustomMemoryCardProperty *> UsageFields() override {
+    return BalanceAnd(*this, {this->m_Card.DebitValueProperty()});
+  }
+};
+
+class TMaltorenValue : public TCountingValueCard<TMaltorenValueCard> {
 public:
   explicit TMaltorenValue(TMaltorenValueCard &card)
-      : TNumberedValueCard(card), m_Value(*card.CardValue1Property()) {}
+      : TCountingValueCard(card), m_Value(*card.CardValue1Property()) {}
   TCardSelection Selection() const override { return TCardSelection::csNumberAddMissing; }
   TCardValue &Value() override { return m_Value; }
   QString BeforeAmount(const TValueCardWrite &write) override {
@@ -104,14 +135,13 @@ private:
   TCurrencyCardValue m_Value;
 };
 
-class TSchulthessValue : public TNumberedValueCard<TSchulthessValueCard> {
+class TSchulthessValue : public TCountingValueCard<TSchulthessValueCard> {
 public:
   explicit TSchulthessValue(TSchulthessValueCard &card)
-      : TNumberedValueCard(card), m_Value(*card.CardValue1Property()) {}
+      : TCountingValueCard(card), m_Value(*card.CardValue1Property()) {}
   TCardSelection Selection() const override { return TCardSelection::csNumberAddMissing; }
   TCardValue &Value() override { return m_Value; }
   QString BeforeAmount(const TValueCardWrite &write) override {
-    m_Card.LoadCountProperty()->Increment();
     m_Card.WashKitchenNumberProperty()->SetValue(write.OperatorNo);
     m_Card.CardValue4Property()->SetValue(Currency());
     m_Card.DebitValueProperty()->SetValue(0);
@@ -156,6 +186,7 @@ public:
     return value >= GetMin() && value <= GetMax() && Currency::FromScaled(value.ToScaled(2), 2) == value;
   }
   void SetValue(Currency value) override { m_Card.SetCardValue(value); }
+  int Decimals() const override { return 2; }
   std::vector<Currency> Copies() const override {
     TWordCardProperty &balance = *m_Card.CardValue1Property();
     std::vector<Currency> copies{Currency::FromScaled(balance.GetValue(), 2)};
@@ -163,14 +194,17 @@ public:
       copies.push_back(Currency::FromScaled(backup->GetValue(), 2));
     return copies;
   }
+  std::vector<TCustomMemoryCardProperty *> Places() const override {
+    return WithBackups(*m_Card.CardValue1Property());
+  }
 
 private:
   TVZugValueCard &m_Card;
 };
 
-class TVZugValue : public TNumberedValueCard<TVZugValueCard> {
+class TVZugValue : public TCountingValueCard<TVZugValueCard> {
 public:
-  explicit TVZugValue(TVZugValueCard &card) : TNumberedValueCard(card), m_Value(card) {}
+  explicit TVZugValue(TVZugValueCard &card) : TCountingValueCard(card), m_Value(card) {}
   TCardSelection Selection() const override { return TCardSelection::csNumberAddMissing; }
   TCardValue &Value() override { return m_Value; }
   QString BeforeAmount(const TValueCardWrite &write) override {
@@ -230,6 +264,9 @@ public:
     m_Card.IDProperty()->ProtocolVersion()->SetValue(big ? 1 : 0);
     m_Card.InitializeCard();
   }
+  std::vector<TCustomMemoryCardProperty *> UsageFields() override {
+    return BalanceAnd(*this, {PropertyNamed<TWordCardProperty>(m_Card, SDebitValue)});
+  }
 
 private:
   TEnergyValueCard &m_Card;
@@ -237,6 +274,18 @@ private:
 };
 
 } // namespace
+
+bool TCardValue::Keeps(Currency amount) const {
+  return Currency::FromScaled(amount.ToScaled(Decimals()), Decimals()) == amount;
+}
+
+std::vector<TCustomMemoryCardProperty *> TValueCardAccess::UsageFields() {
+  return Value().Places();
+}
+
+std::vector<TCustomMemoryCardProperty *> TCurrencyCardValue::Places() const {
+  return WithBackups(m_Property);
+}
 
 std::vector<Currency> TCurrencyCardValue::Copies() const {
   std::vector<Currency> copies{m_Property.GetValue()};

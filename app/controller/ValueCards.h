@@ -26,8 +26,15 @@ public:
   virtual Currency GetMax() const = 0;
   virtual bool IsAllowed(Currency value) const = 0;
   virtual void SetValue(Currency value) = 0;
+  // The decimals the card keeps an amount in: an amount finer than that is
+  // cut off when stored.
+  virtual int Decimals() const = 0;
   // The balance in every place the card keeps it: the value, then its backups.
   virtual std::vector<Currency> Copies() const = 0;
+  // The properties of those places, in the same order.
+  virtual std::vector<TCustomMemoryCardProperty *> Places() const = 0;
+  // Whether the card keeps `amount` exactly (a multiple of its smallest unit).
+  bool Keeps(Currency amount) const;
 };
 
 // The balance of a money property (memory amounts, Mifare value blocks).
@@ -39,7 +46,9 @@ public:
   Currency GetMax() const override { return m_Property.GetMax(); }
   bool IsAllowed(Currency value) const override { return m_Property.IsAllowed(value); }
   void SetValue(Currency value) override { m_Property.SetValue(value); }
+  int Decimals() const override { return m_Property.GetDecimals(); }
   std::vector<Currency> Copies() const override;
+  std::vector<TCustomMemoryCardProperty *> Places() const override;
 
 private:
   TCurrencyCardProperty &m_Property;
@@ -72,6 +81,15 @@ public:
   virtual QString BeforeAmount(const TValueCardWrite &write) = 0;
   // Sets the fields that follow the amount.
   virtual void AfterAmount(const TValueCardWrite &) {}
+  // The load counter with its backups; none on a card without one.
+  virtual std::vector<TCustomMemoryCardProperty *> LoadCounter() { return {}; }
+  // Counts the write as one load more, where the card counts its loads. It is
+  // written after the rest of the write, so that an advanced counter tells
+  // that everything else landed.
+  virtual void AdvanceLoadCounter() {}
+  // The fields a machine changes when it debits the card: the balance in all
+  // its places, and the debit value where the card keeps one.
+  virtual std::vector<TCustomMemoryCardProperty *> UsageFields();
 };
 
 // The access to a card of a handled class; null for any other class.

@@ -5,6 +5,7 @@
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
 namespace {
@@ -77,9 +78,7 @@ template <class F> void Fill(const QString &table, F step) {
   try {
     step();
   } catch (const EQXDatabaseError &e) {
-    throw EQXDatabaseError(
-        Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table}),
-        e.DatabaseText(), e.Failure());
+    throw EQXDatabaseError(Format(SDBUpdateFailed.Load(), {table}), e.DatabaseText(), e.Failure());
   }
 }
 

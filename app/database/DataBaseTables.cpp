@@ -94,12 +94,15 @@ std::vector<TSQLTable> MakeApplicationTables() {
        {Index("UserActions_User", {"User"}),
         Index("UserActions_DateStamp_Order", {"DateStamp", "PK"}, "UserActions_DateStamp")}},
       // One row per undecided CardActions row (CardAction): the card it was
-      // written to (class name, header card number, chip ID in hex) and its value
-      // before and after the write, as Currency's 1/10000 units in text, so that
-      // what the card holds at its next read decides it.
+      // written to (class name, its number text before and after the write, chip
+      // ID in hex, the number the card administration knows it by), its value
+      // before and after the write as Currency's 1/10000 units in text, its bytes
+      // before and after, and who wrote it, so that what the card holds at its
+      // next read decides it.
       {TableCardWrites,
        {Key(), Int("CardAction"), Text("CardClass", 50), Text("CardNumber", 30), Text("ChipID", 80),
-        Text("OldValue", 24), Text("NewValue", 24)}},
+        Text("OldValue", 24), Text("NewValue", 24), Text("NewCardNumber", 30), Int("Number"),
+        Binary("OldImage", 4096), Binary("NewImage", 4096), Text("UserName", 50)}},
   };
 }
 

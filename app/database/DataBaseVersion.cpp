@@ -8,6 +8,7 @@
 #include "library/core/QXLogging.h"
 #include "library/core/QXResourceString.h"
 #include "library/core/QXVersionInfo.h"
+#include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
 #include "library/database/QXDataSet.h"
@@ -24,6 +25,13 @@ QX_RESOURCESTRING(
     "Die Datenbank %0:s enthält Tabellen, aber keine Versionsangaben dieses Programms; sie gehört "
     "vermutlich zu einem anderen Programm (%1:s).\n\nSollen die Tabellen dieses Programms trotzdem "
     "darin angelegt werden? Legen Sie davor eine Datensicherung an.");
+QX_RESOURCESTRING(
+    SNewerDatabase, "DataBaseVersion",
+    "Die Datenbank ist mit einer neueren Programmversion erstellt worden! Führen Sie ein Update "
+    "auf die neuste Version durch.");
+QX_RESOURCESTRING(SRestoreReports, "DataBaseVersion",
+                  "Sollen alle Berichte und Auswertungen wiederhergestellt werden? Dadurch gehen allfällige "
+                  "Änderungen verloren!");
 
 namespace {
 
@@ -92,9 +100,7 @@ bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOption
   const std::optional<qint64> structure = NumberOf(versions, StructureVersionType);
   if (structure && *structure > ProgramStructureVersion) {
     Trace(QStringLiteral("newer database"));
-    DataBaseMessage(QStringLiteral("Die Datenbank ist mit einer neueren Programmversion erstellt "
-                                   "worden! Führen Sie ein Update auf die neuste Version durch."),
-                    mtWarning, {mbCancel}, mbCancel);
+    DataBaseMessage(SNewerDatabase.Load(), mtWarning, {mbCancel}, mbCancel);
     return false;
   }
   reorganise = !structure || *structure < ProgramStructureVersion;
@@ -117,10 +123,7 @@ bool CheckVersionRows(const QSqlDatabase &connection, const TCheckDataBaseOption
 void RestoreReports(const TCheckDataBaseOptions &options, bool ask) {
   if (!options.RestoreReportFiles)
     return;
-  if (ask && DataBaseMessage(QStringLiteral("Sollen alle Berichte und Auswertungen "
-                                            "wiederhergestellt werden? Dadurch gehen allfällige "
-                                            "Änderungen verloren!"),
-                             mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (ask && DataBaseMessage(SRestoreReports.Load(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
     return;
   options.RestoreReportFiles();
 }
@@ -224,7 +227,7 @@ void DeleteVersion(const QSqlDatabase &connection) {
 
 TCheckDataBaseResult CheckDataBase(const QSqlDatabase &connection, const TCheckDataBaseOptions &options) {
   TCheckDataBaseResult result;
-  Trace(QStringLiteral("open database"));
+  Trace(QStringLiteral("open database ") + DatabaseText(connection));
   if (!connection.isOpen() && !QSqlDatabase(connection).open()) {
     GeneralLogger()->SendError(connection.lastError().text(), CheckSource);
     DataBaseMessage(AccessMessage(options.DatabaseName,

@@ -4,6 +4,7 @@
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/QXService.h"
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAppGui.h"
@@ -17,9 +18,18 @@
 
 namespace {
 
-const QString SRestartQuestion = QStringLiteral(
+constexpr const char *Unit = "DataModule";
+
+QX_RESOURCESTRING(
+    SRestartQuestion, Unit,
     "Um die Datenbank zu ändern, muss die Applikation neugestartet werden. Wollen Sie fortfahren?");
-const QString SEmptyDatabaseFailed = QStringLiteral("Die Datenbank \"%s\" konnte nicht angelegt werden.");
+QX_RESOURCESTRING(SEmptyDatabaseFailed, Unit, "Die Datenbank \"%s\" konnte nicht angelegt werden.");
+QX_RESOURCESTRING(
+    SReconnect, Unit,
+    "Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht hergestellt werden. Soll die "
+    "Verbindung wiederhergestellt werden?");
+QX_RESOURCESTRING(STerminating, Unit,
+                  "Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen gehen verloren.");
 
 constexpr int TableOpenTimeOutMs = 5000;
 // The wait after the operator asked to reconnect, before the next attempt.
@@ -111,12 +121,12 @@ bool TDMDB::ChangeDatabase(TCustomQXSSDBFile *file, const QString &fileName, TQX
   const bool serverChanged = server && serverDatabase != ServerDatabase(*server);
   if (!fileChanged && !serverChanged)
     return false;
-  if (DataBaseMessage(SRestartQuestion, mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+  if (DataBaseMessage(SRestartQuestion.Load(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
     return false;
   if (fileChanged) {
     // The program starts again on the file the settings name: a new one is made now.
     if (!CreateEmptySQLiteDatabase(fileName)) {
-      DataBaseMessage(Format(SEmptyDatabaseFailed, {QDir::toNativeSeparators(fileName)}), mtError);
+      DataBaseMessage(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}), mtError);
       return false;
     }
     file->SetFileName(fileName);
@@ -157,16 +167,12 @@ bool TDMDB::OpenTable(TQXADOTable &table, bool showError) {
         break;
       GeneralLogger()->Send(QStringLiteral("db connection lost ") + table.TableName(),
                             QStringLiteral("TDMDB"));
-      if (DataBaseMessage(QStringLiteral("Die Verbindung zur Datenbank wurde unterbrochen oder kann nicht "
-                                         "hergestellt werden. Soll die Verbindung wiederhergestellt werden?"),
-                          mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
+      if (DataBaseMessage(SReconnect.Load(), mtConfirmation, {mbYes, mbNo}, mbYes) != mrYes)
         break;
       WaitMs(ReconnectPauseMs);
     }
     if (!connection.isOpen()) {
-      DataBaseMessage(QStringLiteral("Die Applikation wird jetzt beendet. Nicht gespeicherte Änderungen "
-                                     "gehen verloren."),
-                      mtInformation);
+      DataBaseMessage(STerminating.Load(), mtInformation);
       if (OnTerminate)
         OnTerminate();
       return false;

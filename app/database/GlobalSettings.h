@@ -130,3 +130,13 @@ private:
 // The program's settings, which the application's root holds; installing them
 // is the root's (or a test's) work, asking without them is a logic error.
 TGlobalSettings &GlobalSettings();
+
+// The words the options offer for the card unit, the card-value word and the
+// company-ID label, in the current language. The database keeps a chosen word
+// in German; the program shows it in the current language and takes a shown
+// translation back as the German word. A word the operator typed stays as it is.
+QStringList CardUnitChoices();
+QStringList CardValueDescriptionChoices();
+QStringList CompanyIDDescrChoices();
+QString ShownSettingWord(const QString &stored);
+QString StoredSettingWord(const QString &shown);

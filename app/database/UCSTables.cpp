@@ -3,9 +3,15 @@
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 
 namespace {
+
+QX_RESOURCESTRING(SUserDataFailed, "UCSTables",
+                  "Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.");
+QX_RESOURCESTRING(SCreatingTable, "UCSTables", "Tabelle %s wird erstellt...");
+QX_RESOURCESTRING(SCopyingData, "UCSTables", "Daten werden in Tabelle %s kopiert...");
 
 const QString UsersTable = QStringLiteral("UCS_USERS");
 const QString MasterUser = QStringLiteral("master");
@@ -42,9 +48,7 @@ TUserSecurity ProgramUserSecurity(std::function<QSqlDatabase()> connection, TPas
     try {
       return ExecSQL(connection(), sql, values);
     } catch (const EQXDatabaseError &e) {
-      throw EUserSecurityError(
-          QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.\n") +
-          e.DatabaseText());
+      throw EUserSecurityError(SUserDataFailed.Load() + QLatin1Char('\n') + e.DatabaseText());
     }
   });
   return security;
@@ -55,12 +59,12 @@ bool HandleUCSTables(const QSqlDatabase &connection, const std::function<void(co
   const bool hadUsers = TableExists(UsersTable, connection);
   bool ok = true;
   for (const TSQLTable &table : SecurityTables()) {
-    Progress(onProgress, Format("Tabelle %s wird erstellt...", {table.Name}));
+    Progress(onProgress, Format(SCreatingTable.Load(), {table.Name}));
     if (!TableExists(table.Name, connection))
       ok = Step([&] { CreateOrExtendTable(table, connection); }) && ok;
   }
   if (!hadUsers) {
-    Progress(onProgress, Format("Daten werden in Tabelle %s kopiert...", {MasterUser}));
+    Progress(onProgress, Format(SCopyingData.Load(), {MasterUser}));
     ok = Step([&] {
            ProgramUserSecurity(connection, cost).AddUser(MasterUser, MasterUser, MasterPassword, true);
          }) &&

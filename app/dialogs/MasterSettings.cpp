@@ -214,18 +214,14 @@ QWidget *TFMasterSettings::CreateDefaultsPage() {
 
   QVBoxLayout *unitLayout = nullptr;
   QGroupBox *unit = HintGroup(SCardUnit, SCardUnitHint, page, unitLayout);
-  CBCardUnit = EditableCombo("CBCardUnit",
-                             {QStringLiteral("CHF"), QStringLiteral("EUR"), QStringLiteral("Punkte")}, unit);
+  CBCardUnit = EditableCombo("CBCardUnit", CardUnitChoices(), unit);
   CBCardUnit->lineEdit()->setMaxLength(
       ApplicationTable(TableSettings).Column(QStringLiteral("CardUnit"))->Size);
   unitLayout->addWidget(CBCardUnit);
 
   QVBoxLayout *valueLayout = nullptr;
   QGroupBox *value = HintGroup(SCardValue, SCardValueHint, page, valueLayout);
-  CBCardValue = EditableCombo(
-      "CBCardValue",
-      {QStringLiteral("Kartenwert"), QStringLiteral("Betrag auf Karte"), QStringLiteral("Kartenpunkte")},
-      value);
+  CBCardValue = EditableCombo("CBCardValue", CardValueDescriptionChoices(), value);
   CBCardValue->lineEdit()->setMaxLength(
       ApplicationTable(TableSettings).Column(QStringLiteral("CardValueDescription"))->Size);
   valueLayout->addWidget(CBCardValue);
@@ -283,8 +279,7 @@ QWidget *TFMasterSettings::CreateOperatorPage() {
   QVBoxLayout *additionalLayout = nullptr;
   GBAdditional = HintGroup(SAdditional, SAdditionalHint, page, additionalLayout);
   GBAdditional->setObjectName(QStringLiteral("GBAdditional"));
-  CBCompanyIDType =
-      EditableCombo("CBCompanyIDType", {QStringLiteral("MWSt-Nr."), QStringLiteral("UST-ID")}, GBAdditional);
+  CBCompanyIDType = EditableCombo("CBCompanyIDType", CompanyIDDescrChoices(), GBAdditional);
   CBCompanyIDType->lineEdit()->setMaxLength(
       ApplicationTable(TableOperatorData).Column(QStringLiteral("CompanyIDDescr"))->Size);
   ECompanyID = TableEdit("CompanyID", GBAdditional);
@@ -437,8 +432,8 @@ void TFMasterSettings::showEvent(QShowEvent *event) {
 
 void TFMasterSettings::Load() {
   const TGlobalSettings &settings = GlobalSettings();
-  CBCardUnit->setEditText(settings.CardUnit());
-  CBCardValue->setEditText(settings.CardValueDescription());
+  CBCardUnit->setEditText(ShownSettingWord(settings.CardUnit()));
+  CBCardValue->setEditText(ShownSettingWord(settings.CardValueDescription()));
   SECardDecimals->setValue(settings.CardDecimals());
   for (int row = 0; row < AmountRows; ++row)
     SetAmount(row, settings.PredefinedCardValues().GetValue(row).Raw());
@@ -455,7 +450,7 @@ void TFMasterSettings::Load() {
   EFax->setText(data.Fax());
   EMobile->setText(data.Mobile());
   EEmail->setText(data.Email());
-  CBCompanyIDType->setEditText(data.CompanyIDDescr());
+  CBCompanyIDType->setEditText(ShownSettingWord(data.CompanyIDDescr()));
   ECompanyID->setText(data.CompanyID());
   // The decimal separator of the operator's locale, as every amount shown.
   QLocale regional;
@@ -488,7 +483,7 @@ void TFMasterSettings::LoadReports() {
         continue;
       }
       const TReport *known = m_Reports ? m_Reports->Reports().Find(path) : nullptr;
-      const QString name = known ? known->Name() : report.Template().Name;
+      const QString name = ShownReportName(report.Template().Name);
       auto *item = new QListWidgetItem(name + QStringLiteral(" (") + file + QLatin1Char(')'), LBReports);
       item->setData(ReportFileRole, path);
       item->setData(ReportEmbeddedRole, known && known->IsEmbedded());
@@ -513,8 +508,8 @@ void TFMasterSettings::LoadReaders() {
 
 void TFMasterSettings::Store() {
   TGlobalSettings &settings = GlobalSettings();
-  settings.SetCardUnit(CBCardUnit->currentText());
-  settings.SetCardValueDescription(CBCardValue->currentText());
+  settings.SetCardUnit(StoredSettingWord(CBCardUnit->currentText()));
+  settings.SetCardValueDescription(StoredSettingWord(CBCardValue->currentText()));
   settings.SetCardDecimals(SECardDecimals->value());
   for (int row = 0; row < AmountRows; ++row)
     settings.PredefinedCardValues().SetValue(
@@ -530,7 +525,7 @@ void TFMasterSettings::Store() {
   data.SetFax(EFax->text());
   data.SetMobile(EMobile->text());
   data.SetEmail(EEmail->text());
-  data.SetCompanyIDDescr(CBCompanyIDType->currentText());
+  data.SetCompanyIDDescr(StoredSettingWord(CBCompanyIDType->currentText()));
   data.SetCompanyID(ECompanyID->text());
   data.SetVAT(float(SEVAT->value()));
   data.SetOperatorNo(m_OperatorNo);

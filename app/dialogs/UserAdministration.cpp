@@ -22,7 +22,16 @@
 
 namespace {
 
-QX_RESOURCESTRING(SYes, "UserAdministration", "Ja");
+constexpr const char *Unit = "UserAdministration";
+
+QX_RESOURCESTRING(SYes, Unit, "Ja");
+QX_RESOURCESTRING(SNewUser, Unit, "Neuer Benutzer");
+QX_RESOURCESTRING(SEditUser, Unit, "Benutzer bearbeiten");
+QX_RESOURCESTRING(SChangePassword, Unit, "Kennwort ändern");
+QX_RESOURCESTRING(SNoUserName, Unit, "Bitte geben Sie einen Benutzernamen ein.");
+QX_RESOURCESTRING(SNoPassword, Unit, "Bitte geben Sie ein Kennwort ein.");
+QX_RESOURCESTRING(SPasswordsDiffer, Unit, "Die Kennwörter stimmen nicht überein.");
+QX_RESOURCESTRING(SConfirmDelete, Unit, "Wollen Sie den Benutzer %s wirklich löschen?");
 
 constexpr int UserNameWidth = 30;
 constexpr int RealNameWidth = 40;
@@ -30,13 +39,13 @@ constexpr int RealNameWidth = 40;
 QString EditCaption(TFUserEdit::TMode mode) {
   switch (mode) {
   case TFUserEdit::TMode::emNew:
-    return QStringLiteral("Neuer Benutzer");
+    return SNewUser.Load();
   case TFUserEdit::TMode::emEdit:
-    return QStringLiteral("Benutzer bearbeiten");
+    return SEditUser.Load();
   case TFUserEdit::TMode::emPassword:
     break;
   }
-  return QStringLiteral("Kennwort ändern");
+  return SChangePassword.Load();
 }
 
 QLineEdit *PasswordEdit(QWidget *parent) {
@@ -107,14 +116,14 @@ TFUserEdit::TFUserEdit(TMode mode, QWidget *parent) : QDialog(parent), m_Mode(mo
 
 bool TFUserEdit::Check() {
   if (m_Mode == TMode::emNew && EUserName->text().trimmed().isEmpty())
-    return Refuse(QStringLiteral("Bitte geben Sie einen Benutzernamen ein."), EUserName);
+    return Refuse(SNoUserName.Load(), EUserName);
   if (m_Mode == TMode::emEdit)
     return true;
   if (EPassword->text().isEmpty())
-    return Refuse(QStringLiteral("Bitte geben Sie ein Kennwort ein."), EPassword);
+    return Refuse(SNoPassword.Load(), EPassword);
   if (EPassword->text() != EConfirm->text()) {
     EConfirm->clear();
-    return Refuse(QStringLiteral("Die Kennwörter stimmen nicht überein."), EConfirm);
+    return Refuse(SPasswordsDiffer.Load(), EConfirm);
   }
   return true;
 }
@@ -255,8 +264,8 @@ void TFUserAdministration::ChangePassword() {
 
 void TFUserAdministration::DeleteUser() {
   const QString name = SelectedUser();
-  if (name.isEmpty() || ShowOperatorMessage(Format("Wollen Sie den Benutzer %s wirklich löschen?", {name}),
-                                            mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
+  if (name.isEmpty() || ShowOperatorMessage(Format(SConfirmDelete.Load(), {name}), mtConfirmation,
+                                            {mbYes, mbNo}, mbNo) != mrYes)
     return;
   const QSqlDatabase connection = m_Database.Data();
   if (Store([&] {

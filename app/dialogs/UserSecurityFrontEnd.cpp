@@ -4,12 +4,13 @@
 #include "app/database/UCSTables.h"
 #include "app/dialogs/UserAdministration.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXResourceString.h"
 
 #include <utility>
 
 namespace {
 
-const QString LoginRefused = QStringLiteral("Benutzername oder Kennwort ist ungültig!");
+QX_RESOURCESTRING(SLoginRefused, "UserSecurityFrontEnd", "Benutzername oder Kennwort ist ungültig!");
 
 } // namespace
 
@@ -51,7 +52,7 @@ bool TUserSecurityFrontEnd::Login() {
       ShowOperatorMessage(e.Message(), mtError);
       return false;
     }
-    ShowOperatorMessage(LoginRefused, mtWarning);
+    ShowOperatorMessage(SLoginRefused.Load(), mtWarning);
   }
   return false;
 }

@@ -53,6 +53,8 @@ private:
 struct TActionRow {
   qint64 PK = 0;
   int Type = 0;
+  // A card action's status; 0 for other rows.
+  int Status = 0;
   TRowTexts Texts;
 };
 

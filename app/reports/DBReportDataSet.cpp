@@ -4,13 +4,16 @@
 #include "platform/reportengine/ReportError.h"
 #include "platform/reportengine/ReportValue.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
 
 [[noreturn]] void Unreadable(const EQXDatabaseError &error) {
   throw EReportError(
-      QStringLiteral("Die Daten des Berichts konnten nicht gelesen werden: %1").arg(error.DatabaseText()));
+      QCoreApplication::translate("ReportEngine", "Die Daten des Berichts konnten nicht gelesen werden: %1")
+          .arg(error.DatabaseText()));
 }
 
 } // namespace

@@ -42,6 +42,10 @@ QX_RESOURCESTRING(SPageOfPages, "DMReports",
                   "'Seite ' + [FORMATFLOAT('0', [PAGE#])] + ' von ' + [FORMATFLOAT('0', [TOTALPAGES])]");
 QX_RESOURCESTRING(SVorlansCaption, "DMReports", "Ladungen Wertkarten");
 QX_RESOURCESTRING(SSummary, "DMReports", "Total");
+QX_RESOURCESTRING(SCreatedCaption, "DMReports", "Erstellt am");
+QX_RESOURCESTRING(SLoadCaption, "DMReports", "Ladung");
+QX_RESOURCESTRING(SClearingCaption, "DMReports", "Löschung");
+QX_RESOURCESTRING(SUndecidedCaption, "DMReports", "ungeklärt");
 
 QX_RESOURCESTRING(
     SReportNotLoaded, "DMReports",
@@ -54,6 +58,7 @@ QX_RESOURCESTRING(
 QX_RESOURCESTRING(SReportNotWritten, "DMReports",
                   "Die Berichtsdatei %0:s konnte nicht geschrieben werden: %1:s");
 QX_RESOURCESTRING(SPreparingReport, "DMReports", "Bericht wird erstellt...");
+QX_RESOURCESTRING(SFolderNotMade, "DMReports", "Der Ordner %s kann nicht angelegt werden.");
 
 const QString kSpecialFolder = QStringLiteral("Special");
 const QString kObsoleteReport = QStringLiteral("FR_VorlansValueCard.frf");
@@ -76,10 +81,37 @@ void RegisterUserVariables() {
       {"PageOfPages", SPageOfPages},
       {"VorlansCaption", SVorlansCaption},
       {"Summary", SSummary},
+      {"CreatedCaption", SCreatedCaption},
+      {"LoadCaption", SLoadCaption},
+      {"ClearingCaption", SClearingCaption},
+      {"UndecidedCaption", SUndecidedCaption},
   };
   for (const auto &[name, text] : resources)
     FRUserVariables().AddResource(QString::fromLatin1(name), text);
 }
+
+// The operator record as the reports show it: a label that the options offer
+// in the current language.
+class TShownOperatorData : public TReportDataSet {
+public:
+  explicit TShownOperatorData(std::shared_ptr<TReportDataSet> data) : m_Data(std::move(data)) {}
+
+  void Open() override { m_Data->Open(); }
+  void Close() override { m_Data->Close(); }
+  bool Eof() const override { return m_Data->Eof(); }
+  void Next() override { m_Data->Next(); }
+  bool HasField(const QString &field) const override { return m_Data->HasField(field); }
+  QVariant FieldValue(const QString &field) const override {
+    const QVariant value = m_Data->FieldValue(field);
+    if (value.isNull() || field.compare(QLatin1String("CompanyIDDescr"), Qt::CaseInsensitive) != 0)
+      return value;
+    return ShownSettingWord(value.toString());
+  }
+  QStringList FieldNames() const override { return m_Data->FieldNames(); }
+
+private:
+  std::shared_ptr<TReportDataSet> m_Data;
+};
 
 bool DefaultOutput(TReportEngine &report, TReportOutputKind kind) {
   QWidget *parent = QApplication::activeWindow();
@@ -103,8 +135,7 @@ QString EmbeddedReportName(TQXBinaryFile &file) {
   buffer.open(QIODevice::WriteOnly);
   try {
     file.SaveToStream(buffer);
-    const QByteArray name = ParseReportTemplate(text).Name.toUtf8();
-    return QCoreApplication::translate("Reports", name.constData());
+    return ShownReportName(ParseReportTemplate(text).Name);
   } catch (const std::exception &error) {
     GeneralLogger()->SendError(
         QStringLiteral("Bericht %1: %2").arg(file.SourceFile(), QString::fromUtf8(error.what())));
@@ -117,6 +148,10 @@ void ShowError(const QString &text) {
 }
 
 } // namespace
+
+QString ShownReportName(const QString &templateName) {
+  return QCoreApplication::translate("Reports", templateName.toUtf8().constData());
+}
 
 TReport *TReportList::GetReport(int Index) const {
   return Index >= 0 && Index < Count() ? m_Reports[size_t(Index)].get() : nullptr;
@@ -178,7 +213,7 @@ void TDMR::SetUpReport(TReportEngine &Report) {
   BindData();
   Report.SetDataSet(kQuittung, m_QQuittung);
   Report.SetDataSet(kLadungen, m_QLadungen);
-  Report.SetDataSet(kOperatorData, m_OperatorData);
+  Report.SetDataSet(kOperatorData, std::make_shared<TShownOperatorData>(m_OperatorData));
   if (Report.FunctionLibraries().empty())
     Report.AddFunctionLibrary(m_Functions);
   Report.SetFormatSettings(ReportFormatSettings());
@@ -222,8 +257,7 @@ bool TDMR::RestoreReportFiles(bool Force, const TQXBinaryFile *Except) {
       continue;
     try {
       if (!QDir().mkpath(info.absolutePath()))
-        throw EQXException(
-            QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
+        throw EQXException(Format(SFolderNotMade.Load(), {info.absolutePath()}));
       file->SaveToFile(fileName);
     } catch (const Exception &error) {
       ShowError(Format(SReportNotWritten.Load(), {fileName, error.Message()}));

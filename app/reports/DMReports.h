@@ -53,6 +53,9 @@ private:
   std::vector<std::unique_ptr<TReport>> m_Reports;
 };
 
+// A report's own name (that of its template) in the current language.
+QString ShownReportName(const QString &templateName);
+
 // The date range of the report list (TFReportRangeSelection); it starts
 // inactive, from today to today.
 using TReportRangeFilter = TRRFDate;

@@ -29,6 +29,7 @@ QX_RESOURCESTRING(
     SNewLine, "FRModules",
     "NEWLINE(<Zeichenkette>)\r\nFügt einen Zeilenvorschub nach der Zeichenkette ein, wenn diese "
     "nicht leer ist.");
+QX_RESOURCESTRING(SNoInteger, "FRModules", "'%1' ist keine gültige ganze Zahl.");
 
 enum TFunction {
   fnTimeToHM,
@@ -61,7 +62,7 @@ TDateTime ArgumentDateTime(const QVariant &value) {
 qint64 ArgumentInteger(const QVariant &value) {
   const double number = ReportToNumber(value, TReportFormatSettings());
   if (!std::isfinite(number) || std::fabs(number) > 9e18)
-    throw EReportError(QStringLiteral("'%1' ist keine gültige ganze Zahl.").arg(value.toString()));
+    throw EReportError(SNoInteger.Load().arg(value.toString()));
   return std::llround(number);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/reportengine/ReportError.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -58,8 +57,7 @@ void TFReports::Refresh() {
     } catch (const EReportError &) {
       continue;
     }
-    const QByteArray name = report.Template().Name.toUtf8();
-    auto *item = new QListWidgetItem(QCoreApplication::translate("Reports", name.constData()), m_List);
+    auto *item = new QListWidgetItem(ShownReportName(report.Template().Name), m_List);
     item->setData(Qt::UserRole, path);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);

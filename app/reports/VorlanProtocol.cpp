@@ -23,8 +23,22 @@ namespace {
 QX_RESOURCESTRING(SActionText, "VorlanProtocol", "%0:s mit %1:f %2:s");
 QX_RESOURCESTRING(SConfirmDelete, "VorlanProtocol",
                   "Soll der gewählte Eintrag '%s' wirklich gelöscht werden?");
+QX_RESOURCESTRING(
+    SConfirmDeleteUndecided, "VorlanProtocol",
+    "Der gewählte Eintrag '%s' ist ungeklärt: Das Schreiben seiner Karte wurde unterbrochen, und die Karte "
+    "wurde seither nicht wieder eingesteckt. Wird er gelöscht, wird er auch dann nicht mehr geklärt, wenn "
+    "die Karte wieder eingesteckt wird: Ein Betrag, der auf der Karte ist, bleibt unverbucht. Soll er "
+    "wirklich gelöscht werden?");
+QX_RESOURCESTRING(
+    SNoReceiptUndecided, "VorlanProtocol",
+    "Für eine ungeklärte Ladung wird keine Quittung gedruckt: Es ist noch nicht bekannt, ob sie auf der "
+    "Karte ist. Stecken Sie die Karte ein; beim Lesen wird die Ladung geklärt.");
 
 const QString kCardAdministrationList = QStringLiteral("FCAVorlanProtocol");
+
+bool IsUndecided(const TActionRow &row) {
+  return CardActionStatusFromCode(row.Status) == TCardActionStatus::casUndecided;
+}
 
 enum TColumn { colDateStamp, colDescription, colReceipt, colCardStatus, colNotes };
 
@@ -81,7 +95,7 @@ void TFCardActions::Refresh() {
   // The texts of the codes are loaded once per reading, and each type and
   // amount is described once: the same loads recur on many rows.
   struct TTexts {
-    QString Unit = GlobalSettings().CardUnit();
+    QString Unit = ShownSettingWord(GlobalSettings().CardUnit());
     TFormatSettings Settings = RegionalFormatSettings();
     QString Pattern = SActionText.Load();
     std::array<QString, 3> Types = CodeTexts<3>(CardActionTypeText);
@@ -102,6 +116,7 @@ void TFCardActions::Refresh() {
                          texts->Settings));
     }
     row.Type = int(type);
+    row.Status = int(values.Integer(3));
     row.Texts << DateStampText(values.View(1)) << *description
               << (values.Integer(6) != 0 ? QStringLiteral("X") : QStringLiteral("-"))
               << texts->Statuses.at(size_t(CardActionStatusFromCode(int(values.Integer(3)))))
@@ -128,8 +143,10 @@ void TFCardActions::ADeleteExecute() {
   if (!row || !m_Links.DeleteCardAction)
     return;
   const qint64 pk = row->PK;
-  if (ShowOperatorMessage(Format(SConfirmDelete.Load(), {row->Texts.Value(colDescription)}), mtConfirmation,
-                          {mbYes, mbNo}, mbNo) != mrYes)
+  const bool undecided = IsUndecided(*row);
+  if (ShowOperatorMessage(Format((undecided ? SConfirmDeleteUndecided : SConfirmDelete).Load(),
+                                 {row->Texts.Value(colDescription)}),
+                          undecided ? mtWarning : mtConfirmation, {mbYes, mbNo}, mbNo) != mrYes)
     return;
   m_Links.DeleteCardAction(int(pk));
   Refresh();
@@ -147,6 +164,10 @@ void TFCardActions::PrintCurrent(bool Preview) {
   const TActionRow *row = Current();
   if (!row || row->Type != int(TCardActionType::catLoad) || !m_Links.ReceiptPrinter)
     return;
+  if (IsUndecided(*row)) {
+    ShowOperatorMessage(SNoReceiptUndecided.Load(), mtInformation);
+    return;
+  }
   m_Links.ReceiptPrinter->PrintReceipt(int(row->PK), Preview);
   Refresh();
 }

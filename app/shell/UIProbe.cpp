@@ -156,13 +156,17 @@ private:
     return false;
   }
 
-  // "PATH R C [TEXT]": the cell of an item view, as the operator sees or types it.
+  // "PATH R C [TEXT]": the cell of an item view, as the operator sees or types
+  // it; of another widget with a model (a list of our own), as it shows.
   QString Cell(const QString &argument) {
     const QStringList parts = argument.split(QLatin1Char(' '));
-    auto *view = parts.size() >= 3 ? qobject_cast<QAbstractItemView *>(Find(parts[0])) : nullptr;
-    const QModelIndex index =
-        view && view->model() ? view->model()->index(parts[1].toInt(), parts[2].toInt()) : QModelIndex();
-    if (!index.isValid())
+    QObject *object = parts.size() >= 3 ? Find(parts[0]) : nullptr;
+    auto *view = qobject_cast<QAbstractItemView *>(object);
+    QAbstractItemModel *model = view     ? view->model()
+                                : object ? object->findChild<QAbstractItemModel *>()
+                                         : nullptr;
+    const QModelIndex index = model ? model->index(parts[1].toInt(), parts[2].toInt()) : QModelIndex();
+    if (!index.isValid() || (parts.size() > 3 && !view))
       return QStringLiteral("error");
     if (parts.size() == 3)
       return index.data().toString();

@@ -13,7 +13,8 @@
 //   visible PATH       "1" when the widget is visible
 //   click PATH         clicks a button or triggers an action, from the event loop
 //   set PATH TEXT      puts TEXT into an edit
-//   cell PATH R C      the text of the cell in row R, column C of an item view
+//   cell PATH R C      the text of the cell in row R, column C of an item view (or of a
+//                      widget's model, such as the action lists')
 //   cell PATH R C TEXT types TEXT into that cell's editor (a choice: picks it) and presses Enter
 //   show PATH          shows the page PATH in its page controls, as a click on its tab
 //   modal              the message of the modal window in front, or "-"

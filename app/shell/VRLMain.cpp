@@ -57,6 +57,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *Unit = "VRLMain";
@@ -105,6 +107,8 @@ constexpr int StartUpTimerMs = 500;
 // How long the start-up lets a card already in the reader announce itself,
 // in intervals of the controller's push timer.
 constexpr int CardInReaderIntervals = 20;
+// How often a step that waits for the card work looks again.
+constexpr int WaitPollMs = 20;
 
 enum TMasterSettingsMode { msmAll = 0, msmNewDatabase = 1, msmCardReader = 2 };
 
@@ -125,6 +129,22 @@ QAction *NewAction(QObject *owner, const char *name, const TResourceString &capt
     action->setStatusTip(hint.Load());
   }
   return action;
+}
+
+// Runs `action` from the event loop as soon as `wait` answers false, looking
+// every WaitPollMs.
+void WhenDone(QObject *context, std::function<bool()> wait, std::function<void()> action) {
+  auto *timer = new QTimer(context);
+  timer->setInterval(WaitPollMs);
+  QObject::connect(timer, &QTimer::timeout, context,
+                   [timer, wait = std::move(wait), action = std::move(action)] {
+                     if (wait())
+                       return;
+                     timer->stop();
+                     timer->deleteLater();
+                     action();
+                   });
+  timer->start();
 }
 
 QString PageCaption(const QTabWidget *pages, const QWidget *page) {
@@ -606,6 +626,7 @@ void TFMain::Initialize() {
       if (IsTerminating())
         return;
       RebuildCardTree();
+      dm.TellOpenCardWrites(false);
     }
     if (dmdb.LastCheck().NewDatabase && !IsTerminating() && m_Dialogs.MasterSettings) {
       Trace(QStringLiteral("new database"));
@@ -736,8 +757,27 @@ void TFMain::RecordUserAction(int type, const QString &notes) {
 // --- shutdown
 
 void TFMain::closeEvent(QCloseEvent *event) {
+  // A close that comes while the controller works on a card (a write
+  // processes messages) runs once that work has ended, so that all it
+  // records comes before the program's end.
+  if (!m_Closed && m_Modules.DM && m_Modules.DM->CardWorkBusy()) {
+    event->ignore();
+    if (!std::exchange(m_CloseWaiting, true))
+      WhenDone(
+          this, [dm = m_Modules.DM] { return dm->CardWorkBusy(); },
+          [this] {
+            m_CloseWaiting = false;
+            close();
+          });
+    return;
+  }
   if (!m_Closed) {
     m_Closed = true;
+    // A logout or shutdown of the session waits for no answer: the trace keeps the list.
+    if (m_Modules.DM) {
+      const TQXApplication *application = GuiApplication();
+      m_Modules.DM->TellOpenCardWrites(true, !application || !application->QuitRequested());
+    }
     if (TQXCardManager *manager = CardManager())
       manager->DeactivateReader();
     if (m_Dialogs.LoggedIn && m_Dialogs.Logout && m_Dialogs.LoggedIn())
@@ -874,6 +914,14 @@ void TFMain::RefreshPage(QWidget *page) {
     frame->second.Refresh();
 }
 
+void TFMain::CardActionsChanged() {
+  // The lists in view read their rows again; the others do when they are shown.
+  for (QTabWidget *pages : {PCMain, PCCardAdministration})
+    if (QWidget *page = pages ? pages->currentWidget() : nullptr;
+        page && (page == TSVorlanProtocol || page == TSCAVorlanProtocol || page == TSUserActions))
+      RefreshPage(page);
+}
+
 void TFMain::PCMainChange() {
   RefreshPage(PCMain->currentWidget());
 }
@@ -1004,9 +1052,17 @@ void TFMain::SPCardReaderClick() {
 }
 
 void TFMain::ExecuteSecuritySettings() {
-  // The controller asks while it handles the administration card: the dialog
-  // opens afterwards, so that it takes the key cards put in while it shows.
-  QTimer::singleShot(0, this, [this] { AESecuritySettingsExecute(); });
+  // The controller asks while it handles the administration card, perhaps
+  // under a message: the dialog opens once it is done (so that it takes the
+  // key cards put in while it shows) and no modal window is in front, and
+  // only while that card is still in the reader.
+  const quint64 card = CardManager()->CardGeneration();
+  WhenDone(
+      this, [dm = m_Modules.DM] { return QApplication::activeModalWidget() || (dm && dm->CardEventBusy()); },
+      [this, card] {
+        if (CardManager()->CardGeneration() == card)
+          AESecuritySettingsExecute();
+      });
 }
 
 void TFMain::AESecuritySettingsExecute() {

@@ -129,6 +129,7 @@ public:
   TActiveForm ActiveForm() const override;
   void ShowValueCard() override;
   void UpdateControls() override;
+  void CardActionsChanged() override;
   void SetProgress(int totalParts, int partsComplete) override;
   void ShowReaderName(const QString &name) override;
   void ExecuteSecuritySettings() override;
@@ -273,6 +274,8 @@ private:
   bool m_Terminating = false;
   int m_ExitCode = 0;
   bool m_Closed = false;
+  // A close waits for the card work to end.
+  bool m_CloseWaiting = false;
   // Set while code changes a page: only the operator's changes are recorded.
   int m_PagesByCode = 0;
 };

@@ -77,6 +77,7 @@ void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   Users = std::make_unique<TUserSecurityFrontEnd>(DataModule);
   Users->OnLogin = [this](TLoginRequest &request) { return TModalResult(FUserLogon->Execute(request)); };
   Users->OnLoggedIn = [this](const TLoginRequest &request) { FUserLogon->LoggedIn(request); };
+  DM->LoggedInUserName = [this] { return Users->CurrentUser(); };
   m_LogonDialogs = std::make_unique<TLogonDialogs>(*FUserLogon, *FCardLogon, *FSecuritySettings);
   DM->SetLogonDialogs(m_LogonDialogs.get());
 

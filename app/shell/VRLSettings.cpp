@@ -2,10 +2,12 @@
 
 #include "app/database/DataBaseMessages.h"
 #include "library/core/QXAppIdentity.h"
+#include "library/core/QXFileAccess.h"
 #include "library/core/QXFolders.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRegistry.h"
+#include "library/core/QXStrUtils.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
@@ -13,10 +15,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 QX_RESOURCESTRING(STitle, "VRLSettings", "Vorlan");
 QX_RESOURCESTRING(SJetCaption, "VRLSettings", "Daten");
+QX_RESOURCESTRING(SJetFilter, "VRLSettings", "SQLite-Dateien (*.db)|*.db");
 QX_RESOURCESTRING(SServerCaption, "VRLSettings", "Datenbankserver");
 QX_RESOURCESTRING(SServerHint, "VRLSettings",
                   "Die gemeinsame Datenbank mehrerer Arbeitsplätze auf einem PostgreSQL-Server; ohne "
@@ -37,10 +43,10 @@ QX_RESOURCESTRING(SDatabaseMissing, "VRLSettings",
 QX_RESOURCESTRING(SEmptyDatabaseFailed, "VRLSettings", "Die Datenbank \"%s\" konnte nicht angelegt werden.");
 QX_RESOURCESTRING(
     SPrivateDatabase, "VRLSettings",
-    "Der Ordner für alle Benutzer \"%0:s\" existiert nicht. Ihre Daten werden deshalb in der "
-    "Datenbank \"%1:s\" gespeichert, die nur Sie verwenden. Damit die Benutzer dieses Computers "
-    "eine Datenbank teilen, richtet der Administrator den Ordner ein, wie es die README im "
-    "Abschnitt \"The data database on a machine with several users\" beschreibt.");
+    "Der Ordner für alle Benutzer \"%0:s\" existiert nicht. Ihre Daten werden deshalb in Ihrem eigenen "
+    "Ordner \"%1:s\" gespeichert (Datenbank \"%2:s\"), den nur Sie verwenden. Damit die Benutzer dieses "
+    "Computers eine Datenbank teilen, legt der Administrator den Ordner für alle Benutzer als Ordner ihrer "
+    "Gruppe an, zum Beispiel für die Gruppe \"vorlan\" mit: install -d -m 2770 -g vorlan %3:s");
 
 const QString ValueProp = QStringLiteral("Value");
 const QString DefaultValueProp = QStringLiteral("DefaultValue");
@@ -144,10 +150,10 @@ TPrintOutput PrintOutputFromItemIndex(int index) {
 // --- databases
 
 TVRLSDatabaseSettings::TVRLSDatabaseSettings(TCustomQXSettings *parent)
-    : TQXSSDBJet(parent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
-                 TQXDBFileOptions{DefaultDatabaseFile(), true, QStringLiteral("SQLite-Dateien (*.db)|*.db"),
-                                  QStringLiteral(".db"), false},
-                 false) {}
+    : TQXSSDBJet(
+          parent, QStringLiteral("Jet"), SJetCaption, TResourceString{}, -1,
+          TQXDBFileOptions{DefaultDatabaseFile(), true, SJetFilter.Load(), QStringLiteral(".db"), false},
+          false) {}
 
 TVRLSDatabases::TVRLSDatabases(TQXAbstractSettings *owner) : TQXSDRegAppDatabases(owner) {}
 
@@ -173,16 +179,28 @@ void TVRLSDatabases::DoLoad() {
     DataBaseMessage(Format(SDatabaseMissing.Load(),
                            {QDir::toNativeSeparators(missing), QDir::toNativeSeparators(fileName)}),
                     mtWarning);
-  if (fileName.isEmpty() || QFileInfo::exists(fileName))
+  if (fileName.isEmpty())
     return;
-  if (!CreateEmptySQLiteDatabase(fileName))
+  // A file this process cannot look for is not made: opening it tells why.
+  const int lookup = FileStatusOf(fileName).Error;
+  if ((lookup == ENOENT || lookup == ENOTDIR) && !CreateEmptySQLiteDatabase(fileName))
     throw EQXDatabaseError(Format(SEmptyDatabaseFailed.Load(), {QDir::toNativeSeparators(fileName)}) +
                            QLatin1String("\n\n") + FileWriteReason(fileName));
-  // Said when the user's own database is made, so that it never goes unnoticed.
-  if (!m_Server->Configured() && IsPrivateDefaultFile(fileName))
-    DataBaseMessage(Format(SPrivateDatabase.Load(), {QDir::toNativeSeparators(GetMachineAppDataFolder()),
-                                                     QDir::toNativeSeparators(fileName)}),
+  if (m_Server->Configured())
+    return;
+  if (IsPrivateDefaultFile(fileName)) {
+    // Said at every start while the user's own database stands in for the shared one.
+    const QString machine = GetMachineAppDataFolder();
+    DataBaseMessage(Format(SPrivateDatabase.Load(),
+                           {QDir::toNativeSeparators(machine),
+                            QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()),
+                            QFileInfo(fileName).fileName(), ShellQuoted(QDir::cleanPath(machine))}),
                     mtWarning);
+  } else if (MayAccess(fileName, W_OK)) {
+    // Those who may not write it are told when it is opened.
+    if (const QString problem = GroupWriteProblem(fileName); !problem.isEmpty())
+      DataBaseMessage(problem, mtWarning);
+  }
 }
 
 // --- user settings

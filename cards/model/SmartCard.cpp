@@ -35,7 +35,7 @@ QString InvalidStreamMessage(const QByteArray &text) {
 
 std::unique_ptr<TCustomSmartCard> TSmartCardClass::Create(TSmartCardType type) const {
   if (!m_Factory)
-    throw EQXException(Format("Von der Klasse %0:s kann kein Objekt erzeugt werden", {ClassName()}));
+    throw EQXException(Format(SClassNotCreatable.Load(), {ClassName()}));
   return m_Factory(type);
 }
 

@@ -4,8 +4,7 @@
 
 std::unique_ptr<TSmartCardWorkSpace> TSmartCardWorkSpaceClass::Create(TCustomSmartCard *card) const {
   if (!Factory)
-    throw EQXException(Format("Von der Klasse %0:s kann kein Objekt erzeugt werden",
-                              {Info ? Info->ClassName() : QStringLiteral("nil")}));
+    throw EQXException(Format(SClassNotCreatable.Load(), {Info ? Info->ClassName() : QStringLiteral("nil")}));
   return Factory(card);
 }
 

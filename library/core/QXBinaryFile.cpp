@@ -1,4 +1,5 @@
 #include "library/core/QXBinaryFile.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/QXZLib.h"
 
 #include <QBuffer>
@@ -12,6 +13,15 @@
 #include <sys/stat.h>
 
 namespace {
+
+constexpr const char *Unit = "QXBinaryFile";
+
+QX_RESOURCESTRING(SDamaged, Unit, "Die gespeicherte Binärdatei ist beschädigt.");
+QX_RESOURCESTRING(SDateNotSet, Unit, "Das Datum der Datei \"%s\" kann nicht gesetzt werden.");
+QX_RESOURCESTRING(SDataNotWritten, Unit, "Die Daten können nicht geschrieben werden: %s");
+QX_RESOURCESTRING(SDataShort, Unit, "Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.");
+QX_RESOURCESTRING(SFileNotCreated, Unit, "Die Datei \"%0:s\" kann nicht erstellt werden: %1:s");
+QX_RESOURCESTRING(SFileNotWritten, Unit, "Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s");
 
 const QByteArray FormSignature("QXBinaryFile");
 constexpr int FormVersion = 1;
@@ -40,7 +50,7 @@ private:
 };
 
 [[noreturn]] void RaiseInvalidForm() {
-  throw EQXException(QStringLiteral("Die gespeicherte Binärdatei ist beschädigt."));
+  throw EQXException(SDamaged.Load());
 }
 
 // Gives the file the local moment of a DOS date as its modification time.
@@ -51,13 +61,13 @@ void SetFileDate(const QString &fileName, quint32 fileDate) {
   const qint64 seconds = ToQDateTime(moment).toSecsSinceEpoch();
   const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
   if (::utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0) != 0)
-    throw EQXException(Format("Das Datum der Datei \"%s\" kann nicht gesetzt werden.", {fileName}));
+    throw EQXException(Format(SDateNotSet.Load(), {fileName}));
 }
 
 // A short write (a full disk, a size limit) is an error, not a shorter file.
 void WriteAll(QIODevice &stream, const char *data, qint64 count) {
   if (stream.write(data, count) != count)
-    throw EQXException(QStringLiteral("Die Daten können nicht geschrieben werden: ") + stream.errorString());
+    throw EQXException(Format(SDataNotWritten.Load(), {stream.errorString()}));
 }
 
 quint32 FileDateOf(const QString &fileName) {
@@ -195,8 +205,7 @@ void TCustomBinaryFile::SaveToStream(QIODevice &Stream) {
   }
   // Held data short of the file size (none at all, cut short, damaged) is no file.
   if (written < m_FileSize)
-    throw EQXException(
-        Format("Die gespeicherten Daten ergeben nur %0:d von %1:d Bytes.", {written, m_FileSize}));
+    throw EQXException(Format(SDataShort.Load(), {written, m_FileSize}));
   Stream.seek(0);
 }
 
@@ -221,12 +230,10 @@ bool TCustomBinaryFile::SaveToFile(const QString &FileName) {
   QSaveFile file(FileName);
   // Unbuffered: a write that ends short is seen, not lost in a flush at commit.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    throw EQXException(
-        Format("Die Datei \"%0:s\" kann nicht erstellt werden: %1:s", {FileName, file.errorString()}));
+    throw EQXException(Format(SFileNotCreated.Load(), {FileName, file.errorString()}));
   SaveToStream(file);
   if (!file.commit())
-    throw EQXException(
-        Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s", {FileName, file.errorString()}));
+    throw EQXException(Format(SFileNotWritten.Load(), {FileName, file.errorString()}));
   SetFileDate(FileName, m_RestoreFileAge ? m_FileAge : FileVersionAsFileAge());
   return true;
 }

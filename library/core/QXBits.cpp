@@ -2,10 +2,13 @@
 
 #include "library/core/QXExceptions.h"
 #include "library/core/QXRange.h"
+#include "library/core/QXResourceString.h"
 
 #include <climits>
 
 namespace {
+
+QX_RESOURCESTRING(SInvalidHexInteger, "QXBits", "'$%1' ist kein gültiger Integerwert");
 
 uint32_t Mask(int bit) {
   return uint32_t(1) << CheckRange(bit, 0, 31);
@@ -90,7 +93,7 @@ QByteArray HexToStr(const QString &text) {
     for (const QChar c : pair) {
       const int digit = HexDigit(c);
       if (digit < 0)
-        throw EConvertError(QStringLiteral("'$%1' ist kein gültiger Integerwert").arg(pair));
+        throw EConvertError(SInvalidHexInteger.Load().arg(pair));
       value = value * 16 + digit;
     }
     bytes += char(value);

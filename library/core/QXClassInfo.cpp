@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+namespace {
+
+QX_RESOURCESTRING(SClassNotDerived, "QXClasses", "Die Klasse %0:s ist nicht von %1:s abgeleitet");
+
+} // namespace
+
 bool TQXClassInfo::InheritsFrom(const TQXClassInfo &ancestor) const {
   for (const TQXClassInfo *info = this; info; info = info->Parent)
     if (info == &ancestor)
@@ -14,7 +20,7 @@ bool TQXClassInfo::InheritsFrom(const TQXClassInfo &ancestor) const {
 
 std::unique_ptr<TObject> TQXClassInfo::Create() const {
   if (!Factory)
-    throw EQXException(Format("Von der Klasse %0:s kann kein Objekt erzeugt werden", {Name}));
+    throw EQXException(Format(SClassNotCreatable.Load(), {Name}));
   std::unique_ptr<TObject> object(Factory());
   QXInitialize(*object);
   return object;
@@ -30,7 +36,7 @@ const TQXClassInfo &TObject::ClassInfo() {
 }
 
 void QXRaiseNotDerived(const TQXClassInfo &info, const TQXClassInfo &base) {
-  throw EQXException(Format("Die Klasse %0:s ist nicht von %1:s abgeleitet", {info.Name, base.Name}));
+  throw EQXException(Format(SClassNotDerived.Load(), {info.Name, base.Name}));
 }
 
 // --- registry
@@ -81,7 +87,7 @@ int TQXClassRegistry::Count() const {
 std::unique_ptr<TObject> TQXClassRegistry::Create(const QString &name) const {
   const TQXClassInfo *info = Find(name);
   if (!info)
-    throw EQXException(Format("Die Klasse %0:s ist nicht registriert", {name}));
+    throw EQXException(Format(SClassNotRegistered.Load(), {name}));
   return info->Create();
 }
 

@@ -16,6 +16,8 @@
 //
 // Construction has two steps: the constructor, then the virtual Init(), which
 // may call virtual functions. Factories (TQXClassInfo::Create, QXCreate) run both.
+#include "library/core/QXResourceString.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,6 +27,11 @@
 #include <vector>
 
 class TObject;
+
+// The errors of a name that names no registered class, and of a class without
+// a factory (an abstract one).
+QX_RESOURCESTRING(SClassNotRegistered, "QXClasses", "Die Klasse %0:s ist nicht registriert");
+QX_RESOURCESTRING(SClassNotCreatable, "QXClasses", "Von der Klasse %0:s kann kein Objekt erzeugt werden");
 
 struct TQXClassInfo {
   using TFactory = std::function<TObject *()>;

@@ -1,10 +1,13 @@
 #include "library/core/QXCurrency.h"
 
 #include "library/core/QXExceptions.h"
+#include "library/core/QXResourceString.h"
 
 #include <limits>
 
 namespace {
+
+QX_RESOURCESTRING(SInvalidCurrency, "QXCurrency", "'%1' ist kein gültiger Währungsbetrag");
 
 int64_t Pow10(int decimals) {
   if (decimals < 0 || decimals > 18)
@@ -120,7 +123,7 @@ bool Currency::TryParse(const QString &input, Currency &value) {
 Currency Currency::Parse(const QString &text) {
   Currency value;
   if (!TryParse(text, value))
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Währungsbetrag").arg(text));
+    throw EConvertError(SInvalidCurrency.Load().arg(text));
   return value;
 }
 

@@ -35,7 +35,7 @@ void TQXDamagedFiles::Report(const QString &fileName, const QString &copyName) {
       return;
     m_Told.insert(damage);
     if (!dialogs)
-      m_Waiting << text;
+      m_Waiting.append({fileName, copyName});
   }
   DefaultLogger()->SendError(text);
   if (dialogs)
@@ -48,13 +48,13 @@ void TQXDamagedFiles::TellWaiting() {
   const auto dialogs = DialogService();
   if (!dialogs)
     return;
-  QStringList waiting;
+  QList<std::pair<QString, QString>> waiting;
   {
     const QMutexLocker locker(&m_Mutex);
     waiting.swap(m_Waiting);
   }
-  for (const QString &text : waiting)
-    ShowWarning(dialogs, text);
+  for (const auto &[fileName, copyName] : waiting)
+    ShowWarning(dialogs, DamageText(fileName, copyName));
 }
 
 void ReportDamagedFile(const QString &fileName, const QString &copyName) {

@@ -3,10 +3,12 @@
 // Settings files found damaged (their damaged content kept in a copy beside
 // them, qxfile::KeepDamagedCopy): the operator learns once which file it was.
 // The library's services keep what was told (QXLibraryServices.h).
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
-#include <QStringList>
+
+#include <utility>
 
 class TQXDamagedFiles {
 public:
@@ -18,7 +20,9 @@ public:
 private:
   QMutex m_Mutex;
   QSet<QString> m_Told;
-  QStringList m_Waiting; // the messages found while no dialog service was there
+  // The damage found while no dialog service was there, as file and copy: its
+  // message is made when it is shown, in the language chosen by then.
+  QList<std::pair<QString, QString>> m_Waiting;
 };
 
 // Tells the operator that the file was damaged and where its copy lies

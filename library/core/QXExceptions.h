@@ -2,6 +2,8 @@
 
 // The exception classes every layer above platform/ raises. A message is the
 // German text the operator sees.
+#include "library/core/QXResourceString.h"
+
 #include <QString>
 #include <exception>
 
@@ -29,11 +31,12 @@ public:
   using Exception::Exception;
 };
 
+QX_RESOURCESTRING(SRangeError, "QXExceptions", "Fehler bei Bereichsprüfung");
+
 // A value does not fit the range of its destination.
 class ERangeError : public Exception {
 public:
-  explicit ERangeError(QString message = QStringLiteral("Fehler bei Bereichsprüfung"))
-      : Exception(std::move(message)) {}
+  explicit ERangeError(QString message = SRangeError.Load()) : Exception(std::move(message)) {}
 };
 
 // A text or format could not be converted.

@@ -3,6 +3,7 @@
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXExceptions.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+QX_RESOURCESTRING(SFolderNotCreated, "QXFolders", "Das Verzeichnis \"%s\" kann nicht erstellt werden!");
 
 QString WithSlash(const QString &path) {
   return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -120,6 +123,6 @@ QString GetTempFolder() {
   const QString canonical = QFileInfo(path).canonicalFilePath();
   path = WithSlash(canonical.isEmpty() ? QDir::cleanPath(path) : canonical);
   if (!QDir().mkpath(path))
-    throw EQXException(Format("Das Verzeichnis \"%s\" kann nicht erstellt werden!", {path}));
+    throw EQXException(Format(SFolderNotCreated.Load(), {path}));
   return path;
 }

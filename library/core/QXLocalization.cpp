@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -119,6 +120,12 @@ void Trace(const QString &text) {
   GeneralLogger()->Send(text, QString::fromLatin1(Unit));
 }
 
+void RemoveTranslator(std::unique_ptr<QTranslator> &translator) {
+  if (translator && QCoreApplication::instance())
+    QCoreApplication::removeTranslator(translator.get());
+  translator.reset();
+}
+
 } // namespace
 
 const TQXLocaleInfo *FindLocaleInfo(LCID Locale) {
@@ -190,6 +197,7 @@ TQXLocalizerOnFly::TQXLocalizerOnFly() = default;
 
 TQXLocalizerOnFly::~TQXLocalizerOnFly() {
   Release();
+  RemoveTranslator(m_QtTranslator);
 }
 
 int TQXLocalizerOnFly::IndexOf(LCID Locale) const {
@@ -216,6 +224,7 @@ void TQXLocalizerOnFly::Init(const QString &RegKey, const QString &Folder, const
       m_Languages.push_back(language);
   }
   m_CurrentLocale = NativeLocale;
+  LoadQtTranslation(NativeLocale);
   m_Initialized = true;
   const QString stored = StoredAbbreviation(RegKey);
   if (stored.isEmpty())
@@ -247,7 +256,24 @@ void TQXLocalizerOnFly::SetLanguage(int Index) {
   if (m_Translator && QCoreApplication::instance())
     QCoreApplication::installTranslator(m_Translator.get());
   m_CurrentLocale = language.Locale;
+  LoadQtTranslation(language.Locale);
   Trace(QStringLiteral("Sprache ") + language.Abbreviation);
+}
+
+void TQXLocalizerOnFly::LoadQtTranslation(LCID Locale) {
+  RemoveTranslator(m_QtTranslator);
+  const TQXLocaleInfo *info = FindLocaleInfo(Locale);
+  if (!info)
+    return;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QLocale(QString::fromLatin1(info->Name)), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    Trace(QStringLiteral("Qt translation missing: ") + QString::fromLatin1(info->Name));
+    return;
+  }
+  m_QtTranslator = std::move(translator);
+  if (QCoreApplication::instance())
+    QCoreApplication::installTranslator(m_QtTranslator.get());
 }
 
 void TQXLocalizerOnFly::StoreLanguage() const {
@@ -259,9 +285,7 @@ void TQXLocalizerOnFly::StoreLanguage() const {
 }
 
 void TQXLocalizerOnFly::Release() {
-  if (m_Translator && QCoreApplication::instance())
-    QCoreApplication::removeTranslator(m_Translator.get());
-  m_Translator.reset();
+  RemoveTranslator(m_Translator);
 }
 
 // --- start-up

@@ -79,7 +79,9 @@ public:
   // choice names a language without a file.
   void Init(const QString &RegKey, const QString &Folder, const QString &ProgramName);
   // Switches to the language at Index and loads its translation (none for
-  // the native language); raises when the file cannot be loaded.
+  // the native language), with Qt's own translation for that language (its
+  // dialogs' buttons and captions, where Qt's translations are installed);
+  // raises when the program's file cannot be loaded.
   void SetLanguage(int Index);
   // Stores the current language as "LocalizerExt".
   void StoreLanguage() const;
@@ -93,6 +95,9 @@ private:
   QString m_RegKey;
   QString m_CacheFolder;
   std::unique_ptr<QTranslator> m_Translator;
+  std::unique_ptr<QTranslator> m_QtTranslator;
+
+  void LoadQtTranslation(LCID Locale);
 };
 
 // The process's localizer; null before RegisterQXLocalization.

@@ -2,12 +2,15 @@
 
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 
 #include <QtEndian>
 
 #include <bit>
 
 namespace {
+
+QX_RESOURCESTRING(SKeyNotOpened, "QXRegistry", "Der Schlüssel %0:s%1:s kann nicht geöffnet werden.");
 
 const QString DefaultUserPrefix = QStringLiteral("\\.DEFAULT");
 const QLatin1Char Backslash('\\');
@@ -151,8 +154,7 @@ void TQXRegIniFile::SetPath(HKEY RootKey, const QString &Path, bool ReadOnly, bo
 
 void TQXRegIniFile::CheckPathOpen() const {
   if (!m_PathOpen)
-    throw EQXRegistry(
-        Format("Der Schlüssel %0:s%1:s kann nicht geöffnet werden.", {RootKeyName(GetRootKey()), m_Path}));
+    throw EQXRegistry(Format(SKeyNotOpened.Load(), {RootKeyName(GetRootKey()), m_Path}));
 }
 
 QString TQXRegIniFile::ReadString(const QString &Section, const QString &Name, const QString &Default) {
@@ -206,7 +208,7 @@ void TQXRegIniFile::WriteBinary(const QString &Section, const QString &Name, con
   Guarded([&] {
     TSectionScope scope(*this, Section, true);
     if (!scope.IsOpen())
-      RaiseWriteError(Name, Format("der Abschnitt '%0:s' kann nicht geöffnet werden.", {Section}));
+      RaiseSectionWriteError(Name, Section);
     WriteBinaryData(Name, Bytes);
   });
 }

@@ -34,3 +34,8 @@ TResourceString ResourceStringOf(const QString &Text) {
   const QMutexLocker lock(&loaded.Lock);
   return loaded.Sources.value(Text);
 }
+
+QString Retranslated(const QString &Text) {
+  const TResourceString source = ResourceStringOf(Text);
+  return source.IsAssigned() ? source.Load() : Text;
+}

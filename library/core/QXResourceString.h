@@ -19,6 +19,9 @@ struct TResourceString {
 // The resource string that was last loaded as Text; an unassigned one when
 // none was.
 TResourceString ResourceStringOf(const QString &Text);
+// A text that was loaded from a resource string, in the current language; any
+// other text as it stands.
+QString Retranslated(const QString &Text);
 
 // Declares a named resource string of a unit:
 //   QX_RESOURCESTRING(SCardTypeValue, "QXCardDefs", "Wertkarte");

@@ -1,8 +1,17 @@
 #include "library/core/QXStrUtils.h"
 
 #include "library/core/QXExceptions.h"
+#include "library/core/QXResourceString.h"
 
+#include <QRegularExpression>
 #include <cmath>
+
+namespace {
+
+QX_RESOURCESTRING(SInvalidInteger, "QXStrUtils", "'%1' ist kein gültiger Integerwert");
+QX_RESOURCESTRING(SInvalidBoolean, "QXStrUtils", "'%1' ist kein gültiger boolescher Wert");
+
+} // namespace
 
 QString RepeatString(const QString &pattern, int count) {
   if (pattern.isEmpty() || count <= 0)
@@ -75,7 +84,7 @@ QString GetSemicolonField(int index, const QString &text) {
 
 int DigitSum(int64_t value) {
   if (value < 0)
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(value));
+    throw EConvertError(SInvalidInteger.Load().arg(value));
   int sum = 0;
   for (; value > 0; value /= 10)
     sum += int(value % 10);
@@ -97,5 +106,13 @@ bool StrToBoolean(const QString &text) {
     return true;
   if (trimmed.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
     return false;
-  throw EConvertError(QStringLiteral("'%1' ist kein gültiger boolescher Wert").arg(text));
+  throw EConvertError(SInvalidBoolean.Load().arg(text));
+}
+
+QString ShellQuoted(const QString &text) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=+,@%-]+$"));
+  if (plain.match(text).hasMatch())
+    return text;
+  return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+         QLatin1Char('\'');
 }

@@ -32,3 +32,8 @@ bool StrToBoolean(const QString &text);
 constexpr bool IntToBoolean(int64_t value) {
   return value != 0;
 }
+
+// The text as one word of a shell's command line, for a command the operator
+// is told to give: as it is when it holds only letters, digits and -_./:=+,@%,
+// else in single quotes (a quote inside as '\'').
+QString ShellQuoted(const QString &text);

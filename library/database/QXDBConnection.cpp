@@ -149,12 +149,23 @@ void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> 
     ConfigureServer(connection, pairs);
 }
 
+QString DatabaseText(const QSqlDatabase &connection) {
+  if (DialectOf(connection) == TSQLDialect::SQLite)
+    return QDir::toNativeSeparators(QFileInfo(connection.databaseName()).absoluteFilePath());
+  QString server = connection.hostName().isEmpty() ? QStringLiteral("(local)") : connection.hostName();
+  if (connection.port() > 0)
+    server += QLatin1Char(':') + QString::number(connection.port());
+  return Format("%0:s on server %1:s", {connection.databaseName(), server});
+}
+
 namespace {
 
 // A new, empty file next to `target` with a name of its own, created as any new
-// file of this process: mode 0666 less the umask, and the folder's group where
-// the process may give it (the operators' group of a shared data folder).
-// Empty when it cannot be created.
+// file of this process (mode 0666 less the umask, and the folder's group where
+// the process may give it); in a group folder (set-group-ID), the operators'
+// shared folder, its group may read and write it whatever the umask: SQLite
+// gives its journal files the mode of the database file. Empty when it cannot
+// be created.
 QString CreateTemporaryFile(const QFileInfo &target) {
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   struct stat folderStat {};
@@ -170,6 +181,9 @@ QString CreateTemporaryFile(const QFileInfo &target) {
     }
     if (folderKnown)
       (void)::fchown(fd, uid_t(-1), folderStat.st_gid); // refused unless the process is in that group
+    struct stat created {};
+    if (folderKnown && (folderStat.st_mode & S_ISGID) && ::fstat(fd, &created) == 0)
+      (void)::fchmod(fd, (created.st_mode & 07777) | S_IRGRP | S_IWGRP);
     ::close(fd);
     return name;
   }

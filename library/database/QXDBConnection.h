@@ -33,10 +33,15 @@ QSqlDatabase ConnectionFromString(const QString &connectionString, const QString
 // dropped. Raises EQXDatabaseError when the pairs name another driver.
 void ConfigureConnection(QSqlDatabase &connection, const QMap<QString, QString> &pairs);
 
+// The database a connection opens, as the trace names it: the file, or the
+// database and its server ("vorlan on server db.example:5432").
+QString DatabaseText(const QSqlDatabase &connection);
+
 // Writes an empty database file, creating missing folders. The file appears
 // complete or not at all, with the mode and group any new file of the process
 // gets in that folder (0666 less the umask; the folder's group where the
-// process may give it). A file that exists already, or that another
-// workstation creates meanwhile, is left as it is (true). Any failure answers
-// false.
+// process may give it); in a folder with the set-group-ID bit its group may
+// read and write it whatever the umask. A file that exists already, or that
+// another workstation creates meanwhile, is left as it is (true). Any failure
+// answers false.
 bool CreateEmptySQLiteDatabase(const QString &fileName);

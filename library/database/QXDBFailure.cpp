@@ -1,19 +1,17 @@
 #include "library/database/QXDBFailure.h"
 
+#include "library/core/QXFileAccess.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
+#include "library/core/QXStrUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 QX_RESOURCESTRING(
     SAccessFailed, "QXDBFailure",
@@ -57,10 +55,25 @@ QX_RESOURCESTRING(SServerSays, "QXDBFailure", "Meldung des Servers: %s");
 
 namespace {
 
+QX_RESOURCESTRING(SFolderClosed, "QXDBFailure", "Der Ordner \"%s\" darf von Ihnen nicht geöffnet werden.");
 QX_RESOURCESTRING(
-    SGroupToJoin, "QXDB",
-    "Schreiben dürfen dort nur Mitglieder der Gruppe \"%s\": Bitten Sie den Administrator, Sie in "
-    "diese Gruppe aufzunehmen (wirksam ab Ihrer nächsten Anmeldung).");
+    SGroupToJoin, "QXDBFailure",
+    "Zugang haben dort nur Mitglieder der Gruppe \"%0:s\", und Sie gehören ihr nicht an: Bitten Sie den "
+    "Administrator, Sie in diese Gruppe aufzunehmen (usermod -a -G %0:s %1:s); das wirkt ab Ihrer nächsten "
+    "Anmeldung.");
+QX_RESOURCESTRING(
+    SLogInAgain, "QXDBFailure",
+    "Zugang haben dort nur Mitglieder der Gruppe \"%s\". Sie sind Mitglied, aber Ihre Sitzung begann vor "
+    "der Aufnahme in die Gruppe: Melden Sie sich ab und wieder an, damit die Mitgliedschaft wirkt.");
+QX_RESOURCESTRING(SOwnerAndMode, "QXDBFailure", "Besitzer \"%0:s\", Gruppe \"%1:s\", Rechte %2:s.");
+QX_RESOURCESTRING(SMend, "QXDBFailure",
+                  "So wird es behoben (als Benutzer \"%0:s\" oder als Administrator): %1:s");
+QX_RESOURCESTRING(SAskForAccess, "QXDBFailure", "Bitten Sie den Administrator, Ihnen Zugang zu geben.");
+QX_RESOURCESTRING(
+    SNotForTheGroup, "QXDBFailure",
+    "Die Datei \"%0:s\" (Besitzer \"%1:s\", Gruppe \"%2:s\", Rechte %3:s) darf von der Gruppe \"%4:s\" "
+    "ihres Ordners nicht geschrieben werden: Die anderen Mitglieder der Gruppe können sie nicht verwenden. "
+    "So wird es behoben (als Benutzer \"%1:s\" oder als Administrator): %5:s");
 
 // SQLite's primary result codes.
 enum : int {
@@ -143,39 +156,61 @@ QString FolderOf(const QSqlDatabase &connection) {
   return QDir::toNativeSeparators(QFileInfo(connection.databaseName()).absolutePath());
 }
 
-// Whether this process (by its effective user) may write the path.
-bool Writable(const QString &path) {
-  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+QString Native(const QString &path) {
+  return QDir::toNativeSeparators(path);
 }
 
-// Whether this process is in the group, by its effective or a supplementary group.
-bool InGroup(gid_t group) {
-  if (group == ::getegid())
-    return true;
-  const int count = ::getgroups(0, nullptr);
-  std::vector<gid_t> groups(size_t(std::max(count, 0)));
-  if (count <= 0 || ::getgroups(count, groups.data()) != count)
-    return false;
-  return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
-QString GroupName(gid_t group) {
-  std::vector<char> buffer(16384);
-  struct group entry {};
-  struct group *found = nullptr;
-  if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-    return QString::fromLocal8Bit(found->gr_name);
-  return QString::number(group);
-}
-
-// The group whose members may write the path when this process may not:
-// " " and the sentence that names it; empty when joining a group would not help.
-QString GroupToJoin(const QString &path) {
-  struct stat status {};
-  if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !(status.st_mode & S_IWGRP) ||
-      InGroup(status.st_gid))
+// The command that gives this process's user the access to the path: as its
+// owner through the owner's bits, as a member of its group through the group's
+// (a folder also keeps giving its group to new files); empty otherwise.
+QString MendCommand(const QString &path, const TQXFileStatus &status) {
+  const bool folder = S_ISDIR(status.Mode);
+  QString bits;
+  if (status.Owner == ::geteuid())
+    bits = folder ? QStringLiteral("u+rwx") : QStringLiteral("u+rw");
+  else if (ProcessInGroup(status.Group))
+    bits = folder ? QStringLiteral("g+rwxs") : QStringLiteral("g+rw");
+  else
     return QString();
-  return QLatin1Char(' ') + Format(SGroupToJoin.Load(), {GroupName(status.st_gid)});
+  return QStringLiteral("chmod ") + bits + QLatin1Char(' ') + ShellQuoted(Native(path));
+}
+
+// Why this process may not access the path (X_OK to enter a folder, W_OK to
+// write): the group whose members may, to join or to log in again for; else
+// the path's owner, group and mode and the command that gives the access.
+QString AccessReason(const QString &path, const TQXFileStatus &status, int access) {
+  const mode_t groupBit = access == X_OK ? S_IXGRP : S_IWGRP;
+  if ((status.Mode & groupBit) && !ProcessInGroup(status.Group)) {
+    const QString group = GroupName(status.Group);
+    return UserListedInGroup(status.Group)
+               ? Format(SLogInAgain.Load(), {group})
+               : Format(SGroupToJoin.Load(), {group, ShellQuoted(ProcessUserName())});
+  }
+  const QString owner = UserName(status.Owner);
+  const QString command = MendCommand(path, status);
+  return Format(SOwnerAndMode.Load(), {owner, GroupName(status.Group), ModeText(status.Mode)}) +
+         QLatin1Char(' ') +
+         (command.isEmpty() ? SAskForAccess.Load() : Format(SMend.Load(), {owner, command}));
+}
+
+// The sentence that the folder, or one on the way to it from the root, may
+// not be entered (or does not exist); empty when every one may be entered.
+QString ClosedFolderReason(const QString &folder) {
+  const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString path = QStringLiteral("/");
+  for (qsizetype i = 0;; ++i) {
+    const TQXFileStatus status = FileStatusOf(path);
+    if (!status.Known())
+      return status.Error == ENOENT || status.Error == ENOTDIR
+                 ? Format(SFolderMissing.Load(), {Native(folder)})
+                 : QString();
+    if (!MayAccess(path, X_OK))
+      return Format(SFolderClosed.Load(), {Native(path)}) + QLatin1Char(' ') +
+             AccessReason(path, status, X_OK);
+    if (i == parts.size())
+      return QString();
+    path = QDir(path).filePath(parts[i]);
+  }
 }
 
 QString ReadOnlyReason(const QSqlDatabase &connection) {
@@ -203,16 +238,38 @@ QString Either(const QSqlDatabase &connection, const TResourceString &file, cons
 
 QString FileWriteReason(const QString &fileName) {
   const QFileInfo file(fileName);
-  const QString path = QDir::toNativeSeparators(file.absoluteFilePath());
-  const QString folder = QDir::toNativeSeparators(file.absolutePath());
-  struct stat status {};
-  if (::stat(QFile::encodeName(file.absolutePath()).constData(), &status) != 0 && errno == ENOENT)
-    return Format(SFolderMissing.Load(), {folder});
-  if (file.exists() && !Writable(file.absoluteFilePath()))
-    return Format(SFileReadOnly.Load(), {path}) + GroupToJoin(file.absoluteFilePath());
-  if (!Writable(file.absolutePath()))
-    return Format(SFolderReadOnly.Load(), {folder}) + GroupToJoin(file.absolutePath());
-  return Format(SFileNotWritable.Load(), {path});
+  const QString folder = file.absolutePath();
+  if (const QString closed = ClosedFolderReason(folder); !closed.isEmpty())
+    return closed;
+  const TQXFileStatus status = FileStatusOf(file.absoluteFilePath());
+  if (status.Known() && !MayAccess(file.absoluteFilePath(), W_OK)) {
+    if (const QString forTheGroup = GroupWriteProblem(fileName); !forTheGroup.isEmpty())
+      return forTheGroup;
+    return Format(SFileReadOnly.Load(), {Native(file.absoluteFilePath())}) + QLatin1Char(' ') +
+           AccessReason(file.absoluteFilePath(), status, W_OK);
+  }
+  if (!MayAccess(folder, W_OK))
+    return Format(SFolderReadOnly.Load(), {Native(folder)}) + QLatin1Char(' ') +
+           AccessReason(folder, FileStatusOf(folder), W_OK);
+  return Format(SFileNotWritable.Load(), {Native(file.absoluteFilePath())});
+}
+
+QString GroupWriteProblem(const QString &fileName) {
+  const QFileInfo file(fileName);
+  const TQXFileStatus folder = FileStatusOf(file.absolutePath());
+  const TQXFileStatus status = FileStatusOf(file.absoluteFilePath());
+  constexpr mode_t GroupReadWrite = S_IRGRP | S_IWGRP;
+  if (!folder.Known() || !(folder.Mode & S_ISGID) || !status.Known() ||
+      (status.Group == folder.Group && (status.Mode & GroupReadWrite) == GroupReadWrite))
+    return QString();
+  const QString path = ShellQuoted(Native(file.absoluteFilePath()));
+  QString command = QStringLiteral("chmod g+rw ") + path;
+  if (status.Group != folder.Group)
+    command = QStringLiteral("chgrp ") + ShellQuoted(GroupName(folder.Group)) + QLatin1Char(' ') + path +
+              QStringLiteral(" && ") + command;
+  return Format(SNotForTheGroup.Load(),
+                {Native(file.absoluteFilePath()), UserName(status.Owner), GroupName(status.Group),
+                 ModeText(status.Mode), GroupName(folder.Group), command});
 }
 
 TDBFailure FailureOf(TSQLDialect dialect, const QSqlError &error) {

@@ -33,6 +33,8 @@ QX_RESOURCESTRING(SPortCaption, "QXDB", "Port");
 QX_RESOURCESTRING(SPortHint, "QXDB", "Der Port des Datenbankservers.");
 QX_RESOURCESTRING(SDatabaseCaption, "QXDB", "Datenbank");
 QX_RESOURCESTRING(SDatabaseHint, "QXDB", "Der Name der Datenbank auf dem Server.");
+QX_RESOURCESTRING(SNotConnected, "QXDB", "Die Verbindung zur Datenbank konnte nicht hergestellt werden.");
+QX_RESOURCESTRING(SDefaultFilter, "QXDB", "SQLite-Datenbank (*.db)|*.db|Alle Dateien (*.*)|*.*");
 
 const QString PasswordValue = QStringLiteral("Password");
 const QString ScrambledPasswordValue = QStringLiteral("SPassword");
@@ -42,7 +44,6 @@ const QString LegacyFileNameValue = QStringLiteral("DataSource");
 constexpr char LegacyScramble = char(0xA5);
 constexpr qint32 DefaultServerPort = 5432;
 
-const QString DefaultFilter = QStringLiteral("SQLite-Datenbank (*.db)|*.db|Alle Dateien (*.*)|*.*");
 const QString DefaultExtension = QStringLiteral(".db");
 
 TAbstractQXSettingsStorage &StorageOf(const TCustomQXSettingsProperty &property) {
@@ -225,8 +226,7 @@ void TCustomQXSSDatabase::AssignTo(QSqlDatabase &connection) {
                      QStringLiteral("'-c statement_timeout=%1'").arg(qint64(commandSeconds) * 1000));
   }
   if (wasOpen && !connection.open())
-    throw EQXDatabaseError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden."),
-                           connection.lastError().text());
+    throw EQXDatabaseError(SNotConnected.Load(), connection.lastError().text());
 }
 
 QSqlDatabase TCustomQXSSDatabase::CreateConnection(const QString &connectionName) {
@@ -268,7 +268,7 @@ QString TCustomQXSSDBFile::ConnectionString() const {
 namespace {
 TQXDBFileOptions WithFileDefaults(TQXDBFileOptions file) {
   if (file.Filter.isEmpty())
-    file.Filter = DefaultFilter;
+    file.Filter = SDefaultFilter.Load();
   if (file.DefaultExt.isEmpty())
     file.DefaultExt = DefaultExtension;
   return file;

@@ -15,6 +15,14 @@
 
 namespace {
 
+constexpr const char *Unit = "QXDBTables";
+
+QX_RESOURCESTRING(SCreateFailed, Unit, "Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!");
+QX_RESOURCESTRING(SStatementFailed, Unit, "Der Datenbankbefehl ist fehlgeschlagen.");
+QX_RESOURCESTRING(SFileDamaged, Unit, "Die Datenbankdatei ist beschädigt.");
+QX_RESOURCESTRING(SNoKey, Unit, "Die Tabelle %s hat keinen Schlüssel.");
+QX_RESOURCESTRING(SNoNewKey, Unit, "Die Tabelle %s hat keinen neuen Schlüssel geliefert.");
+
 // Binds the values to the table's columns, texts cut to width.
 struct TBoundRow {
   QStringList Columns;
@@ -26,7 +34,7 @@ TBoundRow BindRow(const TSQLTable &table, const TSQLValues &values) {
   for (const TSQLValue &value : values) {
     const TSQLColumn *column = table.Column(value.Column);
     if (!column)
-      throw EQXDatabaseError(Format("Die Tabelle %s hat keine Spalte %s.", {table.Name, value.Column}));
+      throw EQXDatabaseError(Format(SDBNoColumn.Load(), {table.Name, value.Column}));
     row.Columns << column->Name;
     row.Values << FitValue(*column, value.Value);
   }
@@ -37,8 +45,7 @@ TTableUpdate CreateTable(const TSQLTable &table, const QSqlDatabase &connection)
   try {
     ExecSQL(connection, CreateTableSQL(DialectOf(connection), table));
   } catch (const EQXDatabaseError &e) {
-    throw EQXDatabaseError(Format("Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-                           e.DatabaseText(), e.Failure());
+    throw EQXDatabaseError(Format(SCreateFailed.Load(), {table.Name}), e.DatabaseText(), e.Failure());
   }
   return {true, {}, {}};
 }
@@ -64,9 +71,7 @@ TTableUpdate ExtendTable(const TSQLTable &table, const QSqlDatabase &connection)
     }
     transaction.Commit();
   } catch (const EQXDatabaseError &e) {
-    throw EQXDatabaseError(
-        Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-        e.DatabaseText(), e.Failure());
+    throw EQXDatabaseError(Format(SDBUpdateFailed.Load(), {table.Name}), e.DatabaseText(), e.Failure());
   }
   return update;
 }
@@ -89,8 +94,7 @@ void BeginTransaction(QSqlDatabase &connection) {
   if (ReconnectAfterLoss(connection, connection.lastError()) && connection.transaction())
     return;
   const QSqlError error = connection.lastError();
-  throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
-                         FailureOf(DialectOf(connection), error));
+  throw EQXDatabaseError(SStatementFailed.Load(), error.text(), FailureOf(DialectOf(connection), error));
 }
 
 } // namespace
@@ -148,8 +152,7 @@ void TDBTransaction::Commit() {
   if (!m_Connection.commit()) {
     const QSqlError error = m_Connection.lastError();
     m_Connection.rollback();
-    throw EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."), error.text(),
-                           FailureOf(DialectOf(m_Connection), error));
+    throw EQXDatabaseError(SStatementFailed.Load(), error.text(), FailureOf(DialectOf(m_Connection), error));
   }
 }
 
@@ -235,7 +238,7 @@ bool Execute(const QSqlDatabase &connection, const QString &sql, const QVariantL
 } // namespace
 
 EQXDatabaseError StatementFailure(TSQLDialect dialect, const QSqlError &error, const QString &sql) {
-  return EQXDatabaseError(QStringLiteral("Der Datenbankbefehl ist fehlgeschlagen."),
+  return EQXDatabaseError(SStatementFailed.Load(),
                           error.text() + QLatin1String(" [") + sql + QLatin1Char(']'),
                           FailureOf(dialect, error));
 }
@@ -299,8 +302,7 @@ void CheckIntegrity(const QSqlDatabase &connection) {
   QSqlQuery query = ExecSQL(connection, sql);
   const QString answer = query.next() ? query.value(0).toString() : query.lastError().text();
   if (answer != QLatin1String("ok"))
-    throw EQXDatabaseError(QStringLiteral("Die Datenbankdatei ist beschädigt."),
-                           answer + QLatin1String(": ") + sql, TDBFailure::Damaged);
+    throw EQXDatabaseError(SFileDamaged.Load(), answer + QLatin1String(": ") + sql, TDBFailure::Damaged);
 }
 
 QStringList TableColumns(const QString &tableName, const QSqlDatabase &connection) {
@@ -341,9 +343,7 @@ QStringList CreateMissingIndexes(const TSQLTable &table, const QSqlDatabase &con
       added << index.Name;
     }
   } catch (const EQXDatabaseError &e) {
-    throw EQXDatabaseError(
-        Format("Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!", {table.Name}),
-        e.DatabaseText(), e.Failure());
+    throw EQXDatabaseError(Format(SDBUpdateFailed.Load(), {table.Name}), e.DatabaseText(), e.Failure());
   }
   return added;
 }
@@ -356,12 +356,11 @@ void InsertRow(const TSQLTable &table, const TSQLValues &values, const QSqlDatab
 qint64 InsertReturningKey(const TSQLTable &table, const TSQLValues &values, const QSqlDatabase &connection) {
   const TSQLColumn *key = table.KeyColumn();
   if (!key)
-    throw EQXDatabaseError(Format("Die Tabelle %s hat keinen Schlüssel.", {table.Name}));
+    throw EQXDatabaseError(Format(SNoKey.Load(), {table.Name}));
   const TBoundRow row = BindRow(table, values);
   QSqlQuery query = ExecSQL(connection, InsertSQL(table.Name, row.Columns, key->Name), row.Values);
   if (!query.next())
-    throw EQXDatabaseError(Format("Die Tabelle %s hat keinen neuen Schlüssel geliefert.", {table.Name}),
-                           query.lastError().text());
+    throw EQXDatabaseError(Format(SNoNewKey.Load(), {table.Name}), query.lastError().text());
   const qint64 result = query.value(0).toLongLong();
   query.finish(); // SQLite ends the insert's write only when the statement is done
   return result;

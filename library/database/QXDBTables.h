@@ -3,6 +3,7 @@
 // Tables on a live connection: existence, columns, creating or extending a
 // table from its definition without losing data, and writing rows with bound
 // values.
+#include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXSQLDialect.h"
 #include "library/database/QXSQLTable.h"
@@ -17,6 +18,12 @@ struct TSQLValue {
   QVariant Value;
 };
 using TSQLValues = std::vector<TSQLValue>;
+
+// The failure of a row that names a column its table lacks.
+QX_RESOURCESTRING(SDBNoColumn, "QXDBTables", "Die Tabelle %s hat keine Spalte %s.");
+// The warning of a table step (creating, extending or filling a table) that failed.
+QX_RESOURCESTRING(SDBUpdateFailed, "QXDBTables",
+                  "Bei der Aktualisierung der Tabelle %s ist ein Fehler aufgetreten!");
 
 // What CreateOrExtendTable changed.
 struct TTableUpdate {

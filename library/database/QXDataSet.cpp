@@ -1,6 +1,7 @@
 #include "library/database/QXDataSet.h"
 
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBMessages.h"
@@ -12,6 +13,20 @@
 #include <QSqlQuery>
 
 namespace {
+
+constexpr const char *Unit = "QXDataSet";
+
+QX_RESOURCESTRING(SNotOpen, Unit, "Die Tabelle %s ist nicht geöffnet.");
+QX_RESOURCESTRING(SOpenFailed, Unit, "Fehler beim Öffnen des SQL-DataSets \"%0:s\" auf Verbindung \"%1:s\"!");
+QX_RESOURCESTRING(SNotEditing, Unit, "Die Tabelle %s wird nicht bearbeitet.");
+QX_RESOURCESTRING(SNoRowToEdit, Unit, "Die Tabelle %s hat keine Zeile zum Bearbeiten.");
+QX_RESOURCESTRING(SNewRowMissing, Unit, "Die neue Zeile der Tabelle %s wurde nicht gefunden.");
+QX_RESOURCESTRING(SRowMissing, Unit, "Die Zeile der Tabelle %s wurde nicht gefunden.");
+QX_RESOURCESTRING(STableMissing, Unit, "Tabelle %s existiert nicht!");
+QX_RESOURCESTRING(SConfirmReorganisation, Unit,
+                  "Die Datenbank muss reorganisiert oder neu erstellt werden. Sind bereits Daten vorhanden, "
+                  "wird dringend empfohlen, davor eine Datensicherung anzulegen. Folgende Daten werden "
+                  "reorganisiert:\n\n%s\n\nWollen Sie fortfahren?");
 
 // The pause between two attempts to open a table.
 constexpr uint64_t OpenRetryPauseMs = 100;
@@ -159,7 +174,7 @@ QSqlRecord &TQXADOTable::CurrentRow() {
 
 void TQXADOTable::RequireActive() const {
   if (!Active())
-    throw EQXDatabaseError(Format("Die Tabelle %s ist nicht geöffnet.", {TableName()}));
+    throw EQXDatabaseError(Format(SNotOpen.Load(), {TableName()}));
 }
 
 bool TQXADOTable::OpenTable(int timeOutMs, bool showError) {
@@ -181,10 +196,9 @@ bool TQXADOTable::OpenTable(int timeOutMs, bool showError) {
     WaitMs(OpenRetryPauseMs);
   }
   if (!Active() && showError)
-    DBMessage(
-        Format("Fehler beim Öffnen des SQL-DataSets \"%0:s\" auf Verbindung \"%1:s\"!",
-               {TableName().isEmpty() ? QStringLiteral("?") : TableName(), ConnectionText(m_Connection)}),
-        mtError);
+    DBMessage(Format(SOpenFailed.Load(), {TableName().isEmpty() ? QStringLiteral("?") : TableName(),
+                                          ConnectionText(m_Connection)}),
+              mtError);
   return Active();
 }
 
@@ -273,10 +287,10 @@ QVariant TQXADOTable::FieldValue(const QString &name) const {
 
 void TQXADOTable::SetFieldValue(const QString &name, const QVariant &value) {
   if (m_State != dsEdit && m_State != dsInsert)
-    throw EQXDatabaseError(Format("Die Tabelle %s wird nicht bearbeitet.", {TableName()}));
+    throw EQXDatabaseError(Format(SNotEditing.Load(), {TableName()}));
   const int index = m_Buffer.indexOf(name);
   if (index < 0)
-    throw EQXDatabaseError(Format("Die Tabelle %s hat keine Spalte %s.", {TableName(), name}));
+    throw EQXDatabaseError(Format(SDBNoColumn.Load(), {TableName(), name}));
   const TSQLColumn *column = m_Definition.Column(name);
   m_Buffer.setValue(index, column ? FitValue(*column, value) : value);
 }
@@ -288,7 +302,7 @@ void TQXADOTable::Edit() {
   if (m_RowsRead || m_Held.isEmpty()) {
     RequireRows();
     if (m_RecNo < 0)
-      throw EQXDatabaseError(Format("Die Tabelle %s hat keine Zeile zum Bearbeiten.", {TableName()}));
+      throw EQXDatabaseError(Format(SNoRowToEdit.Load(), {TableName()}));
   }
   m_Buffer = CurrentRow();
   m_State = dsEdit;
@@ -324,7 +338,7 @@ void TQXADOTable::Post() {
       const qint64 newKey = InsertReturningKey(m_Definition, values, m_Connection);
       QSqlQuery query = ExecSQL(m_Connection, KeyedSelectSQL(*key), {newKey});
       if (!query.next())
-        throw EQXDatabaseError(Format("Die neue Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
+        throw EQXDatabaseError(Format(SNewRowMissing.Load(), {TableName()}));
       if (m_RowsRead) {
         m_Rows.push_back(query.record());
         m_RecNo = RecordCount() - 1;
@@ -364,7 +378,7 @@ void TQXADOTable::Post() {
                                       conditions.join(QLatin1String(" AND "))}),
                               values);
     if (query.numRowsAffected() == 0)
-      throw EQXDatabaseError(Format("Die Zeile der Tabelle %s wurde nicht gefunden.", {TableName()}));
+      throw EQXDatabaseError(Format(SRowMissing.Load(), {TableName()}));
   }
   CurrentRow() = m_Buffer;
   m_State = dsBrowse;
@@ -392,14 +406,11 @@ bool DataSetTableExists(const TQXADOTable &dataSet) {
 bool DataSetTableExistsMsg(const TQXADOTable &dataSet) {
   if (DataSetTableExists(dataSet))
     return true;
-  DBMessage(Format("Tabelle %s existiert nicht!", {dataSet.TableName()}), mtWarning);
+  DBMessage(Format(STableMissing.Load(), {dataSet.TableName()}), mtWarning);
   return false;
 }
 
 bool ConfirmReorganisation(const QString &what) {
-  return DBMessage(QStringLiteral("Die Datenbank muss reorganisiert oder neu erstellt werden. Sind "
-                                  "bereits Daten vorhanden, wird dringend empfohlen, davor eine "
-                                  "Datensicherung anzulegen. Folgende Daten werden reorganisiert:\n\n") +
-                       what + QStringLiteral("\n\nWollen Sie fortfahren?"),
-                   mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+  return DBMessage(Format(SConfirmReorganisation.Load(), {what}), mtConfirmation, {mbYes, mbNo}, mbNo) ==
+         mrYes;
 }

@@ -2,6 +2,7 @@
 #include "library/core/QXDamagedFiles.h"
 #include "library/core/QXFormat.h"
 #include "library/core/QXLogging.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/QXSaveFile.h"
 #include "library/core/QXTiming.h"
 #include "platform/registry/FileWrites.h"
@@ -19,6 +20,13 @@
 #include <vector>
 
 namespace {
+
+constexpr const char *Unit = "QXIniFile";
+
+QX_RESOURCESTRING(SNotWritten, Unit, "Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s.");
+QX_RESOURCESTRING(SLocked, Unit, "Die Datei \"%s\" ist von einem anderen Programm gesperrt.");
+QX_RESOURCESTRING(SInvalidName, Unit, "Ungültiger Name in einer INI-Datei: \"%s\"");
+QX_RESOURCESTRING(SLineBreak, Unit, "Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.");
 
 constexpr uint64_t LockTimeoutMs = 10000;
 constexpr uint64_t LockRetryMs = 5;
@@ -159,8 +167,7 @@ public:
       text += line.Raw + m_LineBreak;
     QString error;
     if (!SaveFileAtomically(fileName, text.toUtf8(), &error))
-      throw EQXIniFileError(
-          Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s.", {fileName, error}));
+      throw EQXIniFileError(Format(SNotWritten.Load(), {fileName, error}));
   }
 
 private:
@@ -192,11 +199,9 @@ public:
     const uint64_t start = Clock().TickCount();
     while (!m_Lock.tryLock(0)) {
       if (m_Lock.error() != QLockFile::LockFailedError)
-        throw EQXIniFileError(Format("Die Datei \"%0:s\" kann nicht geschrieben werden: %1:s.",
-                                     {fileName, LockCause(fileName, m_Lock.error())}));
+        throw EQXIniFileError(Format(SNotWritten.Load(), {fileName, LockCause(fileName, m_Lock.error())}));
       if (TimeElapsed(start, LockTimeoutMs))
-        throw EQXIniFileError(
-            Format("Die Datei \"%s\" ist von einem anderen Programm gesperrt.", {fileName}));
+        throw EQXIniFileError(Format(SLocked.Load(), {fileName}));
       Clock().Sleep(LockRetryMs);
     }
   }
@@ -209,9 +214,7 @@ private:
     if (error == QLockFile::PermissionError)
       return qxfile::FileErrorCause(EACCES);
     // The lock file could not be written.
-    return qxfile::FolderIsFull(folder.absoluteFilePath())
-               ? qxfile::FileErrorCause(ENOSPC)
-               : QStringLiteral("die Sperrdatei kann nicht angelegt werden");
+    return qxfile::LockFileCause(folder.absoluteFilePath());
   }
 
   QLockFile m_Lock;
@@ -231,7 +234,7 @@ void CheckName(const QString &name, bool ident) {
       (!ident && name.contains(QLatin1Char(']'))) ||
       (ident && (name.contains(QLatin1Char('=')) || trimmed.isEmpty() ||
                  trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('[')))))
-    throw EQXIniFileError(Format("Ungültiger Name in einer INI-Datei: \"%s\"", {name}));
+    throw EQXIniFileError(Format(SInvalidName.Load(), {name}));
 }
 
 // Reads, changes and saves the file under the write lock; `change` answers
@@ -263,8 +266,7 @@ void TQXIniFile::WriteString(const QString &Section, const QString &Ident, const
   CheckName(Section, false);
   CheckName(Ident, true);
   if (Value.contains(QLatin1Char('\n')) || Value.contains(QLatin1Char('\r')))
-    throw EQXIniFileError(
-        Format("Ein Wert mit Zeilenumbruch kann nicht in \"%s\" gespeichert werden.", {Ident}));
+    throw EQXIniFileError(Format(SLineBreak.Load(), {Ident}));
   ChangeFile(m_FileName, [&](TIniContent &content) {
     std::vector<TIniLine> &lines = content.Lines();
     const TIniLine entry = MakeLine(TIniLine::Entry, Ident + QLatin1Char('=') + Value);

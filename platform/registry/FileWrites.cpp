@@ -1,5 +1,6 @@
 #include "platform/registry/FileWrites.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -70,24 +71,27 @@ QString FileErrorCause(int error) {
   switch (error) {
   case EACCES:
   case EPERM:
-    return QStringLiteral("keine Berechtigung");
+    return QCoreApplication::translate("Registry", "keine Berechtigung");
   case EROFS:
-    return QStringLiteral("das Dateisystem ist schreibgeschützt");
+    return QCoreApplication::translate("Registry", "das Dateisystem ist schreibgeschützt");
   case ENOSPC:
   case EDQUOT:
-    return QStringLiteral("der Datenträger ist voll");
+    return QCoreApplication::translate("Registry", "der Datenträger ist voll");
   case EFBIG:
-    return QStringLiteral("die Datei ist zu groß");
+    return QCoreApplication::translate("Registry", "die Datei ist zu groß");
   case ENOENT:
-    return QStringLiteral("der Ordner fehlt");
+    return QCoreApplication::translate("Registry", "der Ordner fehlt");
   default:
     return QString::fromLocal8Bit(std::strerror(error));
   }
 }
 
-bool FolderIsFull(const QString &folder) {
+QString LockFileCause(const QString &folder) {
   struct ::statvfs fs {};
-  return ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_bavail == 0 || fs.f_favail == 0);
+  const bool full =
+      ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_bavail == 0 || fs.f_favail == 0);
+  return full ? FileErrorCause(ENOSPC)
+              : QCoreApplication::translate("Registry", "die Sperrdatei kann nicht angelegt werden");
 }
 
 } // namespace qxfile

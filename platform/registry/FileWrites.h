@@ -21,7 +21,8 @@ QString KeepDamagedCopy(const QString &fileName, const QByteArray &bytes, QStrin
 // Berechtigung" or "der Datenträger ist voll".
 QString FileErrorCause(int error);
 
-// The file system of the folder has no room left for a new file.
-bool FolderIsFull(const QString &folder);
+// The cause of a lock file that could not be made in `folder`: a full disk,
+// else that the lock file cannot be made.
+QString LockFileCause(const QString &folder);
 
 } // namespace qxfile

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -10,7 +12,7 @@ using qxreg::RegistryValue;
 namespace {
 
 [[noreturn]] void RaiseTypeError(const QString &name) {
-  throw ERegistryError(QStringLiteral("Ungültiger Datentyp für '%1'").arg(name));
+  throw ERegistryError(QCoreApplication::translate("Registry", "Ungültiger Datentyp für '%1'").arg(name));
 }
 
 // The integer of a text, read like StrToIntDef: decimal, or
@@ -121,11 +123,14 @@ void TRegistry::CloseKey() {
 bool TRegistry::CreateKey(const QString &key) {
   const auto path = Resolve(key);
   auto *file = File();
-  const QString failed = QStringLiteral("Der Schlüssel '%1' kann nicht erstellt werden").arg(key);
+  const QString failed =
+      QCoreApplication::translate("Registry", "Der Schlüssel '%1' kann nicht erstellt werden").arg(key);
   if (!path)
-    throw ERegistryError(failed + QStringLiteral(": ungültiger Name."));
+    throw ERegistryError(failed + QStringLiteral(": ") +
+                         QCoreApplication::translate("Registry", "ungültiger Name."));
   if (!file)
-    throw ERegistryError(failed + QStringLiteral(": unbekannte Wurzel."));
+    throw ERegistryError(failed + QStringLiteral(": ") +
+                         QCoreApplication::translate("Registry", "unbekannte Wurzel."));
   try {
     file->Modify([&](RegistryKey &root) { return root.Create(*path); });
   } catch (const ERegistryError &error) {
@@ -223,7 +228,9 @@ QString TRegistry::ReadString(const QString &name) const {
 qint32 TRegistry::ReadInteger(const QString &name) const {
   const RegistryValue *value = Value(name);
   if (!value)
-    throw ERegistryError(QStringLiteral("Der Wert '%1' kann nicht gelesen werden: er fehlt.").arg(name));
+    throw ERegistryError(
+        QCoreApplication::translate("Registry", "Der Wert '%1' kann nicht gelesen werden: er fehlt.")
+            .arg(name));
   if (value->type != REG_DWORD)
     RaiseTypeError(name);
   return qint32(value->number);
@@ -243,21 +250,31 @@ QByteArray TRegistry::ReadBinaryData(const QString &name) const {
 }
 
 void TRegistry::RaiseWriteError(const QString &name, const QString &reason) {
-  throw ERegistryError(QStringLiteral("Der Wert '%1' kann nicht geschrieben werden: %2").arg(name, reason));
+  throw ERegistryError(
+      QCoreApplication::translate("Registry", "Der Wert '%1' kann nicht geschrieben werden: %2")
+          .arg(name, reason));
+}
+
+void TRegistry::RaiseSectionWriteError(const QString &name, const QString &section) {
+  RaiseWriteError(
+      name,
+      QCoreApplication::translate("Registry", "der Abschnitt '%1' kann nicht geöffnet werden.").arg(section));
 }
 
 void TRegistry::WriteValue(RegistryValue value) {
   if (!m_open)
-    RaiseWriteError(value.name, QStringLiteral("kein Schlüssel geöffnet."));
+    RaiseWriteError(value.name, QCoreApplication::translate("Registry", "kein Schlüssel geöffnet."));
   if (!m_writable)
-    RaiseWriteError(value.name, QStringLiteral("der Schlüssel ist nur zum Lesen geöffnet."));
+    RaiseWriteError(value.name,
+                    QCoreApplication::translate("Registry", "der Schlüssel ist nur zum Lesen geöffnet."));
   if (!File())
-    RaiseWriteError(value.name, QStringLiteral("unbekannte Wurzel."));
+    RaiseWriteError(value.name, QCoreApplication::translate("Registry", "unbekannte Wurzel."));
   try {
     File()->Modify([&](RegistryKey &root) {
       RegistryKey *key = root.Find(m_path);
       if (!key)
-        throw ERegistryError(QStringLiteral("der Schlüssel %1 existiert nicht mehr.").arg(CurrentPath()));
+        throw ERegistryError(QCoreApplication::translate("Registry", "der Schlüssel %1 existiert nicht mehr.")
+                                 .arg(CurrentPath()));
       return key->SetValue(value);
     });
   } catch (const ERegistryError &error) {
@@ -327,14 +344,14 @@ bool TRegIniFile::ReadBool(const QString &section, const QString &ident, bool de
 void TRegIniFile::WriteString(const QString &section, const QString &ident, const QString &value) {
   TSectionScope scope(*this, section, true);
   if (!scope.IsOpen())
-    RaiseWriteError(ident, QStringLiteral("der Abschnitt '%1' kann nicht geöffnet werden.").arg(section));
+    RaiseSectionWriteError(ident, section);
   WriteString(ident, value);
 }
 
 void TRegIniFile::WriteInteger(const QString &section, const QString &ident, qint32 value) {
   TSectionScope scope(*this, section, true);
   if (!scope.IsOpen())
-    RaiseWriteError(ident, QStringLiteral("der Abschnitt '%1' kann nicht geöffnet werden.").arg(section));
+    RaiseSectionWriteError(ident, section);
   if (GetDataType(ident) == rdString)
     WriteString(ident, QString::number(value));
   else
@@ -357,11 +374,14 @@ QStringList TRegIniFile::ReadSections() {
 void TRegIniFile::EraseSection(const QString &section) {
   const QString relative = RelativeSection(section);
   if (!relative.isEmpty() && KeyExists(relative) && !TRegistry::DeleteKey(relative))
-    throw ERegistryError(QStringLiteral("Der Abschnitt '%1' kann nicht gelöscht werden.").arg(section));
+    throw ERegistryError(
+        QCoreApplication::translate("Registry", "Der Abschnitt '%1' kann nicht gelöscht werden.")
+            .arg(section));
 }
 
 void TRegIniFile::DeleteKey(const QString &section, const QString &ident) {
   TSectionScope scope(*this, section, false);
   if (scope.IsOpen() && ValueExists(ident) && !DeleteValue(ident))
-    throw ERegistryError(QStringLiteral("Der Wert '%1' kann nicht gelöscht werden.").arg(ident));
+    throw ERegistryError(
+        QCoreApplication::translate("Registry", "Der Wert '%1' kann nicht gelöscht werden.").arg(ident));
 }

@@ -86,6 +86,8 @@ protected:
 
   static QString RelativeSection(const QString &section);
   [[noreturn]] static void RaiseWriteError(const QString &name, const QString &reason);
+  // The write error of a value whose section could not be opened.
+  [[noreturn]] static void RaiseSectionWriteError(const QString &name, const QString &section);
 
 private:
   qxreg::RegistryRootFile *File() const;

@@ -3,6 +3,7 @@
 #include "platform/registry/FileWrites.h"
 #include "platform/registry/RegistryText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -238,35 +239,39 @@ void RegistryRootFile::Modify(const std::function<bool(RegistryKey &root)> &chan
 
 void RegistryRootFile::ChangeLocked(const std::function<bool(RegistryKey &root)> &change) {
   if (IsRegistryRootReadOnly(m_root))
-    throw ERegistryError(QStringLiteral("Die Registrierung %1 ist schreibgeschützt.").arg(m_rootName));
+    throw ERegistryError(QCoreApplication::translate("Registry", "Die Registrierung %1 ist schreibgeschützt.")
+                             .arg(m_rootName));
   const QString folder = QFileInfo(m_path).absolutePath();
   errno = 0;
   if (!QDir().mkpath(folder))
-    throw ERegistryError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden: %2.")
-                             .arg(folder, qxfile::FileErrorCause(errno)));
+    throw ERegistryError(
+        QCoreApplication::translate("Registry", "Der Ordner %1 kann nicht angelegt werden: %2.")
+            .arg(folder, qxfile::FileErrorCause(errno)));
   QLockFile lock(m_path + QStringLiteral(".lock"));
   if (!lock.tryLock(LockTimeoutMs())) {
     switch (lock.error()) {
     case QLockFile::LockFailedError:
       throw ERegistryError(
-          QStringLiteral("Die Registrierungsdatei %1 ist von einem anderen Programm gesperrt.").arg(m_path));
+          QCoreApplication::translate("Registry",
+                                      "Die Registrierungsdatei %1 ist von einem anderen Programm gesperrt.")
+              .arg(m_path));
     case QLockFile::PermissionError:
       throw ERegistryError(
-          QStringLiteral("Die Registrierungsdatei %1 kann nicht geändert werden: keine Berechtigung für den "
-                         "Ordner %2.")
+          QCoreApplication::translate(
+              "Registry",
+              "Die Registrierungsdatei %1 kann nicht geändert werden: keine Berechtigung für den Ordner %2.")
               .arg(m_path, folder));
     default: // the lock file cannot be written
-      throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geändert werden: %2.")
-                               .arg(m_path, qxfile::FolderIsFull(folder)
-                                                ? qxfile::FileErrorCause(ENOSPC)
-                                                : QStringLiteral("die Sperrdatei "
-                                                                 "kann nicht angelegt "
-                                                                 "werden")));
+      throw ERegistryError(QCoreApplication::translate(
+                               "Registry", "Die Registrierungsdatei %1 kann nicht geändert werden: %2.")
+                               .arg(m_path, qxfile::LockFileCause(folder)));
     }
   }
   Refresh();
   if (!m_readable)
-    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht gelesen werden.").arg(m_path));
+    throw ERegistryError(
+        QCoreApplication::translate("Registry", "Die Registrierungsdatei %1 kann nicht gelesen werden.")
+            .arg(m_path));
   bool changed = false;
   try {
     changed = change(*m_tree);
@@ -281,7 +286,8 @@ void RegistryRootFile::ChangeLocked(const std::function<bool(RegistryKey &root)>
 void RegistryRootFile::Save() {
   m_stamp.reset();
   if (const int error = qxfile::SaveFile(m_path, SerializeRegistry(*m_tree, m_rootName)))
-    throw ERegistryError(QStringLiteral("Die Registrierungsdatei %1 kann nicht geschrieben werden: %2.")
+    throw ERegistryError(QCoreApplication::translate(
+                             "Registry", "Die Registrierungsdatei %1 kann nicht geschrieben werden: %2.")
                              .arg(m_path, qxfile::FileErrorCause(error)));
   m_stamp = CurrentStamp(); // still under the lock: the file is the one just written
 }

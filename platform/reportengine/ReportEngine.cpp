@@ -45,7 +45,9 @@ public:
     if (!m_Shown)
       return;
     if (m_Pages++ > 0 && !m_Device.newPage())
-      throw EReportError(QStringLiteral("Die Seite %1 konnte nicht begonnen werden.").arg(page));
+      throw EReportError(
+          QCoreApplication::translate("ReportEngine", "Die Seite %1 konnte nicht begonnen werden.")
+              .arg(page));
   }
 
   void DrawText(const QRectF &box, const QString &text, const QFont &font, TReportAlign align) override {
@@ -137,7 +139,8 @@ public:
     TReportDataSet &set = RequireDataSet(dataSet);
     if (!set.HasField(field))
       throw EReportError(
-          QStringLiteral("Das Feld \"%1\" gibt es in der Datenquelle %2 nicht.").arg(field, dataSet));
+          QCoreApplication::translate("ReportEngine", "Das Feld \"%1\" gibt es in der Datenquelle %2 nicht.")
+              .arg(field, dataSet));
     return set.FieldValue(field);
   }
 
@@ -158,7 +161,8 @@ public:
     if (m_Engine.OnUserFunction &&
         m_Engine.OnUserFunction(name, TReportArguments(noNodes, noTexts, *this, nullptr), value))
       return value;
-    throw EReportError(QStringLiteral("Die Variable %1 ist nicht bekannt.").arg(name));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Die Variable %1 ist nicht bekannt.").arg(name));
   }
 
   QVariant CallFunction(const QString &name, const TReportArguments &arguments) override {
@@ -194,7 +198,8 @@ public:
     QVariant value;
     if (m_Engine.OnUserFunction && m_Engine.OnUserFunction(name, arguments, value))
       return value;
-    throw EReportError(QStringLiteral("Die Funktion %1 ist nicht bekannt.").arg(name));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Die Funktion %1 ist nicht bekannt.").arg(name));
   }
 
   const TReportFormatSettings &FormatSettings() const override { return m_Engine.m_FormatSettings; }
@@ -202,7 +207,9 @@ public:
   // TReportEvaluator
   QVariant Evaluate(const QString &text) override {
     if (m_Depth >= kMaxEvaluationDepth)
-      throw EReportError(QStringLiteral("Der Ausdruck '%1' verweist zu tief auf sich selbst.").arg(text));
+      throw EReportError(
+          QCoreApplication::translate("ReportEngine", "Der Ausdruck '%1' verweist zu tief auf sich selbst.")
+              .arg(text));
     auto it = m_Parsed.find(text);
     if (it == m_Parsed.end())
       it = m_Parsed.emplace(text, TReportExpression::Parse(text)).first;
@@ -220,8 +227,9 @@ public:
 private:
   static void RequireArguments(const QString &name, const TReportArguments &arguments, int count) {
     if (arguments.Count() != count)
-      throw EReportError(
-          QStringLiteral("Die Funktion %1 braucht %2 Argumente.").arg(name.toUpper()).arg(count));
+      throw EReportError(QCoreApplication::translate("ReportEngine", "Die Funktion %1 braucht %2 Argumente.")
+                             .arg(name.toUpper())
+                             .arg(count));
   }
 
   // The data set, opened on its first row at its first use in this run.
@@ -230,7 +238,8 @@ private:
       return *resolved;
     const std::shared_ptr<TReportDataSet> dataSet = m_Engine.DataSet(name);
     if (!dataSet)
-      throw EReportError(QStringLiteral("Die Datenquelle %1 ist nicht bekannt.").arg(name));
+      throw EReportError(
+          QCoreApplication::translate("ReportEngine", "Die Datenquelle %1 ist nicht bekannt.").arg(name));
     if (m_Opened.insert(dataSet.get()).second)
       dataSet->Open();
     m_Resolved.insert(name, dataSet.get());
@@ -413,8 +422,9 @@ void TReportEngine::LoadFromText(const QByteArray &text, const QString &fileName
 void TReportEngine::LoadFromFile(const QString &fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EReportError(QStringLiteral("Die Berichtsdatei %1 kann nicht gelesen werden: %2")
-                           .arg(fileName, file.errorString()));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Die Berichtsdatei %1 kann nicht gelesen werden: %2")
+            .arg(fileName, file.errorString()));
   LoadFromText(file.readAll(), fileName);
 }
 
@@ -456,7 +466,7 @@ void TReportEngine::AddFunctionLibrary(std::shared_ptr<TReportFunctionLibrary> l
 
 void TReportEngine::RequireLoaded() const {
   if (!m_Loaded)
-    throw EReportError(QStringLiteral("Es ist kein Bericht geladen."));
+    throw EReportError(QCoreApplication::translate("ReportEngine", "Es ist kein Bericht geladen."));
 }
 
 int TReportEngine::Prepare() {
@@ -488,8 +498,9 @@ void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {
   device.setPageLayout(PageLayout());
   QPainter painter;
   if (!painter.begin(&device))
-    throw EReportError(
-        QStringLiteral("Die Ausgabe des Berichts %1 konnte nicht begonnen werden.").arg(m_Template.Name));
+    throw EReportError(QCoreApplication::translate(
+                           "ReportEngine", "Die Ausgabe des Berichts %1 konnte nicht begonnen werden.")
+                           .arg(m_Template.Name));
   try {
     TPainterCanvas canvas(painter, device, fromPage, toPage);
     Render(canvas);
@@ -499,7 +510,8 @@ void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {
   }
   if (!painter.end())
     throw EReportError(
-        QStringLiteral("Die Ausgabe des Berichts %1 ist fehlgeschlagen.").arg(m_Template.Name));
+        QCoreApplication::translate("ReportEngine", "Die Ausgabe des Berichts %1 ist fehlgeschlagen.")
+            .arg(m_Template.Name));
 }
 
 void TReportEngine::ExportToPdf(const QString &fileName) {

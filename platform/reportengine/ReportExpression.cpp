@@ -42,8 +42,9 @@ struct TToken {
 };
 
 [[noreturn]] void SyntaxError(const QString &text, qsizetype position, const QString &what) {
-  throw EReportError(
-      QStringLiteral("Ungültiger Ausdruck '%1': %2 an Stelle %3.").arg(text, what).arg(position + 1));
+  throw EReportError(QCoreApplication::translate("ReportEngine", "Ungültiger Ausdruck '%1': %2 an Stelle %3.")
+                         .arg(text, what)
+                         .arg(position + 1));
 }
 
 bool IsNameStart(QChar c) {
@@ -79,7 +80,9 @@ std::vector<TToken> Tokenize(const QString &text) {
       ++i;
       for (;;) {
         if (i >= text.size())
-          SyntaxError(text, token.Start, QStringLiteral("Text ohne schliessendes Anführungszeichen"));
+          SyntaxError(
+              text, token.Start,
+              QCoreApplication::translate("ReportEngine", "Text ohne schliessendes Anführungszeichen"));
         if (text[i] == c) {
           if (i + 1 < text.size() && text[i + 1] == c) {
             token.Text += c;
@@ -108,7 +111,7 @@ std::vector<TToken> Tokenize(const QString &text) {
         token.Text = c;
         ++i;
       } else {
-        SyntaxError(text, i, QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
+        SyntaxError(text, i, QCoreApplication::translate("ReportEngine", "unerwartetes Zeichen '%1'").arg(c));
       }
     }
     token.End = i;
@@ -127,7 +130,8 @@ public:
   TNodePtr ParseAll() {
     TNodePtr root = Comparison();
     if (Current().Kind != TTokenKind::End)
-      SyntaxError(m_Text, Current().Start, QStringLiteral("unerwartetes '%1'").arg(Current().Text));
+      SyntaxError(m_Text, Current().Start,
+                  QCoreApplication::translate("ReportEngine", "unerwartetes '%1'").arg(Current().Text));
     return root;
   }
 
@@ -138,7 +142,8 @@ private:
   }
   void Expect(const char *symbol) {
     if (!IsSymbol(symbol))
-      SyntaxError(m_Text, Current().Start, QStringLiteral("'%1' erwartet").arg(QLatin1String(symbol)));
+      SyntaxError(m_Text, Current().Start,
+                  QCoreApplication::translate("ReportEngine", "'%1' erwartet").arg(QLatin1String(symbol)));
     ++m_Pos;
   }
 
@@ -224,8 +229,9 @@ private:
       break;
     }
     if (token.Kind == TTokenKind::End)
-      SyntaxError(m_Text, token.Start, QStringLiteral("unerwartetes Ende"));
-    SyntaxError(m_Text, token.Start, QStringLiteral("unerwartetes '%1'").arg(token.Text));
+      SyntaxError(m_Text, token.Start, QCoreApplication::translate("ReportEngine", "unerwartetes Ende"));
+    SyntaxError(m_Text, token.Start,
+                QCoreApplication::translate("ReportEngine", "unerwartetes '%1'").arg(token.Text));
   }
 
   TNodePtr NameOrCall() {
@@ -242,7 +248,7 @@ private:
         return node;
       }
       if (Current().Kind != TTokenKind::Identifier)
-        SyntaxError(m_Text, Current().Start, QStringLiteral("Name erwartet"));
+        SyntaxError(m_Text, Current().Start, QCoreApplication::translate("ReportEngine", "Name erwartet"));
       name += QLatin1Char('.') + Current().Text;
       ++m_Pos;
     }
@@ -318,7 +324,7 @@ QVariant Evaluate(const TReportNode &node, TReportScope &scope) {
   case TReportOp::Divide: {
     const double divisor = ReportToNumber(b, settings);
     if (divisor == 0)
-      throw EReportError(QStringLiteral("Division durch Null."));
+      throw EReportError(QCoreApplication::translate("ReportEngine", "Division durch Null."));
     return ReportToNumber(a, settings) / divisor;
   }
   case TReportOp::Equal:
@@ -362,7 +368,7 @@ QString TReportArguments::Text(int index) const {
 
 QVariant TReportArguments::Value(int index) const {
   if (index < 0 || index >= Count())
-    throw EReportError(QStringLiteral("Argument %1 fehlt.").arg(index + 1));
+    throw EReportError(QCoreApplication::translate("ReportEngine", "Argument %1 fehlt.").arg(index + 1));
   return Evaluate(*m_Nodes[size_t(index)], m_Scope);
 }
 
@@ -415,7 +421,8 @@ TReportText TReportText::Parse(const QString &text) {
       }
     }
     if (j >= text.size())
-      throw EReportError(QStringLiteral("Im Text '%1' fehlt die schliessende Klammer ']' zu Stelle %2.")
+      throw EReportError(QCoreApplication::translate(
+                             "ReportEngine", "Im Text '%1' fehlt die schliessende Klammer ']' zu Stelle %2.")
                              .arg(text)
                              .arg(i + 1));
     if (!literal.isEmpty())
@@ -444,8 +451,8 @@ QString TReportText::Evaluate(TReportScope &scope) const {
     try {
       text += ReportToText(expression.Evaluate(scope), scope.FormatSettings());
     } catch (const EReportError &error) {
-      throw EReportError(
-          QStringLiteral("Fehler im Ausdruck [%1]: %2").arg(expression.Text(), error.Message()));
+      throw EReportError(QCoreApplication::translate("ReportEngine", "Fehler im Ausdruck [%1]: %2")
+                             .arg(expression.Text(), error.Message()));
     }
   }
   return text;

@@ -2,6 +2,7 @@
 
 #include "platform/reportengine/ReportError.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -28,11 +29,11 @@ public:
 
   TReportTemplate Read() {
     if (!NextElement() || m_Xml.name() != QLatin1String("report"))
-      Fail(QStringLiteral("Das Element <report> fehlt."));
+      Fail(QCoreApplication::translate("ReportEngine", "Das Element <report> fehlt."));
     Attributes({"name", "copies", "collate"});
     m_Template.Name = Text("name");
     if (m_Template.Name.trimmed().isEmpty())
-      Fail(QStringLiteral("Der Bericht hat keinen Namen (Attribut name)."));
+      Fail(QCoreApplication::translate("ReportEngine", "Der Bericht hat keinen Namen (Attribut name)."));
     m_Template.Copies = int(Number("copies", 1, 1, 99));
     m_Template.Collate = Flag("collate", true);
     bool pageSeen = false, fontSeen = false;
@@ -48,7 +49,7 @@ public:
       } else if (name == QLatin1String("band")) {
         ReadBand();
       } else {
-        Fail(QStringLiteral("Das Element <%1> ist hier nicht erlaubt.").arg(name));
+        FailElement();
       }
     }
     if (m_Xml.hasError())
@@ -58,10 +59,17 @@ public:
 
 private:
   [[noreturn]] void Fail(const QString &what) const {
-    throw EReportError(QStringLiteral("Fehler in der Berichtsvorlage, Zeile %1, Spalte %2: %3")
-                           .arg(m_Xml.lineNumber())
-                           .arg(m_Xml.columnNumber())
-                           .arg(what));
+    throw EReportError(
+        QCoreApplication::translate("ReportEngine", "Fehler in der Berichtsvorlage, Zeile %1, Spalte %2: %3")
+            .arg(m_Xml.lineNumber())
+            .arg(m_Xml.columnNumber())
+            .arg(what));
+  }
+
+  // The current element, where it is not allowed.
+  [[noreturn]] void FailElement() const {
+    Fail(QCoreApplication::translate("ReportEngine", "Das Element <%1> ist hier nicht erlaubt.")
+             .arg(m_Xml.name()));
   }
 
   // The next child element of the current one; false at its end.
@@ -74,7 +82,8 @@ private:
         return false;
       case QXmlStreamReader::Characters:
         if (!m_Xml.isWhitespace())
-          Fail(QStringLiteral("Text ist hier nicht erlaubt: '%1'").arg(m_Xml.text().trimmed()));
+          Fail(QCoreApplication::translate("ReportEngine", "Text ist hier nicht erlaubt: '%1'")
+                   .arg(m_Xml.text().trimmed()));
         break;
       default:
         break;
@@ -87,7 +96,7 @@ private:
 
   void SkipToEnd() {
     if (NextElement())
-      Fail(QStringLiteral("Das Element <%1> ist hier nicht erlaubt.").arg(m_Xml.name()));
+      FailElement();
   }
 
   void Attributes(std::initializer_list<const char *> allowed) {
@@ -96,7 +105,7 @@ private:
       names.insert(QLatin1String(name));
     for (const QXmlStreamAttribute &attribute : m_Xml.attributes())
       if (!names.count(attribute.name().toString()))
-        Fail(QStringLiteral("Das Attribut %1 ist bei <%2> nicht erlaubt.")
+        Fail(QCoreApplication::translate("ReportEngine", "Das Attribut %1 ist bei <%2> nicht erlaubt.")
                  .arg(attribute.name(), m_Xml.name()));
   }
 
@@ -111,7 +120,7 @@ private:
     bool ok = false;
     const double value = Text(name).trimmed().toDouble(&ok);
     if (!ok || value < min || value > max)
-      Fail(QStringLiteral("%1=\"%2\" ist keine Zahl von %3 bis %4.")
+      Fail(QCoreApplication::translate("ReportEngine", "%1=\"%2\" ist keine Zahl von %3 bis %4.")
                .arg(QLatin1String(name), Text(name))
                .arg(min)
                .arg(max));
@@ -120,7 +129,8 @@ private:
 
   double Required(const char *name, double min, double max) const {
     if (!Has(name))
-      Fail(QStringLiteral("Das Attribut %1 fehlt bei <%2>.").arg(QLatin1String(name), m_Xml.name()));
+      Fail(QCoreApplication::translate("ReportEngine", "Das Attribut %1 fehlt bei <%2>.")
+               .arg(QLatin1String(name), m_Xml.name()));
     return Number(name, 0, min, max);
   }
 
@@ -132,7 +142,8 @@ private:
       return true;
     if (text == QLatin1String("false"))
       return false;
-    Fail(QStringLiteral("%1=\"%2\": erlaubt sind true und false.").arg(QLatin1String(name), text));
+    Fail(QCoreApplication::translate("ReportEngine", "%1=\"%2\": erlaubt sind true und false.")
+             .arg(QLatin1String(name), text));
   }
 
   template <class T> T Choice(const char *name, T fallback, const std::map<QString, T> &choices) const {
@@ -143,7 +154,7 @@ private:
       QStringList allowed;
       for (const auto &entry : choices)
         allowed << entry.first;
-      Fail(QStringLiteral("%1=\"%2\": erlaubt sind %3.")
+      Fail(QCoreApplication::translate("ReportEngine", "%1=\"%2\": erlaubt sind %3.")
                .arg(QLatin1String(name), Text(name), allowed.join(QStringLiteral(", "))));
     }
     return it->second;
@@ -168,10 +179,13 @@ private:
         if (size.compare(QLatin1String(candidate.Name), Qt::CaseInsensitive) == 0)
           paper = &candidate;
       if (!paper)
-        Fail(QStringLiteral("size=\"%1\": erlaubt sind A3, A4, A5, A6, Letter, Legal.").arg(size));
+        Fail(QCoreApplication::translate("ReportEngine",
+                                         "size=\"%1\": erlaubt sind A3, A4, A5, A6, Letter, Legal.")
+                 .arg(size));
       page.PaperSize = QSizeF(paper->Width, paper->Height);
       if (Has("width") || Has("height"))
-        Fail(QStringLiteral("Bei <page> steht entweder size oder width und height."));
+        Fail(QCoreApplication::translate("ReportEngine",
+                                         "Bei <page> steht entweder size oder width und height."));
     } else if (Has("width") || Has("height")) {
       page.PaperSize = QSizeF(Required("width", 20, 2000), Required("height", 20, 2000));
     }
@@ -181,14 +195,14 @@ private:
                              Number("margin-right", 10, 0, 200), Number("margin-bottom", 10, 0, 200));
     const QRectF area = page.PrintArea();
     if (area.width() < 10 || area.height() < 10)
-      Fail(QStringLiteral("Die Ränder lassen auf der Seite keinen Platz."));
+      Fail(QCoreApplication::translate("ReportEngine", "Die Ränder lassen auf der Seite keinen Platz."));
     SkipToEnd();
   }
 
   void ReadBand() {
     Attributes({"kind", "height", "dataset"});
     if (!Has("kind"))
-      Fail(QStringLiteral("Das Attribut kind fehlt bei <band>."));
+      Fail(QCoreApplication::translate("ReportEngine", "Das Attribut kind fehlt bei <band>."));
     TReportBand band;
     band.Kind = Choice<TReportBandKind>("kind", TReportBandKind::MasterData,
                                         {{QStringLiteral("title"), TReportBandKind::Title},
@@ -199,11 +213,12 @@ private:
     band.Height = Required("height", 0, 1000);
     band.DataSet = Text("dataset").trimmed();
     if (band.Kind == TReportBandKind::MasterData && band.DataSet.isEmpty())
-      Fail(QStringLiteral("Ein Band masterdata braucht eine Datenquelle (Attribut dataset)."));
+      Fail(QCoreApplication::translate("ReportEngine",
+                                       "Ein Band masterdata braucht eine Datenquelle (Attribut dataset)."));
     if (band.Kind != TReportBandKind::MasterData && Has("dataset"))
-      Fail(QStringLiteral("Nur ein Band masterdata hat eine Datenquelle."));
+      Fail(QCoreApplication::translate("ReportEngine", "Nur ein Band masterdata hat eine Datenquelle."));
     if (band.Kind != TReportBandKind::MasterData && m_Template.Band(band.Kind))
-      Fail(QStringLiteral("Dieses Band gibt es schon einmal."));
+      Fail(QCoreApplication::translate("ReportEngine", "Dieses Band gibt es schon einmal."));
     while (NextElement())
       band.Objects.push_back(ReadObject());
     m_Template.Bands.push_back(std::move(band));
@@ -231,7 +246,7 @@ private:
       return object;
     }
     if (name != QLatin1String("text"))
-      Fail(QStringLiteral("Das Element <%1> ist hier nicht erlaubt.").arg(name));
+      FailElement();
     Attributes({"left", "top", "width", "height", "align", "valign", "wrap", "stretch", "frame", "line-width",
                 "font-family", "font-size", "bold", "italic"});
     object.Kind = TReportObject::okText;
@@ -258,7 +273,9 @@ private:
       object.Content = TReportText::Parse(object.Source);
     } catch (const EReportError &error) {
       throw EReportError(
-          QStringLiteral("Fehler in der Berichtsvorlage, Zeile %1: %2").arg(line).arg(error.Message()));
+          QCoreApplication::translate("ReportEngine", "Fehler in der Berichtsvorlage, Zeile %1: %2")
+              .arg(line)
+              .arg(error.Message()));
     }
     return object;
   }
@@ -282,7 +299,9 @@ private:
     for (const QString &side : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
       const auto it = sides.find(side);
       if (it == sides.end())
-        Fail(QStringLiteral("frame=\"%1\": erlaubt sind none, all oder left, top, right, bottom.").arg(text));
+        Fail(QCoreApplication::translate(
+                 "ReportEngine", "frame=\"%1\": erlaubt sind none, all oder left, top, right, bottom.")
+                 .arg(text));
       result |= it->second;
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include "platform/reportengine/ReportError.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -241,7 +242,8 @@ double ReportToNumber(const QVariant &value, const TReportFormatSettings &settin
     if (ok)
       return number;
   }
-  throw EReportError(QStringLiteral("'%1' ist keine gültige Zahl.").arg(value.toString()));
+  throw EReportError(
+      QCoreApplication::translate("ReportEngine", "'%1' ist keine gültige Zahl.").arg(value.toString()));
 }
 
 QDateTime ReportToDateTime(const QVariant &value) {
@@ -289,7 +291,8 @@ QDateTime ReportToDateTime(const QVariant &value) {
       }
     }
   }
-  throw EReportError(QStringLiteral("'%1' ist kein gültiges Datum.").arg(value.toString()));
+  throw EReportError(
+      QCoreApplication::translate("ReportEngine", "'%1' ist kein gültiges Datum.").arg(value.toString()));
 }
 
 bool ReportToBool(const QVariant &value, const TReportFormatSettings &settings) {

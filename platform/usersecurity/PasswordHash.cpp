@@ -1,12 +1,15 @@
 #include "platform/usersecurity/PasswordHash.h"
 
+#include <QCoreApplication>
+
 #include <sodium.h>
 
 namespace {
 
 void InitSodium() {
   if (sodium_init() < 0)
-    throw EUserSecurityError(QStringLiteral("Die Kennwortprüfung kann nicht gestartet werden."));
+    throw EUserSecurityError(
+        QCoreApplication::translate("UserSecurity", "Die Kennwortprüfung kann nicht gestartet werden."));
 }
 
 } // namespace
@@ -25,7 +28,8 @@ QString HashPassword(const QString &password, TPasswordCost cost) {
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str_alg(hash, utf8.constData(), size_t(utf8.size()), cost.OpsLimit, cost.MemLimit,
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
-    throw EUserSecurityError(QStringLiteral("Das Kennwort kann nicht verschlüsselt werden."));
+    throw EUserSecurityError(
+        QCoreApplication::translate("UserSecurity", "Das Kennwort kann nicht verschlüsselt werden."));
   return QString::fromLatin1(hash);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/usersecurity/UserSecurity.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
@@ -24,8 +25,9 @@ QSqlQuery PlainExec(const QSqlDatabase &connection, const QString &sql, const QV
   done = done && query.exec();
   if (!done)
     throw EUserSecurityError(
-        QStringLiteral("Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.\n") +
-        query.lastError().text());
+        QCoreApplication::translate("UserSecurity",
+                                    "Die Benutzerdaten konnten nicht gelesen oder gespeichert werden.") +
+        QLatin1Char('\n') + query.lastError().text());
   return query;
 }
 
@@ -47,7 +49,15 @@ QString Flag(bool value) {
   return value ? QStringLiteral("T") : QStringLiteral("F");
 }
 
-const QString LastAdministrator = QStringLiteral("Es muss mindestens ein Administrator bestehen bleiben.");
+QString LastAdministrator() {
+  return QCoreApplication::translate("UserSecurity",
+                                     "Es muss mindestens ein Administrator bestehen bleiben.");
+}
+
+EUserSecurityError NoSuchUser(const QString &userName) {
+  return EUserSecurityError(
+      QCoreApplication::translate("UserSecurity", "Der Benutzer %1 existiert nicht.").arg(userName));
+}
 
 } // namespace
 
@@ -99,7 +109,8 @@ bool TUserSecurity::UserExists(const QString &userName) const {
 void TUserSecurity::AddUser(const QString &userName, const QString &realName, const QString &password,
                             bool administrator) {
   if (UserExists(userName))
-    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert bereits.").arg(userName));
+    throw EUserSecurityError(
+        QCoreApplication::translate("UserSecurity", "Der Benutzer %1 existiert bereits.").arg(userName));
   const double appID = AppID();
   QSqlQuery next =
       Exec(QStringLiteral("SELECT COALESCE(MAX(\"USER_ID\"), 0) + 1 FROM %1").arg(Quoted(m_tables.Users)));
@@ -144,9 +155,9 @@ int TUserSecurity::OtherAdministrators(double userID) const {
 void TUserSecurity::UpdateUser(const QString &userName, const QString &realName, bool administrator) {
   const TUserRow user = FindUser(userName);
   if (!user.Found)
-    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert nicht.").arg(userName));
+    throw NoSuchUser(userName);
   if (user.Administrator && !administrator && OtherAdministrators(user.UserID) == 0)
-    throw EUserSecurityError(LastAdministrator);
+    throw EUserSecurityError(LastAdministrator());
   Exec(QStringLiteral("UPDATE %1 SET \"REAL_NAME\" = ? WHERE \"USER_NAME\" = ?").arg(Quoted(m_tables.Users)),
        {realName, userName});
   const double appID = AppID();
@@ -166,9 +177,9 @@ void TUserSecurity::UpdateUser(const QString &userName, const QString &realName,
 void TUserSecurity::DeleteUser(const QString &userName) {
   const TUserRow user = FindUser(userName);
   if (!user.Found)
-    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert nicht.").arg(userName));
+    throw NoSuchUser(userName);
   if (user.Administrator && OtherAdministrators(user.UserID) == 0)
-    throw EUserSecurityError(LastAdministrator);
+    throw EUserSecurityError(LastAdministrator());
   Exec(QStringLiteral("DELETE FROM %1 WHERE \"USER_ID\" = ?").arg(Quoted(m_tables.UserInfo)), {user.UserID});
   Exec(QStringLiteral("DELETE FROM %1 WHERE \"USER_NAME\" = ?").arg(Quoted(m_tables.Users)), {userName});
 }
@@ -179,7 +190,7 @@ void TUserSecurity::SetPassword(const QString &userName, const QString &password
                              .arg(Quoted(m_tables.Users)),
                          {HashPassword(password, m_cost), Today(), userName});
   if (query.numRowsAffected() < 1)
-    throw EUserSecurityError(QStringLiteral("Der Benutzer %1 existiert nicht.").arg(userName));
+    throw NoSuchUser(userName);
 }
 
 bool TUserSecurity::Enter(const TUserRow &user, const QString &userName) {

@@ -103,7 +103,7 @@ std::unique_ptr<TCardReaderSettings> TCardReaderSettings::CreateFromStream(TAbst
   const QString name = QString::fromLatin1(ReadStreamBytes(Stream, length));
   const TQXClassInfo *info = FindClassByName(name);
   if (!info)
-    throw EQXException(Format("Die Klasse %0:s ist nicht registriert", {name}));
+    throw EQXException(Format(SClassNotRegistered.Load(), {name}));
   auto settings = CreateOfClass(*info, reader);
   settings->LoadFromStream(Stream);
   return settings;

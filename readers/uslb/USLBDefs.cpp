@@ -8,9 +8,34 @@ using enum TSmartCardType;
 
 namespace {
 
-QX_RESOURCESTRING(SLogCTCaption, "USLBDefs", "Logging USLB");
-QX_RESOURCESTRING(SLogCTDescription, "USLBDefs", "Aktiviert das Logging für UniReader- und USLB-Kartenleser");
-QX_RESOURCESTRING(SUnknownError, "USLBDefs", "Unbekannter Fehler ist aufgetreten! [%d]");
+constexpr const char *Unit = "USLBDefs";
+
+QX_RESOURCESTRING(SLogCTCaption, Unit, "Logging USLB");
+QX_RESOURCESTRING(SLogCTDescription, Unit, "Aktiviert das Logging für UniReader- und USLB-Kartenleser");
+QX_RESOURCESTRING(SUnknownError, Unit, "Unbekannter Fehler ist aufgetreten! [%d]");
+
+QX_RESOURCESTRING(SNoCard, Unit, "Keine Karte in der Station!");
+QX_RESOURCESTRING(SWrongCard, Unit, "Falsche Karte in der Station!");
+QX_RESOURCESTRING(SCardReversed, Unit, "Karte verkehrt eingesteckt oder verschmutzte Kontakte!");
+QX_RESOURCESTRING(SPinVerifyFailed, Unit, "Fehler bei PIN-Verify!");
+QX_RESOURCESTRING(SReadWriteFailed, Unit, "Fehler beim Lesen / Schreiben der Karte!");
+QX_RESOURCESTRING(SNoPinVerify, Unit, "Kein PIN-Verify durchgeführt!");
+QX_RESOURCESTRING(SMasterPinFailed, Unit, "Fehler bei PIN-Verify von MasterCard!");
+QX_RESOURCESTRING(SWrongK256Address, Unit, "Falsche Adressierung bei K256-Karte!");
+QX_RESOURCESTRING(SInvalidTime, Unit, "Ungültige Zeit übertragen!");
+QX_RESOURCESTRING(SDisplayNotSet, Unit, "Display wurde nicht gesetzt!");
+QX_RESOURCESTRING(SBacklightNotSet, Unit, "Backlight wurde nicht gesetzt!");
+QX_RESOURCESTRING(SCommandChecksum, Unit, "Falsche Checksumme in der Befehlssequenz!");
+QX_RESOURCESTRING(SMemoryFailed, Unit, "Fehler beim Lesen / Schreiben des internen Speichers (EEP)!");
+QX_RESOURCESTRING(SUnknownCommand, Unit, "Unbekannter Befehl übertragen!");
+QX_RESOURCESTRING(SPortNotOpened, Unit, "Fehler beim Öffnen der Schnittstelle!");
+QX_RESOURCESTRING(SPortClosed, Unit, "Schnittstelle nicht geöffnet!");
+QX_RESOURCESTRING(SPortBusy, Unit, "Schnittstelle bereits von anderer Applikation geöffnet!");
+QX_RESOURCESTRING(STimeout, Unit, "Timeout beim Warten auf Antwort!");
+QX_RESOURCESTRING(SAnswerChecksum, Unit, "Falsche Checksumme empfangen!");
+QX_RESOURCESTRING(SCancelled, Unit, "Abbruch durch Benutzer!");
+QX_RESOURCESTRING(SNoInterfaceAction, Unit, "Aktion für Kommunikations-Interface ist nicht definiert.");
+QX_RESOURCESTRING(SInvalidAnswer, Unit, "Ungültige Antwort!");
 
 struct TResultEntry {
   quint8 Code;
@@ -19,28 +44,14 @@ struct TResultEntry {
 };
 
 const TResultEntry ResultTable[] = {
-    {1, {"USLBDefs", "Keine Karte in der Station!"}, mtInformation},
-    {2, {"USLBDefs", "Falsche Karte in der Station!"}, mtInformation},
-    {3, {"USLBDefs", "Karte verkehrt eingesteckt oder verschmutzte Kontakte!"}, mtInformation},
-    {4, {"USLBDefs", "Fehler bei PIN-Verify!"}, mtError},
-    {5, {"USLBDefs", "Fehler beim Lesen / Schreiben der Karte!"}, mtError},
-    {6, {"USLBDefs", "Kein PIN-Verify durchgeführt!"}, mtError},
-    {7, {"USLBDefs", "Fehler bei PIN-Verify von MasterCard!"}, mtError},
-    {8, {"USLBDefs", "Falsche Adressierung bei K256-Karte!"}, mtError},
-    {40, {"USLBDefs", "Ungültige Zeit übertragen!"}, mtWarning},
-    {50, {"USLBDefs", "Display wurde nicht gesetzt!"}, mtWarning},
-    {55, {"USLBDefs", "Backlight wurde nicht gesetzt!"}, mtWarning},
-    {90, {"USLBDefs", "Falsche Checksumme in der Befehlssequenz!"}, mtError},
-    {98, {"USLBDefs", "Fehler beim Lesen / Schreiben des internen Speichers (EEP)!"}, mtError},
-    {99, {"USLBDefs", "Unbekannter Befehl übertragen!"}, mtWarning},
-    {241, {"USLBDefs", "Fehler beim Öffnen der Schnittstelle!"}, mtError},
-    {242, {"USLBDefs", "Schnittstelle nicht geöffnet!"}, mtError},
-    {243, {"USLBDefs", "Schnittstelle bereits von anderer Applikation geöffnet!"}, mtInformation},
-    {244, {"USLBDefs", "Timeout beim Warten auf Antwort!"}, mtError},
-    {245, {"USLBDefs", "Falsche Checksumme empfangen!"}, mtError},
-    {248, {"USLBDefs", "Abbruch durch Benutzer!"}, mtInformation},
-    {249, {"USLBDefs", "Aktion für Kommunikations-Interface ist nicht definiert."}, mtError},
-    {250, {"USLBDefs", "Ungültige Antwort!"}, mtError},
+    {1, SNoCard, mtInformation},     {2, SWrongCard, mtInformation},    {3, SCardReversed, mtInformation},
+    {4, SPinVerifyFailed, mtError},  {5, SReadWriteFailed, mtError},    {6, SNoPinVerify, mtError},
+    {7, SMasterPinFailed, mtError},  {8, SWrongK256Address, mtError},   {40, SInvalidTime, mtWarning},
+    {50, SDisplayNotSet, mtWarning}, {55, SBacklightNotSet, mtWarning}, {90, SCommandChecksum, mtError},
+    {98, SMemoryFailed, mtError},    {99, SUnknownCommand, mtWarning},  {241, SPortNotOpened, mtError},
+    {242, SPortClosed, mtError},     {243, SPortBusy, mtInformation},   {244, STimeout, mtError},
+    {245, SAnswerChecksum, mtError}, {248, SCancelled, mtInformation},  {249, SNoInterfaceAction, mtError},
+    {250, SInvalidAnswer, mtError},
 };
 
 const TResultEntry *FindResult(quint8 code) {

@@ -13,12 +13,19 @@ constexpr quint8 CmdStatus = 10;
 constexpr quint8 CmdInfo = 20;
 constexpr quint8 CmdCard = 100;
 constexpr quint8 StateRemoved = 10;
+constexpr int EventFrameLength = 5;
 // The longest wait between two looks at the receiver; a channel that can
 // wakes up as soon as a byte arrives.
 constexpr int RxPollMs = 10;
 // The wait between two looks at the transmitter: a frame's bytes leave in a
 // few milliseconds.
 constexpr uint64_t TxPollMs = 1;
+
+// An unknown header (length 0) carries no checksum to check; a data part
+// beyond the receive buffer is no answer the protocol requests.
+bool AnswerLengthKnown(int length) {
+  return length >= 5 && length - 5 <= USLB_MAX_DATA;
+}
 
 int PartsOf(qsizetype bytes) {
   return int((bytes + USLB_MAX_BLOCK - 1) / USLB_MAX_BLOCK);
@@ -120,14 +127,7 @@ bool TUSLBProtocol::CheckResult(bool ShowError) {
 void TUSLBProtocol::SendRequest(quint8 Cmd, quint8 Sub, quint8 Param, const QByteArray &payload) {
   const QByteArray frame = USLBBuildFrame(Cmd, Sub, Param, payload);
   TQXClock &clock = Clock();
-  // Stale bytes (a late answer) must not be taken for the answer; an event
-  // frame among them is kept for when the command ends.
-  quint8 stale = 0;
-  while (RxWaiting() > 0 && ReadChar(stale)) {
-    if (stale == CmdStatus)
-      KeepEventFrame(QByteArray(1, char(stale)), ComTimeout);
-    clock.Sleep(1);
-  }
+  DiscardStaleFrames();
   // A transmitter that never drains is left to the answer's time-out.
   const uint64_t start = clock.TickCount();
   while (TxWaiting() > 0 && !TimeElapsed(start, uint64_t(ComTimeoutWrite)))
@@ -178,24 +178,27 @@ bool TUSLBProtocol::ReceiveAnswer(int Timeout, bool AnyCommand) {
     // A card event sent before the answer: kept, and the answer follows.
     if (AnyCommand || header[0] != CmdStatus || m_Cmd == CmdStatus)
       break;
-    if (!KeepEventFrame(QByteArray(reinterpret_cast<const char *>(header), 3), Timeout)) {
+    QByteArray frame(reinterpret_cast<const char *>(header), 3);
+    if (!ReadFrameRest(frame, EventFrameLength, Timeout)) {
       m_ResultCode = USLB_TIMEOUT;
       return false;
     }
+    KeepEventFrame(frame);
   }
   m_Answer.A0 = header[0];
   m_Answer.A1 = header[1];
   m_Answer.A2 = header[2];
 
+  const int length = USLBAnswerLength(m_Answer.A0, m_Answer.A1, m_Answer.A2);
+  // An answer to another command (a late one) goes whole, so that nothing of
+  // it is read as a frame of its own.
   if (m_Answer.A0 != m_Cmd && !AnyCommand) {
+    DiscardFrame(QByteArray(reinterpret_cast<const char *>(header), 3), length, Timeout);
     m_ResultCode = USLB_INVALID_ANSWER;
     return false;
   }
-
-  const int length = USLBAnswerLength(m_Answer.A0, m_Answer.A1, m_Answer.A2);
-  // An unknown header carries no checksum to check; a data part beyond the
-  // receive buffer is no answer the protocol requests.
-  if (length < 5 || length - 5 > USLB_MAX_DATA) {
+  if (!AnswerLengthKnown(length)) {
+    DropWaitingBytes();
     m_ResultCode = USLB_INVALID_ANSWER;
     return false;
   }
@@ -240,17 +243,43 @@ quint8 TUSLBProtocol::Command(quint8 Cmd, quint8 Sub, quint8 Param, const QByteA
   return m_ResultCode;
 }
 
-bool TUSLBProtocol::KeepEventFrame(QByteArray frame, int Timeout) {
-  constexpr qsizetype EventFrameLength = 5;
-  while (frame.size() < EventFrameLength) {
+bool TUSLBProtocol::ReadFrameRest(QByteArray &frame, int length, int Timeout) {
+  while (frame.size() < length) {
     quint8 value = 0;
     if (!ReadByte(Timeout, value))
       return false;
     frame.append(char(value));
   }
+  return true;
+}
+
+void TUSLBProtocol::DropWaitingBytes() {
+  quint8 stale = 0;
+  while (RxWaiting() > 0 && ReadChar(stale))
+    Clock().Sleep(1);
+}
+
+void TUSLBProtocol::DiscardFrame(QByteArray frame, int length, int Timeout) {
+  if (!AnswerLengthKnown(length) || !ReadFrameRest(frame, length, Timeout))
+    DropWaitingBytes();
+}
+
+void TUSLBProtocol::DiscardStaleFrames() {
+  while (RxWaiting() > 0) {
+    QByteArray frame;
+    if (!ReadFrameRest(frame, 3, ComTimeout))
+      return;
+    const int length = USLBAnswerLength(quint8(frame[0]), quint8(frame[1]), quint8(frame[2]));
+    if (quint8(frame[0]) != CmdStatus || length != EventFrameLength)
+      DiscardFrame(std::move(frame), length, ComTimeout);
+    else if (ReadFrameRest(frame, EventFrameLength, ComTimeout))
+      KeepEventFrame(frame);
+  }
+}
+
+void TUSLBProtocol::KeepEventFrame(const QByteArray &frame) {
   if (USLBChecksum(frame.left(EventFrameLength - 1)) == quint8(frame.back()))
     m_KeptEvents.push_back({quint8(frame[1]), quint8(frame[2]), quint8(frame[3])});
-  return true;
 }
 
 void TUSLBProtocol::ReportKeptEvents() {

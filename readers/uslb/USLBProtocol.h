@@ -147,10 +147,19 @@ private:
   quint8 RepeatConfig(quint16 Word, std::initializer_list<quint8> stopCodes);
   int BlockAddress(int WordAddress) const;
   void HandleEventFrame(const TUSLBCardStatus &status);
-  // Reads the rest of an event frame that starts with `frame` (its first
-  // bytes, read already) and keeps it when its checksum holds. False when the
-  // rest did not come in time.
-  bool KeepEventFrame(QByteArray frame, int Timeout);
+  // Reads on until `frame` holds `length` bytes; false when they did not come in time.
+  bool ReadFrameRest(QByteArray &frame, int length, int Timeout);
+  // Reads what waits, unlooked at: bytes without a frame boundary to go by.
+  void DropWaitingBytes();
+  // Reads the rest of the frame that starts with `frame` (its header, read
+  // already) and of `length` bytes in all, unlooked at; a frame of unknown
+  // length leaves no boundary, and all that waits goes.
+  void DiscardFrame(QByteArray frame, int length, int Timeout);
+  // Stale bytes (a late answer) waiting before a request: read frame by frame,
+  // by each frame's length, never scanned; an event frame among them is kept.
+  void DiscardStaleFrames();
+  // Keeps a whole event frame when its checksum holds.
+  void KeepEventFrame(const QByteArray &frame);
   // Reports the event frames kept while a command ran, in their order.
   void ReportKeptEvents();
   quint8 PinCommand(quint8 Sub, quint8 Kind, quint8 B1, quint8 B2, quint8 B3, int Timeout);

@@ -1,6 +1,7 @@
 // scripts/install-deps with stand-ins for dpkg-query (nothing is installed),
 // apt-get and sudo (each says how it was called), on a PATH of its own, as
-// root and as an ordinary user.
+// root and as an ordinary user; a sudo that refuses is told at once.
+#include "tests/scripts/StandIns.h"
 #include "tests/support/TestCommand.h"
 
 #include <QDir>
@@ -14,17 +15,7 @@
 
 namespace {
 
-const QString Script = QStringLiteral(QX_SOURCE_DIR "/scripts/install-deps");
-
-void WriteTool(const QString &path, const QByteArray &body) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("#!/bin/sh\n" + body);
-  file.close();
-  ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                  QFileDevice::ExeOther));
-}
+using qxtest::WriteStandIn;
 
 class InstallDeps : public ::testing::Test {
 protected:
@@ -43,13 +34,17 @@ protected:
     }
     // The script, where an ordinary user may run it: the source tree may lie in
     // a folder that only its owner can enter.
-    ASSERT_TRUE(QFile::copy(Script, m_Script));
-    ASSERT_TRUE(QFile::setPermissions(m_Script, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                    QFileDevice::ReadOther | QFileDevice::ExeOther));
-    WriteTool(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
-    WriteTool(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
+    qxtest::CopyScript("install-deps", m_Script);
+    WriteStandIn(m_Bin.filePath(QStringLiteral("dpkg-query")), "exit 1\n");
+    WriteStandIn(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\n");
   }
-  void WithSudo() { WriteTool(m_Bin.filePath(QStringLiteral("sudo")), "echo sudo; exec \"$@\"\n"); }
+  // A sudo that lets the user run anything; its options (-v, -n) are taken.
+  void WithSudo() {
+    WriteSudo("while [ \"${1#-}\" != \"$1\" ]; do shift; done\n"
+              "echo sudo\n"
+              "[ $# -eq 0 ] || exec \"$@\"\n");
+  }
+  void WriteSudo(const QByteArray &body) { WriteStandIn(m_Bin.filePath(QStringLiteral("sudo")), body); }
 
   struct TRun {
     bool Finished;
@@ -111,6 +106,55 @@ TEST_F(InstallDeps, WithoutRootOrSudoItSaysSoAtOnceWithThePackages) {
   EXPECT_TRUE(run.Output.contains(QStringLiteral("apt-get install --no-install-recommends build-essential")))
       << run.Output.toStdString();
   EXPECT_TRUE(run.Output.contains(QStringLiteral(" vsmartcard-vpcd "))) << run.Output.toStdString();
+}
+
+TEST_F(InstallDeps, ASudoThatRefusesIsToldAtOnceWithTheCommandForRoot) {
+  const struct {
+    const char *Case;
+    QByteArray Sudo;
+  } cases[] = {
+      {"the user may not use sudo",
+       "echo sudo-call\necho \"Sorry, user nobody may not run sudo on this host.\" >&2\nexit 1\n"},
+      {"a password is needed and there is no terminal",
+       "echo sudo-call\nfor a; do [ \"$a\" != -n ] || { echo \"sudo: a password is required\" >&2; exit 1; "
+       "}; "
+       "done\nexec \"$@\"\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    WriteSudo(c.Sudo);
+    const TRun run = Run(65534, 120000); // nobody
+    ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(run.Output.count(QStringLiteral("sudo-call")), 1) << "asked once:\n"
+                                                                << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("retrying"))) << run.Output.toStdString();
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("apt-get update -q"))) << "apt-get ran:\n"
+                                                                           << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("sudo refused"))) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("as root, run:\n  apt-get update && apt-get install "
+                                                   "--no-install-recommends build-essential")))
+        << run.Output.toStdString();
+  }
+}
+
+TEST_F(InstallDeps, AFailingInstallationIsTriedThreeTimesAndThenGivenUp) {
+  WriteStandIn(m_Bin.filePath(QStringLiteral("apt-get")), "echo \"apt-get $*\"\nexit 100\n");
+  QFile::remove(m_Bin.filePath(QStringLiteral("sleep")));
+  WriteStandIn(m_Bin.filePath(QStringLiteral("sleep")), "echo \"pause $1\"\n");
+  const TRun run = Run(0, 120000);
+  ASSERT_TRUE(run.Finished) << run.Output.toStdString();
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_EQ(run.Output.count(QStringLiteral("apt-get update -q")), 3) << run.Output.toStdString();
+  EXPECT_EQ(run.Output.count(QStringLiteral("retrying")), 2) << "not after the last:\n"
+                                                             << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.contains(QStringLiteral("attempt 2 of 3 failed, retrying\npause 10\n")))
+      << run.Output.toStdString();
+  EXPECT_TRUE(run.Output.trimmed()
+                  .split(QLatin1Char('\n'))
+                  .last()
+                  .startsWith(QStringLiteral("install-deps: could not install: build-essential ")))
+      << run.Output.toStdString();
 }
 
 } // namespace

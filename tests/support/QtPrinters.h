@@ -1,9 +1,10 @@
 #pragma once
 
-// Readable failure messages for Qt texts.
+// Readable failure messages for Qt texts and values.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <ostream>
 
@@ -17,4 +18,13 @@ inline void PrintTo(const QStringList &texts, std::ostream *out) {
 
 inline void PrintTo(const QByteArray &bytes, std::ostream *out) {
   *out << bytes.toHex(' ').toStdString();
+}
+
+// A value with its type, e.g. QVariant(int, "12"); a database row is a list of them.
+inline void PrintTo(const QVariant &value, std::ostream *out) {
+  if (!value.isValid()) {
+    *out << "QVariant()";
+    return;
+  }
+  *out << "QVariant(" << value.typeName() << ", \"" << value.toString().toStdString() << "\")";
 }

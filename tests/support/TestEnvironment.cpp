@@ -20,4 +20,9 @@ QByteArray FileSha256(const QString &fileName) {
   return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
 }
 
+QProcessEnvironment WithoutTheTestReaders(QProcessEnvironment environment) {
+  environment.insert(QStringLiteral("PCSCLITE_CSOCK_NAME"), TempRoot() + QStringLiteral("/no-pcscd"));
+  return environment;
+}
+
 } // namespace qxtest

@@ -4,6 +4,7 @@
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXDevEnvironment.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXDialogsEx.h"
 #include "library/core/ui/QXSingleInstance.h"
@@ -13,8 +14,24 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace {
+
+constexpr const char *Unit = "QXAppGui";
+
+QX_RESOURCESTRING(SNoDisplay, Unit,
+                  "Das Programm braucht eine grafische Sitzung: Weder DISPLAY noch WAYLAND_DISPLAY ist "
+                  "gesetzt, etwa nach einer Anmeldung über ssh oder an der Konsole. Starten Sie es in Ihrer "
+                  "Desktop-Sitzung, oder ohne Bildschirm unter einem virtuellen (zum Beispiel mit "
+                  "\"xvfb-run -a\").");
+QX_RESOURCESTRING(SOneInstance, Unit, "%s unterstützt nur eine Instanz pro Prozess!");
+QX_RESOURCESTRING(SUnknownError, Unit, "Unbekannter Fehler");
+QX_RESOURCESTRING(SNotResponding, Unit,
+                  "Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.");
+QX_RESOURCESTRING(
+    SSearchingUpdates, Unit,
+    "Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert einige Sekunden...");
 
 TQXApplication *TheGuiApplication = nullptr;
 
@@ -65,7 +82,7 @@ void RunUpdater(const QString &updater, const QStringList &arguments) {
 
 qxdetail::TQXApplicationGuard::TQXApplicationGuard(int argc, char **argv) {
   if (TheGuiApplication || QCoreApplication::instance())
-    throw EQXAppGuiException(Format("%s unterstützt nur eine Instanz pro Prozess!", {"TQXApplication"}));
+    throw EQXAppGuiException(Format(SOneInstance.Load(), {"TQXApplication"}));
   for (int i = 0; i < argc; ++i)
     OriginalArguments << QString::fromLocal8Bit(argv[i]);
 }
@@ -105,7 +122,7 @@ bool TQXApplication::notify(QObject *receiver, QEvent *event) {
   } catch (const std::exception &error) {
     ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    ShowException(QStringLiteral("Unbekannter Fehler"));
+    ShowException(SUnknownError.Load());
   }
   return false;
 }
@@ -150,6 +167,15 @@ void TQXApplication::TerminateWith(int ExitCode) {
   Terminate();
 }
 
+void TQXApplication::RequestQuit() {
+  if (m_QuitRequested)
+    return;
+  const QScopedValueRollback<bool> requested(m_QuitRequested, true);
+  if (m_MainLoopRunning && m_MainForm && !m_MainForm->close())
+    return;
+  Terminate();
+}
+
 void TQXApplication::Initialize() {
   static bool checkedOnce = false;
   SetInitialized(true);
@@ -189,10 +215,7 @@ void TQXApplication::CheckSingleInstance() {
   case TQXSingleInstance::TResult::HandOverFailed:
     // Two instances would share one database and one card reader.
     m_SingleInstance.reset();
-    ServiceMessageBox(
-        Format("Das Programm \"%s\" läuft bereits, reagiert aber nicht. Diese Instanz wird beendet.",
-               {title}),
-        QString(), mtWarning);
+    ServiceMessageBox(Format(SNotResponding.Load(), {title}), QString(), mtWarning);
     TerminateWith(1);
     break;
   }
@@ -221,6 +244,7 @@ int TQXApplication::Run() {
     const auto notRunning = qScopeGuard([this] { SetRunning(false); });
     if (!IsTerminating() && m_MainForm) {
       m_MainForm->show();
+      const QScopedValueRollback<bool> running(m_MainLoopRunning, true);
       m_ExitCode = exec();
       m_Terminated = true;
     }
@@ -293,10 +317,7 @@ void TQXApplication::CheckForUpdates(TQXUpdateMode Mode) {
     return;
   std::shared_ptr<IQXDialogService> dialogs = DialogService();
   if (dialogs)
-    dialogs->ShowModeless(
-        QStringLiteral("Es wird nach verfügbaren Aktualisierungen gesucht. Dieser Vorgang dauert "
-                       "einige Sekunden..."),
-        mtInformation, {}, nullptr);
+    dialogs->ShowModeless(SSearchingUpdates.Load(), mtInformation, {}, nullptr);
   const auto closeMessage = qScopeGuard([&dialogs] {
     if (dialogs)
       dialogs->CloseModeless();
@@ -334,4 +355,20 @@ std::optional<QStringList> UpdaterArguments(TQXUpdateMode Mode) {
   default:
     return std::nullopt;
   }
+}
+
+QString MissingDisplayMessage(const QStringList &Arguments) {
+  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return {};
+  QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+  for (qsizetype i = 0; i + 1 < Arguments.size(); ++i)
+    if (Arguments[i] == QLatin1String("-platform") || Arguments[i] == QLatin1String("--platform"))
+      platforms = Arguments[i + 1];
+  // A list of platforms is tried in order; a name may carry options after ":".
+  for (const QString &entry : platforms.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+    if (!name.isEmpty() && name != QLatin1String("xcb") && !name.startsWith(QLatin1String("wayland")))
+      return {};
+  }
+  return SNoDisplay.Load();
 }

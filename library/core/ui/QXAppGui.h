@@ -87,6 +87,15 @@ public:
   void Terminate() override;
   // Terminate with this exit code.
   void TerminateWith(int ExitCode);
+  // Quits as the main form's own close does, for a request from outside (a
+  // quit signal): closes the main form, which saves and records what its close
+  // does or refuses while it finishes its work, then ends every message loop,
+  // an open dialog's too. Before the message loop runs it only terminates.
+  // A request while one is handled is ignored.
+  void RequestQuit();
+  // Whether a quit requested from outside is being handled: the main form's
+  // close asks the operator nothing then.
+  bool QuitRequested() const { return m_QuitRequested; }
 
   TQXUpdateMode GetUpdateMode() override;
   TQXUpdateMode UpdateMode() { return GetUpdateMode(); }
@@ -144,6 +153,8 @@ private:
   bool m_ShowSplash = true;
   bool m_CheckUpdatesAtStart = false;
   bool m_Terminated = false;
+  bool m_MainLoopRunning = false;
+  bool m_QuitRequested = false;
   int m_ExitCode = 0;
   bool m_RestartRequested = false;
   QStringList m_RestartParameters;
@@ -152,6 +163,15 @@ private:
 
 // The GUI application object, or null in a program without one.
 TQXApplication *GuiApplication();
+
+// The exit code of a program that found no display to show its windows on.
+inline constexpr int NoDisplayExitCode = 1;
+// Why the program cannot show its windows: neither DISPLAY nor WAYLAND_DISPLAY
+// is set, and Qt would take a platform that needs one (its default, xcb or
+// wayland: neither QT_QPA_PLATFORM nor the argument -platform names another,
+// such as offscreen). The message for standard error; empty when a window can
+// be shown. Reads nothing but the environment and `Arguments`.
+QString MissingDisplayMessage(const QStringList &Arguments);
 
 // The updater beside the program or in its parent folder ("Update", then
 // "Update.exe"); empty when there is none.

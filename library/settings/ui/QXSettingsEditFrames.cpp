@@ -1,5 +1,6 @@
 #include "library/settings/ui/QXSettingsEditFrames.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXResourceString.h"
 #include "library/core/ui/QXNumEdit.h"
 #include "library/settings/QXSettingsList.h"
 #include "library/settings/ui/QXSettingsImages.h"
@@ -478,7 +479,9 @@ void TQXSPFileNameEditFrame::ButtonClick() {
   const auto *file = dynamic_cast<const TQXSPFileName *>(Property());
   if (!file)
     return;
-  const TQXFileNameRequest request{BEValue->text(), file->Filter(), file->DefaultExt(), file->SaveDialog()};
+  // The filter was made with the settings, perhaps before the language was chosen.
+  const TQXFileNameRequest request{BEValue->text(), Retranslated(file->Filter()), file->DefaultExt(),
+                                   file->SaveDialog()};
   QString fileName;
   if (SettingsFileDialogs().SelectFileName(this, request, fileName))
     TakeChosen(fileName);

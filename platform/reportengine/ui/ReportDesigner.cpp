@@ -3,6 +3,7 @@
 #include "platform/reportengine/ReportError.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -21,20 +22,35 @@ namespace {
 
 constexpr int kPreviewDelayMs = 600;
 
-const TReportFunctionInfo kBuiltInFunctions[] = {
-    {QStringLiteral("FORMATFLOAT"), QStringLiteral("Zeichenkette"),
-     QStringLiteral("FORMATFLOAT(<Format>, <Zahl>)\r\nFormatiert <Zahl> nach <Format>, z.B. '#,##0.00'.")},
-    {QStringLiteral("FORMATDATETIME"), QStringLiteral("Datum und Zeit"),
-     QStringLiteral(
-         "FORMATDATETIME(<Format>, <Datum>)\r\nFormatiert <Datum> nach <Format>, z.B. 'dd.mm.yyyy hh:nn'.")},
-    {QStringLiteral("IIF"), QStringLiteral("Sonstige"),
-     QStringLiteral(
-         "IIF(<Bedingung>, <Dann>, <Sonst>)\r\nErgibt <Dann>, wenn <Bedingung> zutrifft, sonst <Sonst>.")},
-    {QStringLiteral("SUM"), QStringLiteral("Summen"),
-     QStringLiteral("SUM(<Ausdruck>)\r\nSumme von <Ausdruck> über die bisher gedruckten Datenzeilen.")},
-    {QStringLiteral("COUNT"), QStringLiteral("Summen"),
-     QStringLiteral("COUNT()\r\nAnzahl der bisher gedruckten Datenzeilen.")},
+// The expression language's own functions; their texts are translated when shown.
+struct TBuiltInFunction {
+  const char *Name;
+  const char *Category;
+  const char *Help;
 };
+
+const TBuiltInFunction kBuiltInFunctions[] = {
+    {"FORMATFLOAT", QT_TRANSLATE_NOOP("ReportDesigner", "Zeichenkette"),
+     QT_TRANSLATE_NOOP("ReportDesigner",
+                       "FORMATFLOAT(<Format>, <Zahl>)\r\nFormatiert <Zahl> nach <Format>, z.B. '#,##0.00'.")},
+    {"FORMATDATETIME", QT_TRANSLATE_NOOP("ReportDesigner", "Datum und Zeit"),
+     QT_TRANSLATE_NOOP(
+         "ReportDesigner",
+         "FORMATDATETIME(<Format>, <Datum>)\r\nFormatiert <Datum> nach <Format>, z.B. 'dd.mm.yyyy hh:nn'.")},
+    {"IIF", QT_TRANSLATE_NOOP("ReportDesigner", "Sonstige"),
+     QT_TRANSLATE_NOOP(
+         "ReportDesigner",
+         "IIF(<Bedingung>, <Dann>, <Sonst>)\r\nErgibt <Dann>, wenn <Bedingung> zutrifft, sonst <Sonst>.")},
+    {"SUM", QT_TRANSLATE_NOOP("ReportDesigner", "Summen"),
+     QT_TRANSLATE_NOOP("ReportDesigner",
+                       "SUM(<Ausdruck>)\r\nSumme von <Ausdruck> über die bisher gedruckten Datenzeilen.")},
+    {"COUNT", QT_TRANSLATE_NOOP("ReportDesigner", "Summen"),
+     QT_TRANSLATE_NOOP("ReportDesigner", "COUNT()\r\nAnzahl der bisher gedruckten Datenzeilen.")},
+};
+
+QString Translated(const char *text) {
+  return QCoreApplication::translate("ReportDesigner", text);
+}
 
 } // namespace
 
@@ -42,7 +58,7 @@ TReportDesigner::TReportDesigner(TReportEngine &engine, TReportSaveFunction save
     : QDialog(parent), m_Engine(engine), m_Save(std::move(save)), m_OriginalText(engine.TemplateText()),
       m_OriginalFile(engine.FileName()), m_Printer(QPrinter::HighResolution) {
   setObjectName(QStringLiteral("FReportDesigner"));
-  setWindowTitle(QStringLiteral("Berichtsdesigner - %1").arg(m_OriginalFile));
+  setWindowTitle(QCoreApplication::translate("ReportDesigner", "Berichtsdesigner - %1").arg(m_OriginalFile));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
 
   m_Editor = new QPlainTextEdit(this);
@@ -148,7 +164,9 @@ void TReportDesigner::UpdatePreview() {
   try {
     m_Engine.LoadFromText(Text().toUtf8(), m_OriginalFile);
     const int pages = m_Engine.Prepare();
-    ShowStatus(pages == 1 ? QStringLiteral("1 Seite") : QStringLiteral("%1 Seiten").arg(pages), false);
+    ShowStatus(pages == 1 ? QCoreApplication::translate("ReportDesigner", "1 Seite")
+                          : QCoreApplication::translate("ReportDesigner", "%1 Seiten").arg(pages),
+               false);
   } catch (const EReportError &error) {
     ShowStatus(error.Message(), true);
     return;
@@ -162,13 +180,15 @@ bool TReportDesigner::Save() {
     ParseReportTemplate(text);
     m_Save(m_OriginalFile, text);
   } catch (const EReportError &error) {
-    ShowStatus(QStringLiteral("Der Bericht wurde nicht gespeichert. %1").arg(error.Message()), true);
+    ShowStatus(QCoreApplication::translate("ReportDesigner", "Der Bericht wurde nicht gespeichert. %1")
+                   .arg(error.Message()),
+               true);
     return false;
   }
   m_OriginalText = text;
   m_Modified = false;
   UpdatePreview();
-  ShowStatus(QStringLiteral("Gespeichert: %1").arg(m_OriginalFile), false);
+  ShowStatus(QCoreApplication::translate("ReportDesigner", "Gespeichert: %1").arg(m_OriginalFile), false);
   return true;
 }
 
@@ -176,8 +196,9 @@ bool TReportDesigner::ConfirmClose() {
   if (!m_Modified)
     return true;
   const auto answer = QMessageBox::question(
-      this, QStringLiteral("Bestätigung"),
-      QStringLiteral("Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?")
+      this, QCoreApplication::translate("ReportDesigner", "Bestätigung"),
+      QCoreApplication::translate("ReportDesigner",
+                                  "Der Bericht %1 wurde geändert. Sollen die Änderungen gespeichert werden?")
           .arg(m_OriginalFile),
       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer == QMessageBox::Cancel)
@@ -222,8 +243,8 @@ void TReportDesigner::FillHelp() {
     item->setToolTip(0, QString(info.Category + QStringLiteral("\n") + info.Help)
                             .replace(QLatin1String("\r\n"), QLatin1String("\n")));
   };
-  for (const TReportFunctionInfo &info : kBuiltInFunctions)
-    add(info);
+  for (const TBuiltInFunction &function : kBuiltInFunctions)
+    add({QString::fromLatin1(function.Name), Translated(function.Category), Translated(function.Help)});
   for (const auto &library : m_Engine.FunctionLibraries())
     for (const TReportFunctionInfo &info : library->Functions())
       add(info);

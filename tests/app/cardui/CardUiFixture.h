@@ -11,6 +11,7 @@
 #include "app/database/GlobalSettings.h"
 #include "library/core/QXService.h"
 #include "library/database/QXDBTables.h"
+#include "tests/app/CodeTablePrinters.h"
 #include "tests/app/cardui/DoubleClick.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/support/FakeDialogService.h"
@@ -19,6 +20,12 @@
 
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <ostream>
+
+inline void PrintTo(TCardFilter filter, std::ostream *out) {
+  *out << int(filter);
+}
 
 namespace qxtest {
 

@@ -17,6 +17,8 @@ public:
   };
 
   bool Present = true;
+  // The card present is a value card.
+  bool ValueCard = true;
   // The card in the reader: another number is another card.
   quint64 Generation = 1;
   bool Readable = true;
@@ -28,6 +30,7 @@ public:
   int Pushes = 0;
 
   bool CardPresent() override { return Present; }
+  bool ValueCardPresent() override { return Present && ValueCard; }
   quint64 CardGeneration() override { return Generation; }
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override {
     value = Readable ? Value : Currency::FromUnits(-1);

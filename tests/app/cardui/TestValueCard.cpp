@@ -273,13 +273,18 @@ TEST_F(ValueCard, TheValueIsShownInTheOperatorsRegionalFormat) {
   EXPECT_EQ(frame->PCardValue->text(), "Karte uneinheitlich (1234)");
 }
 
-// What the frame shows is true of the reader: a card the frame has not read
-// (the one in the reader at the start, or one read into the other frame) is
-// named with the way to show it.
+// What the frame shows is true of the reader: a card that is no value card is
+// named so; a value card the frame has not read (the one in the reader at the
+// start, or one read into the other frame) is named with the way to show it.
 TEST_F(ValueCard, TheFrameTellsWhetherItShowsTheCardInTheReader) {
   const QString noCard = QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken.");
   const QString notShown =
       QStringLiteral("Eine Karte steckt im Kartenleser. Stecken Sie sie neu ein, um sie anzuzeigen.");
+  controller.ValueCard = false;
+  frame->Refresh();
+  EXPECT_EQ(frame->PCardValue->text(), "Die Karte im Kartenleser ist keine Wertkarte.");
+
+  controller.ValueCard = true;
   controller.Value = Units(25);
   controller.Number = 1234;
   frame->Refresh();

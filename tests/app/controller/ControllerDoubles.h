@@ -42,6 +42,8 @@ public:
       OnShowValueCard();
   }
   void UpdateControls() override { Calls << QStringLiteral("UpdateControls"); }
+  int CardActionsChangedCount = 0;
+  void CardActionsChanged() override { ++CardActionsChangedCount; }
   void SetProgress(int totalParts, int partsComplete) override {
     if (OnProgress)
       OnProgress(totalParts, partsComplete);

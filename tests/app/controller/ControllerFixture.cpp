@@ -1,5 +1,7 @@
 #include "tests/app/controller/ControllerFixture.h"
 
+#include "tests/app/controller/OpenWriteCounts.h"
+
 #include "app/controller/StatusText.h"
 #include "app/database/DataBaseRows.h"
 #include "app/database/GlobalSettings.h"
@@ -90,6 +92,96 @@ std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByt
   return card;
 }
 
+void PutCard(TSimulatedCardReader &reader, const TCardKind &kind, const QByteArray &image,
+             const QByteArray &uid) {
+  reader.SectorKeys.clear();
+  if (IsMifareChip(kind.Chip)) {
+    // The header sector opens only with the keys of the class's key set.
+    reader.UID = uid.isEmpty() ? image.left(4) : uid;
+    const TQXCardUser user = dynamic_cast<TCustomNordivCard &>(*CardOfImage(kind, image)).ClassCardUser();
+    const auto key = [&](uint8_t keyType) {
+      uint8_t keyUser = 0;
+      TMifareKey bytes{};
+      MifareKeyRoutine(user)(QString::fromLatin1(reader.UID), 4, keyType, keyUser,
+                             uint8_t(TQXCardType::qxUnknown), 0, bytes);
+      return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    };
+    reader.SectorKeys[1] = {key(MifareKeyTypeA), key(MifareKeyTypeB)};
+  }
+  reader.InsertCard(image, kind.Chip);
+}
+
+namespace {
+
+// A simulated reader on fresh reader services, and the handled families on
+// fresh card-manager services over them.
+TSimulatedCardReader *InstallSimulatedReader(std::unique_ptr<TCardReaderServices> &readers,
+                                             std::unique_ptr<TCardManagerServices> &cards) {
+  readers = std::make_unique<TCardReaderServices>();
+  RegisterSimulatedCardReader();
+  CardReader()->InstantiateReaders();
+  TSimulatedCardReader *sim = nullptr;
+  for (TCustomQXCardReader *reader : CardReaderInstances())
+    if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
+      sim = found;
+  if (!sim)
+    return nullptr;
+  sim->Devices = {{QStringLiteral("Simulator"), 0}};
+  cards = std::make_unique<TCardManagerServices>(*readers);
+  for (const auto &family :
+       {RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(), RegisterVZugCards()})
+    RegisterCardClasses(family);
+  return sim;
+}
+
+// A connection of its own to the test's database.
+std::unique_ptr<TDMDB> OwnConnection(const QSqlDatabase &database) {
+  const QString connection = QStringLiteral("controller-") + QUuid::createUuid().toString(QUuid::Id128);
+  QSqlDatabase data = QSqlDatabase::cloneDatabase(database, connection);
+  if (!data.open())
+    throw std::runtime_error(data.lastError().text().toStdString());
+  if (data.driverName() == QLatin1String("QSQLITE"))
+    ExecSQL(data, QStringLiteral("PRAGMA synchronous = OFF"));
+  return std::make_unique<TDMDB>(connection);
+}
+
+} // namespace
+
+TOtherWorkstation::TOtherWorkstation(const QSqlDatabase &database) {
+  m_Database = OwnConnection(database);
+  m_Administration = std::make_unique<TFakeCardAdministration>(m_Database->Data());
+  m_DM = std::make_unique<TDM>(*m_Database);
+  m_DM->SetMainWindow(&m_Window);
+  m_DM->SetCardAdministration(m_Administration.get());
+  m_DM->SetReceiptPrinter(&Printer);
+  m_Sim = InstallSimulatedReader(m_Readers, m_Cards);
+  if (!m_Sim || !CardManager()->Initialize({}, false, 0, 0, {}, {}, {}, {}, {}))
+    throw std::runtime_error("the other workstation's reader did not open");
+}
+
+TOtherWorkstation::~TOtherWorkstation() {
+  m_Cards.reset();
+  m_Readers.reset();
+  m_DM.reset();
+}
+
+Currency TOtherWorkstation::Read(const TCardKind &kind, const QByteArray &image) {
+  PutCard(*m_Sim, kind, image);
+  Currency value;
+  int number = 0;
+  bool inconsistent = false;
+  return m_DM->ReadValueCard(value, number, inconsistent) ? value : Currency::FromUnits(-1);
+}
+
+void TOtherWorkstation::Load(int row, Currency amount) {
+  m_Administration->Selected = row;
+  m_DM->WriteValueCard(false, amount);
+}
+
+QByteArray TOtherWorkstation::Memory() const {
+  return m_Sim->Memory;
+}
+
 void ControllerTest::SetUp() {
   DatabaseTest::SetUp();
   if (IsSkipped())
@@ -100,13 +192,10 @@ void ControllerTest::SetUp() {
   clock = std::make_unique<FakeClock>();
   ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
 
-  const QString connection = QStringLiteral("controller-") + QUuid::createUuid().toString(QUuid::Id128);
-  QSqlDatabase data = QSqlDatabase::cloneDatabase(Db(), connection);
-  ASSERT_TRUE(data.open());
-  if (!IsPostgreSQL()) // the tests write many rows; a crash-safe file is not needed here
-    for (QSqlDatabase db : {Db(), data})
-      ExecSQL(db, QStringLiteral("PRAGMA synchronous = OFF"));
-  database = std::make_unique<TDMDB>(connection);
+  // The tests write many rows; a crash-safe file is not needed here.
+  if (!IsPostgreSQL())
+    ExecSQL(Db(), QStringLiteral("PRAGMA synchronous = OFF"));
+  database = OwnConnection(Db());
   administration = std::make_unique<TFakeCardAdministration>(database->Data());
   administration->AddParent = RootGroup(TCardSeries::srSeries1);
   StartController();
@@ -121,18 +210,8 @@ void ControllerTest::SetUp() {
   settings.Operator().SetOperatorNo(1234);
   settings.SetUser(TQXCardUser::uUnknown);
 
-  readers = std::make_unique<TCardReaderServices>();
-  RegisterSimulatedCardReader();
-  CardReader()->InstantiateReaders();
-  for (TCustomQXCardReader *reader : CardReaderInstances())
-    if (auto *found = dynamic_cast<TSimulatedCardReader *>(reader))
-      sim = found;
+  sim = InstallSimulatedReader(readers, cards);
   ASSERT_NE(sim, nullptr);
-  sim->Devices = {{QStringLiteral("Simulator"), 0}};
-  cards = std::make_unique<TCardManagerServices>(*readers);
-  for (const auto &family :
-       {RegisterSchulthessCards(), RegisterMaltorenCards(), RegisterEnergyCards(), RegisterVZugCards()})
-    RegisterCardClasses(family);
   manager = CardManager();
   // The events reach the controller of the moment (see Restart).
   ASSERT_TRUE(manager->Initialize(
@@ -187,21 +266,7 @@ void ControllerTest::Settle() {
 }
 
 void ControllerTest::Insert(const TCardKind &kind, const QByteArray &image) {
-  sim->SectorKeys.clear();
-  if (IsMifareChip(kind.Chip)) {
-    // The header sector opens only with the keys of the class's key set.
-    sim->UID = image.left(4);
-    const TQXCardUser user = dynamic_cast<TCustomNordivCard &>(*CardOfImage(kind, image)).ClassCardUser();
-    const auto key = [&](uint8_t keyType) {
-      uint8_t keyUser = 0;
-      TMifareKey bytes{};
-      MifareKeyRoutine(user)(QString::fromLatin1(sim->UID), 4, keyType, keyUser,
-                             uint8_t(TQXCardType::qxUnknown), 0, bytes);
-      return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-    };
-    sim->SectorKeys[1] = {key(MifareKeyTypeA), key(MifareKeyTypeB)};
-  }
-  sim->InsertCard(image, kind.Chip);
+  PutCard(*sim, kind, image);
   Settle();
 }
 
@@ -248,6 +313,18 @@ std::vector<ControllerTest::TCardActionRow> ControllerTest::CardActions() {
     EXPECT_TRUE(query.value(7).isNull()) << "no receipt time before the receipt is printed";
   }
   return rows;
+}
+
+int ControllerTest::Undecided() {
+  return UndecidedCount(Db());
+}
+
+int ControllerTest::Actions(int row, TCardActionType type, TCardActionStatus status) {
+  return Row(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
+                            "\"CardStatus\" = ?"),
+             {row, CardActionTypeCode(type), CardActionStatusCode(status)})
+      .value(0)
+      .toInt();
 }
 
 int ControllerTest::CountUserActions(TUserActionType type) {

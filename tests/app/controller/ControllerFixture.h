@@ -9,12 +9,14 @@
 #include "cards/manager/QXCardManager.h"
 #include "library/core/QXService.h"
 #include "readers/facade/CardReaderServices.h"
+#include "tests/app/CodeTablePrinters.h"
 #include "tests/app/controller/ControllerDoubles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SimulatedCardReader.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/ValuePrinters.h"
 
 #include <QLocale>
 
@@ -49,6 +51,43 @@ QByteArray ValueCardImage(const TCardKind &kind, int number, Currency value, boo
 
 // The card object of an image, to look at what a card holds.
 std::unique_ptr<TCustomMemoryCard> CardOfImage(const TCardKind &kind, const QByteArray &image);
+
+// Puts the card in the simulated reader, with the keys of its key set on a
+// Mifare chip. A Mifare chip reports `uid` (its keys derived from it), by
+// default the serial number its image carries.
+void PutCard(TSimulatedCardReader &reader, const TCardKind &kind, const QByteArray &image,
+             const QByteArray &uid = {});
+
+// Another workstation on the test's database: a controller of its own on a
+// connection of its own, with a simulated reader and a card manager of its
+// own, installed over the test's own while it lives. Make and free it within
+// one scope of the test's workstation (e.g. inside one of its reader commands).
+class TOtherWorkstation {
+public:
+  explicit TOtherWorkstation(const QSqlDatabase &database);
+  ~TOtherWorkstation();
+  TOtherWorkstation(const TOtherWorkstation &) = delete;
+  TOtherWorkstation &operator=(const TOtherWorkstation &) = delete;
+
+  // Puts the card in its reader and reads it as the value frame does; the
+  // value read, or -1 when the read failed.
+  Currency Read(const TCardKind &kind, const QByteArray &image);
+  // Loads the card in its reader, booked on the row.
+  void Load(int row, Currency amount);
+  // What its reader's card holds now.
+  QByteArray Memory() const;
+
+  TFakeReceiptPrinter Printer;
+
+private:
+  std::unique_ptr<TCardReaderServices> m_Readers;
+  std::unique_ptr<TCardManagerServices> m_Cards;
+  std::unique_ptr<TDMDB> m_Database;
+  std::unique_ptr<TFakeCardAdministration> m_Administration;
+  TFakeMainWindow m_Window;
+  std::unique_ptr<TDM> m_DM;
+  TSimulatedCardReader *m_Sim = nullptr;
+};
 
 class ControllerTest : public DatabaseTest {
 protected:
@@ -86,6 +125,11 @@ protected:
   std::vector<TCardActionRow> CardActions();
   // The user actions of that type.
   int CountUserActions(TUserActionType type);
+
+  // The open writes (CardWrites rows) and undecided card actions.
+  int Undecided();
+  // The card actions of the row with that type and status.
+  int Actions(int row, TCardActionType type, TCardActionStatus status);
 
   // What the card in the reader holds now.
   std::unique_ptr<TCustomMemoryCard> CardInReader(const TCardKind &kind) {

@@ -1,5 +1,6 @@
 // What an inserted or removed card sets off, the user and the auto-logoff,
 // the series of a row, the operator-number check and the rows of actions.
+#include "app/controller/StatusText.h"
 #include "app/database/GlobalSettings.h"
 #include "cards/model/CommonCards.h"
 #include "tests/app/controller/ControllerFixture.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWheelEvent>
 
@@ -84,6 +86,7 @@ TEST_P(CardEvents, AnInsertedCardIsDispatchedByItsTypeCodeAndTheActiveForm) {
       {"key card in the user logon", F::afUserLogon, 5119, "", "UserLogonCardInserted", ""},
       {"administration card in the card logon", F::afCardLogon, 1300, "", "CardLogonCardInserted", ""},
       {"administration card in the main window", F::afMain, 1300, "ExecuteSecuritySettings", "", ""},
+      {"administration card under a message", F::afOther, 1300, "ExecuteSecuritySettings", "", ""},
       {"key card in the security settings", F::afSecuritySettings, 5119, "", "AddKeyCardIdentity", ""},
       {"key card in the main window", F::afMain, 5119, "", "", ""},
       {"administration card in the security settings", F::afSecuritySettings, 1300, "", "", ""},
@@ -113,14 +116,105 @@ TEST_P(CardEvents, AnInsertedCardIsDispatchedByItsTypeCodeAndTheActiveForm) {
   }
 }
 
+// Lets the status texts process messages, as the program's application object does.
+class TPumpingApplication : public TQXDummyApplication {
+public:
+  TPumpingApplication() { RegisterApplication(this); }
+  ~TPumpingApplication() override { UnregisterApplication(this); }
+  void ProcessMessages() override { QCoreApplication::processEvents(); }
+};
+
+// A status pane that runs `OnText` for every text it is given.
+class TStatusPaneDouble : public IStatusPane {
+public:
+  TStatusPaneDouble() { SetStatusPane(this); }
+  ~TStatusPaneDouble() override { SetStatusPane(nullptr); }
+  QString StatusText() const override { return m_Text; }
+  void SetStatusText(const QString &text) override {
+    m_Text = text;
+    if (OnText)
+      OnText(text);
+  }
+  std::function<void(const QString &)> OnText;
+
+private:
+  QString m_Text;
+};
+
+// Runs the event loop until the controller's card events have run.
+void RunCardEvents(TDM &dm) {
+  QDeadlineTimer deadline(10000);
+  while ((dm.TCardEventPush().Active() || dm.TCardEventPull().Active()) && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Pushing the status text of a read processes messages: the card's event
+// that comes again then (the reader telling of the same card) finds the
+// controller busy, and the card is handled once.
+TEST_P(CardEvents, ACardWhoseEventComesAgainAsItsReadBeginsIsHandledOnce) {
+  TPumpingApplication application;
+  TStatusPaneDouble pane;
+  const TCardKind &valueKind = HandledValueCard("Maltoren");
+  const struct {
+    const char *Case;
+    const TCardKind &Kind;
+    QByteArray Image;
+    const char *Call;
+  } cases[] = {
+      {"value card", valueKind, ValueCardImage(valueKind, 4711, Currency::FromCents(1000)), "ShowValueCard"},
+      {"administration card", Coded, CodedCard(1300), "ExecuteSecuritySettings"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    window.Calls.clear();
+    bool first = true;
+    pane.OnText = [&](const QString &text) {
+      if (text != QStringLiteral("Karte wird gelesen...") || !std::exchange(first, false))
+        return;
+      dm->CardTerminal1CardInserted(nullptr);
+      RunCardEvents(*dm);
+    };
+    Insert(c.Kind, c.Image);
+    EXPECT_FALSE(first) << "the read began";
+    EXPECT_EQ(window.Calls.count(QString::fromLatin1(c.Call)), 1) << window.Calls.join('|').toStdString();
+    pane.OnText = nullptr;
+    Pull();
+  }
+}
+
+// A card put in while another is handled, under that one's message, is
+// handled once the message is answered.
+TEST_P(CardEvents, ACardPutInUnderTheMessageOfAnotherIsHandledAfterIt) {
+  dialogs->OnMessageBox = [&](const TShownBox &) {
+    dialogs->OnMessageBox = nullptr;
+    sim->RemoveCard();
+    sim->InsertCard(CodedCard(1300), TSmartCardType::SCT_SLE_4442);
+    RunCardEvents(*dm);
+  };
+  Insert(Coded, CodedCard(1230));
+  EXPECT_EQ(Texts().join('|').toStdString(), "Falsche oder unbekannte Karte gefunden [1230].");
+  window.Calls.removeAll(QStringLiteral("UpdateControls"));
+  EXPECT_EQ(window.Calls.join('|').toStdString(), "ExecuteSecuritySettings");
+}
+
+// A card that went before its event was handled (pulled during a load, whose
+// own message tells of it) sets off no message.
+TEST_P(CardEvents, ACardGoneBeforeItsEventIsHandledSetsOffNoMessage) {
+  dm->TCardEventPush().Start();
+  Settle();
+  EXPECT_EQ(Texts().join('|').toStdString(), "");
+  EXPECT_EQ(CountUserActions(TUserActionType::uatCardInserted), 1);
+}
+
 TEST_P(CardEvents, AnInactiveProgramComesToTheFrontForACardItKnows) {
   window.ApplicationActive = false;
   Insert(Coded, CodedCard(1290));
+  window.Calls.removeAll(QStringLiteral("UpdateControls"));
   EXPECT_EQ(window.Calls.join('|').toStdString(), "BringToFront");
   Pull();
   window.ApplicationActive = false;
   window.Calls.clear();
   Insert(Coded, CodedCard(0));
+  window.Calls.removeAll(QStringLiteral("UpdateControls"));
   EXPECT_TRUE(window.Calls.isEmpty()) << "not for a wrong card";
 }
 
@@ -249,7 +343,7 @@ TEST_P(CardEvents, ACardActionIsDeletedByItsKey) {
 }
 
 // A database that cannot record the load leaves the card alone and says so.
-TEST_P(CardEvents, ALoadThatCannotBeRecordedLeavesTheCardAlone) {
+TEST_P(CardEvents, ALoadWhoseOpenWritesCannotBeReadLeavesTheCardAlone) {
   const TCardKind &kind = HandledValueCard("Maltoren");
   administration->Selected = AddRow(4711);
   Insert(kind, ValueCardImage(kind, 4711, Currency::FromCents(1000)));

@@ -5,6 +5,7 @@
 // it is inconsistent, that was recorded, and the card takes no further load.
 #include "cards/families/EnergyCards.h"
 #include "tests/app/controller/ControllerFixture.h"
+#include "tests/app/controller/OpenWriteCounts.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ using namespace qxtest;
 
 const Currency Start = Currency::FromCents(1000);
 const Currency Amount = Currency::FromCents(2000);
+const Currency OtherValue = Currency::FromCents(700);
 
 bool All(const std::vector<Currency> &copies, Currency value) {
   return std::all_of(copies.begin(), copies.end(), [&](Currency copy) { return copy == value; });
@@ -49,22 +51,8 @@ protected:
   int Count(const char *table) {
     return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QLatin1String(table)));
   }
-  int Loads(int row, TCardActionStatus status) {
-    return CountOf(
-        QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = ? AND "
-                       "\"CardStatus\" = ?"),
-        {row, CardActionTypeCode(TCardActionType::catLoad), CardActionStatusCode(status)});
-  }
-  int Undecided() {
-    return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?"),
-                   {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
-           Count("CardWrites");
-  }
-  // The user actions that record a write that left the card inconsistent.
-  int CountInconsistent() {
-    return CountOf(QStringLiteral("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche "
-                                  "Karte nach Schreibfehler%'"));
-  }
+  int Loads(int row, TCardActionStatus status) { return Actions(row, TCardActionType::catLoad, status); }
+  int CountInconsistent() { return InconsistencyCount(Db()); }
 
   // Every `stride`th position of every handled card kind (QX_SWEEP_STRIDE; 1, every position,
   // when unset).
@@ -84,6 +72,8 @@ void PulledCard::Sweep(TComeBack comeBack) {
     const bool energy = kind.Class == &TSmartCardClass::Of<TEnergyValueCard>();
     const int row = AddRow(energy ? 0 : number);
     const QByteArray image = ValueCardImage(kind, energy ? row : number, Start);
+    // Another card with this number, as another card of the installation would be.
+    const QByteArray other = ValueCardImage(kind, energy ? row : number, OtherValue);
 
     Insert(kind, image);
     const int events = LoadPullingAt(-1);
@@ -101,13 +91,20 @@ void PulledCard::Sweep(TComeBack comeBack) {
 
       LoadPullingAt(pullAt);
       if (!manager->CardPresent()) {
+        const QByteArray pulled = sim->Memory; // the card as the pull left it
+        // Read meanwhile, another card with this number leaves the open write alone.
+        const int open = Undecided();
+        Insert(kind, other);
+        EXPECT_EQ(shown.Value, OtherValue);
+        EXPECT_EQ(Undecided(), open) << "another card with the number decided the open write";
+        Pull();
         switch (comeBack) {
         case TComeBack::SameProgram:
-          Insert(kind, sim->Memory); // the same card as the pull left it
+          Insert(kind, pulled);
           break;
         case TComeBack::AfterRestart:
           Restart();
-          Insert(kind, sim->Memory);
+          Insert(kind, pulled);
           break;
         case TComeBack::WhileAway: {
           if (pullAt % 2 == 0)
@@ -115,7 +112,7 @@ void PulledCard::Sweep(TComeBack comeBack) {
           else
             window.Form = TActiveForm::afUserLogon;
           const int reads = shown.Count;
-          Insert(kind, sim->Memory);
+          Insert(kind, pulled);
           EXPECT_EQ(shown.Count, reads) << "not read while away";
           window.Visible = true;
           window.Form = TActiveForm::afMain;
@@ -153,7 +150,8 @@ void PulledCard::Sweep(TComeBack comeBack) {
       } else {
         ++outcomes[2];
         check(CountInconsistent() == inconsistent + 1, "the inconsistency is recorded once");
-        check(Texts().filter("uneinheitlichen Zustand").size() == (comeBack == TComeBack::WhileAway ? 2 : 1),
+        // Loaded again while away, each load is refused, the first after the settle's message.
+        check(Texts().filter("uneinheitlichen Zustand").size() == (comeBack == TComeBack::WhileAway ? 3 : 1),
               "the inconsistency is shown");
         // Refused until put right.
         const QByteArray before = sim->Memory;
@@ -274,7 +272,8 @@ TEST_P(PulledCard, APendingLoadWaitsForItsOwnCard) {
   EXPECT_EQ(Loads(row, TCardActionStatus::casLoaded), booked + 1);
   EXPECT_EQ(Undecided(), 0);
   EXPECT_EQ(CardActions().back().Card, row);
-  EXPECT_EQ(Texts().join('|').toStdString(), "Karte wurde erstellt.");
+  EXPECT_TRUE(Texts().join('|').startsWith("Die unterbrochene Ladung von 20.00 CHF vom "))
+      << Texts().join('|').toStdString();
   EXPECT_EQ(shown.Value, Start + Amount);
   Pull();
   Insert(kind, pulled);

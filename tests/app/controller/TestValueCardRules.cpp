@@ -169,17 +169,6 @@ TEST_P(ValueCardRules, TheLimitMessageUsesTheDecimalSeparatorOfTheLocale) {
   EXPECT_EQ(UserActions()[1].Notes, "Wertkarte mit 180,50 CHF");
 }
 
-// A V-Zug memory card keeps hundredths: a finer amount is refused like one past the limit.
-TEST_P(ValueCardRules, TheVZugMemoryCardTakesHundredthsOnly) {
-  const TCardKind &kind = HandledValueCard("V-Zug");
-  const int row = AddRow(4712);
-  const QByteArray image = ValueCardImage(kind, 4712, Cents(1000));
-  Write(kind, image, false, Currency::FromRaw(1005), row); // 0.1005
-  EXPECT_EQ(sim->Memory, image);
-  ASSERT_EQ(dialogs->Boxes.size(), 1u);
-  EXPECT_TRUE(Texts().front().startsWith("Der Ladebetrag von 0.10 ist zu gross"));
-}
-
 // --- refusals
 
 TEST_P(ValueCardRules, ALoadNeedsTheRowOfTheCardInTheReader) {

@@ -2,6 +2,8 @@
 // be written, that is no database, or that two workstations open at once.
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
+#include "library/core/QXFileAccess.h"
+#include "library/core/QXFormat.h"
 #include "library/database/QXDBConnection.h"
 #include "library/database/QXDBTables.h"
 #include "tests/support/DBPeer.h"
@@ -208,14 +210,27 @@ TEST_P(SQLiteFileAccess, AReadOnlyFileOrFolderIsNamedAndLeftAsItIs) {
   const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
                    QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
   const auto write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  // Root's files are told to nobody, who has root's group; an ordinary user's to their owner.
+  const bool root = geteuid() == 0;
+  const QString owner = root ? QStringLiteral("root") : UserName(geteuid());
+  const QString group = root ? QStringLiteral("root") : GroupName(getegid());
+  const auto mend = [&](const QString &mode, const char *groupBits, const char *ownerBits,
+                        const QString &path) {
+    return Format(
+        "Besitzer \"%0:s\", Gruppe \"%1:s\", Rechte %2:s. So wird es behoben (als Benutzer \"%0:s\" "
+        "oder als Administrator): chmod %3:s %4:s",
+        {owner, group, mode, QString::fromLatin1(root ? groupBits : ownerBits), path});
+  };
   const struct {
     QFileDevice::Permissions File, Folder;
     QString Reason;
   } cases[] = {
       {all & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther), all | write,
-       "Die Datei \"" + QDir::toNativeSeparators(fileName) + "\" ist schreibgeschützt."},
+       "Die Datei \"" + QDir::toNativeSeparators(fileName) + "\" ist schreibgeschützt. " +
+           mend(QStringLiteral("-r--r--r--"), "g+rw", "u+rw", fileName)},
       {(all & ~(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) | write, all,
-       "Der Ordner \"" + QDir::toNativeSeparators(folder->path()) + "\" ist schreibgeschützt."},
+       "Der Ordner \"" + QDir::toNativeSeparators(folder->path()) + "\" ist schreibgeschützt. " +
+           mend(QStringLiteral("dr-xr-xr-x"), "g+rwxs", "u+rwx", folder->path())},
   };
   const QByteArray before = qxtest::FileSha256(fileName);
   for (const auto &c : cases) {

@@ -1,12 +1,15 @@
 #include "app/database/DataBaseTables.h"
 #include "app/database/DataBaseVersion.h"
 #include "app/database/UCSTables.h"
+#include "library/core/QXLogging.h"
 #include "library/database/QXDBTables.h"
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "QXVersionResource.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -72,6 +75,23 @@ TEST_P(CheckDataBaseOn, AnEmptyDatabaseIsBuiltWithoutQuestions) {
   EXPECT_EQ(Count("Settings"), 1);
   EXPECT_TRUE(ProgramUserSecurity(Db(), TPasswordCost::Minimum())
                   .Login(QStringLiteral("master"), QStringLiteral("Tamvik58")));
+}
+
+TEST_P(CheckDataBaseOn, TheTraceNamesTheDatabaseItOpens) {
+  const auto sink = std::make_shared<TQXMemoryLogSink>();
+  AddLogSink(sink);
+  const bool enabled = GeneralLogger()->Enabled();
+  GeneralLogger()->SetEnabled(true);
+  Check();
+  GeneralLogger()->SetEnabled(enabled);
+  RemoveLogSink(sink);
+  const QString database = !IsPostgreSQL()
+                               ? QFileInfo(Db().databaseName()).absoluteFilePath()
+                               : Db().databaseName() + " on server " +
+                                     (Db().hostName().isEmpty() ? "(local)" : Db().hostName()) +
+                                     (Db().port() > 0 ? ":" + QString::number(Db().port()) : QString());
+  EXPECT_EQ(sink->Lines().filter(QStringLiteral("open database")),
+            QStringList({"QX_CodeSite: [TDMDB.CheckDataBase] open database " + database}));
 }
 
 // Another program's database: the question says which tables it found, and its

@@ -13,6 +13,7 @@
 #include "library/database/QXDBTables.h"
 #include "tests/library/core/ui/UiTestSupport.h"
 #include "tests/support/FakeDialogService.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QUuid>

@@ -16,6 +16,8 @@ void ReportsTest::SetUp() {
     return;
   Dialogs = std::make_shared<TFakeDialogService>();
   SetDialogService(Dialogs);
+  // The range a report list chose stays for the program's life; each test starts on "everything".
+  ReportRangeFilter() = {false, QDate::currentDate(), QDate::currentDate()};
   ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
   SampleCard =
       Row(QStringLiteral("SELECT \"PK\" FROM \"Cards\" WHERE \"Description\" = 'Muster Karte'"))[0].toInt();

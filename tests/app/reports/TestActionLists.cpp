@@ -183,6 +183,41 @@ TEST_P(ActionLists, PrintAndDeleteFollowTheCurrentRow) {
   EXPECT_EQ(frame->TLBCardActions()->CurrentRow(), 0);
 }
 
+// A load whose card has not told yet whether it holds it: no receipt, and
+// deleting it warns that it will not be decided any more.
+TEST_P(ActionLists, AnUndecidedLoadIsNotPrintedAndItsDeleteSaysWhatItEnds) {
+  const int load =
+      AddCardAction(QDateTime(QDate(2024, 3, 1), QTime(8, 0)), TCardActionType::catLoad, SampleCard, 20);
+  ExecSQL(Db(), QStringLiteral("UPDATE \"CardActions\" SET \"CardStatus\" = ? WHERE \"PK\" = ?"),
+          {CardActionStatusCode(TCardActionStatus::casUndecided), load});
+  auto frame = CardActions();
+  frame->TLBCardActions()->SetCurrentRow(0);
+  EXPECT_EQ(frame->Model()->Row(0)->Texts.Value(3), QStringLiteral("Ungeklärt"));
+  for (const bool preview : {false, true}) {
+    Dialogs->Boxes.clear();
+    preview ? frame->APreviewExecute() : frame->APrintExecute();
+    EXPECT_TRUE(receipts.Printed.empty());
+    ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+    EXPECT_TRUE(Dialogs->Boxes[0].Text.startsWith(
+        QStringLiteral("Für eine ungeklärte Ladung wird keine Quittung gedruckt")));
+  }
+  EXPECT_TRUE(Receipt(load).isNull());
+
+  Dialogs->Boxes.clear();
+  Dialogs->Answers = {mrNo};
+  frame->ADeleteExecute();
+  ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+  EXPECT_TRUE(Dialogs->Boxes[0].Text.startsWith(
+      QStringLiteral("Der gewählte Eintrag 'Ladung mit 20.00 CHF' ist ungeklärt")));
+  EXPECT_TRUE(Dialogs->Boxes[0].Text.contains(QStringLiteral("bleibt unverbucht")));
+  EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
+  EXPECT_EQ(Dialogs->Boxes[0].DefaultButton, mbNo);
+  EXPECT_TRUE(deleted.empty());
+  Dialogs->Answers = {mrYes};
+  frame->ADeleteExecute();
+  EXPECT_EQ(deleted, std::vector<int>({load}));
+}
+
 TEST_P(ActionLists, TheCardAdministrationListsTheSelectedCardOnly) {
   const int other = AddCard(4711, QStringLiteral("Waschküche Ost"));
   AddCardAction(QDateTime(QDate(2024, 3, 1), QTime(8, 0)), TCardActionType::catLoad, SampleCard, 20);

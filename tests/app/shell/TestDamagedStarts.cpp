@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -31,7 +32,9 @@ class DamagedStart : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterVRLSettings(); // the program's folders are named after its identity
-    dataFile = GetCommonAppDataFolder(true) + QStringLiteral("Vorlan.db");
+    // The folder for all users exists: the data file is the shared one.
+    ASSERT_TRUE(QDir().mkpath(GetMachineAppDataFolder()));
+    dataFile = GetCommonAppDataFolder(false) + QStringLiteral("Vorlan.db");
   }
 
   // The data file as a first start leaves it.
@@ -60,11 +63,14 @@ protected:
   }
 
   // Runs the program until it ends, answering each message it shows with the
-  // button `answer`; a program that shows more than a few is ended.
+  // button `answer`; a program that shows more than a few is ended. A message
+  // is counted once however long it stays in front: each question waits for
+  // its own answer, and one that gets none within its time drops the
+  // connection, so that a late answer is never taken for the next one's.
   TProgramRun RunProgram(const QString &answer) {
     const QString probe = qxtest::TempRoot() + QStringLiteral("/probe");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = qxtest::WithoutTheTestReaders(QProcessEnvironment::systemEnvironment());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QX_UI_PROBE"), probe);
     environment.insert(QStringLiteral("QX_BENCH_NO_SPLASH"), QStringLiteral("1"));
@@ -75,17 +81,22 @@ protected:
     if (!program.waitForStarted())
       return run;
     QLocalSocket socket;
+    // The answer to `request`; empty when none came in time.
     const auto ask = [&socket](const QString &request) {
       socket.write(request.toUtf8() + '\n');
       socket.flush();
       QDeadlineTimer deadline(10000);
       while (!socket.canReadLine())
-        if (deadline.hasExpired() || !socket.waitForReadyRead(100))
+        if (deadline.hasExpired() ||
+            !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+          socket.abort();
           return QString();
+        }
       return QString::fromUtf8(socket.readLine()).trimmed();
     };
     QDeadlineTimer deadline(60000);
-    QString answered; // the message in front that was answered, until it is gone
+    QString shown;        // the message in front, counted, until it is gone
+    bool pressed = false; // its button was pressed
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired() && run.Messages.size() < 5) {
       if (socket.state() != QLocalSocket::ConnectedState) {
         socket.connectToServer(probe);
@@ -94,12 +105,16 @@ protected:
         continue;
       }
       const QString modal = ask(QStringLiteral("modal"));
-      if (modal.isEmpty() || modal == QLatin1String("-")) {
-        answered.clear();
-      } else if (modal != answered) {
-        run.Messages << QString(modal).replace(QLatin1String("\\n"), QLatin1String("\n"));
-        ask(QStringLiteral("press ") + answer);
-        answered = modal;
+      if (modal == QLatin1String("-")) {
+        shown.clear();
+      } else if (!modal.isEmpty()) {
+        if (modal != shown) {
+          run.Messages << QString(modal).replace(QLatin1String("\\n"), QLatin1String("\n"));
+          shown = modal;
+          pressed = false;
+        }
+        if (!pressed)
+          pressed = !ask(QStringLiteral("press ") + answer).isEmpty();
       }
       program.waitForFinished(100);
     }

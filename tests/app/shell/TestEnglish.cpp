@@ -303,8 +303,10 @@ TEST_F(English, EveryWindowAndPageShowsNoGermanTextThatHasATranslation) {
   for (QMenu *menu : main->menuBar()->findChildren<QMenu *>()) {
     TScreenTexts texts;
     texts.Add(menu->title());
-    for (QAction *action : menu->actions())
-      texts.Add(action->text());
+    // The language menu names each language in its own language.
+    if (menu != main->MLanguage)
+      for (QAction *action : menu->actions())
+        texts.Add(action->text());
     for (const QString &text : texts.Texts())
       if (const QString source = german.Match(text); !source.isEmpty())
         found << QStringLiteral("menu: \"") + text + QStringLiteral("\"");
@@ -334,7 +336,8 @@ TEST_F(English, EveryWindowAndPageShowsNoGermanTextThatHasATranslation) {
     PreviewReport(reports->Report(), main.get());
   });
 
-  // The options with the dialogs they open.
+  // The options with the dialogs they open; their report list names the reports the program carries.
+  options->TreeSettings.ReportFolder = reports->ReportFolderName();
   LookAtModal<TFMasterSettings>(
       QStringLiteral("options"), [&] { options->Execute(0); },
       [&](TFMasterSettings *shown) {

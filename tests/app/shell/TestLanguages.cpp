@@ -6,8 +6,13 @@
 #include "library/core/ui/QXCrashDialog.h"
 #include "tests/app/shell/MainWindowFixture.h"
 #include "tests/support/ChildTest.h"
+#include "tests/support/TestCommand.h"
 
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -72,6 +77,27 @@ TEST_F(MainWindowTest, TheLanguageMenuSwitchesTheWindowAndKeepsTheChoice) {
   EXPECT_EQ(MenuTitles(*main), QStringList({"&Datei", "E&xtras", "Sprache", "&Beenden"}));
   EXPECT_EQ(registry.ReadString(QString(), QStringLiteral("LocalizerExt"), QString()), QStringLiteral("DEU"));
   FinalizeQXLocalization();
+}
+
+// Qt's own dialogs (print, file and button texts) speak the language chosen,
+// from Qt's translations of the system (the package qt6-translations-l10n).
+TEST(Languages, QtsOwnDialogsSpeakTheLanguageChosen) {
+  const QDir translations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  QX_SKIP_OUTSIDE_TEST_COMMAND(translations.exists(QStringLiteral("qtbase_de.qm"))
+                                   ? QString()
+                                   : QStringLiteral("Qt's translations are not installed in ") +
+                                         translations.path() + QStringLiteral(" (qt6-translations-l10n)"));
+  const auto cancel = [](const QString &lang) {
+    CreateQXLocalizer(QStringLiteral(QX_TRANSLATIONS_DIR), ProgramName);
+    ChooseLanguageAtStart(lang, LocaleFromName(QStringLiteral("de_CH")));
+    const QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    const QString text = buttons.button(QDialogButtonBox::Cancel)->text();
+    FinalizeQXLocalization();
+    return text;
+  };
+  EXPECT_EQ(cancel(QString()), QStringLiteral("Abbrechen"));
+  EXPECT_EQ(cancel(QStringLiteral("ENU")), QStringLiteral("Cancel"));
+  EXPECT_EQ(cancel(QStringLiteral("DEU")), QStringLiteral("Abbrechen"));
 }
 
 // The crash reporter runs in a process of its own, whose command line is not

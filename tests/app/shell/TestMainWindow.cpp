@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -110,6 +111,26 @@ TEST_F(MainWindow, TheSecuritySettingsOfAnAdministrationCardTakeTheCardsPutInThe
   EXPECT_FALSE(*busyAtOpen);
 }
 
+// An administration card put in while a modal window (a message) is in
+// front opens the security settings once that window has closed.
+TEST_F(MainWindow, AnAdministrationCardPutInUnderAMessageOpensTheSecuritySettingsAfterIt) {
+  RunStartUp();
+  if (TQXAbout *about = ExistingAboutBox())
+    about->Form()->close();
+  main->activateWindow();
+  QDialog message(main.get());
+  QTimer::singleShot(0, &message, [&] {
+    sim->InsertCard(CardOfType(1300), TSmartCardType::SCT_SLE_4442);
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !dm->CardWorkBusy(); }));
+    EXPECT_TRUE(trace.isEmpty()) << "not under the message";
+    message.reject();
+  });
+  message.exec();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !trace.isEmpty(); }));
+  EXPECT_EQ(trace, QStringList({QStringLiteral("security settings")}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
 struct TSecurityCase {
   const char *Name;
   bool Reader;
@@ -154,14 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
 // The type word is word 6 on every SLE chip and word 0 on others, as the card logon reads it.
 TEST_F(MainWindow, AnAdministrationCardOnEverySleChipOpensTheSecuritySettings) {
   RunStartUp();
-  for (const TSmartCardType chip : {TSmartCardType::SCT_SLE_4442, TSmartCardType::SCT_SLE_4432,
-                                    TSmartCardType::SCT_SLE_4428, TSmartCardType::SCT_I2C_2K}) {
-    SCOPED_TRACE(int(chip));
+  const struct {
+    TSmartCardType Chip;
+    int Word; // the card-type word
+  } cards[] = {{TSmartCardType::SCT_SLE_4442, 6},
+               {TSmartCardType::SCT_SLE_4432, 6},
+               {TSmartCardType::SCT_SLE_4428, 6},
+               {TSmartCardType::SCT_I2C_2K, 0}};
+  for (const auto &card : cards) {
+    SCOPED_TRACE(int(card.Chip));
     QByteArray memory(256, char(0xFF));
-    const int word = HasSLEHeaderChip(chip) ? 6 : 0;
-    memory[2 * word] = char(1300 >> 8);
-    memory[2 * word + 1] = char(1300 & 0xFF);
-    sim->InsertCard(memory, chip);
+    memory[2 * card.Word] = char(1300 >> 8);
+    memory[2 * card.Word + 1] = char(1300 & 0xFF);
+    sim->InsertCard(memory, card.Chip);
     ASSERT_TRUE(
         ProcessEventsUntil([this] { return !dm->TCardEventPush().Active() && !dm->CardEventBusy(); }));
     trace.clear();

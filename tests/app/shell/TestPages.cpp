@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace qxtest {
 namespace {
 
@@ -146,6 +149,89 @@ TEST_F(Pages, AValueCardIsLoadedThroughTheWindowAndItsReceiptPrinted) {
   ASSERT_EQ(loads->rowCount(), 1);
   EXPECT_EQ(loads->Row(0)->Texts.Value(1), QStringLiteral("Ladung mit 5.00 CHF"));
   EXPECT_EQ(loads->Row(0)->Texts.Value(2), QStringLiteral("X"));
+}
+
+// A card action the controller adds, decides or removes shows at once in the list in view.
+TEST_F(Pages, TheCardActionListInViewFollowsTheControllersChanges) {
+  main->PCMain->setCurrentWidget(main->TSVorlanProtocol);
+  TActionListModel *loads = main->FVorlanProtocol->Model();
+  ASSERT_EQ(loads->rowCount(), 0);
+  dm->AddCardAction(TCardActionType::catLoad, 1, QString(), {}, {}, Currency::FromUnits(20),
+                    TCardActionStatus::casUndecided);
+  EXPECT_EQ(loads->rowCount(), 0) << "nothing read before it is told";
+  main->CardActionsChanged();
+  ASSERT_EQ(loads->rowCount(), 1);
+  EXPECT_EQ(loads->Row(0)->Texts.Value(3), QStringLiteral("Ungeklärt"));
+}
+
+// The value pages tell what is in the reader, a card that is none of theirs too.
+TEST_F(Pages, TheValuePagesTellThatTheCardInTheReaderIsNoValueCard) {
+  const QString noValueCard = QStringLiteral("Die Karte im Kartenleser ist keine Wertkarte.");
+  const struct {
+    const char *Name;
+    QByteArray Image;
+  } cards[] = {{"key card", KeyCardImage(4002)}, {"administration card", AdministrationCardImage()}};
+  for (const auto &card : cards) {
+    SCOPED_TRACE(card.Name);
+    ASSERT_NO_FATAL_FAILURE(Insert(card.Image));
+    EXPECT_EQ(main->FCAValueCard->PCardValue->text(), noValueCard);
+    main->PCMain->setCurrentWidget(main->TSValueCard);
+    EXPECT_EQ(main->FSimpleValueCard->PCardValue->text(), noValueCard);
+    main->PCMain->setCurrentWidget(main->TSCardAdministration);
+    sim->RemoveCard();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->CardWorkBusy(); }));
+    EXPECT_EQ(main->FCAValueCard->PCardValue->text(),
+              QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken."));
+  }
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('\n').toStdString();
+}
+
+// A card pulled while it is written: the load's own message tells of it, and
+// no other follows.
+TEST_F(Pages, ACardPulledDuringALoadIsToldOfOnce) {
+  main->FCardAdministration->AddValueCard(1234);
+  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(1234, Currency::FromUnits(25))));
+  bool pulled = false;
+  sim->OnCommand = [&](const QString &operation) {
+    if (operation == QLatin1String("WriteData") && !std::exchange(pulled, true))
+      sim->RemoveCard();
+  };
+  dialogs->Boxes.clear();
+  main->FCAValueCard->FSCValue[0]->ASBWriteCard->click();
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !dm->CardWorkBusy(); }));
+  ASSERT_TRUE(pulled);
+  ASSERT_EQ(Boxes().size(), 1) << Boxes().join('\n').toStdString();
+  EXPECT_TRUE(Boxes()[0].startsWith(QStringLiteral("Fehler beim Schreiben der Karte.")))
+      << Boxes()[0].toStdString();
+  EXPECT_EQ(main->FCAValueCard->PCardValue->text(),
+            QStringLiteral("Keine Karte gefunden. Bitte Karte einstecken."));
+}
+
+// The window closed while a card is written (the write processes messages,
+// and the close runs then): the program ends once the load is done, and its
+// end is the last thing recorded.
+TEST_F(Pages, AQuitDuringACardWriteEndsTheProgramAfterTheLoad) {
+  main->FCardAdministration->AddValueCard(1234);
+  ASSERT_NO_FATAL_FAILURE(Insert(SchulthessValueCardImage(1234, Currency::FromUnits(25))));
+  bool closing = false;
+  sim->OnCommand = [&](const QString &operation) {
+    if (operation != QLatin1String("WriteData") || std::exchange(closing, true))
+      return;
+    QMetaObject::invokeMethod(main.get(), &QWidget::close, Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main->isVisible()) << "not while the card is written";
+  };
+  main->FCAValueCard->FSCValue[0]->ASBWriteCard->click();
+  ASSERT_TRUE(closing);
+  ASSERT_TRUE(ProcessEventsUntil([this] { return !main->isVisible(); }));
+  EXPECT_EQ(CardActions(), 1);
+  EXPECT_EQ(outputs.size(), 2u) << "the receipt, twice";
+  const std::vector<UA> actions = UserActions();
+  ASSERT_FALSE(actions.empty());
+  EXPECT_EQ(actions.back(), UA::uatProgramEnded);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), UA::uatProgramEnded), 1);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), UA::uatCardWritten), 1);
+  EXPECT_FALSE(dm->CardWorkBusy());
 }
 
 TEST_F(Pages, WithoutTheCardAdministrationTheValueCardPageShowsTheCard) {

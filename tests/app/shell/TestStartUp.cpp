@@ -6,6 +6,7 @@
 #include "app/cardui/CardAdministration.h"
 #include "app/cardui/ValueCard.h"
 #include "app/controller/StatusText.h"
+#include "app/database/DataBaseTables.h"
 #include "app/database/GlobalSettings.h"
 #include "app/shell/VRLProgram.h"
 #include "cards/manager/QXCardManager.h"
@@ -13,6 +14,7 @@
 #include "library/core/QXFolders.h"
 #include "library/core/QXRegistry.h"
 #include "library/core/ui/QXAbout.h"
+#include "library/database/QXDBTables.h"
 
 #include "tests/support/QtPrinters.h"
 
@@ -252,6 +254,50 @@ TEST_F(StartUp, ClosingDeactivatesTheReaderLogsOutAndRecordsTheEnd) {
   EXPECT_FALSE(CardManager()->ReaderActive());
   EXPECT_EQ(trace, QStringList({QStringLiteral("logout")}));
   EXPECT_EQ(UserActions(), std::vector<UA>({UA::uatProgramStarted, UA::uatProgramEnded}));
+}
+
+// A load left open (its card pulled while it was written) is told after the
+// login and again when the program closes.
+TEST_F(StartUp, OpenLoadsAreToldAfterTheLoginAndWhenClosing) {
+  RecordDialogs();
+  RunStartUp();
+  main.reset();
+  const QSqlDatabase data = database->Data();
+  const qint64 action =
+      InsertReturningKey(ApplicationTable(TableCardActions),
+                         {{"DateStamp", QDateTime(QDate(2026, 3, 1), QTime(10, 15))},
+                          {"Type", CardActionTypeCode(TCardActionType::catLoad)},
+                          {"Card", 1},
+                          {"CardStatus", CardActionStatusCode(TCardActionStatus::casUndecided)},
+                          {"VorlandUnits", 20.0}},
+                         data);
+  InsertRow(ApplicationTable(TableCardWrites),
+            {{"CardAction", action},
+             {"CardClass", "TSchulthessValueCard"},
+             {"CardNumber", "4711"},
+             {"NewCardNumber", "4711"},
+             {"ChipID", ""},
+             {"Number", 4711},
+             {"OldValue", "100000"},
+             {"NewValue", "300000"},
+             {"UserName", "anna"}},
+            data);
+  dm = std::make_unique<TDM>(*database);
+  CreateMain();
+  RecordDialogs();
+  trace.clear();
+  dialogs->OnMessageBox = [this](const TShownBox &box) { trace << box.Text.section(QLatin1Char('\n'), -1); };
+  RunStartUp();
+  const QString line =
+      QStringLiteral("Karte 4711: Ladung von 20.00 CHF vom 01.03.2026 10:15 (Benutzer anna)");
+  EXPECT_EQ(trace, QStringList({QStringLiteral("login, reader open, tree 0"), line}));
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_TRUE(Boxes()[0].startsWith("Diese Ladungen und Löschungen sind noch ungeklärt"))
+      << Boxes()[0].toStdString();
+  main->close();
+  ASSERT_EQ(Boxes().size(), 2);
+  EXPECT_TRUE(Boxes()[1].contains("nach dem nächsten Start")) << Boxes()[1].toStdString();
+  EXPECT_TRUE(Boxes()[1].endsWith(line));
 }
 
 } // namespace

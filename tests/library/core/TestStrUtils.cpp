@@ -1,6 +1,7 @@
 #include "library/core/QXExceptions.h"
 #include "library/core/QXStrUtils.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +92,21 @@ TEST(StrUtils, BooleanTexts) {
     EXPECT_THROW(StrToBoolean(QString::fromUtf8(bad)), EConvertError) << bad;
   EXPECT_TRUE(IntToBoolean(-1));
   EXPECT_FALSE(IntToBoolean(0));
+}
+
+TEST(StrUtils, ShellQuotedIsReadBackByTheShellAsOneWord) {
+  for (const QString &text :
+       {QStringLiteral("/var/lib/qx/Vorlan.db"), QStringLiteral("/var/lib/MALTOREN AG/Vorlan/"),
+        QStringLiteral("it's"), QStringLiteral("$HOME `id` \\ \"*\""), QStringLiteral("ä;b"), QString()}) {
+    QProcess shell;
+    shell.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("printf '[%s]' ") + ShellQuoted(text)});
+    ASSERT_TRUE(shell.waitForFinished(30000)) << text.toStdString();
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), QLatin1Char('[') + text + QLatin1Char(']'))
+        << text.toStdString();
+  }
+  EXPECT_EQ(ShellQuoted(QStringLiteral("/var/lib/qx/Vorlan.db")), QStringLiteral("/var/lib/qx/Vorlan.db"))
+      << "a plain path as it is";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -122,24 +123,60 @@ TEST(DBConnection, CreateEmptySQLiteDatabaseWritesAValidFile) {
             QStringList({"daten.db"}));
 }
 
+mode_t ModeOf(const QString &path) {
+  struct stat status {};
+  return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 TEST(DBConnection, ANewDatabaseFileFollowsTheUmaskAndTheFoldersGroup) {
   const QString folder = QDir(qxtest::TempRoot()).filePath(QStringLiteral("gemeinsam"));
   ASSERT_TRUE(QDir().mkpath(folder));
   // The operators' group of a shared data folder; only root may hand out any group.
   const gid_t group = geteuid() == 0 ? 100 : getegid();
   ASSERT_EQ(chown(QFile::encodeName(folder).constData(), uid_t(-1), group), 0);
-  for (const auto &[mask, mode] :
-       {std::pair{mode_t(002), mode_t(0664)}, std::pair{mode_t(027), mode_t(0640)}}) {
-    const QString file = folder + QStringLiteral("/daten-%1.db").arg(mask, 3, 8, QLatin1Char('0'));
-    const mode_t old = umask(mask);
+  const struct {
+    mode_t FolderMode, Mask, Mode;
+  } cases[] = {{0775, 002, 0664},
+               {0775, 027, 0640},
+               // A group folder: its group may read and write whatever the umask.
+               {02775, 022, 0664},
+               {02775, 077, 0660}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.FolderMode), 0);
+    const QString file =
+        folder +
+        QStringLiteral("/daten-%1-%2.db").arg(c.FolderMode, 0, 8).arg(c.Mask, 3, 8, QLatin1Char('0'));
+    SCOPED_TRACE(file.toStdString());
+    const mode_t old = umask(c.Mask);
     const bool created = CreateEmptySQLiteDatabase(file);
     umask(old);
     ASSERT_TRUE(created);
+    EXPECT_EQ(ModeOf(file), c.Mode);
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, mode) << file.toStdString();
     EXPECT_EQ(status.st_gid, group);
   }
+}
+
+TEST(DBConnection, SQLiteGivesTheJournalOfAGroupFoldersFileToTheGroup) {
+  const QString folder = QDir(qxtest::TempRoot()).filePath(QStringLiteral("gruppe"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 02770), 0);
+  const QString file = folder + QStringLiteral("/daten.db");
+  const mode_t old = umask(077);
+  const auto restore = qScopeGuard([old] { umask(old); });
+  ASSERT_TRUE(CreateEmptySQLiteDatabase(file));
+  {
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("journal"));
+    connection.setDatabaseName(file);
+    ASSERT_TRUE(connection.open());
+    ASSERT_TRUE(connection.transaction());
+    ASSERT_TRUE(QSqlQuery(connection).exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+    EXPECT_EQ(ModeOf(file + QStringLiteral("-journal")), mode_t(0660)) << "while the transaction runs";
+    connection.rollback();
+    connection.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("journal"));
 }
 
 TEST(DBConnection, CreateEmptySQLiteDatabaseAnswersFalseWhenItCannotWrite) {

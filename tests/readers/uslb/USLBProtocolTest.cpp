@@ -26,6 +26,14 @@ protected:
     Protocol.SetCardType(USLBChipType(code));
   }
 
+  // An open connection with card events, an I2C 2K card in the terminal.
+  void ActivateWithCard() {
+    Protocol.SetActive(true);
+    Terminal.State = 100;
+    Terminal.CardCode = 102;
+    Protocol.SetCardType(TSmartCardType::SCT_I2C_2K);
+  }
+
   // Payload lengths of the requests with this command and sub-command.
   std::vector<int> FrameCounts(quint8 cmd, quint8 sub) const {
     std::vector<int> counts;
@@ -34,6 +42,10 @@ protected:
         counts.push_back(quint8(frame[2]));
     return counts;
   }
+
+  // The terminal's card events.
+  const QByteArray RemovedFrame = USLBAnswerFrame(10, 10, 0);
+  const QByteArray InsertedFrame = USLBAnswerFrame(10, 100, 42);
 
   qxtest::FakeClock Clock;
   qxtest::TUSLBTerminalSimulator Terminal;
@@ -544,29 +556,24 @@ TEST_F(USLBProtocolTest, EventFramesArrivingDuringACommandAreReportedWhenItEnds)
     if (events.back() != "removed")
       Protocol.Lock();
   };
-  Protocol.SetActive(true);
-  Terminal.State = 100;
-  Terminal.CardCode = 102;
-  Protocol.SetCardType(TSmartCardType::SCT_I2C_2K);
-  const QByteArray removed = USLBAnswerFrame(10, 10, 0);
-  const QByteArray inserted = USLBAnswerFrame(10, 100, 42);
+  ActivateWithCard();
 
   // Before the answer of a command.
-  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 120, 0, 0, removed});
+  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 120, 0, 0, RemovedFrame});
   EXPECT_EQ(Protocol.SetConfig(0, USLB_CONFIG_EVENT_ON_CARD), 0);
   EXPECT_EQ(events, std::vector<std::string>{"removed"});
   EXPECT_FALSE(Protocol.CardStatus().CardPresent());
 
   // Two frames before an answer, in the order they came.
   events.clear();
-  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 10, 0, 0, inserted + removed});
+  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 10, 0, 0, InsertedFrame + RemovedFrame});
   TUSLBReaderInfo info;
   EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
   EXPECT_EQ(events, (std::vector<std::string>{"inserted", "removed"}));
 
   // Waiting in the line when a command starts, before its received-data event ran.
   events.clear();
-  for (char c : inserted)
+  for (char c : InsertedFrame)
     Terminal.Rx.push_back(quint8(c));
   EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
   EXPECT_EQ(events, std::vector<std::string>{"inserted"});
@@ -577,13 +584,59 @@ TEST_F(USLBProtocolTest, EventFramesArrivingDuringACommandAreReportedWhenItEnds)
   int frames = 0;
   Protocol.OnProgress = [&](int, int) {
     if (++frames == 1)
-      Terminal.Faults.push_back({TUSLBFault::Precede, 100, 15, 0, 0, removed});
+      Terminal.Faults.push_back({TUSLBFault::Precede, 100, 15, 0, 0, RemovedFrame});
     return true;
   };
   QByteArray data;
   EXPECT_EQ(Protocol.ReadData(0, 130, data), 0);
   EXPECT_EQ(data, Terminal.Memory.left(130));
   EXPECT_EQ(events, std::vector<std::string>{"removed"});
+}
+
+// An answer that comes after its command gave up waiting is discarded whole,
+// by its frame's length. Card data in it never counts as an event, not even
+// a byte 10 followed by what checks as an event frame ("card removed").
+TEST_F(USLBProtocolTest, ALateAnswerIsDiscardedWholeAndNeverReadAsEvents) {
+  std::vector<std::string> events;
+  Protocol.OnCardInserted = [&] { events.push_back("inserted"); };
+  Protocol.OnCardRemoved = [&] { events.push_back("removed"); };
+  ActivateWithCard();
+  Terminal.Memory.replace(20, RemovedFrame.size(), RemovedFrame);
+  const QByteArray lateRead = USLBAnswerFrame(100, 15, quint8(RemovedFrame.size()), RemovedFrame);
+  const auto line = [&](const QByteArray &bytes) {
+    for (char c : bytes)
+      Terminal.Rx.push_back(quint8(c));
+  };
+  TUSLBReaderInfo info;
+
+  // The first frame of a long read times out and is read again; its late
+  // answer waits in the line for the next frame's request.
+  Terminal.Faults.push_back({TUSLBFault::Late, 100, 15, 0, Protocol.ComTimeoutRead + 20});
+  QByteArray data;
+  EXPECT_EQ(Protocol.ReadData(0, 130, data), 0);
+  EXPECT_EQ(data, Terminal.Memory.left(130));
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_TRUE(events.empty()) << events.front();
+  EXPECT_TRUE(Terminal.Rx.empty());
+
+  // A card event behind the late answer is still reported, once.
+  line(lateRead + InsertedFrame);
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_EQ(events, std::vector<std::string>{"inserted"});
+
+  // A late answer where the command's answer was expected fails the command
+  // and goes whole, its data with it.
+  events.clear();
+  Terminal.Faults.push_back({TUSLBFault::Precede, 20, 10, 0, 0, lateRead});
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 250);
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_TRUE(events.empty()) << events.front();
+
+  // Bytes of no known frame leave no frame to go by: they go unread.
+  line(QByteArray("\x07", 1) + RemovedFrame);
+  EXPECT_EQ(Protocol.GetReaderInfo(info), 0);
+  EXPECT_TRUE(events.empty()) << events.front();
+  EXPECT_TRUE(Terminal.Rx.empty());
 }
 
 TEST_F(USLBProtocolTest, CardAlreadyPresentReportedWhenEventsAreOff) {

@@ -4,7 +4,21 @@
 
 namespace qxtest {
 
+void TUSLBTerminalSimulator::DeliverLate() {
+  while (!m_Late.empty() && Clock().TickCount() >= m_Late.front().Due) {
+    for (char c : m_Late.front().Bytes)
+      Rx.push_back(quint8(c));
+    m_Late.pop_front();
+  }
+}
+
+int TUSLBTerminalSimulator::RxWaiting() {
+  DeliverLate();
+  return int(Rx.size());
+}
+
 bool TUSLBTerminalSimulator::ReadChar(quint8 &value) {
+  DeliverLate();
   if (Rx.empty())
     return false;
   value = Rx.front();
@@ -68,6 +82,10 @@ void TUSLBTerminalSimulator::Write(const QByteArray &bytes) {
       break;
     case TUSLBFault::Precede:
       out.prepend(fault.Frame);
+      break;
+    case TUSLBFault::Late:
+      m_Late.push_back({Clock().TickCount() + uint64_t(fault.Keep), out});
+      out.clear();
       break;
     }
     break;

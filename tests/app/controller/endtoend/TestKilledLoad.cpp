@@ -10,6 +10,7 @@
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "cards/families/SchulthessCards.h"
+#include "tests/app/controller/OpenWriteCounts.h"
 #include "tests/readers/transport/fake/VpcdTestEnvironment.h"
 #include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
@@ -141,14 +142,8 @@ protected:
         "SELECT COUNT(*) FROM \"UserActions\" WHERE \"Type\" = ? AND \"Notes\" = 'Wertkarte mit 20.00 CHF'",
         {UserActionTypeCode(TUserActionType::uatCardWritten)});
   }
-  int Undecided() {
-    return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?",
-                 {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
-           Count("SELECT COUNT(*) FROM \"CardWrites\"");
-  }
-  int Inconsistencies() {
-    return Count("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche Karte nach%'");
-  }
+  int Undecided() { return qxtest::UndecidedCount(Db()); }
+  int Inconsistencies() { return qxtest::InconsistencyCount(Db()); }
 
   // Kills the load at the kill point, starts the program again to read the
   // card and checks that the card and the rows agree; true when they do.

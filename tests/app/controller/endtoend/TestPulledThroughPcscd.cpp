@@ -18,6 +18,7 @@
 #include "cards/model/MifareKeys.h"
 #include "library/core/QXService.h"
 #include "tests/app/controller/ControllerDoubles.h"
+#include "tests/app/controller/OpenWriteCounts.h"
 #include "tests/readers/omnikey/OKCardManagerFixture.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
@@ -202,14 +203,8 @@ protected:
         "SELECT COUNT(*) FROM \"CardActions\" WHERE \"Card\" = ? AND \"Type\" = 0 AND \"CardStatus\" = ?",
         {row, CardActionStatusCode(TCardActionStatus::casLoaded)});
   }
-  int Undecided() {
-    return Count("SELECT COUNT(*) FROM \"CardActions\" WHERE \"CardStatus\" = ?",
-                 {CardActionStatusCode(TCardActionStatus::casUndecided)}) +
-           Count("SELECT COUNT(*) FROM \"CardWrites\"");
-  }
-  int Inconsistencies() {
-    return Count("SELECT COUNT(*) FROM \"UserActions\" WHERE \"Notes\" LIKE 'Uneinheitliche Karte nach%'");
-  }
+  int Undecided() { return qxtest::UndecidedCount(m_Db->Connection()); }
+  int Inconsistencies() { return qxtest::InconsistencyCount(m_Db->Connection()); }
   QString Texts() const {
     QStringList texts;
     for (const qxtest::TShownBox &box : m_Dialogs->Boxes)

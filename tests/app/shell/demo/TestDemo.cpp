@@ -251,6 +251,14 @@ TEST_F(Demo, AnAdministrationCardRegistersAKeyCardThatLogsItsUserOn) {
   ASSERT_TRUE(AskUntil(QStringLiteral("modal"), QStringLiteral("-")));
   EXPECT_EQ(Ask(QStringLiteral("visible FUserLogon")), QStringLiteral("0"));
   EXPECT_EQ(Ask(QStringLiteral("visible FMain/PCMain")), QStringLiteral("1"));
+  // The key card's user is the program's user: the protocol lists that
+  // user's actions, the newest its login.
+  ASSERT_EQ(Ask(QStringLiteral("show FMain/TSUserActions")), QStringLiteral("ok"));
+  const QString newest = QStringLiteral("cell FMain/FUserActions 0 ");
+  ASSERT_TRUE(AskUntil(newest + QStringLiteral("2"), QStringLiteral("Karte von Master")))
+      << Ask(newest + QStringLiteral("1")).toStdString() << " "
+      << Ask(newest + QStringLiteral("2")).toStdString();
+  EXPECT_EQ(Ask(newest + QStringLiteral("1")), QStringLiteral("Benutzer angemeldet"));
 
   ASSERT_EQ(Ask(QStringLiteral("close")), QStringLiteral("ok"));
   ASSERT_TRUE(m_Demo.waitForFinished(30000));

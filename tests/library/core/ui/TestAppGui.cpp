@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <optional>
+#include <vector>
+
 namespace {
 
 // One run of the helper program: its output lines and exit code.
@@ -125,7 +129,8 @@ TEST(AppGui, ExceptionsInTheEventLoopAreShownExceptTheSilentAbort) {
   const THelperRun run = RunHelper({"exceptions"});
   ASSERT_TRUE(run.Finished);
   EXPECT_EQ(run.Lines, QStringList({QString("dialog %1 [Helfer] Kaputt").arg(mtError),
-                                    QString("dialog %1 [Helfer] plain").arg(mtError), "alive"}));
+                                    QString("dialog %1 [Helfer] plain").arg(mtError),
+                                    QString("dialog %1 [Helfer] Unbekannter Fehler").arg(mtError), "alive"}));
   EXPECT_EQ(run.ExitCode, 0);
 }
 
@@ -156,6 +161,86 @@ TEST(AppGui, CommandLineHelpOrErrorEndsBeforeTheLoop) {
     EXPECT_EQ(run.Lines.contains("loop"), c.Loop);
     EXPECT_EQ(run.Lines.last(), QString("run returned %1").arg(c.ExitCode));
   }
+}
+
+TEST(AppGui, AQuitSignalClosesTheMainFormAsItsCloseDoesAndEndsEveryLoop) {
+  const struct {
+    const char *How;
+    int Signal;
+    const char *Ready; // the line after which the signal is sent
+    const char *Busy;  // the line after which the form is told to finish its work
+    QStringList Lines; // after the signal
+  } cases[] = {
+      {"idle", SIGTERM, "main shown", nullptr, {"signal 15", "closed", "run returned 0"}},
+      {"dialog", SIGHUP, "dialog open", nullptr, {"signal 1", "closed", "dialog ended", "run returned 0"}},
+      {"refused",
+       SIGINT,
+       "main shown",
+       "close refused",
+       {"signal 2", "close refused", "work finished", "closed", "run returned 0"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.How);
+    QProcess *helper = StartHelper({"quit", c.How});
+    QStringList seen;
+    ASSERT_TRUE(WaitForLine(helper, c.Ready, seen));
+    const qsizetype before = seen.size();
+    ASSERT_EQ(::kill(pid_t(helper->processId()), c.Signal), 0);
+    if (c.Busy) {
+      ASSERT_TRUE(WaitForLine(helper, c.Busy, seen));
+      helper->write("finish\n");
+    }
+    const THelperRun run = Finish(helper);
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(seen.mid(before) + run.Lines, c.Lines);
+    EXPECT_EQ(run.ExitCode, 0);
+  }
+}
+
+TEST(AppGui, AQuitSignalBeforeTheLoopEndsTheProgramWithoutItsForms) {
+  const THelperRun run = RunHelper({"quit", "early"});
+  ASSERT_TRUE(run.Finished);
+  EXPECT_EQ(run.Lines, QStringList({"signal 2", "run returned 0"}));
+  EXPECT_EQ(run.ExitCode, 0);
+}
+
+TEST(AppGui, AProgramWithoutADisplayIsToldSoUnlessQtTakesAPlatformThatNeedsNone) {
+  const struct {
+    const char *Display, *Wayland, *Platform; // null: unset
+    QStringList Arguments;
+    bool Told;
+  } cases[] = {
+      {":0", nullptr, nullptr, {}, false},
+      {nullptr, "wayland-0", nullptr, {}, false},
+      {nullptr, nullptr, nullptr, {}, true},
+      {"", "", nullptr, {}, true},
+      {nullptr, nullptr, "xcb", {}, true},
+      {nullptr, nullptr, "wayland;xcb", {}, true},
+      {nullptr, nullptr, "offscreen", {}, false},
+      {nullptr, nullptr, "vnc:size=800x600", {}, false},
+      {nullptr, nullptr, "wayland;offscreen", {}, false},
+      {nullptr, nullptr, nullptr, {"-platform", "offscreen"}, false},
+      {nullptr, nullptr, "offscreen", {"-platform", "xcb"}, true},
+  };
+  const auto set = [](const char *name, const char *value) {
+    if (value)
+      qputenv(name, value);
+    else
+      qunsetenv(name);
+  };
+  const char *const names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::optional<QByteArray>> saved;
+  for (const char *name : names)
+    saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+  for (const auto &c : cases) {
+    SCOPED_TRACE((QStringList{c.Display, c.Wayland, c.Platform} + c.Arguments).join('|').toStdString());
+    set("DISPLAY", c.Display);
+    set("WAYLAND_DISPLAY", c.Wayland);
+    set("QT_QPA_PLATFORM", c.Platform);
+    EXPECT_EQ(!MissingDisplayMessage(QStringList{"vorlan"} + c.Arguments).isEmpty(), c.Told);
+  }
+  for (size_t i = 0; i < saved.size(); ++i)
+    set(names[i], saved[i] ? saved[i]->constData() : nullptr);
 }
 
 TEST(AppGui, UpdaterIsFoundBesideTheProgramOrInItsParentFolder) {

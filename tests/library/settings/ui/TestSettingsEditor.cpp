@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "library/core/ui/QXNumEdit.h"
@@ -39,6 +40,7 @@ const TResourceString SFile{nullptr, "Datei"};
 const TResourceString SKey{nullptr, "Schlüssel"};
 const TResourceString SList{nullptr, "Liste"};
 const TResourceString SOther{nullptr, "Andere"};
+const TResourceString STextFilter{"TestSettingsEditor", "Texte (*.txt)|*.txt"};
 
 class TEntry : public TAbstractQXSettingsSimplePropertyListItem {
 public:
@@ -96,7 +98,7 @@ struct TEditorTree {
           Folder =
               QXSettingsCreate<TQXSPFolder>(n, "Folder", SFolder, TResourceString{}, Dir.path(), true, false);
           File = QXSettingsCreate<TQXSPFileName>(n, "File", SFile, TResourceString{}, QString(), false,
-                                                 "Texte (*.txt)|*.txt", ".txt", true);
+                                                 STextFilter.Load(), ".txt", true);
           List = QXSettingsCreate<TQXSettingsPropertyList>(n, "List", SList, TResourceString{},
                                                            QXSettingsListItemClass<TEntry>());
         });
@@ -255,6 +257,34 @@ TEST_F(SettingsEditor, EachPropertyKindIsEditedInItsFrame) {
   EXPECT_EQ(tree.Memory->Values()->Value("Settings", "Folder"), other.path());
 }
 
+// The settings are made before the language is chosen: a file filter made
+// from a resource string is asked for in the language of the moment.
+TEST_F(SettingsEditor, AFileFilterIsAskedForInTheLanguageOfNow) {
+  class TEnglish : public QTranslator {
+  public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override {
+      return QByteArray(context) == STextFilter.Context && QByteArray(source) == STextFilter.Text
+                 ? QStringLiteral("Text files (*.txt)|*.txt")
+                 : QString();
+    }
+  };
+  TEditorTree tree;
+  TEnglish english;
+  QCoreApplication::installTranslator(&english);
+  auto files = std::make_shared<TFakeFileDialogs>();
+  SetSettingsFileDialogs(files);
+  EditTree(tree.Root.get(), [&] {
+    auto *file = Select<TQXSPFileNameEditFrame>(tree.File);
+    ASSERT_NE(file, nullptr);
+    file->AEdit->trigger();
+    file->BEValueButton->trigger();
+    ASSERT_EQ(files->FileRequests.size(), 1u);
+    EXPECT_EQ(files->FileRequests[0].Filter.toStdString(), "Text files (*.txt)|*.txt");
+  });
+  QCoreApplication::removeTranslator(&english);
+}
+
 TEST_F(SettingsEditor, EditingLocksEverythingElseUntilApplyOrCancel) {
   TEditorTree tree;
   // a second frame, as a second dialog would hold it
@@ -337,21 +367,33 @@ TEST_F(SettingsEditor, ANumberOutsideTheRangeIsRefusedWithTheRangeAndNothingStor
     auto *numeric = Select<TQXSPNumericEditFrame>(tree.Number);
     ASSERT_NE(numeric, nullptr);
     numeric->AEdit->trigger();
+    // Below the range as typed (the edit lets it in: more digits could
+    // bring it in); above it as a stored value outside the range shows.
+    const struct {
+      const char *Name;
+      std::function<void()> Enter;
+    } cases[] = {{"typed below", [&] { numeric->NEValue->insert("0"); }},
+                 {"held above", [&] { numeric->NEValue->SetValue(Currency::FromUnits(65536)); }}};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.Name);
+      Dialogs->Boxes.clear();
+      numeric->NEValue->clear();
+      c.Enter();
+      numeric->AEditApply->trigger();
+      EXPECT_EQ(tree.Number->Value(), 5);
+      ASSERT_EQ(Dialogs->Boxes.size(), 1u);
+      EXPECT_EQ(Dialogs->Boxes[0].Text, "Der Wert muss zwischen 1 und 65535 liegen.");
+      EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
+      // Still editing, so that the operator corrects the value.
+      EXPECT_TRUE(numeric->Editing());
+    }
+    Dialogs->Boxes.clear();
     numeric->NEValue->clear();
-    numeric->NEValue->insert("0"); // as typed: the edit lets it in
-    numeric->AEditApply->trigger();
-    EXPECT_EQ(tree.Number->Value(), 5);
-    ASSERT_EQ(Dialogs->Boxes.size(), 1u);
-    EXPECT_EQ(Dialogs->Boxes[0].Text, "Der Wert muss zwischen 1 und 65535 liegen.");
-    EXPECT_EQ(Dialogs->Boxes[0].Type, mtWarning);
-    // Still editing, so that the operator corrects the value.
-    EXPECT_TRUE(numeric->Editing());
-    numeric->NEValue->clear();
-    numeric->NEValue->insert("5432");
+    numeric->NEValue->insert("65535");
     numeric->AEditApply->trigger();
     EXPECT_FALSE(numeric->Editing());
-    EXPECT_EQ(tree.Number->Value(), 5432);
-    EXPECT_EQ(Dialogs->Boxes.size(), 1u);
+    EXPECT_EQ(tree.Number->Value(), 65535);
+    EXPECT_TRUE(Dialogs->Boxes.empty());
   });
 }
 

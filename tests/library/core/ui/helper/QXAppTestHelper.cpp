@@ -10,18 +10,30 @@
 //   qxapp_helper terminated               settles its title, terminates before Run
 //   qxapp_helper cmdline <args...>        the command line at start
 //   qxapp_helper update <mode>            the update check; reports what the updater left
+//   qxapp_helper quit <how>               quit signals: with the main form shown (idle), a modal
+//                                         dialog open (dialog), a form that closes once "finish"
+//                                         comes on its input (refused), or before the loop (early)
+//
+// QX_HELPER_TRANSLATION names a translation file (.qm) to load first.
 #include "library/core/QXAppIdentity.h"
 #include "library/core/QXCmdLine.h"
 #include "library/core/QXLibraryServices.h"
+#include "library/core/QXQuitSignals.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXAppGui.h"
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +132,7 @@ int Exceptions(TQXApplication &app) {
   QTimer::singleShot(0, &app, [] { throw EQXException(QStringLiteral("Kaputt")); });
   QTimer::singleShot(0, &app, [] { throw EAbort(QStringLiteral("still")); });
   QTimer::singleShot(0, &app, [] { throw std::runtime_error("plain"); });
+  QTimer::singleShot(0, &app, [] { throw 42; });
   QTimer::singleShot(0, &app, [&app] {
     Say("alive");
     app.Terminate();
@@ -190,6 +203,63 @@ int Update(TQXApplication &app, const QString &mode) {
   return 0;
 }
 
+// A main form that reports its close; one that finishes its work first refuses
+// the first close and closes itself once the line "finish" comes on its input.
+class TClosingForm : public QWidget {
+public:
+  bool FinishesFirst = false;
+
+protected:
+  void closeEvent(QCloseEvent *event) override {
+    if (FinishesFirst) {
+      FinishesFirst = false;
+      Say("close refused");
+      event->ignore();
+      auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+      connect(input, &QSocketNotifier::activated, this, [this, input] {
+        input->setEnabled(false);
+        Say("work finished");
+        close();
+      });
+      return;
+    }
+    Say("closed");
+    QWidget::closeEvent(event);
+  }
+};
+
+int Quit(TQXApplication &app, const QString &how) {
+  app.SetShowSplash(false);
+  app.Initialize();
+  const TQXQuitSignals quit({SIGTERM, SIGHUP, SIGINT}, [&app](int signal) {
+    Say(QStringLiteral("signal %1").arg(signal));
+    app.RequestQuit();
+  });
+  if (how == QLatin1String("early")) {
+    std::raise(SIGINT);
+    app.ProcessMessages();
+  }
+  TClosingForm *main = nullptr;
+  app.CreateForm(main);
+  if (main) {
+    main->FinishesFirst = how == QLatin1String("refused");
+    auto *reporter = new TShowReporter(main, QStringLiteral("main"));
+    if (how == QLatin1String("dialog"))
+      reporter->OnShow = [main] {
+        QTimer::singleShot(0, main, [main] {
+          QDialog dialog(main);
+          dialog.setModal(true);
+          Say("dialog open");
+          dialog.exec();
+          Say("dialog ended");
+        });
+      };
+  }
+  const int code = app.Run();
+  Say(QStringLiteral("run returned %1").arg(code));
+  return code;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -207,6 +277,10 @@ int main(int argc, char **argv) {
   }
   appArgv.push_back(nullptr);
   TQXApplication app(appArgc, appArgv.data());
+  QTranslator translation;
+  if (const QString file = qEnvironmentVariable("QX_HELPER_TRANSLATION");
+      !file.isEmpty() && translation.load(file))
+    QCoreApplication::installTranslator(&translation);
   if (scenario == QLatin1String("instance"))
     return Instance(app);
   if (scenario == QLatin1String("restart") && argc > 2)
@@ -221,6 +295,8 @@ int main(int argc, char **argv) {
     return CommandLine(app);
   if (scenario == QLatin1String("update") && argc > 2)
     return Update(app, QString::fromLocal8Bit(argv[2]));
+  if (scenario == QLatin1String("quit") && argc > 2)
+    return Quit(app, QString::fromLocal8Bit(argv[2]));
   Say("unknown scenario");
   return 99;
 }
