@@ -364,7 +364,7 @@ bool RunThroughQt(const QSqlDatabase &connection, const QString &sql, const QVar
 bool ReadsAllColumns(const QString &sql) {
   static const QRegularExpression quotedOrCount(QStringLiteral(R"('[^']*'|"[^"]*"|\bCOUNT\s*\(\s*\*\s*\))"),
                                                 QRegularExpression::CaseInsensitiveOption);
-  return QString(sql).remove(quotedOrCount).contains(QLatin1Char('*'));
+  return sql.contains(QLatin1Char('*')) && QString(sql).remove(quotedOrCount).contains(QLatin1Char('*'));
 }
 
 bool IsQuery(const QString &sql) {
