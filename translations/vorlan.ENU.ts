@@ -180,7 +180,7 @@
 <context>
     <name>CardTree</name>
     <message>
-        <location filename="../app/cardui/CardTree.cpp" line="21"/>
+        <location filename="../app/cardui/CardTree.cpp" line="22"/>
         <source>Die Kartenverwaltung konnte nicht gelesen werden.</source>
         <translation>The card administration could not be read.</translation>
     </message>
@@ -4324,17 +4324,17 @@ Please read the following information for details.</translation>
         <translation>An error occurred while updating the table %s!</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBTables.cpp" line="19"/>
+        <location filename="../library/database/QXDBTables.cpp" line="20"/>
         <source>Beim Erstellen der Tabelle %s ist ein Fehler aufgetreten!</source>
         <translation>An error occurred while creating the table %s!</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBTables.cpp" line="20"/>
+        <location filename="../library/database/QXDBTables.cpp" line="21"/>
         <source>Der Datenbankbefehl ist fehlgeschlagen.</source>
         <translation>The database command failed.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBTables.cpp" line="21"/>
+        <location filename="../library/database/QXDBTables.cpp" line="22"/>
         <source>Die Datenbankdatei ist beschädigt.</source>
         <translation>The database file is damaged.</translation>
     </message>
@@ -4344,12 +4344,12 @@ Please read the following information for details.</translation>
         <translation>The table %s has no column %s.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBTables.cpp" line="22"/>
+        <location filename="../library/database/QXDBTables.cpp" line="23"/>
         <source>Die Tabelle %s hat keinen Schlüssel.</source>
         <translation>The table %s has no key.</translation>
     </message>
     <message>
-        <location filename="../library/database/QXDBTables.cpp" line="23"/>
+        <location filename="../library/database/QXDBTables.cpp" line="24"/>
         <source>Die Tabelle %s hat keinen neuen Schlüssel geliefert.</source>
         <translation>The table %s returned no new key.</translation>
     </message>
@@ -5208,7 +5208,7 @@ The sum of &lt;Expression&gt; over the data rows printed so far.</translation>
         <translation>The report file %1 cannot be read: %2</translation>
     </message>
     <message>
-        <location filename="../platform/reportengine/ReportDataSet.cpp" line="39"/>
+        <location filename="../app/reports/DBReportDataSet.cpp" line="15"/>
         <source>Die Daten des Berichts konnten nicht gelesen werden: %1</source>
         <translation>The report's data could not be read: %1</translation>
     </message>

@@ -365,7 +365,7 @@ void TFCardAdministration::SetupComponents() {
   TVCards->expand(m_Model->IndexOfNode(0));
   const TCardTree &shown = m_Model->Tree();
   for (size_t node = 1; node < shown.size(); ++node)
-    if (expanded.count(shown[node].PK) != 0)
+    if (!shown[node].Children.empty() && expanded.count(shown[node].PK) != 0)
       TVCards->expand(m_Model->IndexOfNode(int(node)));
   ShowFilter();
   if (remembered >= 0) {
@@ -386,8 +386,9 @@ void TFCardAdministration::SetupComponents() {
 std::set<int> TFCardAdministration::ExpandedEntries() const {
   std::set<int> entries;
   const TCardTree &tree = m_Model->Tree();
+  // Only an entry with entries below it can be open; most are value cards.
   for (size_t node = 1; node < tree.size(); ++node)
-    if (TVCards->isExpanded(m_Model->IndexOfNode(int(node))))
+    if (!tree[node].Children.empty() && TVCards->isExpanded(m_Model->IndexOfNode(int(node))))
       entries.insert(tree[node].PK);
   return entries;
 }
@@ -398,13 +399,14 @@ bool TFCardAdministration::HasStoredChildren(const TCardTreeNode &node) {
   if (!node.Children.empty())
     return true;
   // Children hidden by the filter count too: a deleted group could never show them again.
+  // One prepared statement on the key of the parent, ending at the first child.
   auto [entry, added] = m_StoredChildren.try_emplace(node.PK, false);
   if (added) {
     QSqlQuery query = ExecSQL(m_Database.Data(),
-                              Format("SELECT COUNT(*) FROM %s WHERE (%s = ?) AND (%s <> ?)",
+                              Format("SELECT 1 FROM %s WHERE (%s = ?) AND (%s <> ?) LIMIT 1",
                                      {QuoteIdentifier(TableCards), Q("Parent"), Q("Status")}),
                               {node.PK, StatusCode(TCardStatus::csDeleted)});
-    entry->second = query.next() && query.value(0).toInt() > 0;
+    entry->second = query.next();
   }
   return entry->second;
 }

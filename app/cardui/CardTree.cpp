@@ -5,15 +5,16 @@
 #include "library/core/QXFormat.h"
 #include "library/core/QXResourceString.h"
 #include "library/database/QXDBError.h"
+#include "library/database/QXDBRows.h"
 #include "library/database/QXSQLDialect.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -41,49 +42,93 @@ QString TreeSQL(const TCardStatuses &filter) {
   throw EQXDatabaseError(STreeNotRead.Load(), detail);
 }
 
-// The entries below one parent of one kind, in the statement's order.
-using TChildRows = std::unordered_map<qint64, std::vector<TCardTreeNode>>;
+// The entries the filter lets through in the statement's order, with the
+// place of each kind in LevelKinds.
+struct TEntries {
+  std::deque<TCardTreeNode> Nodes; // a node is moved into the tree once, never before
+  std::vector<uint8_t> Kinds;
+};
 
-qint64 ChildKey(int parent, size_t kind) {
-  return qint64(parent) * qint64(LevelKinds.size()) + qint64(kind);
+TEntries ReadEntries(const QSqlDatabase &connection, const TCardStatuses &filter) {
+  TEntries entries;
+  TQXRowCursor rows(connection);
+  try {
+    rows.Open(TreeSQL(filter));
+    while (rows.Next()) {
+      const TQXRowValues &row = rows.Row();
+      const qint64 code = row.Integer(4);
+      const auto kind = std::find_if(LevelKinds.begin(), LevelKinds.end(),
+                                     [code](TCardNodeType type) { return NodeTypeCode(type) == code; });
+      if (kind == LevelKinds.end())
+        continue;
+      TCardTreeNode &node = entries.Nodes.emplace_back();
+      node.PK = int(row.Integer(0));
+      node.CardNumber = int(row.Integer(1));
+      node.Status = StatusFromCode(int(row.Integer(2)));
+      node.Parent = int(row.Integer(3));
+      node.NodeType = *kind;
+      node.Series = SeriesFromCode(int(row.Integer(6)));
+      const bool fixedTexts = node.Series == TCardSeries::srSeries1 || node.Series == TCardSeries::srSeries2;
+      node.Description = fixedTexts ? RootGroupDescription(node.Series) : row.Text(5);
+      entries.Kinds.push_back(uint8_t(kind - LevelKinds.begin()));
+    }
+  } catch (const EQXDatabaseError &error) {
+    Fail(error.DatabaseText());
+  }
+  return entries;
 }
 
-TChildRows ReadEntries(const QSqlDatabase &connection, const TCardStatuses &filter) {
-  const QString sql = TreeSQL(filter);
-  QSqlQuery query(connection);
-  query.setForwardOnly(true);
-  if (!query.exec(sql))
-    Fail(query.lastError().text() + QLatin1String(" [") + sql + QLatin1Char(']'));
-  TChildRows children;
-  while (query.next()) {
-    const int code = query.value(4).toInt();
-    const auto kind = std::find_if(LevelKinds.begin(), LevelKinds.end(),
-                                   [code](TCardNodeType type) { return NodeTypeCode(type) == code; });
-    if (kind == LevelKinds.end())
-      continue;
-    TCardTreeNode node;
-    node.PK = query.value(0).toInt();
-    node.CardNumber = query.value(1).toInt();
-    node.Status = StatusFromCode(query.value(2).toInt());
-    node.Parent = query.value(3).toInt();
-    node.NodeType = *kind;
-    node.Series = SeriesFromCode(query.value(6).toInt());
-    const bool fixedTexts = node.Series == TCardSeries::srSeries1 || node.Series == TCardSeries::srSeries2;
-    node.Description = fixedTexts ? RootGroupDescription(node.Series) : query.value(5).toString();
-    children[ChildKey(node.Parent, size_t(kind - LevelKinds.begin()))].push_back(std::move(node));
+// The entries below each entry, per kind, in the statement's order: below
+// entry e (0 the top, n + 1 the n-th entry read) those of kind k are
+// Below[Start[3e + k] .. Start[3e + k + 1]), by their number in TEntries.
+struct TChildren {
+  std::vector<uint32_t> Start;
+  std::vector<uint32_t> Below;
+};
+
+TChildren ChildrenOf(const TEntries &entries) {
+  const size_t count = entries.Nodes.size();
+  std::unordered_map<int, uint32_t> entryOfKey;
+  entryOfKey.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+    entryOfKey.emplace(entries.Nodes[i].PK, uint32_t(i + 1));
+  constexpr uint32_t Unplaced = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> slot(count, Unplaced);
+  TChildren children;
+  children.Start.assign((count + 1) * LevelKinds.size() + 1, 0);
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t up = 0;
+    if (const int parent = entries.Nodes[i].Parent; parent != 0) {
+      const auto found = entryOfKey.find(parent);
+      if (found == entryOfKey.end())
+        continue; // below an entry the filter hides
+      up = found->second;
+    }
+    slot[i] = up * uint32_t(LevelKinds.size()) + entries.Kinds[i];
+    ++children.Start[slot[i] + 1];
   }
+  for (size_t i = 1; i < children.Start.size(); ++i)
+    children.Start[i] += children.Start[i - 1];
+  children.Below.resize(children.Start.back());
+  std::vector<uint32_t> next(children.Start.begin(), children.Start.end() - 1);
+  for (size_t i = 0; i < count; ++i)
+    if (slot[i] != Unplaced)
+      children.Below[next[slot[i]]++] = uint32_t(i);
   return children;
 }
 
 // Places the entries below the top, depth first: below each entry its kinds
-// in turn, each kind's entries followed by their own. Each parent's entries
-// are taken once, so no row is placed twice.
-void PlaceEntries(TCardTree &tree, TChildRows &children) {
+// in turn, each kind's entries followed by their own. An entry is placed only
+// below the one entry it names as its parent, so no entry is placed twice.
+void PlaceEntries(TCardTree &tree, TEntries &entries) {
+  const TChildren children = ChildrenOf(entries);
+  tree.reserve(tree.size() + entries.Nodes.size());
   struct TPending {
     int Node;
+    uint32_t Entry; // 0 the top, else the entry's number + 1
     size_t Kind;
   };
-  std::vector<TPending> pending{{0, 0}};
+  std::vector<TPending> pending{{0, 0, 0}};
   while (!pending.empty()) {
     TPending &top = pending.back();
     if (top.Kind == LevelKinds.size()) {
@@ -92,21 +137,21 @@ void PlaceEntries(TCardTree &tree, TChildRows &children) {
     }
     const int parent = top.Node;
     const size_t kind = top.Kind++;
-    const auto found = children.find(ChildKey(tree[size_t(parent)].PK, kind));
-    if (found == children.end())
-      continue;
-    std::vector<TCardTreeNode> entries = std::move(found->second);
-    children.erase(found);
+    const size_t slot = top.Entry * LevelKinds.size() + kind;
+    const uint32_t from = children.Start[slot], to = children.Start[slot + 1];
     const int first = int(tree.size());
-    for (TCardTreeNode &entry : entries) {
+    if (kind == 0) // room for the entries of every kind
+      tree[size_t(parent)].Children.reserve(children.Start[slot + LevelKinds.size()] - from);
+    for (uint32_t i = from; i < to; ++i) {
+      TCardTreeNode &entry = entries.Nodes[children.Below[i]];
       entry.Up = parent;
       entry.Row = int(tree[size_t(parent)].Children.size());
       tree[size_t(parent)].Children.push_back(int(tree.size()));
       tree.push_back(std::move(entry));
     }
     if (LevelKinds[kind] != TCardNodeType::ntValueCard)
-      for (int node = int(tree.size()) - 1; node >= first; --node)
-        pending.push_back({node, 0});
+      for (uint32_t i = to; i-- > from;)
+        pending.push_back({first + int(i - from), children.Below[i] + 1, 0});
   }
 }
 
@@ -227,9 +272,9 @@ TCardTree CardTreeTop() {
 }
 
 TCardTree LoadCardTree(const QSqlDatabase &connection, const TCardStatuses &filter) {
-  TChildRows children = ReadEntries(connection, filter);
+  TEntries entries = ReadEntries(connection, filter);
   TCardTree tree = CardTreeTop();
-  PlaceEntries(tree, children);
+  PlaceEntries(tree, entries);
   return tree;
 }
 
@@ -274,16 +319,34 @@ TCardTreeModel::TCardTreeModel(QObject *parent) : QAbstractItemModel(parent), m_
 void TCardTreeModel::SetTree(TCardTree tree) {
   beginResetModel();
   m_Tree = std::move(tree);
+  m_NodeByKey.clear();
   m_NodeOfKey.clear();
-  m_NodeOfKey.reserve(m_Tree.size());
-  for (size_t node = 1; node < m_Tree.size(); ++node)
-    m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
+  // Keys count on from 1 with few gaps: a key indexes its node directly
+  // unless they lie far apart. The first node of a key is its node.
+  int highest = 0;
+  bool positive = true;
+  for (size_t node = 1; node < m_Tree.size(); ++node) {
+    highest = std::max(highest, m_Tree[node].PK);
+    positive = positive && m_Tree[node].PK > 0;
+  }
+  if (positive && size_t(highest) <= 4 * m_Tree.size() + 1024) {
+    m_NodeByKey.assign(size_t(highest) + 1, -1);
+    for (size_t node = 1; node < m_Tree.size(); ++node)
+      if (int &found = m_NodeByKey[size_t(m_Tree[node].PK)]; found < 0)
+        found = int(node);
+  } else {
+    m_NodeOfKey.reserve(m_Tree.size());
+    for (size_t node = 1; node < m_Tree.size(); ++node)
+      m_NodeOfKey.emplace(m_Tree[node].PK, int(node));
+  }
   endResetModel();
 }
 
 int TCardTreeModel::NodeOfKey(int pk) const {
   if (pk == 0)
     return m_Tree.empty() ? -1 : 0;
+  if (!m_NodeByKey.empty())
+    return pk > 0 && size_t(pk) < m_NodeByKey.size() ? m_NodeByKey[size_t(pk)] : -1;
   const auto found = m_NodeOfKey.find(pk);
   return found == m_NodeOfKey.end() ? -1 : found->second;
 }

@@ -75,5 +75,6 @@ public:
 
 private:
   TCardTree m_Tree;
-  std::unordered_map<int, int> m_NodeOfKey;
+  std::vector<int> m_NodeByKey;             // by the key, while the keys are dense; -1 for none
+  std::unordered_map<int, int> m_NodeOfKey; // else
 };

@@ -64,7 +64,8 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
   setVisible(Visible);
   const QString valueDescription = ShownSettingWord(GlobalSettings().CardValueDescription());
   ASBWriteCard->setText(Format(SWriteToCard.Load(), {Unit}));
-  ASBWriteCard->setToolTip(Format(SWriteToCard.Load(), {valueDescription}));
+  if (const QString tip = Format(SWriteToCard.Load(), {valueDescription}); ASBWriteCard->toolTip() != tip)
+    ASBWriteCard->setToolTip(tip);
   NEVorlanValue->SetIntegersOnly(IntegersOnly);
   NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
   NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(Decimals));
@@ -74,7 +75,8 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
     NEVorlanValue->SetValue(Value);
   else
     NEVorlanValue->ClearValue();
-  NEVorlanValue->setToolTip(valueDescription);
+  if (NEVorlanValue->toolTip() != valueDescription)
+    NEVorlanValue->setToolTip(valueDescription);
   NEVorlanValue->setReadOnly(ReadOnly);
   NEVorlanValue->setEnabled(!(ReadOnly && Visible));
   // A fixed amount sits on the button face, an amount to enter on the window colour.
@@ -84,7 +86,8 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
     // Disabled, yet its amount reads as clearly as the free one.
     palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
   }
-  NEVorlanValue->setPalette(palette);
+  if (NEVorlanValue->palette() != palette)
+    NEVorlanValue->setPalette(palette);
 }
 
 void TFSimpleVorlan::ASBWriteCardClick() {

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <utility>
 
 namespace {
@@ -1010,38 +1009,35 @@ void TDM::RestartAutoLogoff() {
 quint8 TDM::CardSeries(TCardProperties *card) {
   if (!card)
     return 0;
-  TCardNodeType type = card->NodeType();
-  TCardSeries series = card->Series();
-  int parent = card->Parent();
-  std::set<int> visited{card->PK()};
-  for (;;) {
-    if (type == TCardNodeType::ntRootGroup)
-      return quint8(SeriesCode(series));
-    if (parent == 0)
-      return 0;
-    if (!visited.insert(parent).second) {
-      Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {parent}));
-      return 0;
-    }
-    QVariantList row;
-    const bool read = WithinTimeOut(TableCards, [&] {
-      QSqlQuery query =
-          ExecSQL(m_Database.Data(),
-                  Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
-                         {QuoteIdentifier(QStringLiteral("Parent")), QuoteIdentifier(QStringLiteral("Type")),
-                          QuoteIdentifier(QStringLiteral("Series")), QuoteIdentifier(TableCards),
-                          QuoteIdentifier(QStringLiteral("PK"))}),
-                  {parent});
-      row.clear();
-      if (query.next())
-        row = {query.value(0), query.value(1), query.value(2)};
-    });
-    if (!read || row.isEmpty())
-      return 0;
-    parent = row[0].toInt();
-    type = NodeTypeFromCode(row[1].toInt());
-    series = SeriesFromCode(row[2].toInt());
-  }
+  if (card->NodeType() == TCardNodeType::ntRootGroup)
+    return quint8(SeriesCode(card->Series()));
+  // The entries above the card up to its root group in one statement; a
+  // chain longer than any tree of groups is a cycle.
+  constexpr int MaxDepth = 1000;
+  const QString sql = Format(
+      "WITH RECURSIVE Up(Parent, Type, Series, Depth) AS ("
+      "SELECT %0:s, %1:s, %2:s, 1 FROM %3:s WHERE %4:s = ? "
+      "UNION ALL SELECT C.%0:s, C.%1:s, C.%2:s, Up.Depth + 1 FROM %3:s C JOIN Up ON C.%4:s = Up.Parent "
+      "WHERE Up.Type <> ? AND Up.Depth < ?) "
+      "SELECT Type, Series, Depth FROM Up ORDER BY Depth DESC LIMIT 1",
+      {QuoteIdentifier(QStringLiteral("Parent")), QuoteIdentifier(QStringLiteral("Type")),
+       QuoteIdentifier(QStringLiteral("Series")), QuoteIdentifier(TableCards),
+       QuoteIdentifier(QStringLiteral("PK"))});
+  QVariantList top;
+  const bool read = WithinTimeOut(TableCards, [&] {
+    QSqlQuery query =
+        ExecSQL(m_Database.Data(), sql, {card->Parent(), NodeTypeCode(TCardNodeType::ntRootGroup), MaxDepth});
+    top.clear();
+    if (query.next())
+      top = {query.value(0), query.value(1), query.value(2)};
+  });
+  if (!read || top.isEmpty())
+    return 0;
+  if (NodeTypeFromCode(top[0].toInt()) == TCardNodeType::ntRootGroup)
+    return quint8(SeriesCode(SeriesFromCode(top[1].toInt())));
+  if (top[2].toInt() >= MaxDepth)
+    Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {card->Parent()}));
+  return 0;
 }
 
 bool TDM::CheckOperatorNo() {

@@ -185,10 +185,10 @@ TDMR::TDMR(TReportModuleLinks Links) : Output(DefaultOutput), m_Links(std::move(
   const QSqlDatabase connection = m_Links.DataConnection();
   const TReportQuery operatorData = OperatorDataQuery();
   m_QQuittung =
-      std::make_shared<TSqlReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
+      std::make_shared<TDBReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
   m_QLadungen =
-      std::make_shared<TSqlReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
-  m_OperatorData = std::make_shared<TSqlReportDataSet>(connection, operatorData.SQL, operatorData.Values);
+      std::make_shared<TDBReportDataSet>(connection, QString(), QVariantList(), CardActionDateTimeFields());
+  m_OperatorData = std::make_shared<TDBReportDataSet>(connection, operatorData.SQL, operatorData.Values);
   const TReportQuery quittung = QuittungQuery(-1);
   m_QQuittung->SetSQL(quittung.SQL, quittung.Values);
   SetLadungen(ReportRangeFilter(), std::nullopt);
@@ -285,7 +285,13 @@ bool TDMR::OutputReport(TReportEngine &Report, bool Preview) {
 }
 
 TDMR::TSent TDMR::SendReport(TReportEngine &Report, bool Preview) {
-  const auto allFields = qScopeGuard([this] { SelectLadungen({}); });
+  // Every data set ends with the output, also when it failed: rows a server
+  // still sends keep its connection from anything else.
+  const auto closed = qScopeGuard([this] {
+    SelectLadungen({});
+    m_QQuittung->Close();
+    m_OperatorData->Close();
+  });
   try {
     {
       TStatusText status(SPreparingReport.Load());

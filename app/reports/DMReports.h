@@ -5,6 +5,7 @@
 // known reports, the data sets, names and functions the templates read, the
 // output to preview, printer or print dialog, and the receipt of a load.
 #include "app/controller/ControllerPorts.h"
+#include "app/reports/DBReportDataSet.h"
 #include "app/reports/FRModules.h"
 #include "app/reports/PrintOutput.h"
 #include "app/reports/ReportQueries.h"
@@ -154,9 +155,9 @@ private:
   TReportList m_Reports;
   TReportEngine m_Report;
   std::shared_ptr<TQXFunctionLibrary> m_Functions;
-  std::shared_ptr<TSqlReportDataSet> m_QQuittung;
-  std::shared_ptr<TSqlReportDataSet> m_QLadungen;
-  std::shared_ptr<TSqlReportDataSet> m_OperatorData;
+  std::shared_ptr<TDBReportDataSet> m_QQuittung;
+  std::shared_ptr<TDBReportDataSet> m_QLadungen;
+  std::shared_ptr<TDBReportDataSet> m_OperatorData;
   TRRFDate m_LadungenRange;
   std::optional<int> m_LadungenCard;
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-// The card administration's tree read by bare C clients on libsqlite3 or
-// libpq directly, every row copied out into plain structures:
-//   - the least client: one statement for the whole table, the hierarchy
-//     built in memory (below each entry its root groups, groups and value
-//     cards, each in the statement's order of description and key);
-//   - the former road: one statement per shown entry and node kind.
-// And a value card's row read by its key, as a fresh statement.
+// The least bare C client of the card administration's tree, on libsqlite3 or
+// libpq directly: one statement for the entries of the filter, every row
+// copied once into the node array, the hierarchy built in memory (below each
+// entry its root groups, groups and value cards, each in the statement's order
+// of description and key). And a value card's row read by its key, as a fresh
+// statement.
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,14 +25,11 @@ struct TBareCardRow {
   std::string Notes;
 };
 
-struct TBareCardNode {
-  TBareCardRow Row;
-  std::vector<size_t> Children;
-};
-
 struct TBareCardTree {
-  std::vector<TBareCardNode> Nodes; // node 0 is the top
-  int Queries = 0;
+  std::deque<TBareCardRow> Nodes; // node 0 is the top, the others in the statement's order; never moved
+  // The children of node n: Children[First[n] .. First[n + 1]), in the order shown.
+  std::vector<uint32_t> First;
+  std::vector<uint32_t> Children;
 };
 
 // The keys of the nodes in the order they are shown.
@@ -44,8 +40,6 @@ public:
   virtual ~TBareClient() = default;
   // The tree of the active entries, one statement.
   virtual TBareCardTree Load() = 0;
-  // The same tree, one statement per entry and kind.
-  virtual TBareCardTree LoadByLevel() = 0;
   // The row of that key; false when there is none.
   virtual bool ReadRow(int64_t pk, TBareCardRow &row) = 0;
 };
@@ -56,7 +50,6 @@ public:
   explicit TBareSQLite(const std::string &file);
   ~TBareSQLite() override;
   TBareCardTree Load() override;
-  TBareCardTree LoadByLevel() override;
   bool ReadRow(int64_t pk, TBareCardRow &row) override;
 
 private:
@@ -69,7 +62,6 @@ public:
   explicit TBarePostgreSQL(const std::string &connectionInfo);
   ~TBarePostgreSQL() override;
   TBareCardTree Load() override;
-  TBareCardTree LoadByLevel() override;
   bool ReadRow(int64_t pk, TBareCardRow &row) override;
 
 private:

@@ -1,6 +1,6 @@
-// bench_append: the cost of recording one card action as the program records
-// it (open the table within 5000 ms, append, set the fields, post, read the new
-// key, close) next to the same INSERT ... RETURNING run bare through the C
+// bench_append: the cost of recording one card action as the controller
+// records it (one INSERT ... RETURNING through the connection's prepared
+// statement) next to the same INSERT ... RETURNING run bare through the C
 // library (libsqlite3 / libpq, statement prepared once), on a CardActions table
 // grown to each size in turn. Every append is its own transaction, as in the
 // program. Prints the median per append, the bare median and their ratio.
@@ -15,7 +15,7 @@
 #include "app/database/DataBaseTables.h"
 #include "library/core/QXLibraryServices.h"
 #include "library/database/QXDBError.h"
-#include "library/database/QXDataSet.h"
+#include "library/database/QXDBTables.h"
 #include "library/database/QXSQLDialect.h"
 
 #include <QCommandLineParser>
@@ -139,23 +139,21 @@ private:
   PGconn *m_conn = nullptr;
 };
 
-// The program's route, as the controller records a card action.
-qint64 ProgramAppend(TQXADOTable &table, const QDateTime &stamp, int card) {
-  if (!table.OpenTable(5000, true))
-    throw EQXDatabaseError(QStringLiteral("CardActions cannot be opened"));
-  table.Append();
-  table.SetFieldValue(QStringLiteral("DateStamp"), stamp);
-  table.SetFieldValue(QStringLiteral("Type"), CardActionTypeCode(TCardActionType::catLoad));
-  table.SetFieldValue(QStringLiteral("User"), 1);
-  table.SetFieldValue(QStringLiteral("Card"), card);
-  table.SetFieldValue(QStringLiteral("OldData"), QByteArray(""));
-  table.SetFieldValue(QStringLiteral("Data"), QByteArray(""));
-  table.SetFieldValue(QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casLoaded));
-  table.SetFieldValue(QStringLiteral("VorlandUnits"), 20.0);
-  table.Post();
-  const qint64 key = table.FieldValue(QStringLiteral("PK")).toLongLong();
-  table.Close();
-  return key;
+// The program's route: the controller records a card action through one
+// INSERT ... RETURNING of the row's values (TDM.AddCardAction).
+qint64 ProgramAppend(const QSqlDatabase &connection, const QDateTime &stamp, int card) {
+  return InsertReturningKey(
+      ApplicationTable(TableCardActions),
+      {{QStringLiteral("DateStamp"), stamp},
+       {QStringLiteral("Type"), CardActionTypeCode(TCardActionType::catLoad)},
+       {QStringLiteral("User"), 1},
+       {QStringLiteral("Card"), card},
+       {QStringLiteral("OldData"), QByteArray("")},
+       {QStringLiteral("Data"), QByteArray("")},
+       {QStringLiteral("CardStatus"), CardActionStatusCode(TCardActionStatus::casLoaded)},
+       {QStringLiteral("VorlandUnits"), 20.0},
+       {QStringLiteral("Notes"), QString()}},
+      connection);
 }
 
 // Grows CardActions to `rows` rows with batched inserts.
@@ -203,7 +201,6 @@ void Run(const TOptions &options) {
                .arg(QStringLiteral("ratio"), 8)
         << Qt::endl;
   std::mt19937 random(4711);
-  TQXADOTable table(connection, ApplicationTable(TableCardActions));
   for (const qint64 size : options.Sizes) {
     GrowTo(size, connection, random);
     if (DialectOf(connection) == TSQLDialect::PostgreSQL)
@@ -211,13 +208,13 @@ void Run(const TOptions &options) {
     std::vector<double> program, bareTimes;
     const QDateTime stamp = QDateTime::currentDateTime();
     for (int i = 0; i < 10; ++i) { // untimed: caches and plans warm up after the table grew
-      ProgramAppend(table, stamp, i + 1);
+      ProgramAppend(connection, stamp, i + 1);
       bare->Append(stamp, i + 1);
     }
     for (int i = 0; i < options.Appends; ++i) {
       // In turn, so that both see the same table and the same machine load.
       auto start = Clock::now();
-      ProgramAppend(table, stamp, i + 1);
+      ProgramAppend(connection, stamp, i + 1);
       program.push_back(Micro(Clock::now() - start));
       start = Clock::now();
       bare->Append(stamp, i + 1);

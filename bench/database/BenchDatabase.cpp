@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <malloc.h>
+
 namespace {
 
 const QString kApplicationName = QStringLiteral("Vorlan bench_database");
@@ -112,4 +114,9 @@ double ResidentMB() {
     if (line.startsWith("VmRSS:"))
       return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
   return 0;
+}
+
+double HeapMB() {
+  const struct mallinfo2 heap = mallinfo2();
+  return double(heap.uordblks + heap.hblkhd) / 1048576.0;
 }

@@ -47,3 +47,6 @@ private:
 
 // The memory the process holds now (VmRSS), in MB.
 double ResidentMB();
+// The heap the process has allocated and not freed now (malloc's count, also
+// of what it maps), in MB: what an object held in the process takes.
+double HeapMB();

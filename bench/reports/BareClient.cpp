@@ -3,6 +3,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +18,42 @@ QByteArray Quoted(const QByteArray &name) {
   return '"' + name + '"';
 }
 
+class TStepRow final : public TBareRow {
+public:
+  explicit TStepRow(sqlite3_stmt *statement) : m_Statement(statement) {}
+  bool IsNull(int column) const override { return sqlite3_column_type(m_Statement, column) == SQLITE_NULL; }
+  const char *Text(int column) const override {
+    return reinterpret_cast<const char *>(sqlite3_column_text(m_Statement, column));
+  }
+  long long Integer(int column) const override { return sqlite3_column_int64(m_Statement, column); }
+  double Number(int column) const override { return sqlite3_column_double(m_Statement, column); }
+
+private:
+  sqlite3_stmt *m_Statement;
+};
+
+class TResultRow final : public TBareRow {
+public:
+  TResultRow(const PGresult *result, int row) : m_Result(result), m_Row(row) {}
+  bool IsNull(int column) const override { return PQgetisnull(m_Result, m_Row, column) != 0; }
+  const char *Text(int column) const override {
+    return IsNull(column) ? nullptr : PQgetvalue(m_Result, m_Row, column);
+  }
+  long long Integer(int column) const override {
+    return std::strtoll(PQgetvalue(m_Result, m_Row, column), nullptr, 10);
+  }
+  double Number(int column) const override {
+    const char *text = PQgetvalue(m_Result, m_Row, column);
+    double value = 0;
+    std::from_chars(text, text + PQgetlength(m_Result, m_Row, column), value);
+    return value;
+  }
+
+private:
+  const PGresult *m_Result;
+  int m_Row;
+};
+
 class TBareSQLite : public TBareClient {
 public:
   explicit TBareSQLite(const QByteArray &file) {
@@ -24,7 +62,7 @@ public:
   }
   ~TBareSQLite() override { sqlite3_close(m_Db); }
 
-  TBareResult Fetch(const QByteArray &sql) override { return Stream(sql, {}); }
+  TBareResult Fetch(const QByteArray &sql, const TRowValues &row) override { return Stream(sql, row); }
 
   TBareResult Stream(const QByteArray &sql, const TRowValues &row) override {
     sqlite3_stmt *statement = nullptr;
@@ -32,13 +70,11 @@ public:
       Fail("sqlite3_prepare_v2", sqlite3_errmsg(m_Db));
     TBareResult result;
     const int columns = sqlite3_column_count(statement);
-    std::vector<const char *> values(size_t(columns), nullptr);
+    const TStepRow current(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {
       ++result.Rows;
       if (row) {
-        for (int column = 0; column < columns; ++column)
-          values[size_t(column)] = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        row(values.data(), columns);
+        row(current);
         continue;
       }
       for (int column = 0; column < columns; ++column) {
@@ -106,18 +142,19 @@ public:
   }
   ~TBarePostgreSQL() override { PQfinish(m_Connection); }
 
-  TBareResult Fetch(const QByteArray &sql) override {
+  TBareResult Fetch(const QByteArray &sql, const TRowValues &row) override {
     PGresult *rows = PQexec(m_Connection, sql.constData());
     if (PQresultStatus(rows) != PGRES_TUPLES_OK)
       Fail("PQexec", PQresultErrorMessage(rows));
     TBareResult result;
     result.Rows = PQntuples(rows);
     const int columns = PQnfields(rows);
-    for (int row = 0; row < result.Rows; ++row)
-      for (int column = 0; column < columns; ++column) {
-        PQgetvalue(rows, row, column);
-        result.Checksum += quint64(PQgetlength(rows, row, column));
-      }
+    for (int index = 0; index < result.Rows; ++index) {
+      for (int column = 0; column < columns; ++column)
+        result.Checksum += quint64(PQgetlength(rows, index, column));
+      if (row)
+        row(TResultRow(rows, index));
+    }
     PQclear(rows);
     return result;
   }
@@ -126,19 +163,14 @@ public:
     if (!PQsendQuery(m_Connection, sql.constData()) || !PQsetSingleRowMode(m_Connection))
       Fail("PQsendQuery", PQerrorMessage(m_Connection));
     TBareResult result;
-    std::vector<const char *> values;
     while (PGresult *part = PQgetResult(m_Connection)) {
       const ExecStatusType status = PQresultStatus(part);
       if (status == PGRES_SINGLE_TUPLE) {
         ++result.Rows;
-        const int columns = PQnfields(part);
-        values.resize(size_t(columns));
-        for (int column = 0; column < columns; ++column) {
-          values[size_t(column)] = PQgetisnull(part, 0, column) ? nullptr : PQgetvalue(part, 0, column);
+        for (int column = 0; column < PQnfields(part); ++column)
           result.Checksum += quint64(PQgetlength(part, 0, column));
-        }
         if (row)
-          row(values.data(), columns);
+          row(TResultRow(part, 0));
       } else if (status != PGRES_TUPLES_OK) {
         const std::string error = PQresultErrorMessage(part);
         PQclear(part);

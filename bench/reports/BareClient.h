@@ -14,17 +14,30 @@ struct TBareResult {
   quint64 Checksum = 0; // over every value read
 };
 
+// The values of the current row, each read in the form the database keeps it
+// (SQLite's integers and floats as numbers, PostgreSQL's text parsed).
+class TBareRow {
+public:
+  virtual ~TBareRow() = default;
+  virtual bool IsNull(int column) const = 0;
+  // Null for SQL NULL.
+  virtual const char *Text(int column) const = 0;
+  virtual long long Integer(int column) const = 0;
+  virtual double Number(int column) const = 0;
+};
+
 class TBareClient {
 public:
   // A client on the same database as the connection.
   static std::unique_ptr<TBareClient> Open(const QSqlDatabase &connection);
   virtual ~TBareClient() = default;
 
-  // Runs the statement and reads every value of every row.
-  virtual TBareResult Fetch(const QByteArray &sql) = 0;
+  // Sees each row.
+  using TRowValues = std::function<void(const TBareRow &row)>;
+  // Runs the statement and reads every value of every row, the rows at once.
+  virtual TBareResult Fetch(const QByteArray &sql, const TRowValues &row = {}) = 0;
   // The same, holding one row at a time as the rows come (PostgreSQL's
-  // single-row mode); `row` sees each row's values (null for SQL NULL).
-  using TRowValues = std::function<void(const char *const *values, int columns)>;
+  // single-row mode).
   virtual TBareResult Stream(const QByteArray &sql, const TRowValues &row = {}) = 0;
   // Writes rows of texts into the columns: `next` fills the values of the next
   // row and answers false after the last one.

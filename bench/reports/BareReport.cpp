@@ -36,10 +36,10 @@ constexpr double kWidth = 180, kHeight = 273, kTitle = 24, kHeader = 9, kRow = 5
 
 int BareReport(TBareClient &client, const QByteArray &sql, const QString &pdf) {
   std::vector<TLine> lines;
-  client.Stream(sql, [&lines](const char *const *values, int) {
-    lines.push_back({StampText(values[0]), QString::fromUtf8(values[1] ? values[1] : ""),
-                     QString::fromUtf8(values[2] ? values[2] : ""), values[3] && std::atoi(values[3]) == 0,
-                     values[4] ? std::atof(values[4]) : 0});
+  client.Stream(sql, [&lines](const TBareRow &row) {
+    lines.push_back({StampText(row.Text(0)), QString::fromUtf8(row.Text(1) ? row.Text(1) : ""),
+                     QString::fromUtf8(row.Text(2) ? row.Text(2) : ""), !row.IsNull(3) && row.Integer(3) == 0,
+                     row.Number(4)});
   });
   // The pages: the first one carries the title; the summary needs room on the last.
   int pages = 1;

@@ -17,13 +17,16 @@
 #include "bench/database/BenchDatabase.h"
 #include "bench/reports/BareClient.h"
 #include "bench/reports/BareReport.h"
+#include "bench/reports/BareTexts.h"
 
+#include "app/database/CodeTables.h"
 #include "app/database/DataBaseRows.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/GlobalSettings.h"
 #include "app/reports/ActionProtocol.h"
 #include "app/reports/DMReports.h"
 #include "app/reports/VorlanProtocol.h"
+#include "library/core/QXFormat.h"
 #include "library/core/QXLibraryServices.h"
 #include "library/core/QXTiming.h"
 #include "library/database/QXDBError.h"
@@ -172,9 +175,14 @@ struct TListUnderTest {
   std::function<QByteArray(int)> FirstSQL;
   QByteArray CountSQL;
   QByteArray LastBlockSQL;
+  // The texts the list shows of a row, built bare.
+  void (*Describe)(const TBareRow &row, const TBareCodeTexts &codes, TBareRowTexts &texts);
 };
 
-void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
+void MeasureList(const TListUnderTest &list, TBareClient &bare, const TBareCodeTexts &codes, int repeat) {
+  // The bare client's rows with their texts, as the list holds them.
+  std::vector<TBareRowTexts> held;
+  const auto describe = [&](const TBareRow &row) { list.Describe(row, codes, held.emplace_back()); };
   TActionListView &view = *list.View;
   TActionListModel &model = *view.Model();
   list.Frame->show();
@@ -189,16 +197,20 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
     throw EQXDatabaseError(
         QStringLiteral("the list has %1 rows, the bare statement %2").arg(rows).arg(all.Rows));
 
-  // First screen.
+  // First screen: short, so ten times as many runs.
   std::vector<double> program, paint, first;
-  for (int run = 0; run < repeat; ++run) {
+  for (int run = 0; run < repeat * 10; ++run) {
     program.push_back(Milliseconds([&] {
       list.Refresh();
       for (int row = 0; row < visible; ++row)
         model.Row(row);
     }));
     paint.push_back(Milliseconds([&] { view.viewport()->repaint(); }));
-    first.push_back(Milliseconds([&] { bare.Fetch(list.FirstSQL(visible)); }));
+    first.push_back(Milliseconds([&] { bare.Fetch(list.FirstSQL(visible), describe); }));
+    if (held.size() != size_t(visible) || model.Row(0)->Texts.Value(0).toStdString() != held[0][0] ||
+        model.Row(0)->Texts.Value(1).toStdString() != held[0][1])
+      throw EQXDatabaseError(QStringLiteral("the bare client's first screen differs from the list's"));
+    held.clear();
   }
   const double rssStart = ResidentMB();
   Line(QStringLiteral("first screen"), Median(program), Median(first),
@@ -216,19 +228,27 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
     }));
     countAndLast.push_back(Milliseconds([&] {
       bare.Fetch(list.CountSQL);
-      bare.Fetch(list.LastBlockSQL);
+      bare.Fetch(list.LastBlockSQL, describe);
     }));
+    held.clear();
   }
   Line(QStringLiteral("to the last row (End)"), Median(end), Median(countAndLast),
        QStringLiteral("   (bare counts, then reads the last block)"));
   const double rssEnd = ResidentMB();
 
   // A walk over every row, a block at a time as a scroll through the list
-  // reads them; each walk after a bare stream, so that both see the same load.
+  // reads them; each walk after a bare stream that builds each row's texts
+  // (one row held at a time), so that both see the same load.
   quint64 characters = 0;
   std::vector<double> walks, streams;
   for (int run = 0; run < repeat; ++run) {
-    streams.push_back(Milliseconds([&] { bare.Stream(list.AllSQL); }));
+    TBareRowTexts row;
+    streams.push_back(Milliseconds([&] {
+      bare.Stream(list.AllSQL, [&](const TBareRow &values) {
+        list.Describe(values, codes, row);
+        characters += quint64(row[1].size());
+      });
+    }));
     list.Refresh();
     QCoreApplication::processEvents();
     walks.push_back(Milliseconds([&] {
@@ -238,7 +258,7 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, int repeat) {
   }
   const double walk = Median(walks);
   const double rssWalk = ResidentMB();
-  Line(QStringLiteral("every row, first to last"), walk, Median(streams),
+  Line(QStringLiteral("every row, first to last, with texts"), walk, Median(streams),
        QStringLiteral("   (%1 blocks held, %2 statements)").arg(model.HeldBlocks()).arg(model.Statements()));
   Out() << QStringLiteral(
                "  memory held: %1 MB after the first screens, %2 MB after the last row, %3 MB after "
@@ -300,6 +320,28 @@ void MeasureReport(const QSqlDatabase &connection, TBareClient &bare, int report
            .arg(QFileInfo(barePdf).size() / 1048576.0, 0, 'f', 1));
 }
 
+// The program's texts of the codes, by stored code, for the bare client.
+TBareCodeTexts ProgramCodeTexts() {
+  TBareCodeTexts codes;
+  const auto put = [](std::vector<std::string> &texts, int code, const QString &text) {
+    if (texts.size() <= size_t(code))
+      texts.resize(size_t(code) + 1);
+    texts[size_t(code)] = text.toStdString();
+  };
+  for (int type = 0; type <= int(TCardActionType::catClear); ++type)
+    put(codes.CardActionTypes, CardActionTypeCode(TCardActionType(type)),
+        CardActionTypeText(TCardActionType(type)));
+  for (int status = 0; status <= int(TCardActionStatus::casUndecided); ++status)
+    put(codes.CardActionStatuses, CardActionStatusCode(TCardActionStatus(status)),
+        CardActionStatusText(TCardActionStatus(status)));
+  for (int type = 0; type <= int(TUserActionType::uatPageChanged); ++type)
+    put(codes.UserActionTypes, UserActionTypeCode(TUserActionType(type)),
+        UserActionTypeText(TUserActionType(type)));
+  codes.Unit = GlobalSettings().CardUnit().toStdString();
+  codes.DecimalSeparator = RegionalFormatSettings().DecimalSeparator.toLatin1();
+  return codes;
+}
+
 void Run(const TOptions &options) {
   std::unique_ptr<TBenchDatabase> database =
       options.Server ? std::make_unique<TBenchDatabase>(*options.Server) : std::make_unique<TBenchDatabase>();
@@ -317,6 +359,7 @@ void Run(const TOptions &options) {
   Out() << "median of " << options.Repeat << " runs; TZ "
         << (qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : "unset") << Qt::endl;
 
+  const TBareCodeTexts codes = ProgramCodeTexts();
   TCardActionsLinks links;
   links.DataConnection = [connection] { return connection; };
   TFCardActions cardActions(links);
@@ -328,8 +371,9 @@ void Run(const TOptions &options) {
                [&] { cardActions.Refresh(); }, BareListSQL(TableCardActions, cardColumns, QString(), 0),
                [&](int limit) { return BareListSQL(TableCardActions, cardColumns, QString(), limit); },
                BareCountSQL(TableCardActions, QString()),
-               BareListSQL(TableCardActions, cardColumns, QString(), TActionListModel::BlockRows, true)},
-              *bare, options.Repeat);
+               BareListSQL(TableCardActions, cardColumns, QString(), TActionListModel::BlockRows, true),
+               CardActionTexts},
+              *bare, codes, options.Repeat);
 
   TFActionProtocol protocol([connection] { return connection; }, [] { return 1; });
   protocol.resize(900, 700);
@@ -344,8 +388,9 @@ void Run(const TOptions &options) {
                [&] { protocol.Refresh(); }, BareListSQL(TableUserActions, userColumns, condition, 0),
                [&](int limit) { return BareListSQL(TableUserActions, userColumns, condition, limit); },
                BareCountSQL(TableUserActions, condition),
-               BareListSQL(TableUserActions, userColumns, condition, TActionListModel::BlockRows, true)},
-              *bare, options.Repeat);
+               BareListSQL(TableUserActions, userColumns, condition, TActionListModel::BlockRows, true),
+               UserActionTexts},
+              *bare, codes, options.Repeat);
 
   MeasureReport(connection, *bare, options.ReportRows, std::min(options.Repeat, 3));
 }

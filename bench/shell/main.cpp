@@ -2,11 +2,16 @@
 // out with QX_BENCH_NO_SPLASH) against a bare Qt Widgets window with the same
 // pages on the same SQLite database. The program runs on the PC/SC reader of
 // the environment (scripts/bench-shell starts a private pcscd with the virtual
-// reader); the time its login dialog waits for the user is left out, the check
-// of the password is counted. Prints the median of each, and the ratio, and
-// the memory each holds when ready (VmRSS) beside the most it held until then
-// (VmHWM).
+// reader); the time its login dialog waits for the user is left out. Prints
+// the median of each; the program's start-up also without the wait its
+// start-up makes for a card already in the reader and without the check of
+// the password (an Argon2id hash of the program's cost, timed here), and the
+// ratio of that rest to the bare window. Memory: what each holds when ready
+// (VmRSS) and the most it held until then (VmHWM), resident against resident
+// and peak against peak.
 //   bench_shell [--runs N]
+#include "platform/usersecurity/PasswordHash.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -130,6 +135,26 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The start-up's wait for a card already in the reader: 20 intervals of the
+// card-event push timer (10 ms).
+constexpr double kCardInReaderWaitMs = 200;
+
+// The check of the login's password as the program makes it: an Argon2id hash
+// of the program's cost verified.
+double PasswordCheckMs(int runs) {
+  const QString password = QStringLiteral("Tamvik58");
+  const QString hash = HashPassword(password);
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    QElapsedTimer clock;
+    clock.start();
+    if (!VerifyPassword(hash, password))
+      throw std::runtime_error("the password hash does not verify");
+    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+  }
+  return Median(times);
+}
+
 int Run(int runs) {
   QTemporaryDir folder;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -156,25 +181,34 @@ int Run(int runs) {
   // The first start writes the report files and the settings: not counted.
   ProgramStartUp(environment, probe);
   BareStartUp(environment, database);
-  std::vector<double> program, bare, programRss, programPeak, bareRss, barePeak;
+  std::vector<double> program, bare, programResident, programPeaks, bareResident, barePeaks;
   for (int run = 0; run < runs; ++run) {
     const TStartUp p = ProgramStartUp(environment, probe);
     const TStartUp b = BareStartUp(environment, database);
     program.push_back(p.Ms);
-    programRss.push_back(p.Memory.Resident);
-    programPeak.push_back(p.Memory.Peak);
+    programResident.push_back(p.Memory.Resident);
+    programPeaks.push_back(p.Memory.Peak);
     bare.push_back(b.Ms);
-    bareRss.push_back(b.Memory.Resident);
-    barePeak.push_back(b.Memory.Peak);
+    bareResident.push_back(b.Memory.Resident);
+    barePeaks.push_back(b.Memory.Peak);
   }
   const double programMs = Median(program), bareMs = Median(bare);
+  const double checkMs = PasswordCheckMs(runs);
+  const double restMs = programMs - kCardInReaderWaitMs - checkMs;
+  const double programRss = Median(programResident), programHwm = Median(programPeaks);
+  const double bareRss = Median(bareResident), bareHwm = Median(barePeaks);
   std::printf("start-up to a usable main window, median of %d runs (splash left out)\n", runs);
-  std::printf("  program (vorlan)             %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", programMs,
-              Median(programRss), Median(programPeak));
-  std::printf("  bare Qt Widgets window       %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", bareMs,
-              Median(bareRss), Median(barePeak));
-  std::printf("  ratio                        %8.2f x    peak / bare resident %4.2f x\n", programMs / bareMs,
-              Median(programPeak) / Median(bareRss));
+  std::printf("  program (vorlan)               %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", programMs,
+              programRss, programHwm);
+  std::printf("    less the wait for a card     %8.1f ms\n", kCardInReaderWaitMs);
+  std::printf("    less the password check      %8.1f ms   (Argon2id of the program's cost, timed here)\n",
+              checkMs);
+  std::printf("    the rest                     %8.1f ms\n", restMs);
+  std::printf("  bare Qt Widgets window         %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", bareMs,
+              bareRss, bareHwm);
+  std::printf("  ratio, the rest to the bare    %8.2f x    resident %4.2f x, peak %4.2f x\n", restMs / bareMs,
+              programRss / bareRss, programHwm / bareHwm);
+  std::printf("  ratio, the whole start-up      %8.2f x\n", programMs / bareMs);
   return 0;
 }
 

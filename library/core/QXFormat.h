@@ -28,6 +28,8 @@ struct TFormatSettings {
   static TFormatSettings Invariant() { return {QLatin1Char('.'), QLatin1Char(',')}; }
   // The separators of a locale: de_CH '.', de_DE ','; C and POSIX '.' and ','.
   static TFormatSettings FromLocale(const QLocale &locale);
+
+  bool operator==(const TFormatSettings &) const = default;
 };
 
 // The separators of the operator's regional settings: those of the default

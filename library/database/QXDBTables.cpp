@@ -4,6 +4,7 @@
 #include "library/core/QXLogging.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBFailure.h"
+#include "library/database/QXDBPrepared.h"
 #include "library/database/QXSQLBuilder.h"
 
 #include <QDateTime>
@@ -87,6 +88,7 @@ namespace {
 
 // Begins a transaction; a connection lost before is opened again once.
 void BeginTransaction(QSqlDatabase &connection) {
+  YieldConnection(connection);
   if (connection.transaction())
     return;
   if (ReconnectAfterLoss(connection, connection.lastError()) && connection.transaction())
@@ -135,6 +137,7 @@ TDBTransaction::TDBTransaction(QSqlDatabase connection, qint64 writeLockKey)
 
 TDBTransaction::~TDBTransaction() {
   if (m_Active) {
+    YieldConnection(m_Connection);
     m_Connection.rollback();
     OpenTransactions().remove(m_Connection.connectionName());
   }
@@ -145,6 +148,7 @@ void TDBTransaction::Commit() {
     return;
   m_Active = false;
   OpenTransactions().remove(m_Connection.connectionName());
+  YieldConnection(m_Connection);
   if (!m_Connection.commit()) {
     const QSqlError error = m_Connection.lastError();
     m_Connection.rollback();
@@ -156,6 +160,7 @@ namespace {
 
 // The first value of a statement's answer; invalid when it fails.
 QVariant QueryValue(const QSqlDatabase &connection, const QString &sql) {
+  YieldConnection(connection);
   QSqlQuery query(connection);
   return query.exec(sql) && query.next() ? query.value(0) : QVariant();
 }
@@ -217,16 +222,17 @@ QVariant ParameterValue(TSQLDialect dialect, const QVariant &value) {
 
 namespace {
 
-bool Execute(QSqlQuery &query, const QSqlDatabase &connection, const QString &sql,
-             const QVariantList &values) {
-  if (values.isEmpty())
-    return query.exec(sql); // PostgreSQL prepares no DDL
-  if (!query.prepare(sql))
+// A statement with values runs through the connection's prepared statement of
+// its text; one without runs as it stands (PostgreSQL prepares no DDL).
+bool Execute(const QSqlDatabase &connection, const QString &sql, const QVariantList &values, bool forwardOnly,
+             QSqlQuery &query, QSqlError &error) {
+  if (!values.isEmpty())
+    return RunPrepared(connection, sql, values, forwardOnly, query, error);
+  if (!RunStatement(connection, sql, forwardOnly, query, error))
     return false;
-  const TSQLDialect dialect = DialectOf(connection);
-  for (const QVariant &value : values)
-    query.addBindValue(ParameterValue(dialect, value));
-  return query.exec();
+  if (ChangesSchema(sql))
+    DropPrepared(connection);
+  return true;
 }
 
 } // namespace
@@ -241,6 +247,7 @@ bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error) 
   const TSQLDialect dialect = DialectOf(connection);
   if (dialect != TSQLDialect::PostgreSQL || OpenTransactions().contains(connection.connectionName()))
     return false;
+  YieldConnection(connection);
   if (FailureOf(dialect, error) != TDBFailure::ConnectionLost &&
       QSqlQuery(connection).exec(QStringLiteral("SELECT 1")))
     return false; // the statement itself failed
@@ -255,17 +262,12 @@ bool ReconnectAfterLoss(const QSqlDatabase &connection, const QSqlError &error) 
 
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values,
                   bool forwardOnly) {
-  QSqlQuery query(connection);
-  query.setForwardOnly(forwardOnly);
-  bool done = Execute(query, connection, sql, values);
-  if (!done && ReconnectAfterLoss(connection, query.lastError())) {
-    query = QSqlQuery(connection);
-    query.setForwardOnly(forwardOnly);
-    done = Execute(query, connection, sql, values);
-  }
-  if (!done)
-    throw StatementFailure(DialectOf(connection), query.lastError(), sql);
-  return query;
+  QSqlQuery query;
+  QSqlError error;
+  if (Execute(connection, sql, values, forwardOnly, query, error) ||
+      (ReconnectAfterLoss(connection, error) && Execute(connection, sql, values, forwardOnly, query, error)))
+    return query;
+  throw StatementFailure(DialectOf(connection), error, sql);
 }
 
 bool TableExists(const QString &tableName, const QSqlDatabase &connection) {

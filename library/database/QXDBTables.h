@@ -78,10 +78,12 @@ private:
 
 // Runs one statement with positionally bound values (each through
 // ParameterValue) and answers the executed query; raises EQXDatabaseError when
-// the database refuses it. A server connection lost before (a restarted
-// server, a network gone for a while) is opened again once and the statement
-// repeated, unless it belongs to a transaction, which is lost with the
-// connection. A forward-only query keeps no row it has passed.
+// the database refuses it. A statement with values runs through the
+// connection's prepared statement of its text (QXDBPrepared.h); one that
+// creates, alters or drops something drops those. A server connection lost
+// before (a restarted server, a network gone for a while) is opened again once
+// and the statement repeated, unless it belongs to a transaction, which is
+// lost with the connection. A forward-only query keeps no row it has passed.
 QSqlQuery ExecSQL(const QSqlDatabase &connection, const QString &sql, const QVariantList &values = {},
                   bool forwardOnly = false);
 

@@ -6,14 +6,9 @@
 // current row (its first row, or null fields when it has none).
 #include "platform/reportengine/ReportValue.h"
 
-#include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-#include <map>
 
 class TReportDataSet {
 public:
@@ -29,40 +24,4 @@ public:
   // The field of the current row; null past the last row.
   virtual QVariant FieldValue(const QString &field) const = 0;
   virtual QStringList FieldNames() const = 0;
-};
-
-// A query on a database connection with positionally bound values, read
-// forward only where the database allows several such queries at once (SQLite),
-// so that memory does not grow with the rows. Fields named in
-// DateTimeFields are turned into date-times (SQLite hands them over as text).
-class TSqlReportDataSet : public TReportDataSet {
-public:
-  TSqlReportDataSet(QSqlDatabase connection, QString sql, QVariantList values = {},
-                    QStringList dateTimeFields = {});
-
-  void SetSQL(const QString &sql, const QVariantList &values);
-  void SetConnection(QSqlDatabase connection);
-  const QString &SQL() const { return m_SQL; }
-  const QVariantList &Values() const { return m_Values; }
-
-  void Open() override;
-  void Close() override;
-  bool Eof() const override { return !m_OnRow; }
-  void Next() override;
-  bool HasField(const QString &field) const override;
-  QVariant FieldValue(const QString &field) const override;
-  QStringList FieldNames() const override;
-
-private:
-  int FieldIndex(const QString &field) const;
-
-  QSqlDatabase m_Connection;
-  QString m_SQL;
-  QVariantList m_Values;
-  QStringList m_DateTimeFields;
-  QSqlQuery m_Query;
-  std::map<QString, int> m_Fields;     // lower-case name -> column
-  mutable QHash<QString, int> m_Exact; // name as asked for -> column
-  std::vector<bool> m_IsDateTime;
-  bool m_OnRow = false;
 };

@@ -5,15 +5,42 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace qxtest {
 
-TStatementLog::TStatementLog(const QSqlDatabase &connection) {
+namespace {
+
+sqlite3 *HandleOf(const QSqlDatabase &connection) {
   if (connection.driverName() != QLatin1String("QSQLITE"))
-    return;
+    return nullptr;
   const QVariant handle = connection.driver()->handle();
   if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    return nullptr;
+  return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+} // namespace
+
+int PreparedRuns(const QSqlDatabase &connection, const QString &sql) {
+  // Qt's driver hands SQLite the statement with its marks named by position.
+  QString prepared;
+  int mark = 0;
+  for (const QChar c : sql)
+    prepared += c == QLatin1Char('?') ? QStringLiteral(":%1").arg(mark++) : QString(c);
+  sqlite3 *handle = HandleOf(connection);
+  int runs = 0;
+  for (sqlite3_stmt *statement = handle ? sqlite3_next_stmt(handle, nullptr) : nullptr; statement;
+       statement = sqlite3_next_stmt(handle, statement))
+    if (QString::fromUtf8(sqlite3_sql(statement)) == prepared)
+      runs = std::max(runs, sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_RUN, 0));
+  return runs;
+}
+
+TStatementLog::TStatementLog(const QSqlDatabase &connection) {
+  m_Handle = HandleOf(connection);
+  if (!m_Handle)
     return;
-  m_Handle = *static_cast<sqlite3 *const *>(handle.constData());
   sqlite3_trace_v2(static_cast<sqlite3 *>(m_Handle), SQLITE_TRACE_STMT, &TStatementLog::Traced, this);
 }
 

@@ -29,4 +29,9 @@ private:
   QStringList m_Statements;
 };
 
+// How often the SQLite connection's prepared statement of that text (with "?"
+// marks) ran since it was prepared; 0 when the connection holds none (or is no
+// SQLite one).
+int PreparedRuns(const QSqlDatabase &connection, const QString &sql);
+
 } // namespace qxtest

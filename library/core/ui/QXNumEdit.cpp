@@ -110,11 +110,15 @@ TQXNumEdit::TQXNumEdit(QWidget *parent) : QLineEdit(parent) {
 }
 
 void TQXNumEdit::SetIntegersOnly(bool value) {
+  if (value == m_IntegersOnly)
+    return;
   m_IntegersOnly = value;
   ShowValue();
 }
 
 void TQXNumEdit::SetDisplayFormat(const QString &value) {
+  if (value == m_DisplayFormat)
+    return;
   m_DisplayFormat = value;
   ShowValue();
 }
@@ -128,6 +132,8 @@ void TQXNumEdit::SetMaxValue(Currency value) {
 }
 
 void TQXNumEdit::SetFormatSettings(const TFormatSettings &value) {
+  if (value == m_FormatSettings)
+    return;
   m_FormatSettings = value;
   ShowValue();
 }

@@ -2,6 +2,7 @@
 #include "app/cardui/CardProperties.h"
 #include "app/cardui/CardPropertiesView.h"
 #include "tests/app/cardui/CardUiFixture.h"
+#include "tests/support/RoundTrips.h"
 #include "tests/support/StatementLog.h"
 
 #include <QAction>
@@ -31,6 +32,32 @@ void Dump(const QAbstractItemModel &model, const QModelIndex &parent, int depth,
     lines.push_back(std::string(size_t(depth) * 2, ' ') + index.data().toString().toStdString() + " [" +
                     std::to_string(index.data(TCardTreeModel::ImageIndexRole).toInt()) + "]");
     Dump(model, index, depth + 1, lines);
+  }
+}
+
+// A node is found by its key whether the keys lie close together or far apart;
+// a key given twice finds its first node.
+TEST(CardTreeModel, FindsANodeByItsKeyWhereverTheKeysLie) {
+  const std::vector<std::vector<int>> keySets = {{3, 1, 2, 2}, {1, 2000000000, 7, 7}, {40, 9000, 5, 5}};
+  for (const std::vector<int> &keys : keySets) {
+    TCardTree tree = CardTreeTop();
+    for (int pk : keys) {
+      TCardTreeNode node;
+      node.PK = pk;
+      node.Up = 0;
+      node.Row = int(tree[0].Children.size());
+      tree[0].Children.push_back(int(tree.size()));
+      tree.push_back(node);
+    }
+    TCardTreeModel model;
+    model.SetTree(tree);
+    for (size_t i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(model.NodeOfKey(keys[i]),
+                int(std::find(keys.begin(), keys.end(), keys[i]) - keys.begin()) + 1)
+          << keys[i];
+    EXPECT_EQ(model.NodeOfKey(0), 0);
+    for (int missing : {4, 8, 6000, -1, 2000000001})
+      EXPECT_EQ(model.NodeOfKey(missing), -1) << missing;
   }
 }
 
@@ -161,12 +188,37 @@ TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
     log.Clear();
     TCardProperties *card = frame->SelectedCard({TCardNodeType::ntValueCard});
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(log.Statements().size(), 1) << log.Statements().join('\n').toStdString();
+    // Besides the schema version, which a statement reading every column checks first.
+    EXPECT_EQ(log.Statements().size() - log.Matching(QStringLiteral("schema_version")).size(), 1)
+        << log.Statements().join('\n').toStdString();
     EXPECT_EQ(card->CardNumber(), 12);
     EXPECT_EQ(card->Description(), "Karte 12");
     EXPECT_TRUE(log.Matching(QStringLiteral("ORDER BY")).isEmpty())
         << log.Statements().join('\n').toStdString();
     EXPECT_EQ(log.Matching(QStringLiteral("\"PK\" = %1").arg(card12)).size(), 1);
+  }
+}
+
+// A click on a value card asks once for its children and reads its row, each
+// through a statement the connection prepared at an earlier click: one round
+// trip each on a server, no new parse on SQLite.
+TEST_P(CardAdministration, AClickOnAValueCardRunsTwoStatementsPreparedBefore) {
+  frame->AFAll->trigger();
+  const auto click = [this](int pk) {
+    Select(pk);
+    ASSERT_NE(frame->SelectedCard({TCardNodeType::ntValueCard}), nullptr) << pk;
+  };
+  click(card10);
+  qxtest::TRoundTrips trips(database->Data());
+  click(card11);
+  click(card12);
+  click(card11); // asked before: its children and its row are known
+  if (trips.Available()) {
+    EXPECT_EQ(trips.Count(), 4) << trips.Sent().toStdString();
+  } else {
+    for (const char *sql : {R"(SELECT * FROM "Cards" WHERE "PK" = ?)",
+                            R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)"})
+      EXPECT_EQ(qxtest::PreparedRuns(database->Data(), QString::fromLatin1(sql)), 3) << sql;
   }
 }
 

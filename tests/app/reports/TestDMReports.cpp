@@ -5,6 +5,7 @@
 #include "tests/app/reports/ReportsFixture.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RoundTrips.h"
 #include "tests/support/StatementLog.h"
 
 #include <QDir>
@@ -272,6 +273,28 @@ TEST_P(ReportModule, ReportsTheLoadsOfARangeWithItsEndDay) {
   EXPECT_TRUE(all.contains(QStringLiteral("Total 1’096.40 15.75"))) << all.toStdString();
   EXPECT_TRUE(all.contains(QStringLiteral("02.02.2024 08:00 4711 Waschküche Ost Ladung ungeklärt 50.00")))
       << all.toStdString();
+}
+
+// A report on a server reads each of its data through a statement prepared
+// once: one round trip a read, its rows streamed as they come.
+TEST_P(ReportModule, EachReadOfAReportIsOneRoundTripOnceItsStatementIsPrepared) {
+  for (int day = 1; day <= 20; ++day)
+    AddCardAction(QDateTime(QDate(2024, 3, day), QTime(9, 15)), TCardActionType::catLoad, SampleCard, 20);
+  Module().LoadReports();
+  TReportEngine &report = Module().Report();
+  ASSERT_TRUE(Module().LoadReport(report, ValueCardFile()));
+  Module().SetLadungen({true, QDate(2024, 3, 1), QDate(2024, 3, 31)}, std::nullopt);
+  ASSERT_TRUE(Module().OutputReport(report, true));
+  qxtest::TRoundTrips trips(Db());
+  ASSERT_TRUE(Module().OutputReport(report, true));
+  if (!trips.Available())
+    GTEST_SKIP() << "round trips are a server's";
+  const QString sent = trips.Sent();
+  EXPECT_GE(sent.count(QLatin1String("\tBind\t")), 2) << sent.toStdString(); // the loads, the operator's data
+  EXPECT_EQ(trips.Count(), sent.count(QLatin1String("\tBind\t"))) << sent.toStdString();
+  ASSERT_EQ(Outputs.size(), 2);
+  EXPECT_TRUE(PdfLines(Outputs[1]).contains(QStringLiteral("Anzahl 20 0")))
+      << PdfLines(Outputs[1]).join('\n').toStdString();
 }
 
 QX_INSTANTIATE_DATABASE_TEST(ReportModule);

@@ -1,6 +1,7 @@
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBRows.h"
 #include "library/database/QXDBTables.h"
+#include "tests/support/StatementLog.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -97,21 +98,77 @@ TEST_P(DBRows, AServerConnectionLostBeforeIsOpenedAgainOnce) {
   EXPECT_EQ(Read(statement, {2, 10}).size(), 2u);
 }
 
-TEST_P(DBRows, TheServerForgetsTheStatementWithIt) {
-  if (!IsPostgreSQL())
-    GTEST_SKIP() << "only a server keeps statements";
+TEST_P(DBRows, StatementsOfOneTextShareTheConnectionsPreparedOne) {
   const auto prepared = [this] {
-    return Row(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'qx\\_rows%'"))
+    if (!IsPostgreSQL())
+      return qxtest::PreparedRuns(Db(), kAfterKey) > 0 ? 1 : 0;
+    QString numbered = kAfterKey;
+    for (int mark = 1; numbered.contains(QLatin1Char('?')); ++mark)
+      numbered.replace(numbered.indexOf(QLatin1Char('?')), 1, QStringLiteral("$%1").arg(mark));
+    return Row(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement = ?"), {numbered})
         .value(0)
         .toInt();
   };
-  {
+  for (int i = 0; i < 3; ++i) {
     TQXRowStatement statement(Db(), kAfterKey);
     Read(statement, {0, 10});
     Read(statement, {1, 10});
-    EXPECT_EQ(prepared(), 1);
   }
-  EXPECT_EQ(prepared(), 0);
+  EXPECT_EQ(prepared(), 1);
+  if (!IsPostgreSQL()) {
+    EXPECT_EQ(qxtest::PreparedRuns(Db(), kAfterKey), 6);
+  }
+}
+
+// A report reads its rows while its page texts and the card events run other
+// statements on the connection.
+TEST_P(DBRows, ACursorKeepsItsRowsWhileOtherStatementsRun) {
+  const TSQLTable other{QStringLiteral("Other"),
+                        {{"PK", TSQLType::IdentityPK}, {"Count", TSQLType::Integer}}};
+  CreateOrExtendTable(other, Db());
+  TQXRowCursor cursor(Db());
+  cursor.Open(QStringLiteral(R"(SELECT "PK", "Notes" FROM "Moves" WHERE "PK" > ? ORDER BY "PK")"), {0});
+  EXPECT_EQ(cursor.Columns(), QStringList({"PK", "Notes"}));
+  std::vector<qint64> keys;
+  ASSERT_TRUE(cursor.Next());
+  keys.push_back(cursor.Row().Integer(0));
+  {
+    TDBTransaction transaction(Db());
+    InsertRow(other, {{QStringLiteral("Count"), 1}}, Db());
+    transaction.Commit();
+  }
+  TQXRowStatement inner(Db(), kAfterKey);
+  EXPECT_EQ(Read(inner, {0, 10}).size(), 4u);
+  ASSERT_TRUE(cursor.Next());
+  keys.push_back(cursor.Row().Integer(0));
+  QSqlQuery counted = ExecSQL(Db(), QStringLiteral(R"(SELECT COUNT(*) FROM "Other" WHERE "Count" = ?)"), {1});
+  ASSERT_TRUE(counted.next());
+  EXPECT_EQ(counted.value(0).toInt(), 1);
+  while (cursor.Next()) {
+    keys.push_back(cursor.Row().Integer(0));
+    EXPECT_EQ(cursor.Row().Text(1).isEmpty(), keys.back() == 2 || keys.back() == 3);
+  }
+  EXPECT_EQ(keys, std::vector<qint64>({1, 2, 3, 4}));
+  EXPECT_FALSE(cursor.Next());
+}
+
+TEST_P(DBRows, ACursorWhoseConnectionClosesEndsWithTheLostConnection) {
+  for (const bool readOn : {true, false}) {
+    TQXRowCursor cursor(Db());
+    cursor.Open(QStringLiteral(R"(SELECT "PK" FROM "Moves" WHERE "PK" > ? ORDER BY "PK")"), {0});
+    ASSERT_TRUE(cursor.Next());
+    Reconnect();
+    if (!readOn)
+      continue; // the cursor goes with the connection closed under it
+    try {
+      cursor.Next();
+      FAIL() << "no error";
+    } catch (const EQXDatabaseError &error) {
+      EXPECT_EQ(error.Failure(), IsPostgreSQL() ? TDBFailure::ConnectionLost : TDBFailure::Other);
+    }
+  }
+  TQXRowStatement statement(Db(), kAfterKey);
+  EXPECT_EQ(Read(statement, {0, 10}).size(), 4u);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(DBRows);
