@@ -14,7 +14,6 @@
 #include "tests/support/FakeDialogService.h"
 #include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
-#include "tools/virtualcard/VpcdConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +93,14 @@ protected:
 
   void Insert(virtualcard::VirtualCard &card) {
     const int inserted = m_Inserted;
-    m_Connection = std::make_unique<virtualcard::VpcdConnection>(card, m_Vpcd.port);
+    m_Connection = std::make_unique<pcscfake::LentCard>(card, m_Vpcd.reader, m_Vpcd.port);
     ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted > inserted; }));
     ASSERT_TRUE(m_Manager->CardPresent());
   }
 
   void Remove() {
     const int removed = m_Removed;
-    m_Connection->Close();
+    ASSERT_TRUE(m_Connection->Close());
     ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
     EXPECT_EQ(m_Manager->Card(), nullptr) << "the card object leaves with the card";
   }
@@ -112,34 +111,13 @@ protected:
     ASSERT_NO_FATAL_FAILURE(Insert(card));
   }
 
-  // Whether pcscd itself sees a card in the reader (or none) within the wait
-  // limit, whether our reader watches that reader or not.
-  static bool PcscSees(const QString &reader, bool present) {
-    SCARDCONTEXT context = 0;
-    if (SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
-      return false;
-    const QByteArray name = reader.toLocal8Bit();
-    SCARD_READERSTATE state{};
-    state.szReader = name.constData();
-    state.dwCurrentState = SCARD_STATE_UNAWARE;
-    bool seen = false;
-    for (int waited = 0; !seen && waited < pcscfake::EventWaitLimitMs; waited += 100) {
-      if (SCardGetStatusChange(context, 100, &state, 1) == SCARD_S_SUCCESS)
-        state.dwCurrentState = state.dwEventState & ~DWORD(SCARD_STATE_CHANGED);
-      seen = ((state.dwCurrentState & SCARD_STATE_PRESENT) != 0) == present &&
-             (state.dwCurrentState & (SCARD_STATE_PRESENT | SCARD_STATE_EMPTY)) != 0;
-    }
-    SCardReleaseContext(context);
-    return seen;
-  }
-
   pcscfake::VpcdTestEnvironment m_Vpcd;
   std::shared_ptr<qxtest::TFakeDialogService> m_Dialogs;
   std::unique_ptr<TCardReaderServices> m_Readers;
   std::unique_ptr<TCardManagerServices> m_Cards;
   TOKCardReader *m_Reader = nullptr;
   TQXCardManager *m_Manager = nullptr;
-  std::unique_ptr<virtualcard::VpcdConnection> m_Connection;
+  std::unique_ptr<pcscfake::LentCard> m_Connection;
   int m_Inserted = 0;
   int m_Removed = 0;
 };

@@ -44,14 +44,13 @@ TSchulthessValueCard *ValueCardOf(TQXCardManager &Manager) {
 
 class OKCardSafety : public OKCardManagerEndToEnd {
 protected:
-  std::unique_ptr<VpcdConnection> Lend(VirtualCard &Card, uint16_t Port) {
-    return std::make_unique<VpcdConnection>(Card, Port);
+  std::unique_ptr<pcscfake::LentCard> Lend(VirtualCard &Card, const QString &Reader, uint16_t Port) {
+    return std::make_unique<pcscfake::LentCard>(Card, Reader, Port);
   }
 
   // Pulls a card from a reader that our reader does not watch.
-  void PullUnwatched(std::unique_ptr<VpcdConnection> &Connection, const QString &Reader) {
-    Connection->Close();
-    ASSERT_TRUE(PcscSees(Reader, false));
+  void PullUnwatched(std::unique_ptr<pcscfake::LentCard> &Connection) {
+    ASSERT_TRUE(Connection->Close());
     Connection.reset();
   }
 };
@@ -85,12 +84,11 @@ TEST_F(OKCardSafety, TheNextCardNeverGetsThePreviousCardsData) {
     // The reader comes to the second card without seeing the first leave.
     const QString secondReader = c.ChangeOfReader ? m_Vpcd.secondReader : m_Vpcd.reader;
     ASSERT_NO_FATAL_FAILURE(c.SwitchOff());
-    std::unique_ptr<VpcdConnection> firstLent = std::move(m_Connection);
+    std::unique_ptr<pcscfake::LentCard> firstLent = std::move(m_Connection);
     if (!c.ChangeOfReader) {
-      ASSERT_NO_FATAL_FAILURE(PullUnwatched(firstLent, m_Vpcd.reader));
+      ASSERT_NO_FATAL_FAILURE(PullUnwatched(firstLent));
     }
-    m_Connection = Lend(*second, c.ChangeOfReader ? m_Vpcd.secondPort : m_Vpcd.port);
-    ASSERT_TRUE(PcscSees(secondReader, true));
+    m_Connection = Lend(*second, secondReader, c.ChangeOfReader ? m_Vpcd.secondPort : m_Vpcd.port);
     ASSERT_NO_FATAL_FAILURE(c.SwitchOn());
     ASSERT_TRUE(pcscfake::ProcessEventsUntil(
         [&] { return (m_Reader->PCSCReader().ReaderState() & SCARD_STATE_PRESENT) != 0; }));
@@ -107,7 +105,7 @@ TEST_F(OKCardSafety, TheNextCardNeverGetsThePreviousCardsData) {
     EXPECT_EQ(first->Memory(), firstMemory);
 
     if (firstLent) {
-      ASSERT_NO_FATAL_FAILURE(PullUnwatched(firstLent, m_Vpcd.reader));
+      ASSERT_NO_FATAL_FAILURE(PullUnwatched(firstLent));
     }
     ASSERT_NO_FATAL_FAILURE(SelectReader(m_Vpcd.reader));
   }
@@ -177,9 +175,8 @@ TEST_F(OKCardSafety, AWriteBeforeTheReaderReportsAnotherCardIsRefused) {
 
     // Off and on at the reader itself: neither the facade nor the manager sees it.
     ASSERT_EQ(m_Reader->Deactivate(), 0);
-    ASSERT_NO_FATAL_FAILURE(PullUnwatched(m_Connection, m_Vpcd.reader));
-    m_Connection = Lend(*second, m_Vpcd.port);
-    ASSERT_TRUE(PcscSees(m_Vpcd.reader, true));
+    ASSERT_NO_FATAL_FAILURE(PullUnwatched(m_Connection));
+    m_Connection = Lend(*second, m_Vpcd.reader, m_Vpcd.port);
     const int inserted = m_Inserted;
     ASSERT_EQ(m_Reader->Activate(), 0);
     ASSERT_TRUE(m_Manager->CardPresent());

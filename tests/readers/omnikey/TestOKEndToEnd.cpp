@@ -7,7 +7,6 @@
 #include "tools/virtualcard/VirtualI2CCard.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
-#include "tools/virtualcard/VpcdConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +32,28 @@ protected:
     ASSERT_EQ(m_Reader->Activate(), 0);
     EXPECT_EQ(m_Reader->GetCapabilities(), 48);
     EXPECT_TRUE(m_Reader->GetName().contains("-RFID"));
+    // A card of an earlier test or process may not be seen as removed yet.
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil(
+        [&] { return (m_Reader->PCSCReader().ReaderState() & SCARD_STATE_EMPTY) != 0; }));
   }
 
   void Insert(VirtualCard &card) {
-    m_Connection = std::make_unique<VpcdConnection>(card, m_Vpcd.port);
-    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted == 1; }));
+    const int inserted = m_Inserted;
+    m_Connection = std::make_unique<pcscfake::LentCard>(card, m_Vpcd.reader, m_Vpcd.port);
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted > inserted; }));
     ASSERT_TRUE(m_Reader->GetCardActive());
   }
 
   void Remove() {
-    m_Connection->Close();
-    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed == 1; }));
+    const int removed = m_Removed;
+    ASSERT_TRUE(m_Connection->Close());
+    ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
     EXPECT_FALSE(m_Reader->GetCardActive());
   }
 
   VpcdTestEnvironment m_Vpcd;
   std::unique_ptr<TOKCardReader> m_Reader;
-  std::unique_ptr<VpcdConnection> m_Connection;
+  std::unique_ptr<pcscfake::LentCard> m_Connection;
   int m_Inserted = 0;
   int m_Removed = 0;
 };

@@ -6,7 +6,6 @@
 #include "tests/support/TestCommand.h"
 #include "tools/virtualcard/VirtualMifareCard.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
-#include "tools/virtualcard/VpcdConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@ protected:
   void SetUp() override {
     QX_SKIP_OUTSIDE_TEST_COMMAND(VpcdTestEnvironment::Missing());
     const VpcdTestEnvironment vpcd = VpcdTestEnvironment::Get();
+    m_Reader = vpcd.reader;
     m_Port = vpcd.port;
     m_Connector.SetOnCardInserted([this](TObject *) { m_Events.append("inserted"); });
     m_Connector.SetOnCardActive([this](TObject *) {
@@ -44,6 +44,7 @@ protected:
   }
 
   TPCSCConnector m_Connector;
+  QString m_Reader;
   uint16_t m_Port = 0;
   QStringList m_Events;
   QList<uint32_t> m_Errors;
@@ -58,7 +59,7 @@ TEST_F(PCSCConnectorEndToEnd, SeesCardsComeAndGo) {
   };
   for (const auto &card : cards) {
     m_Events.clear();
-    auto connection = std::make_unique<VpcdConnection>(*card, m_Port);
+    auto lent = std::make_unique<pcscfake::LentCard>(*card, m_Reader, m_Port);
     ASSERT_TRUE(WaitFor("active"));
     EXPECT_EQ(m_Events, (QStringList{"inserted", "active"}));
     EXPECT_TRUE(m_Connector.Connected());
@@ -66,7 +67,7 @@ TEST_F(PCSCConnectorEndToEnd, SeesCardsComeAndGo) {
     EXPECT_TRUE(m_Protocol == SCARD_PROTOCOL_T0 || m_Protocol == SCARD_PROTOCOL_T1) << m_Protocol;
     EXPECT_NE(m_Connector.OpenCardChannel(), nullptr);
 
-    connection->Close();
+    ASSERT_TRUE(lent->Close());
     ASSERT_TRUE(WaitFor("removed"));
     EXPECT_FALSE(m_Connector.Connected());
     EXPECT_TRUE(m_Connector.AttrCardATR().isEmpty());
@@ -74,6 +75,29 @@ TEST_F(PCSCConnectorEndToEnd, SeesCardsComeAndGo) {
   EXPECT_TRUE(m_Errors.isEmpty());
   m_Connector.Close();
   EXPECT_FALSE(m_Connector.Opened());
+}
+
+// A card pulled and then reset (let go) before pcscd looked again shows as
+// absent at once, though pcscd's watch has not seen it go: the next card must
+// still arrive as a card of its own, not slip in unseen in its place.
+TEST_F(PCSCConnectorEndToEnd, CardLentAfterOneResetWhilePulledArrives) {
+  VirtualSle4442Card first(QByteArray::fromHex("FFFFFF"));
+  VirtualMifareCard second(VirtualMifareCard::Model::Classic1K);
+  auto lent = std::make_unique<pcscfake::LentCard>(first, m_Reader, m_Port);
+  ASSERT_TRUE(WaitFor("active"));
+  lent->PullAfter(1);
+  QByteArray response;
+  m_Connector.OpenCardChannel()->Transmit(QByteArray::fromHex("FFCA000000"), response);
+  m_Connector.Disconnect();
+  ASSERT_TRUE(lent->Close());
+
+  m_Events.clear();
+  lent = std::make_unique<pcscfake::LentCard>(second, m_Reader, m_Port);
+  ASSERT_TRUE(WaitFor("active"));
+  EXPECT_EQ(m_Atr, second.Atr());
+  m_Events.clear();
+  ASSERT_TRUE(lent->Close());
+  ASSERT_TRUE(WaitFor("removed"));
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include "tests/support/TestCommand.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/virtualcard/VirtualSle4442Card.h"
-#include "tools/virtualcard/VpcdConnection.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,8 +68,7 @@ protected:
     ReorganiseTables(Db(), QStringLiteral("3.0.0.0"));
     // A chip as it leaves its maker, formatted as a Schulthess value card by the program.
     m_Chip.SetProtectionBits(QByteArray::fromHex("30FF1FF8"));
-    m_Connection =
-        std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
+    Lend();
     ASSERT_FALSE(
         Run({QStringLiteral("format"), ConnectionString(), pcscfake::VpcdTestEnvironment::Get().reader})
             .Killed);
@@ -95,8 +93,11 @@ protected:
     m_Chip.SetProtectionBits(m_Protection);
     m_Chip.SetErrorCounter(0x07);
     m_Chip.Count = 0;
-    m_Connection =
-        std::make_unique<virtualcard::VpcdConnection>(m_Chip, pcscfake::VpcdTestEnvironment::Get().port);
+    Lend();
+  }
+  void Lend() {
+    const pcscfake::VpcdTestEnvironment vpcd = pcscfake::VpcdTestEnvironment::Get();
+    m_Connection = std::make_unique<pcscfake::LentCard>(m_Chip, vpcd.reader, vpcd.port);
   }
   void TakeOut() { m_Connection.reset(); }
 
@@ -191,7 +192,7 @@ protected:
   }
 
   TKillingSle4442 m_Chip;
-  std::unique_ptr<virtualcard::VpcdConnection> m_Connection;
+  std::unique_ptr<pcscfake::LentCard> m_Connection;
   QByteArray m_Memory, m_Protection;
   Currency m_Start;
   int m_Row = 0;

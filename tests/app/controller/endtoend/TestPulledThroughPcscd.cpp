@@ -179,13 +179,13 @@ protected:
   // Puts the chip in and lets the controller handle the card event.
   void PutIn(TChip &chip) {
     const int inserted = m_Inserted;
-    m_Connection = std::make_unique<VpcdConnection>(chip.Card(), m_Vpcd.port);
+    m_Connection = std::make_unique<pcscfake::LentCard>(chip.Card(), m_Vpcd.reader, m_Vpcd.port);
     ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Inserted > inserted; }));
     Settle();
   }
   void TakeOut() {
     const int removed = m_Removed;
-    m_Connection->Close();
+    ASSERT_TRUE(m_Connection->Close());
     ASSERT_TRUE(pcscfake::ProcessEventsUntil([&] { return m_Removed > removed; }));
     Settle();
   }
