@@ -402,10 +402,9 @@ bool TFCardAdministration::HasStoredChildren(const TCardTreeNode &node) {
   // One prepared statement on the key of the parent, ending at the first child.
   auto [entry, added] = m_StoredChildren.try_emplace(node.PK, false);
   if (added) {
-    QSqlQuery query = ExecSQL(m_Database.Data(),
-                              Format("SELECT 1 FROM %s WHERE (%s = ?) AND (%s <> ?) LIMIT 1",
-                                     {QuoteIdentifier(TableCards), Q("Parent"), Q("Status")}),
-                              {node.PK, StatusCode(TCardStatus::csDeleted)});
+    static const QString sql = Format("SELECT 1 FROM %s WHERE (%s = ?) AND (%s <> ?) LIMIT 1",
+                                      {QuoteIdentifier(TableCards), Q("Parent"), Q("Status")});
+    QSqlQuery query = ExecSQL(m_Database.Data(), sql, {node.PK, StatusCode(TCardStatus::csDeleted)});
     entry->second = query.next();
   }
   return entry->second;

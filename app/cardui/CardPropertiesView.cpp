@@ -47,11 +47,10 @@ void TFCardPropertiesView::Refresh() {
     // The one row, read afresh; a database that cannot be reached shows nothing.
     try {
       const auto column = [](const char *name) { return QuoteIdentifier(QString::fromLatin1(name)); };
-      QSqlQuery row = ExecSQL(m_Database.Data(),
-                              Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
-                                     {column("Description"), column("Notes"), column("Series"),
-                                      QuoteIdentifier(TableCards), column("PK")}),
-                              {pk});
+      static const QString sql = Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
+                                        {column("Description"), column("Notes"), column("Series"),
+                                         QuoteIdentifier(TableCards), column("PK")});
+      QSqlQuery row = ExecSQL(m_Database.Data(), sql, {pk});
       shown = row.next();
       if (shown) {
         const TCardSeries series = SeriesFromCode(row.value(2).toInt());

@@ -1014,7 +1014,7 @@ quint8 TDM::CardSeries(TCardProperties *card) {
   // The entries above the card up to its root group in one statement; a
   // chain longer than any tree of groups is a cycle.
   constexpr int MaxDepth = 1000;
-  const QString sql = Format(
+  static const QString sql = Format(
       "WITH RECURSIVE Up(Parent, Type, Series, Depth) AS ("
       "SELECT %0:s, %1:s, %2:s, 1 FROM %3:s WHERE %4:s = ? "
       "UNION ALL SELECT C.%0:s, C.%1:s, C.%2:s, Up.Depth + 1 FROM %3:s C JOIN Up ON C.%4:s = Up.Parent "
