@@ -398,6 +398,10 @@ std::set<int> TFCardAdministration::ExpandedEntries() const {
 bool TFCardAdministration::HasStoredChildren(const TCardTreeNode &node) {
   if (!node.Children.empty())
     return true;
+  // A value card is a leaf under every filter: rows below it are never shown,
+  // whether it is deleted or not.
+  if (node.NodeType == TCardNodeType::ntValueCard)
+    return false;
   // Children hidden by the filter count too: a deleted group could never show them again.
   // One prepared statement on the key of the parent, ending at the first child.
   auto [entry, added] = m_StoredChildren.try_emplace(node.PK, false);

@@ -21,6 +21,7 @@ TFCardPropertiesView::TFCardPropertiesView(TDMDB &database, ICardAdministration 
   GBCardProperties->setObjectName(QStringLiteral("GBCardProperties"));
   PCardDescription = new QLabel(GBCardProperties);
   PCardDescription->setObjectName(QStringLiteral("PCardDescription"));
+  PCardDescription->setTextFormat(Qt::PlainText); // a description is shown as typed
   PCardDescription->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   PCardDescription->setMargin(3);
   QFont bold = PCardDescription->font();
@@ -50,13 +51,16 @@ void TFCardPropertiesView::Refresh() {
       static const QString sql = Format("SELECT %s, %s, %s FROM %s WHERE %s = ?",
                                         {column("Description"), column("Notes"), column("Series"),
                                          QuoteIdentifier(TableCards), column("PK")});
-      QSqlQuery row = ExecSQL(m_Database.Data(), sql, {pk});
+      QSqlQuery row = ExecSQL(m_Database.Data(), sql, {pk}, true);
       shown = row.next();
       if (shown) {
         const TCardSeries series = SeriesFromCode(row.value(2).toInt());
         const bool rootTexts = series != TCardSeries::srSeries0;
         PCardDescription->setText(rootTexts ? RootGroupDescription(series) : row.value(0).toString());
-        MNotes->setPlainText(rootTexts ? RootGroupNotes(series) : row.value(1).toString());
+        // Laying the notes out again costs more than the read: only new notes are set.
+        if (const QString notes = rootTexts ? RootGroupNotes(series) : row.value(1).toString();
+            notes != MNotes->toPlainText())
+          MNotes->setPlainText(notes);
       }
     } catch (const Exception &) {
       shown = false;

@@ -61,33 +61,41 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
 
 void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly,
                            int Decimals, bool IntegersOnly, Currency Value) {
-  setVisible(Visible);
   const QString valueDescription = ShownSettingWord(GlobalSettings().CardValueDescription());
-  ASBWriteCard->setText(Format(SWriteToCard.Load(), {Unit}));
-  if (const QString tip = Format(SWriteToCard.Load(), {valueDescription}); ASBWriteCard->toolTip() != tip)
-    ASBWriteCard->setToolTip(tip);
-  NEVorlanValue->SetIntegersOnly(IntegersOnly);
-  NEVorlanValue->SetFormatSettings(RegionalFormatSettings());
-  NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(Decimals));
-  NEVorlanValue->SetMinValue(Min);
-  NEVorlanValue->SetMaxValue(Max);
+  TLook look{Visible,          Unit,           Max,
+             Min,              ReadOnly,       Decimals,
+             IntegersOnly,     valueDescription, SWriteToCard.Load(),
+             RegionalFormatSettings(), QApplication::palette(NEVorlanValue).cacheKey()};
+  if (look != m_Look) {
+    Apply(look);
+    m_Look = std::move(look);
+  }
   if (Value != Currency())
     NEVorlanValue->SetValue(Value);
   else
     NEVorlanValue->ClearValue();
-  if (NEVorlanValue->toolTip() != valueDescription)
-    NEVorlanValue->setToolTip(valueDescription);
-  NEVorlanValue->setReadOnly(ReadOnly);
-  NEVorlanValue->setEnabled(!(ReadOnly && Visible));
+}
+
+void TFSimpleVorlan::Apply(const TLook &look) {
+  setVisible(look.Visible);
+  ASBWriteCard->setText(Format(look.WriteToCard, {look.Unit}));
+  ASBWriteCard->setToolTip(Format(look.WriteToCard, {look.ValueDescription}));
+  NEVorlanValue->SetIntegersOnly(look.IntegersOnly);
+  NEVorlanValue->SetFormatSettings(look.FormatSettings);
+  NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(look.Decimals));
+  NEVorlanValue->SetMinValue(look.Min);
+  NEVorlanValue->SetMaxValue(look.Max);
+  NEVorlanValue->setToolTip(look.ValueDescription);
+  NEVorlanValue->setReadOnly(look.ReadOnly);
+  NEVorlanValue->setEnabled(!(look.ReadOnly && look.Visible));
   // A fixed amount sits on the button face, an amount to enter on the window colour.
   QPalette palette = QApplication::palette(NEVorlanValue);
-  if (ReadOnly) {
+  if (look.ReadOnly) {
     palette.setBrush(QPalette::Base, palette.brush(QPalette::Button));
     // Disabled, yet its amount reads as clearly as the free one.
     palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
   }
-  if (NEVorlanValue->palette() != palette)
-    NEVorlanValue->setPalette(palette);
+  NEVorlanValue->setPalette(palette);
 }
 
 void TFSimpleVorlan::ASBWriteCardClick() {

@@ -3,9 +3,12 @@
 // One row of the value-card frame: an amount and the button that loads it
 // onto the card in the reader.
 #include "library/core/QXCurrency.h"
+#include "library/core/QXFormat.h"
 
 #include <QFrame>
 #include <QPushButton>
+
+#include <optional>
 
 class IValueCardController;
 class TQXNumEdit;
@@ -42,9 +45,26 @@ public:
   TQXNumEdit *NEVorlanValue = nullptr;
 
 private:
+  // What Setup shows but the amount, with the settings and the application
+  // palette it depends on: a row is set up again only when one of them changed.
+  struct TLook {
+    bool Visible;
+    QString Unit;
+    Currency Max, Min;
+    bool ReadOnly;
+    int Decimals;
+    bool IntegersOnly;
+    QString ValueDescription, WriteToCard;
+    TFormatSettings FormatSettings;
+    qint64 Palette;
+    friend bool operator==(const TLook &, const TLook &) = default;
+  };
+  void Apply(const TLook &look);
+
   // The operator's message for an amount typed against a rule; empty when none.
   QString Refusal() const;
 
   IValueCardController &m_Controller;
   bool m_Clicked = false;
+  std::optional<TLook> m_Look;
 };

@@ -115,7 +115,8 @@ void TFValueCard::Refresh() {
   const TGlobalSettings &settings = GlobalSettings();
   const QString valueDescription = ShownSettingWord(settings.CardValueDescription());
   GBCardValue->setTitle(valueDescription);
-  GBCardValue->setToolTip(Format(SCurrentValue.Load(), {valueDescription}));
+  if (const QString tip = Format(SCurrentValue.Load(), {valueDescription}); GBCardValue->toolTip() != tip)
+    GBCardValue->setToolTip(tip);
   if (!m_Controller.CardPresent()) {
     PCardValue->setText(SNoCard.Load());
     m_ShownCard.reset();
@@ -128,7 +129,7 @@ void TFValueCard::Refresh() {
   }
   GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
-  const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCard({TCardNodeType::ntValueCard}));
+  const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCardID({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
   const Currency min = Currency::FromUnits(1);
   const QString unit = ShownSettingWord(settings.CardUnit());

@@ -24,8 +24,8 @@ void TDMValueCardController::WriteValueCard(bool Delete, Currency amount) {
   m_DM.WriteValueCard(Delete, amount);
 }
 
-quint8 TDMValueCardController::CardSeries(TCardProperties *card) {
-  return m_DM.CardSeries(card);
+quint8 TDMValueCardController::CardSeries(int key) {
+  return m_DM.CardSeriesOfEntry(key);
 }
 
 void TDMValueCardController::StartCardEventPush() {

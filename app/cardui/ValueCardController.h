@@ -7,7 +7,6 @@
 
 #include <QtGlobal>
 
-class TCardProperties;
 class TDM;
 
 class IValueCardController {
@@ -23,8 +22,9 @@ public:
   // card's value copies disagree.
   virtual bool ReadValueCard(Currency &value, int &number, bool &inconsistent) = 0;
   virtual void WriteValueCard(bool Delete, Currency amount) = 0;
-  // The series of the root group above the entry; 0 for none.
-  virtual quint8 CardSeries(TCardProperties *card) = 0;
+  // The series of the root group at or above the stored entry with this key;
+  // 0 for none and for key 0.
+  virtual quint8 CardSeries(int key) = 0;
   // Starts TCardEventPush, so that the card is read and shown again.
   virtual void StartCardEventPush() = 0;
 };
@@ -38,7 +38,7 @@ public:
   quint64 CardGeneration() override;
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override;
   void WriteValueCard(bool Delete, Currency amount) override;
-  quint8 CardSeries(TCardProperties *card) override;
+  quint8 CardSeries(int key) override;
   void StartCardEventPush() override;
 
 private:

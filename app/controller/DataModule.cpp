@@ -1011,22 +1011,30 @@ quint8 TDM::CardSeries(TCardProperties *card) {
     return 0;
   if (card->NodeType() == TCardNodeType::ntRootGroup)
     return quint8(SeriesCode(card->Series()));
-  // The entries above the card up to its root group in one statement; a
-  // chain longer than any tree of groups is a cycle.
+  return SeriesFrom(card->Parent());
+}
+
+quint8 TDM::CardSeriesOfEntry(int key) {
+  return key == 0 ? 0 : SeriesFrom(key);
+}
+
+quint8 TDM::SeriesFrom(int key) {
+  // The entry and the entries above it up to its root group in one
+  // statement; a chain longer than any tree of groups is a cycle.
   constexpr int MaxDepth = 1000;
   static const QString sql = Format(
       "WITH RECURSIVE Up(Parent, Type, Series, Depth) AS ("
       "SELECT %0:s, %1:s, %2:s, 1 FROM %3:s WHERE %4:s = ? "
       "UNION ALL SELECT C.%0:s, C.%1:s, C.%2:s, Up.Depth + 1 FROM %3:s C JOIN Up ON C.%4:s = Up.Parent "
       "WHERE Up.Type <> ? AND Up.Depth < ?) "
-      "SELECT Type, Series, Depth FROM Up ORDER BY Depth DESC LIMIT 1",
+      "SELECT Type, Series, Depth FROM Up WHERE Type = ? OR Depth >= ? LIMIT 1",
       {QuoteIdentifier(QStringLiteral("Parent")), QuoteIdentifier(QStringLiteral("Type")),
        QuoteIdentifier(QStringLiteral("Series")), QuoteIdentifier(TableCards),
        QuoteIdentifier(QStringLiteral("PK"))});
   QVariantList top;
   const bool read = WithinTimeOut(TableCards, [&] {
-    QSqlQuery query =
-        ExecSQL(m_Database.Data(), sql, {card->Parent(), NodeTypeCode(TCardNodeType::ntRootGroup), MaxDepth});
+    const int root = NodeTypeCode(TCardNodeType::ntRootGroup);
+    QSqlQuery query = ExecSQL(m_Database.Data(), sql, {key, root, MaxDepth, root, MaxDepth}, true);
     top.clear();
     if (query.next())
       top = {query.value(0), query.value(1), query.value(2)};
@@ -1036,7 +1044,7 @@ quint8 TDM::CardSeries(TCardProperties *card) {
   if (NodeTypeFromCode(top[0].toInt()) == TCardNodeType::ntRootGroup)
     return quint8(SeriesCode(SeriesFromCode(top[1].toInt())));
   if (top[2].toInt() >= MaxDepth)
-    Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {card->Parent()}));
+    Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {key}));
   return 0;
 }
 

@@ -146,6 +146,9 @@ public:
   // The series of the root group above the row; 0 for null, for a row not
   // under a root group and for a cycle of parents.
   quint8 CardSeries(TCardProperties *card);
+  // The same for the stored entry with this key, read from the database
+  // only: a root group's own series; 0 for key 0.
+  quint8 CardSeriesOfEntry(int key);
   // False, after a warning, when the installation's cards are energy cards and
   // its operator number is below 1000.
   bool CheckOperatorNo();
@@ -158,6 +161,8 @@ private:
   // The card in the reader, read afresh from the card (not from the image
   // the manager holds).
   TCustomMemoryCard *ReadCardAgain();
+  // The series of the root group at or above the stored entry with this key.
+  quint8 SeriesFrom(int key);
   // The card in the reader read afresh for a write booked on the row; null,
   // after telling the operator, when it is missing, no handled value card or
   // not the row's card.

@@ -76,7 +76,7 @@ QStringList CompanyIDDescrChoices() {
 
 QString ShownSettingWord(const QString &stored) {
   for (const TResourceString &word : TranslatedWords)
-    if (stored == QString::fromUtf8(word.Text))
+    if (QAnyStringView::equal(stored, QUtf8StringView(word.Text)))
       return word.Load();
   return stored;
 }

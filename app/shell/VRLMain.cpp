@@ -879,7 +879,7 @@ void TFMain::ShowPage(QTabWidget *pages, QWidget *page) {
 }
 
 bool TFMain::ValueCardSelected() const {
-  return FCardAdministration && FCardAdministration->SelectedCard({TCardNodeType::ntValueCard}) != nullptr;
+  return FCardAdministration && FCardAdministration->SelectedCardID({TCardNodeType::ntValueCard}) != 0;
 }
 
 void TFMain::PCMainChanging(int index) {
@@ -962,7 +962,8 @@ void TFMain::UpdateControls() {
   if (title.isEmpty())
     title = GetApplicationTitle();
   setWindowTitle(title);
-  TI->setToolTip(title);
+  if (TI->toolTip() != title)
+    TI->setToolTip(title);
   const bool valueCard = ValueCardSelected();
   if (FCAValueCard)
     FCAValueCard->GBWriteCard->setVisible(valueCard);

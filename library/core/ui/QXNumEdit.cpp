@@ -143,6 +143,9 @@ void TQXNumEdit::SetKeepRefusedInput(bool value) {
 }
 
 void TQXNumEdit::SetValue(Currency value) {
+  // The value shown as it would be shown again: nothing to do.
+  if (m_HasValue && value == m_Value && m_Refusal == TNumEditRefusal::nrNone && text() == m_ShownText)
+    return;
   m_Value = value;
   m_HasValue = true;
   SetRefusal(TNumEditRefusal::nrNone);
@@ -251,11 +254,12 @@ void TQXNumEdit::ShowValue() {
   if (m_Refusal != TNumEditRefusal::nrNone)
     return; // refused input stays as it was typed
   if (!m_HasValue)
-    setText(QString());
+    m_ShownText.clear();
   else if (hasFocus() || m_DisplayFormat.isEmpty())
-    setText(EditText());
+    m_ShownText = EditText();
   else
-    setText(FormatDisplayValue(m_DisplayFormat, m_Value, m_FormatSettings));
+    m_ShownText = FormatDisplayValue(m_DisplayFormat, m_Value, m_FormatSettings);
+  setText(m_ShownText);
 }
 
 void TQXNumEdit::focusInEvent(QFocusEvent *event) {

@@ -92,4 +92,6 @@ private:
   bool m_HasValue = false;
   bool m_KeepRefusedInput = false;
   TNumEditRefusal m_Refusal = TNumEditRefusal::nrNone;
+  // The text ShowValue last set.
+  QString m_ShownText;
 };

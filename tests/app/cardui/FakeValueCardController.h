@@ -1,7 +1,8 @@
 #pragma once
 
 // A card-event controller for the value-card frames' tests: a card with a
-// value and a number, a series, and a log of the loads and clearings asked for.
+// value and a number, a series (and the entry it was asked for), and a log of
+// the loads and clearings asked for.
 #include "app/cardui/ValueCardController.h"
 
 #include <vector>
@@ -26,6 +27,7 @@ public:
   int Number = 0;
   bool Inconsistent = false;
   quint8 Series = 0;
+  int SeriesKey = -1; // the entry whose series was asked for last
   std::vector<TWrite> Writes;
   int Pushes = 0;
 
@@ -39,7 +41,10 @@ public:
     return Present && Readable;
   }
   void WriteValueCard(bool Delete, Currency amount) override { Writes.push_back({Delete, amount}); }
-  quint8 CardSeries(TCardProperties *) override { return Series; }
+  quint8 CardSeries(int key) override {
+    SeriesKey = key;
+    return Series;
+  }
   void StartCardEventPush() override { ++Pushes; }
 };
 

@@ -199,26 +199,28 @@ TEST_P(CardAdministration, TheTreeIsOneStatementAndASelectionReadsOnlyItsRow) {
   }
 }
 
-// A click on a value card asks once for its children and reads its row, each
-// through a statement the connection prepared at an earlier click: one round
-// trip each on a server, no new parse on SQLite.
-TEST_P(CardAdministration, AClickOnAValueCardRunsTwoStatementsPreparedBefore) {
+// A click on a value card reads its row through a statement the connection
+// prepared at an earlier click (one round trip on a server, no new parse on
+// SQLite) and asks nothing of its children: a value card is a leaf.
+TEST_P(CardAdministration, AClickOnAValueCardRunsOneStatementPreparedBefore) {
   frame->AFAll->trigger();
   const auto click = [this](int pk) {
     Select(pk);
     ASSERT_NE(frame->SelectedCard({TCardNodeType::ntValueCard}), nullptr) << pk;
+    EXPECT_TRUE(frame->ADelete->isEnabled()) << pk;
   };
   click(card10);
   qxtest::TRoundTrips trips(database->Data());
   click(card11);
   click(card12);
-  click(card11); // asked before: its children and its row are known
+  click(card11); // asked before: its row is known
   if (trips.Available()) {
-    EXPECT_EQ(trips.Count(), 4) << trips.Sent().toStdString();
+    EXPECT_EQ(trips.Count(), 2) << trips.Sent().toStdString();
   } else {
-    for (const char *sql : {R"(SELECT * FROM "Cards" WHERE "PK" = ?)",
-                            R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)"})
-      EXPECT_EQ(qxtest::PreparedRuns(database->Data(), QString::fromLatin1(sql)), 3) << sql;
+    EXPECT_EQ(qxtest::PreparedRuns(database->Data(), QStringLiteral(R"(SELECT * FROM "Cards" WHERE "PK" = ?)")), 3);
+    EXPECT_EQ(qxtest::PreparedRuns(database->Data(),
+                                   QStringLiteral(R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)")),
+              0);
   }
 }
 
@@ -635,6 +637,21 @@ TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAsStored) {
   ExecSQL(Db(), R"(DELETE FROM "Cards" WHERE "PK" = ?)", {box});
   view.Refresh();
   EXPECT_FALSE(view.GBCardProperties->isVisibleTo(&view));
+}
+
+// A description is text, never markup: "<i></i>" shows its seven characters.
+TEST_P(CardAdministration, ThePropertiesViewShowsADescriptionAsTyped) {
+  TFCardPropertiesView view(*database, *frame);
+  frame->SetupComponents();
+  const auto widthOf = [&](const char *description) {
+    ExecSQL(Db(), R"(UPDATE "Cards" SET "Description" = ? WHERE "PK" = ?)", {description, card11});
+    Select(card11);
+    view.Refresh();
+    return view.PCardDescription->sizeHint().width();
+  };
+  const int empty = widthOf("");
+  // Rendered as markup the label would be as wide as an empty one.
+  EXPECT_GT(widthOf("<i></i>"), empty + view.PCardDescription->fontMetrics().horizontalAdvance("<i></i>") / 2);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(CardAdministration);

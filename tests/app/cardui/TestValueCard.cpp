@@ -31,15 +31,20 @@ Currency Units(int units) {
   return Currency::FromUnits(units);
 }
 
-// The card administration of these tests: nothing selected; it notes what it is asked for.
+// The card administration of these tests: the key of the selected entry, no
+// link to it; it notes what it is asked for.
 class TSelection : public ICardAdministration {
 public:
+  int Selected = 0;
   std::vector<TCardNodeTypes> Asked;
   TCardProperties *SelectedCard(const TCardNodeTypes &types) override {
     Asked.push_back(types);
     return nullptr;
   }
-  int SelectedCardID(const TCardNodeTypes &) override { return 0; }
+  int SelectedCardID(const TCardNodeTypes &types) override {
+    Asked.push_back(types);
+    return Selected;
+  }
   bool SelectCardByID(int, const TCardNodeTypes &) override { return false; }
   bool SelectCardByNumber(int) override { return false; }
   void AddValueCard(int) override {}
@@ -121,8 +126,11 @@ TEST_F(ValueCard, TheSeriesOfTheSelectedCardSetsTheLimitsOfTheFreeAmount) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in series " + std::to_string(c.Series));
     controller.Series = c.Series;
+    administration.Selected = 40 + c.Series;
     frame->Refresh();
+    ASSERT_FALSE(administration.Asked.empty());
     EXPECT_EQ(administration.Asked.back(), TCardNodeTypes{TCardNodeType::ntValueCard});
+    EXPECT_EQ(controller.SeriesKey, administration.Selected);
     Type(frame->FSCCustom, QString::fromLatin1(c.Typed));
     EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Typed) << "kept as typed";
     EXPECT_EQ(frame->FSCCustom->NEVorlanValue->Refusal(), c.Refusal);

@@ -395,10 +395,13 @@ TEST_P(CardEvents, TheSeriesIsTheRootGroupsAboveARowAndACycleEndsTheSearch) {
     cards.Close();
     auto card = QXCreate<TCardProperties>(QVariant(row), &cards);
     EXPECT_EQ(dm->CardSeries(card.get()), c.Series);
+    EXPECT_EQ(dm->CardSeriesOfEntry(row), c.Series);
   }
   auto root = QXCreate<TCardProperties>(QVariant(RootGroup(TCardSeries::srSeries2)), &cards);
   EXPECT_EQ(dm->CardSeries(root.get()), 2);
+  EXPECT_EQ(dm->CardSeriesOfEntry(RootGroup(TCardSeries::srSeries2)), 2);
   EXPECT_EQ(dm->CardSeries(nullptr), 0);
+  EXPECT_EQ(dm->CardSeriesOfEntry(0), 0);
 }
 
 TEST_P(CardEvents, EnergyCardsNeedAnOperatorNumberFrom1000) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 Currency Amount(const char *text) {
@@ -105,6 +107,29 @@ TEST(NumEdit, TheValueIsShownFormattedUnlessTheEditHasTheFocus) {
   edit->ClearValue();
   EXPECT_FALSE(edit->HasValue());
   EXPECT_EQ(edit->text(), "");
+}
+
+// Setting the value the edit holds shows it as the program shows it, whatever
+// text stands in the edit.
+TEST(NumEdit, SettingTheValueItHoldsShowsItAgain) {
+  TQXNumEdit edit;
+  edit.SetKeepRefusedInput(true);
+  edit.SetMaxValue(Currency::FromUnits(650));
+  edit.SetDisplayFormat(QStringLiteral("0.00;0.00"));
+  const std::function<void()> changes[] = {
+      [&] { Type(edit, QStringLiteral("0")); },       // typed into the same amount: 25,000
+      [&] { edit.clear(); Type(edit, QStringLiteral("700")); }, // refused: above the maximum
+      [&] { edit.setText(QStringLiteral("Text")); }, // set from outside
+  };
+  for (const auto &change : changes) {
+    edit.SetValue(Amount("25"));
+    ASSERT_EQ(edit.text().toStdString(), "25,00");
+    change();
+    edit.SetValue(Amount("25"));
+    EXPECT_EQ(edit.text().toStdString(), "25,00");
+    EXPECT_EQ(edit.Refusal(), TNumEditRefusal::nrNone);
+    EXPECT_EQ(edit.Value(), Amount("25"));
+  }
 }
 
 // Whole numbers only is a rule for typing: an amount the program sets keeps
