@@ -59,13 +59,20 @@ TFSimpleVorlan::TFSimpleVorlan(IValueCardController &controller, QWidget *parent
   connect(NEVorlanValue, &TQXNumEdit::entered, this, [this] { NEVorlanValueEnter(); });
 }
 
+TFSimpleVorlan::TSettingsTexts TFSimpleVorlan::SettingsTexts() {
+  return {ShownSettingWord(GlobalSettings().CardValueDescription()), SWriteToCard.Load(),
+          RegionalFormatSettings()};
+}
+
 void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly,
                            int Decimals, bool IntegersOnly, Currency Value) {
-  const QString valueDescription = ShownSettingWord(GlobalSettings().CardValueDescription());
-  TLook look{Visible,          Unit,           Max,
-             Min,              ReadOnly,       Decimals,
-             IntegersOnly,     valueDescription, SWriteToCard.Load(),
-             RegionalFormatSettings(), QApplication::palette(NEVorlanValue).cacheKey()};
+  Setup(SettingsTexts(), Visible, Unit, Max, Min, ReadOnly, Decimals, IntegersOnly, Value);
+}
+
+void TFSimpleVorlan::Setup(const TSettingsTexts &texts, bool Visible, const QString &Unit, Currency Max,
+                           Currency Min, bool ReadOnly, int Decimals, bool IntegersOnly, Currency Value) {
+  TLook look{Visible, Unit, Max, Min, ReadOnly, Decimals, IntegersOnly, texts,
+             QApplication::palette(NEVorlanValue).cacheKey()};
   if (look != m_Look) {
     Apply(look);
     m_Look = std::move(look);
@@ -78,14 +85,14 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
 
 void TFSimpleVorlan::Apply(const TLook &look) {
   setVisible(look.Visible);
-  ASBWriteCard->setText(Format(look.WriteToCard, {look.Unit}));
-  ASBWriteCard->setToolTip(Format(look.WriteToCard, {look.ValueDescription}));
+  ASBWriteCard->setText(Format(look.Texts.WriteToCard, {look.Unit}));
+  ASBWriteCard->setToolTip(Format(look.Texts.WriteToCard, {look.Texts.ValueDescription}));
   NEVorlanValue->SetIntegersOnly(look.IntegersOnly);
-  NEVorlanValue->SetFormatSettings(look.FormatSettings);
+  NEVorlanValue->SetFormatSettings(look.Texts.FormatSettings);
   NEVorlanValue->SetDisplayFormat(TDM::ValueDisplayFormat(look.Decimals));
   NEVorlanValue->SetMinValue(look.Min);
   NEVorlanValue->SetMaxValue(look.Max);
-  NEVorlanValue->setToolTip(look.ValueDescription);
+  NEVorlanValue->setToolTip(look.Texts.ValueDescription);
   NEVorlanValue->setReadOnly(look.ReadOnly);
   NEVorlanValue->setEnabled(!(look.ReadOnly && look.Visible));
   // A fixed amount sits on the button face, an amount to enter on the window colour.

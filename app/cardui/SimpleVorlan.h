@@ -34,6 +34,16 @@ public:
   // amount of 0 leaves the edit empty. A read-only row offers a fixed amount.
   void Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly, int Decimals,
              bool IntegersOnly, Currency Value);
+  // What the rows take from the settings and the language: read once for
+  // several rows set up together.
+  struct TSettingsTexts {
+    QString ValueDescription, WriteToCard;
+    TFormatSettings FormatSettings;
+    friend bool operator==(const TSettingsTexts &, const TSettingsTexts &) = default;
+  };
+  static TSettingsTexts SettingsTexts();
+  void Setup(const TSettingsTexts &texts, bool Visible, const QString &Unit, Currency Max, Currency Min,
+             bool ReadOnly, int Decimals, bool IntegersOnly, Currency Value);
 
   // Loads the amount of the edit; an empty edit or 0 is refused. A click
   // while a load runs, and the second click of a double click, do nothing.
@@ -54,8 +64,7 @@ private:
     bool ReadOnly;
     int Decimals;
     bool IntegersOnly;
-    QString ValueDescription, WriteToCard;
-    TFormatSettings FormatSettings;
+    TSettingsTexts Texts;
     qint64 Palette;
     friend bool operator==(const TLook &, const TLook &) = default;
   };

@@ -113,7 +113,8 @@ TFValueCard::TFValueCard(IValueCardController &controller, ICardAdministration &
 void TFValueCard::Refresh() {
   m_Clicked = false;
   const TGlobalSettings &settings = GlobalSettings();
-  const QString valueDescription = ShownSettingWord(settings.CardValueDescription());
+  const TFSimpleVorlan::TSettingsTexts texts = TFSimpleVorlan::SettingsTexts();
+  const QString &valueDescription = texts.ValueDescription;
   GBCardValue->setTitle(valueDescription);
   if (const QString tip = Format(SCurrentValue.Load(), {valueDescription}); GBCardValue->toolTip() != tip)
     GBCardValue->setToolTip(tip);
@@ -134,10 +135,10 @@ void TFValueCard::Refresh() {
   const Currency min = Currency::FromUnits(1);
   const QString unit = ShownSettingWord(settings.CardUnit());
   const int decimals = settings.CardDecimals();
-  FSCCustom->Setup(true, unit, max, min, false, decimals, true, Currency());
+  FSCCustom->Setup(texts, true, unit, max, min, false, decimals, true, Currency());
   for (int i = 0; i < PredefinedRows; ++i) {
     const Currency amount = settings.PredefinedCardValues().GetValue(i);
-    FSCValue[size_t(i)]->Setup(amount > Currency(), unit, max, min, true, decimals, true, amount);
+    FSCValue[size_t(i)]->Setup(texts, amount > Currency(), unit, max, min, true, decimals, true, amount);
   }
 }
 
