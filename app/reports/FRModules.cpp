@@ -132,11 +132,9 @@ TQXFRUserVariableCategory::TQXFRUserVariableCategory(const QString &Caption, con
 
 TQXFRUserVariable::TQXFRUserVariable(TQXFRUserVariableCategory *Category, const QString &Name,
                                      TQXFRUserVariableGetter Getter)
-    : m_Category(Category), m_Name(ShortString(Name)), m_Getter(std::move(Getter)) {}
-
-QString TQXFRUserVariable::FullName() const {
-  return ShortString((m_Category ? m_Category->Prefix() : QString()) + QLatin1Char('.') + m_Name);
-}
+    : m_Category(Category), m_Name(ShortString(Name)),
+      m_FullName(ShortString((Category ? Category->Prefix() : QString()) + QLatin1Char('.') + m_Name)),
+      m_Getter(std::move(Getter)) {}
 
 QVariant TQXFRUserVariable::Value() const {
   QVariant value;
@@ -146,11 +144,7 @@ QVariant TQXFRUserVariable::Value() const {
 }
 
 TQXFRUserResource::TQXFRUserResource(const QString &Name, TResourceString Text)
-    : m_Name(ShortString(Name)), m_Text(Text) {}
-
-QString TQXFRUserResource::FullName() const {
-  return ShortString(QLatin1Char('S') + m_Name);
-}
+    : m_Name(ShortString(Name)), m_FullName(ShortString(QLatin1Char('S') + m_Name)), m_Text(Text) {}
 
 TQXFRUserVariableCategory *TQXFRUserVariables::AddCategory(const QString &Caption, const QString &Prefix) {
   m_Categories.push_back(std::make_unique<TQXFRUserVariableCategory>(Caption, Prefix));

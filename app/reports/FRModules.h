@@ -50,12 +50,13 @@ public:
   TQXFRUserVariableCategory *Category() const { return m_Category; }
   const QString &Name() const { return m_Name; }
   // Category prefix + "." + Name, cut to 255 characters.
-  QString FullName() const;
+  const QString &FullName() const { return m_FullName; }
   QVariant Value() const;
 
 private:
   TQXFRUserVariableCategory *m_Category;
   QString m_Name;
+  QString m_FullName;
   TQXFRUserVariableGetter m_Getter;
 };
 
@@ -65,12 +66,13 @@ public:
   TQXFRUserResource(const QString &Name, TResourceString Text);
   const QString &Name() const { return m_Name; }
   // "S" + Name, cut to 255 characters.
-  QString FullName() const;
+  const QString &FullName() const { return m_FullName; }
   // The resource string, loaded each time.
   QString Text() const { return m_Text.Load(); }
 
 private:
   QString m_Name;
+  QString m_FullName;
   TResourceString m_Text;
 };
 
