@@ -71,8 +71,9 @@ void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Curr
 
 void TFSimpleVorlan::Setup(const TSettingsTexts &texts, bool Visible, const QString &Unit, Currency Max,
                            Currency Min, bool ReadOnly, int Decimals, bool IntegersOnly, Currency Value) {
-  TLook look{Visible, Unit, Max, Min, ReadOnly, Decimals, IntegersOnly, texts,
-             QApplication::palette(NEVorlanValue).cacheKey()};
+  TLook look{Visible,      Unit,     Max,
+             Min,          ReadOnly, Decimals,
+             IntegersOnly, texts,    QApplication::palette(NEVorlanValue).cacheKey()};
   if (look != m_Look) {
     Apply(look);
     m_Look = std::move(look);

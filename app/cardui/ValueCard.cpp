@@ -130,7 +130,8 @@ void TFValueCard::Refresh() {
   }
   GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
-  const quint8 series = m_Controller.CardSeries(m_Administration.SelectedCardID({TCardNodeType::ntValueCard}));
+  const quint8 series =
+      m_Controller.CardSeries(m_Administration.SelectedCardID({TCardNodeType::ntValueCard}));
   const Currency max = MaxAmount(series);
   const Currency min = Currency::FromUnits(1);
   const QString unit = ShownSettingWord(settings.CardUnit());

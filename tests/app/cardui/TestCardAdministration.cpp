@@ -217,10 +217,13 @@ TEST_P(CardAdministration, AClickOnAValueCardRunsOneStatementPreparedBefore) {
   if (trips.Available()) {
     EXPECT_EQ(trips.Count(), 2) << trips.Sent().toStdString();
   } else {
-    EXPECT_EQ(qxtest::PreparedRuns(database->Data(), QStringLiteral(R"(SELECT * FROM "Cards" WHERE "PK" = ?)")), 3);
-    EXPECT_EQ(qxtest::PreparedRuns(database->Data(),
-                                   QStringLiteral(R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)")),
-              0);
+    EXPECT_EQ(
+        qxtest::PreparedRuns(database->Data(), QStringLiteral(R"(SELECT * FROM "Cards" WHERE "PK" = ?)")), 3);
+    EXPECT_EQ(
+        qxtest::PreparedRuns(
+            database->Data(),
+            QStringLiteral(R"(SELECT 1 FROM "Cards" WHERE ("Parent" = ?) AND ("Status" <> ?) LIMIT 1)")),
+        0);
   }
 }
 
@@ -651,7 +654,8 @@ TEST_P(CardAdministration, ThePropertiesViewShowsADescriptionAsTyped) {
   };
   const int empty = widthOf("");
   // Rendered as markup the label would be as wide as an empty one.
-  EXPECT_GT(widthOf("<i></i>"), empty + view.PCardDescription->fontMetrics().horizontalAdvance("<i></i>") / 2);
+  EXPECT_GT(widthOf("<i></i>"),
+            empty + view.PCardDescription->fontMetrics().horizontalAdvance("<i></i>") / 2);
 }
 
 QX_INSTANTIATE_DATABASE_TEST(CardAdministration);

@@ -117,8 +117,11 @@ TEST(NumEdit, SettingTheValueItHoldsShowsItAgain) {
   edit.SetMaxValue(Currency::FromUnits(650));
   edit.SetDisplayFormat(QStringLiteral("0.00;0.00"));
   const std::function<void()> changes[] = {
-      [&] { Type(edit, QStringLiteral("0")); },       // typed into the same amount: 25,000
-      [&] { edit.clear(); Type(edit, QStringLiteral("700")); }, // refused: above the maximum
+      [&] { Type(edit, QStringLiteral("0")); }, // typed into the same amount: 25,000
+      [&] {
+        edit.clear();
+        Type(edit, QStringLiteral("700"));
+      },                                             // refused: above the maximum
       [&] { edit.setText(QStringLiteral("Text")); }, // set from outside
   };
   for (const auto &change : changes) {
