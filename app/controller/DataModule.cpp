@@ -1011,14 +1011,12 @@ quint8 TDM::CardSeries(TCardProperties *card) {
     return 0;
   if (card->NodeType() == TCardNodeType::ntRootGroup)
     return quint8(SeriesCode(card->Series()));
-  return SeriesFrom(card->Parent());
+  return CardSeriesOfEntry(card->Parent());
 }
 
 quint8 TDM::CardSeriesOfEntry(int key) {
-  return key == 0 ? 0 : SeriesFrom(key);
-}
-
-quint8 TDM::SeriesFrom(int key) {
+  if (key == 0)
+    return 0;
   // The entry and the entries above it up to its root group in one
   // statement; a chain longer than any tree of groups is a cycle.
   constexpr int MaxDepth = 1000;

@@ -161,8 +161,6 @@ private:
   // The card in the reader, read afresh from the card (not from the image
   // the manager holds).
   TCustomMemoryCard *ReadCardAgain();
-  // The series of the root group at or above the stored entry with this key.
-  quint8 SeriesFrom(int key);
   // The card in the reader read afresh for a write booked on the row; null,
   // after telling the operator, when it is missing, no handled value card or
   // not the row's card.

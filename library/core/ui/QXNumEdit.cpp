@@ -156,7 +156,7 @@ void TQXNumEdit::ClearValue() {
   m_Value = Currency();
   m_HasValue = false;
   SetRefusal(TNumEditRefusal::nrNone);
-  setText(QString());
+  ShowValue();
 }
 
 bool TQXNumEdit::Parse(const QString &input, Currency &value) const {
