@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -267,6 +268,25 @@ int TFCardAdministration::SelectedCardID(const TCardNodeTypes &types) {
   return node && Contains(types, node->NodeType) ? node->PK : 0;
 }
 
+std::optional<TCardEntry> TFCardAdministration::SelectedStoredEntry(const TCardNodeTypes &types) {
+  const int pk = SelectedCardID(types);
+  if (pk == 0)
+    return std::nullopt;
+  if (m_UpdateRead && m_UpdateRead->Key == pk)
+    return m_UpdateRead->Entry;
+  // The row as stored now: another workstation may have changed it since the
+  // tree was read. A database that cannot be reached gives none.
+  std::optional<TCardEntry> entry;
+  try {
+    entry = ReadCardEntry(m_Database.Data(), pk);
+  } catch (const Exception &) {
+    entry.reset();
+  }
+  if (m_UpdateRead)
+    *m_UpdateRead = {pk, entry};
+  return entry;
+}
+
 bool TFCardAdministration::RevealHidden(const QString &condition, const QVariantList &values) {
   if (g_Filter == TCardFilter::cfAll)
     return false;
@@ -339,8 +359,11 @@ void TFCardAdministration::CurrentChanged() {
 }
 
 void TFCardAdministration::RunUpdateControls() {
-  if (OnUpdateControls)
-    OnUpdateControls();
+  if (!OnUpdateControls)
+    return;
+  m_UpdateRead.emplace();
+  const auto done = qScopeGuard([this] { m_UpdateRead.reset(); });
+  OnUpdateControls();
 }
 
 // --- rebuild

@@ -53,6 +53,7 @@ public:
 
   TCardProperties *SelectedCard(const TCardNodeTypes &types) override;
   int SelectedCardID(const TCardNodeTypes &types) override;
+  std::optional<TCardEntry> SelectedStoredEntry(const TCardNodeTypes &types) override;
   // An entry hidden by the filter is shown: the filter then shows all entries.
   bool SelectCardByID(int pk, const TCardNodeTypes &types) override;
   // A value card hidden by the filter is shown the same way.
@@ -118,4 +119,11 @@ private:
   // The entries' objects, made when first asked for and freed by the rebuild.
   std::map<int, std::unique_ptr<TCardProperties>> m_Links;
   std::map<int, bool> m_StoredChildren;
+  // While the main window updates after a change of the selection: the key
+  // read (0 for none yet) and its row, shared by the windows it updates.
+  struct TUpdateRead {
+    int Key = 0;
+    std::optional<TCardEntry> Entry;
+  };
+  std::optional<TUpdateRead> m_UpdateRead;
 };

@@ -8,12 +8,11 @@ class ICardAdministration;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
-class TDMDB;
 
 class TFCardPropertiesView : public QWidget {
   Q_OBJECT
 public:
-  TFCardPropertiesView(TDMDB &database, ICardAdministration &administration, QWidget *parent = nullptr);
+  explicit TFCardPropertiesView(ICardAdministration &administration, QWidget *parent = nullptr);
 
   // Shows the selected group, value card or root group as its row holds it
   // now; the group box is hidden when there is none or its row cannot be read.
@@ -24,6 +23,5 @@ public:
   QPlainTextEdit *MNotes = nullptr;
 
 private:
-  TDMDB &m_Database;
   ICardAdministration &m_Administration;
 };

@@ -130,9 +130,8 @@ void TFValueCard::Refresh() {
   }
   GBWriteCard->setTitle(Format(SWriteValue.Load(), {valueDescription}));
 
-  const quint8 series =
-      m_Controller.CardSeries(m_Administration.SelectedCardID({TCardNodeType::ntValueCard}));
-  const Currency max = MaxAmount(series);
+  const std::optional<TCardEntry> card = m_Administration.SelectedStoredEntry({TCardNodeType::ntValueCard});
+  const Currency max = MaxAmount(card ? card->RootSeries : 0);
   const Currency min = Currency::FromUnits(1);
   const QString unit = ShownSettingWord(settings.CardUnit());
   const int decimals = settings.CardDecimals();

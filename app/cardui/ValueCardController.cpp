@@ -24,10 +24,6 @@ void TDMValueCardController::WriteValueCard(bool Delete, Currency amount) {
   m_DM.WriteValueCard(Delete, amount);
 }
 
-quint8 TDMValueCardController::CardSeries(int key) {
-  return m_DM.CardSeriesOfEntry(key);
-}
-
 void TDMValueCardController::StartCardEventPush() {
   m_DM.TCardEventPush().Start();
 }

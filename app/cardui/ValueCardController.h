@@ -1,8 +1,8 @@
 #pragma once
 
 // What the value-card frames ask of the card-event controller: the card in
-// the reader, its value, a load or a clearing, and the series that sets the
-// limits of a load. TDM answers through TDMValueCardController.
+// the reader, its value, a load or a clearing. TDM answers through
+// TDMValueCardController.
 #include "library/core/QXCurrency.h"
 
 #include <QtGlobal>
@@ -22,9 +22,6 @@ public:
   // card's value copies disagree.
   virtual bool ReadValueCard(Currency &value, int &number, bool &inconsistent) = 0;
   virtual void WriteValueCard(bool Delete, Currency amount) = 0;
-  // The series of the root group at or above the stored entry with this key;
-  // 0 for none and for key 0.
-  virtual quint8 CardSeries(int key) = 0;
   // Starts TCardEventPush, so that the card is read and shown again.
   virtual void StartCardEventPush() = 0;
 };
@@ -38,7 +35,6 @@ public:
   quint64 CardGeneration() override;
   bool ReadValueCard(Currency &value, int &number, bool &inconsistent) override;
   void WriteValueCard(bool Delete, Currency amount) override;
-  quint8 CardSeries(int key) override;
   void StartCardEventPush() override;
 
 private:

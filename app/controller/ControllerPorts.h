@@ -3,6 +3,7 @@
 // The windows around the card-event controller, as it sees them. The shell
 // wires the implementations at start-up; tests put doubles in their place, so
 // the controller's whole road runs without a display.
+#include "app/database/CardEntry.h"
 #include "app/database/CardProperties.h"
 
 #include <QString>
@@ -16,6 +17,10 @@ public:
   virtual TCardProperties *SelectedCard(const TCardNodeTypes &types) = 0;
   // The PK of that entry; 0 when none.
   virtual int SelectedCardID(const TCardNodeTypes &types) = 0;
+  // That entry as its row is stored now; nullopt when none is selected or its
+  // row is gone or cannot be read. The windows that one change of the
+  // selection updates share one read.
+  virtual std::optional<TCardEntry> SelectedStoredEntry(const TCardNodeTypes &types) = 0;
   // 0 selects the top; else the first entry with that PK whose node type is in
   // `types`. False when none.
   virtual bool SelectCardByID(int pk, const TCardNodeTypes &types) = 0;

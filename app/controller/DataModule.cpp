@@ -2,6 +2,7 @@
 
 #include "app/controller/StatusText.h"
 #include "app/controller/TableRetry.h"
+#include "app/database/CardEntry.h"
 #include "app/database/DataBaseTables.h"
 #include "app/database/GlobalSettings.h"
 #include "app/database/SettingsRows.h"
@@ -1015,35 +1016,10 @@ quint8 TDM::CardSeries(TCardProperties *card) {
 }
 
 quint8 TDM::CardSeriesOfEntry(int key) {
-  if (key == 0)
+  std::optional<TCardEntry> entry;
+  if (!WithinTimeOut(TableCards, [&] { entry = ReadCardEntry(m_Database.Data(), key); }) || !entry)
     return 0;
-  // The entry and the entries above it up to its root group in one
-  // statement; a chain longer than any tree of groups is a cycle.
-  constexpr int MaxDepth = 1000;
-  static const QString sql = Format(
-      "WITH RECURSIVE Up(Parent, Type, Series, Depth) AS ("
-      "SELECT %0:s, %1:s, %2:s, 1 FROM %3:s WHERE %4:s = ? "
-      "UNION ALL SELECT C.%0:s, C.%1:s, C.%2:s, Up.Depth + 1 FROM %3:s C JOIN Up ON C.%4:s = Up.Parent "
-      "WHERE Up.Type <> ? AND Up.Depth < ?) "
-      "SELECT Type, Series, Depth FROM Up WHERE Type = ? OR Depth >= ? LIMIT 1",
-      {QuoteIdentifier(QStringLiteral("Parent")), QuoteIdentifier(QStringLiteral("Type")),
-       QuoteIdentifier(QStringLiteral("Series")), QuoteIdentifier(TableCards),
-       QuoteIdentifier(QStringLiteral("PK"))});
-  QVariantList top;
-  const bool read = WithinTimeOut(TableCards, [&] {
-    const int root = NodeTypeCode(TCardNodeType::ntRootGroup);
-    QSqlQuery query = ExecSQL(m_Database.Data(), sql, {key, root, MaxDepth, root, MaxDepth}, true);
-    top.clear();
-    if (query.next())
-      top = {query.value(0), query.value(1), query.value(2)};
-  });
-  if (!read || top.isEmpty())
-    return 0;
-  if (NodeTypeFromCode(top[0].toInt()) == TCardNodeType::ntRootGroup)
-    return quint8(SeriesCode(SeriesFromCode(top[1].toInt())));
-  if (top[2].toInt() >= MaxDepth)
-    Log(Format("Kartenverwaltung: Zyklus über Eintrag %d", {key}));
-  return 0;
+  return entry->RootSeries;
 }
 
 bool TDM::CheckOperatorNo() {

@@ -432,7 +432,7 @@ void TFMain::CreateCardAdministrationPage() {
   FCardAdministration = new TFCardAdministration(*m_Modules.DMDB, tree);
   FCardAdministration->SetCardPropertiesDialog(m_Modules.FCardProperties);
   FCardAdministration->OnUpdateControls = [this] { UpdateControls(); };
-  FCACardProperties = new TFCardPropertiesView(*m_Modules.DMDB, *FCardAdministration, tree);
+  FCACardProperties = new TFCardPropertiesView(*FCardAdministration, tree);
   FCACardProperties->setObjectName(QStringLiteral("FCACardProperties"));
   tree->addWidget(FCardAdministration);
   tree->addWidget(FCACardProperties);

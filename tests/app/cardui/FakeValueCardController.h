@@ -1,8 +1,7 @@
 #pragma once
 
 // A card-event controller for the value-card frames' tests: a card with a
-// value and a number, a series (and the entry it was asked for), and a log of
-// the loads and clearings asked for.
+// value and a number, and a log of the loads and clearings asked for.
 #include "app/cardui/ValueCardController.h"
 
 #include <vector>
@@ -26,8 +25,6 @@ public:
   Currency Value;
   int Number = 0;
   bool Inconsistent = false;
-  quint8 Series = 0;
-  int SeriesKey = -1; // the entry whose series was asked for last
   std::vector<TWrite> Writes;
   int Pushes = 0;
 
@@ -41,10 +38,6 @@ public:
     return Present && Readable;
   }
   void WriteValueCard(bool Delete, Currency amount) override { Writes.push_back({Delete, amount}); }
-  quint8 CardSeries(int key) override {
-    SeriesKey = key;
-    return Series;
-  }
   void StartCardEventPush() override { ++Pushes; }
 };
 

@@ -1,7 +1,11 @@
 #include "app/cardui/CardAdministration.h"
 #include "app/cardui/CardProperties.h"
 #include "app/cardui/CardPropertiesView.h"
+#include "app/cardui/SimpleVorlan.h"
+#include "app/cardui/ValueCard.h"
+#include "library/core/ui/QXNumEdit.h"
 #include "tests/app/cardui/CardUiFixture.h"
+#include "tests/app/cardui/FakeValueCardController.h"
 #include "tests/support/RoundTrips.h"
 #include "tests/support/StatementLog.h"
 
@@ -610,7 +614,7 @@ TEST_P(CardAdministration, AnEntryOutlivesACardEventThatRebuildsTheTreeWhileItsD
 }
 
 TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAsStored) {
-  TFCardPropertiesView view(*database, *frame);
+  TFCardPropertiesView view(*frame);
   frame->SetupComponents();
   struct TCase {
     int CardAdministration::*Entry; // null: the top
@@ -644,7 +648,7 @@ TEST_P(CardAdministration, ThePropertiesViewShowsTheSelectedRowAsStored) {
 
 // A description is text, never markup: "<i></i>" shows its seven characters.
 TEST_P(CardAdministration, ThePropertiesViewShowsADescriptionAsTyped) {
-  TFCardPropertiesView view(*database, *frame);
+  TFCardPropertiesView view(*frame);
   frame->SetupComponents();
   const auto widthOf = [&](const char *description) {
     ExecSQL(Db(), R"(UPDATE "Cards" SET "Description" = ? WHERE "PK" = ?)", {description, card11});
@@ -656,6 +660,75 @@ TEST_P(CardAdministration, ThePropertiesViewShowsADescriptionAsTyped) {
   // Rendered as markup the label would be as wide as an empty one.
   EXPECT_GT(widthOf("<i></i>"),
             empty + view.PCardDescription->fontMetrics().horizontalAdvance("<i></i>") / 2);
+}
+
+// The windows a click updates, wired as the main window wires them: the
+// properties view and the value page, refreshed on each change of the selection.
+class ClickedWindows {
+public:
+  explicit ClickedWindows(TFCardAdministration &frame) : view(frame), page(controller, frame) {
+    frame.OnUpdateControls = [this] {
+      view.Refresh();
+      page.Refresh();
+    };
+  }
+  Currency MaxLoad() const { return page.FSCCustom->NEVorlanValue->MaxValue(); }
+
+  qxtest::TFakeValueCardController controller;
+  TFCardPropertiesView view;
+  TFValueCard page;
+};
+
+// The properties view and the value page share one read of the clicked entry:
+// one statement a click, prepared at the first (one round trip on a server).
+TEST_P(CardAdministration, AClickReadsTheEntryForAllItsWindowsInOneStatement) {
+  ClickedWindows windows(*frame);
+  frame->AFAll->trigger();
+  Select(card10);
+  qxtest::TRoundTrips trips(database->Data());
+  qxtest::TStatementLog log(database->Data());
+  for (int pk : {card11, card12, card14}) {
+    Select(pk);
+    EXPECT_EQ(windows.view.PCardDescription->text(),
+              Row(R"(SELECT "Description" FROM "Cards" WHERE "PK" = ?)", {pk})[0]);
+    EXPECT_EQ(windows.MaxLoad(), Currency::FromUnits(650)) << pk; // all below series 1
+  }
+  if (trips.Available())
+    EXPECT_EQ(trips.Count(), 3) << trips.Sent().toStdString();
+  else
+    EXPECT_EQ(log.Statements().size(), 3u) << log.Statements().join('\n').toStdString();
+}
+
+// Each click reads the entry as it is stored now: a card another workstation
+// renamed or moved below the other root group since the tree was read shows
+// its new texts and the limits of its new series.
+TEST_P(CardAdministration, AClickShowsWhatAnotherWorkstationChangedSinceTheTreeWasRead) {
+  ClickedWindows windows(*frame);
+  frame->SetupComponents();
+  struct TCase {
+    const char *Change;
+    const char *Description;
+    const char *Notes;
+    int CardAdministration::*Parent;
+    int MaxLoad;
+  };
+  const TCase cases[] = {
+      {"nothing", "Karte 10", "Notiz zu Karte 10", &CardAdministration::hausA, 650},
+      {"texts", "Karte 10 (Haus B)", "übergeben", &CardAdministration::hausA, 650},
+      {"group", "Karte 10 (Haus B)", "übergeben", &CardAdministration::root2, 65000},
+      {"both", "Karte 10", "zurück", &CardAdministration::hausC, 650},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Change);
+    Select(hausA);
+    // The other workstation, on a connection of its own.
+    ExecSQL(Db(), R"(UPDATE "Cards" SET "Description" = ?, "Notes" = ?, "Parent" = ? WHERE "PK" = ?)",
+            {c.Description, c.Notes, this->*c.Parent, card10});
+    Select(card10);
+    EXPECT_EQ(windows.view.PCardDescription->text(), QString::fromUtf8(c.Description));
+    EXPECT_EQ(windows.view.MNotes->toPlainText(), QString::fromUtf8(c.Notes));
+    EXPECT_EQ(windows.MaxLoad(), Currency::FromUnits(c.MaxLoad));
+  }
 }
 
 QX_INSTANTIATE_DATABASE_TEST(CardAdministration);

@@ -31,11 +31,12 @@ Currency Units(int units) {
   return Currency::FromUnits(units);
 }
 
-// The card administration of these tests: the key of the selected entry, no
-// link to it; it notes what it is asked for.
+// The card administration of these tests: the key of the selected entry and
+// the series of its root group, no link to it; it notes what it is asked for.
 class TSelection : public ICardAdministration {
 public:
   int Selected = 0;
+  quint8 Series = 0;
   std::vector<TCardNodeTypes> Asked;
   TCardProperties *SelectedCard(const TCardNodeTypes &types) override {
     Asked.push_back(types);
@@ -44,6 +45,14 @@ public:
   int SelectedCardID(const TCardNodeTypes &types) override {
     Asked.push_back(types);
     return Selected;
+  }
+  std::optional<TCardEntry> SelectedStoredEntry(const TCardNodeTypes &types) override {
+    Asked.push_back(types);
+    if (Selected == 0)
+      return std::nullopt;
+    TCardEntry entry;
+    entry.RootSeries = Series;
+    return entry;
   }
   bool SelectCardByID(int, const TCardNodeTypes &) override { return false; }
   bool SelectCardByNumber(int) override { return false; }
@@ -125,12 +134,11 @@ TEST_F(ValueCard, TheSeriesOfTheSelectedCardSetsTheLimitsOfTheFreeAmount) {
                          {2, "65001", R::nrAboveMax}, {0, "65000", R::nrNone},   {0, "0", R::nrBelowMin}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Typed) + " in series " + std::to_string(c.Series));
-    controller.Series = c.Series;
+    administration.Series = c.Series;
     administration.Selected = 40 + c.Series;
     frame->Refresh();
     ASSERT_FALSE(administration.Asked.empty());
     EXPECT_EQ(administration.Asked.back(), TCardNodeTypes{TCardNodeType::ntValueCard});
-    EXPECT_EQ(controller.SeriesKey, administration.Selected);
     Type(frame->FSCCustom, QString::fromLatin1(c.Typed));
     EXPECT_EQ(frame->FSCCustom->NEVorlanValue->text(), c.Typed) << "kept as typed";
     EXPECT_EQ(frame->FSCCustom->NEVorlanValue->Refusal(), c.Refusal);
@@ -182,7 +190,8 @@ TEST_F(ValueCard, AFreeAmountAgainstARuleIsRefusedWithTheRuleAndItsLimits) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Typed);
-    controller.Series = c.Series;
+    administration.Selected = 41;
+    administration.Series = c.Series;
     frame->Refresh();
     dialogs->Boxes.clear();
     Type(frame->FSCCustom, QString::fromUtf8(c.Typed));

@@ -93,6 +93,10 @@ public:
     TCardProperties *card = SelectedCard(types);
     return card ? card->PK() : 0;
   }
+  std::optional<TCardEntry> SelectedStoredEntry(const TCardNodeTypes &types) override {
+    const int pk = SelectedCardID(types);
+    return pk == 0 ? std::nullopt : ReadCardEntry(m_Connection, pk);
+  }
   bool SelectCardByID(int pk, const TCardNodeTypes &types) override {
     Calls << QStringLiteral("SelectCardByID %1").arg(pk);
     if (pk == 0) {
