@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -56,12 +57,19 @@ public:
     if (&font != m_Font) {
       m_Painter.setFont(font);
       m_Font = &font;
+      m_LineHeight = QFontMetricsF(font, &m_Device).height();
     }
     m_Painter.setPen(QPen(Qt::black));
     const int horizontal = align == TReportAlign::Right    ? Qt::AlignRight
                            : align == TReportAlign::Center ? Qt::AlignHCenter
                                                            : Qt::AlignLeft;
-    m_Painter.drawText(Rect(box), horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
+    // A box is a line high: rounding millimetres to the device must not make
+    // it a hair lower than the line, or every text would be clipped (a clip
+    // path and a saved state each in a PDF) where only a text wider than its
+    // box needs it.
+    QRectF rect = Rect(box);
+    rect.setHeight(std::max(rect.height(), m_LineHeight));
+    m_Painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
   }
 
   void DrawLine(const QLineF &line, double width) override {
@@ -92,6 +100,7 @@ private:
   QPainter &m_Painter;
   QPagedPaintDevice &m_Device;
   const QFont *m_Font = nullptr; // the painter's font
+  double m_LineHeight = 0;       // of that font on the device
   int m_From;
   int m_To;
   bool m_Shown = false;

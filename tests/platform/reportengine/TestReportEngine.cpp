@@ -6,7 +6,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +261,50 @@ TEST(ReportEngine, WritesAPdfWithItsPagesAndTexts) {
   EXPECT_FALSE(qxtest::PdfLines(file).contains(QStringLiteral("Titel")));
 
   EXPECT_THROW(engine.ExportToPdf(QStringLiteral("/nonexistent/folder/report.pdf")), EReportError);
+}
+
+// The content of every compressed stream of a PDF file, one after the other.
+QByteArray PdfStreams(const QString &file) {
+  QFile pdf(file);
+  if (!pdf.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray data = pdf.readAll();
+  QByteArray streams;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype begin = data.indexOf("stream", from);
+    if (begin < 0)
+      return streams;
+    qsizetype body = begin + 6;
+    if (data.mid(body, 2) == "\r\n")
+      body += 2;
+    else if (data.mid(body, 1) == "\n")
+      body += 1;
+    const qsizetype end = data.indexOf("endstream", body);
+    if (end < 0)
+      return streams;
+    // qUncompress wants the length ahead of the zlib stream; a guess is enough.
+    streams += qUncompress(QByteArray("\x00\x10\x00\x00", 4) + data.mid(body, end - body));
+    from = end + 9;
+  }
+}
+
+TEST(ReportEngine, ClipsOnlyATextWiderThanItsBox) {
+  TReportEngine engine;
+  engine.LoadFromText(Template(R"(
+    <band kind='masterdata' dataset='Rows' height='5'>
+      <text left='0' top='0' width='40' height='5' wrap='false'>[Rows."Name"]</text>
+      <text left='40' top='0' width='30' height='5' align='right' font-size='9' bold='true'>[Rows."No"]</text>
+    </band>
+    <band kind='summary' height='5'>
+      <text left='0' top='0' width='10' height='5' wrap='false'>Viel zu breit für sein Feld</text></band>)"));
+  engine.SetDataSet(QStringLiteral("Rows"), Rows(3));
+  const QString file = QDir(qxtest::TempRoot()).filePath(QStringLiteral("clip.pdf"));
+  engine.ExportToPdf(file);
+  const QByteArray content = PdfStreams(file);
+  ASSERT_TRUE(content.contains("BT")) << "no text found in the PDF's streams";
+  static const QRegularExpression clip(QStringLiteral("\\bW\\*? n\\b"));
+  EXPECT_EQ(QString::fromLatin1(content).count(clip), 1);
 }
 
 } // namespace
