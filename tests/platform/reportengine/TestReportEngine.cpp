@@ -72,6 +72,69 @@ TEST(ReportEngine, LaysBandsOutOnPages) {
               148 - 10 - 10 - 10, 1e-9);
 }
 
+// Drawing takes the texts as the page count laid them out, except those that
+// show the number of pages; a text that shows it and reads rows as well has
+// the report laid out anew.
+TEST(ReportEngine, DrawsWhatItCountedWithThePageNumbersOfTheirPages) {
+  const char *bands = R"(
+    <band kind='pageheader' height='10'><text left='0' top='0' width='80' height='5'>Kopf [PAGE#]/[TOTALPAGES]</text></band>
+    <band kind='masterdata' dataset='Rows' height='10'>
+      <text left='0' top='0' width='40' height='5' stretch='true'>[Rows."Name"] S.[PAGE#]</text>
+      <text left='40' top='0' width='40' height='5'>[SUM(Rows."Amount")]</text></band>
+    <band kind='summary' height='10'><text left='0' top='0' width='80' height='5'>Anzahl [COUNT()]</text></band>
+    <band kind='pagefooter' height='10'>
+      <text left='0' top='0' width='80' height='5'>%1</text></band>)";
+  struct TCase {
+    const char *Footer;
+    QStringList FootersOfPage1And2;
+  };
+  const TCase cases[] = {
+      {"Seite [PAGE#] von [TOTALPAGES]", {QStringLiteral("Seite 1 von 3"), QStringLiteral("Seite 2 von 3")}},
+      // On a page's foot the rows stand on the first row of the next page.
+      {"[Rows.\"Name\"] von [TOTALPAGES]",
+       {QStringLiteral("Karte 11 von 3"), QStringLiteral("Karte 21 von 3")}},
+  };
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Footer);
+    TReportEngine engine;
+    engine.LoadFromText(
+        Template(QString::fromLatin1(bands).arg(QLatin1String(test.Footer)).toUtf8().constData()));
+    const auto rows = Rows(25);
+    engine.SetDataSet(QStringLiteral("Rows"), rows);
+    ASSERT_EQ(engine.Prepare(), 3);
+    for (int render = 0; render < 2; ++render) {
+      TRecordingCanvas canvas;
+      engine.Render(canvas);
+      const QStringList page2 = canvas.TextsOf(2);
+      ASSERT_EQ(page2.size(), 1 + 10 * 2 + 1);
+      EXPECT_EQ(page2.first(), QStringLiteral("Kopf 2/3"));
+      // The first row of a page was measured on the page before.
+      EXPECT_EQ(page2[1], QStringLiteral("Karte 11 S.2"));
+      EXPECT_EQ(page2[2], QStringLiteral("1.1"));
+      EXPECT_EQ(page2[19], QStringLiteral("Karte 20 S.2"));
+      EXPECT_EQ(QStringList({canvas.TextsOf(1).last(), page2.last()}), test.FootersOfPage1And2);
+      EXPECT_EQ(canvas.TextsOf(3).mid(canvas.TextsOf(3).size() - 2),
+                QStringList({QStringLiteral("Anzahl 25"),
+                             test.FootersOfPage1And2.first().contains(QLatin1String("Karte"))
+                                 ? QStringLiteral(" von 3")
+                                 : QStringLiteral("Seite 3 von 3")}));
+    }
+  }
+}
+
+TEST(ReportEngine, NewNumberSettingsHaveTheReportPreparedAgain) {
+  TReportEngine engine;
+  engine.LoadFromText(Template(R"(
+    <band kind='masterdata' dataset='Rows' height='5'>
+      <text left='0' top='0' width='40' height='5'>[Rows."Amount" * Rows."No"]</text></band>)"));
+  engine.SetDataSet(QStringLiteral("Rows"), Rows(2));
+  engine.Prepare();
+  engine.SetFormatSettings({QLatin1Char(','), QLatin1Char('.')});
+  TRecordingCanvas canvas;
+  engine.Render(canvas);
+  EXPECT_EQ(canvas.TextsOf(), QStringList({QStringLiteral("0,1"), QStringLiteral("0,2")}));
+}
+
 TEST(ReportEngine, SumsMoneyExactlyAndCountsRows) {
   TReportEngine engine;
   engine.LoadFromText(Template(R"(
@@ -239,7 +302,8 @@ TEST(ReportEngine, OpensADataSetAtItsFirstUseOnItsFirstRow) {
   EXPECT_EQ(canvas.TextsOf(),
             QStringList({QStringLiteral("Erste: Karte 1"), QStringLiteral("1"), QStringLiteral("2"),
                          QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("Danach: ")}));
-  EXPECT_EQ(rows->OpenCount, 4); // once per run for the title, once more for the second band
+  // Once for the title, once more for the second band; drawing reads no rows again.
+  EXPECT_EQ(rows->OpenCount, 2);
   EXPECT_EQ(unused->OpenCount, 0);
 }
 
