@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -412,12 +413,18 @@ private:
 
   bool Recording() const { return m_Layout && m_Layout->Replayable; }
 
-  // The object's font, made once per run.
+  // The object's font, made once per run and shared by the objects that
+  // have the same, so that a canvas sets a font only where it changes.
   const TReportFontMetrics &Font(const TReportObject &object) {
-    auto it = m_Fonts.find(&object);
-    if (it == m_Fonts.end())
-      it = m_Fonts.emplace(&object, ReportFontMetrics(object.Font)).first;
-    return it->second;
+    auto it = m_ObjectFonts.find(&object);
+    if (it == m_ObjectFonts.end()) {
+      const TReportFont &font = object.Font;
+      auto shared = m_Fonts.try_emplace(std::make_tuple(font.Family, font.Size, font.Bold, font.Italic));
+      if (shared.second)
+        shared.first->second = ReportFontMetrics(font);
+      it = m_ObjectFonts.emplace(&object, &shared.first->second).first;
+    }
+    return *it->second;
   }
 
   // The lines of a text object of the band; made again on another page when
@@ -531,7 +538,8 @@ private:
   std::vector<const TReportExpression *> m_AggregateExpressions;
   std::map<const void *, TAggregate> m_Aggregates;
   std::map<QString, TReportExpression> m_Parsed;
-  std::map<const TReportObject *, TReportFontMetrics> m_Fonts;
+  std::map<std::tuple<QString, double, bool, bool>, TReportFontMetrics> m_Fonts;
+  std::map<const TReportObject *, const TReportFontMetrics *> m_ObjectFonts;
   QHash<QString, TReportDataSet *> m_Resolved; // data sets by their name as written
   std::set<TReportDataSet *> m_Opened;
   std::set<TReportDataSet *> m_Iterated;
