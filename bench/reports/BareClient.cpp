@@ -208,6 +208,9 @@ public:
     if (PQresultStatus(end) != PGRES_COMMAND_OK)
       Fail("COPY", PQresultErrorMessage(end));
     PQclear(end);
+    // The connection takes the next statement once the end of the results is read.
+    while (PGresult *rest = PQgetResult(m_Connection))
+      PQclear(rest);
   }
 
 private:

@@ -58,6 +58,8 @@ struct TOptions {
   int ReportRows = 100000;
   int Repeat = 5;
   std::optional<TServerAddress> Server;
+  QString KeepFolder; // where the report's two PDFs are copied, when set
+  bool ReportOnly = false;
 };
 
 template <class F> double Milliseconds(F &&run) {
@@ -271,7 +273,9 @@ void MeasureList(const TListUnderTest &list, TBareClient &bare, const TBareCodeT
   Q_UNUSED(characters);
 }
 
-void MeasureReport(const QSqlDatabase &connection, TBareClient &bare, int reportRows, int repeat) {
+void MeasureReport(const QSqlDatabase &connection, TBareClient &bare, const TOptions &options) {
+  const int reportRows = options.ReportRows;
+  const int repeat = std::min(options.Repeat, 3);
   QTemporaryDir folder;
   TReportModuleLinks links;
   links.DataConnection = [connection] { return connection; };
@@ -318,6 +322,15 @@ void MeasureReport(const QSqlDatabase &connection, TBareClient &bare, int report
            .arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1)
            .arg(barePages)
            .arg(QFileInfo(barePdf).size() / 1048576.0, 0, 'f', 1));
+  if (!options.KeepFolder.isEmpty()) {
+    const QDir keep(options.KeepFolder);
+    for (const QString &file : {pdf, barePdf}) {
+      const QString copy = keep.filePath(QFileInfo(file).fileName());
+      QFile::remove(copy);
+      if (!QFile::copy(file, copy))
+        throw EQXDatabaseError(QStringLiteral("cannot copy the PDF to %1").arg(copy));
+    }
+  }
 }
 
 // The program's texts of the codes, by stored code, for the bare client.
@@ -359,6 +372,10 @@ void Run(const TOptions &options) {
   Out() << "median of " << options.Repeat << " runs; TZ "
         << (qEnvironmentVariableIsSet("TZ") ? qgetenv("TZ") : "unset") << Qt::endl;
 
+  if (options.ReportOnly) {
+    MeasureReport(connection, *bare, options);
+    return;
+  }
   const TBareCodeTexts codes = ProgramCodeTexts();
   TCardActionsLinks links;
   links.DataConnection = [connection] { return connection; };
@@ -392,7 +409,7 @@ void Run(const TOptions &options) {
                UserActionTexts},
               *bare, codes, options.Repeat);
 
-  MeasureReport(connection, *bare, options.ReportRows, std::min(options.Repeat, 3));
+  MeasureReport(connection, *bare, options);
 }
 
 int PositiveOption(const QCommandLineParser &parser, const QString &name) {
@@ -421,11 +438,17 @@ TOptions ParseOptions(const QCoreApplication &app) {
       {QStringLiteral("database"),
        QStringLiteral("sqlite or postgresql (default: postgresql when QX_TEST_PG* are set)."),
        QStringLiteral("kind")},
+      {QStringLiteral("report-only"), QStringLiteral("Times the value-card report only, not the lists.")},
+      {QStringLiteral("keep"),
+       QStringLiteral("Copies the report's PDFs (report.pdf, bare.pdf) into the folder."),
+       QStringLiteral("folder")},
   });
   parser.process(app);
   options.Rows = PositiveOption(parser, QStringLiteral("rows"));
   options.ReportRows = PositiveOption(parser, QStringLiteral("report-rows"));
   options.Repeat = PositiveOption(parser, QStringLiteral("repeat"));
+  options.ReportOnly = parser.isSet(QStringLiteral("report-only"));
+  options.KeepFolder = parser.value(QStringLiteral("keep"));
   options.Server = BenchServer(parser.value(QStringLiteral("database")).toLower());
   return options;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -30,7 +32,81 @@ struct TAggregate {
   qint64 Count = 0;
 };
 
+// What the value of a text was made of.
+enum TTextUse : unsigned { tuPage = 1, tuTotalPages = 2, tuRows = 4 };
+
+// The lines of a text object where its band is placed, made once for
+// measuring and drawing the band.
+struct TTextLines {
+  bool Known = false;
+  QStringList Lines;
+  unsigned Uses = 0; // TTextUse
+  int Page = 0;      // the page they were made on
+};
+using TBandTexts = std::vector<TTextLines>; // by the object's index in its band
+
 } // namespace
+
+// The pages as the counting run laid them out: where each band went and the
+// lines of its texts, so that drawing evaluates nothing again. A text that
+// shows the page count is left to the drawing. When such a text also reads
+// rows or stretches its band, nothing is kept: the drawing lays the report
+// out anew.
+struct TReportLayout {
+  struct TPlacedBand {
+    const TReportBand *Band;
+    double Y;
+    bool Stretch;
+  };
+  // The lines of one text object, joined by line feeds in the page's
+  // characters; a negative length for a text made when drawn.
+  struct TText {
+    qsizetype Start;
+    qsizetype Length;
+  };
+  struct TPage {
+    std::vector<TPlacedBand> Bands;
+    std::vector<TText> Texts; // of every text object of the bands, in order
+    QString Chars;
+  };
+  std::vector<TPage> Pages;
+  bool Replayable = true;
+
+  void Record(const TReportObject &object, const TTextLines &text, bool stretch) {
+    TPage &page = Pages.back();
+    if (text.Uses & tuTotalPages) {
+      if ((text.Uses & tuRows) || (stretch && object.Stretch)) {
+        Replayable = false;
+        Pages.clear();
+        return;
+      }
+      page.Texts.push_back({page.Chars.size(), -1});
+      return;
+    }
+    const qsizetype start = page.Chars.size();
+    for (qsizetype i = 0; i < text.Lines.size(); ++i) {
+      if (i > 0)
+        page.Chars += QLatin1Char('\n');
+      page.Chars += text.Lines[i];
+    }
+    page.Texts.push_back({start, page.Chars.size() - start});
+  }
+
+  static TTextLines Recorded(const TPage &page, const TText &text) {
+    TTextLines lines;
+    if (text.Length < 0)
+      return lines;
+    lines.Known = true;
+    const QStringView chars = QStringView(page.Chars).mid(text.Start, text.Length);
+    for (qsizetype from = 0;;) {
+      const qsizetype end = chars.indexOf(QLatin1Char('\n'), from);
+      lines.Lines << chars.mid(from, end < 0 ? -1 : end - from).toString();
+      if (end < 0)
+        return lines;
+      from = end + 1;
+    }
+  }
+};
 
 // Paints the pages from..to (0: no limit) on a paged device.
 class TPainterCanvas : public TReportCanvas {
@@ -56,12 +132,19 @@ public:
     if (&font != m_Font) {
       m_Painter.setFont(font);
       m_Font = &font;
+      m_LineHeight = QFontMetricsF(font, &m_Device).height();
     }
     m_Painter.setPen(QPen(Qt::black));
     const int horizontal = align == TReportAlign::Right    ? Qt::AlignRight
                            : align == TReportAlign::Center ? Qt::AlignHCenter
                                                            : Qt::AlignLeft;
-    m_Painter.drawText(Rect(box), horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
+    // A box is a line high: rounding millimetres to the device must not make
+    // it a hair lower than the line, or every text would be clipped (a clip
+    // path and a saved state each in a PDF) where only a text wider than its
+    // box needs it.
+    QRectF rect = Rect(box);
+    rect.setHeight(std::max(rect.height(), m_LineHeight));
+    m_Painter.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine, text);
   }
 
   void DrawLine(const QLineF &line, double width) override {
@@ -92,6 +175,7 @@ private:
   QPainter &m_Painter;
   QPagedPaintDevice &m_Device;
   const QFont *m_Font = nullptr; // the painter's font
+  double m_LineHeight = 0;       // of that font on the device
   int m_From;
   int m_To;
   bool m_Shown = false;
@@ -104,10 +188,28 @@ private:
 // the canvas otherwise.
 class TReportRun : public TReportScope, public TReportEvaluator {
 public:
-  TReportRun(TReportEngine &engine, TReportCanvas *canvas, int totalPages)
-      : m_Engine(engine), m_Template(engine.m_Template), m_Canvas(canvas), m_TotalPages(totalPages) {
+  // Draws on the canvas when given, else counts the pages and keeps them in
+  // the layout when given.
+  TReportRun(TReportEngine &engine, TReportCanvas *canvas, int totalPages, TReportLayout *layout = nullptr)
+      : m_Engine(engine), m_Template(engine.m_Template), m_Canvas(canvas), m_TotalPages(totalPages),
+        m_Layout(layout) {
     m_Area = m_Template.Page.PrintArea();
     m_Footer = m_Template.Band(TReportBandKind::PageFooter);
+  }
+
+  // Draws the pages of the layout, evaluating only the texts left to the drawing.
+  void Replay(const TReportLayout &layout) {
+    for (const TReportLayout::TPage &page : layout.Pages) {
+      m_Canvas->BeginPage(++m_Page);
+      auto text = page.Texts.begin();
+      for (const TReportLayout::TPlacedBand &placed : page.Bands) {
+        TBandTexts texts(placed.Band->Objects.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+          if (placed.Band->Objects[i].Kind == TReportObject::okText)
+            texts[i] = TReportLayout::Recorded(page, *text++);
+        Draw(*placed.Band, placed.Y, texts, placed.Stretch);
+      }
+    }
   }
 
   int Run() {
@@ -136,6 +238,7 @@ public:
 
   // TReportScope
   QVariant FieldValue(const QString &dataSet, const QString &field) override {
+    m_Uses |= tuRows;
     TReportDataSet &set = RequireDataSet(dataSet);
     if (!set.HasField(field))
       throw EReportError(
@@ -145,10 +248,14 @@ public:
   }
 
   QVariant NameValue(const QString &name) override {
-    if (IsName(name, "PAGE#"))
+    if (IsName(name, "PAGE#")) {
+      m_Uses |= tuPage;
       return m_Page;
-    if (IsName(name, "TOTALPAGES"))
+    }
+    if (IsName(name, "TOTALPAGES")) {
+      m_Uses |= tuTotalPages;
       return m_TotalPages;
+    }
     if (IsName(name, "DATE"))
       return ReportDateTime(m_Engine.m_PreparedAt.date());
     if (IsName(name, "TIME"))
@@ -182,10 +289,12 @@ public:
       return ReportToBool(arguments.Value(0), settings) ? arguments.Value(1) : arguments.Value(2);
     }
     if (IsName(name, "SUM")) {
+      m_Uses |= tuRows;
       RequireArguments(name, arguments, 1);
       return double(m_Aggregates[arguments.Call()].Units) / 10000.0;
     }
     if (IsName(name, "COUNT")) {
+      m_Uses |= tuRows;
       RequireArguments(name, arguments, 0);
       return m_Aggregates[arguments.Call()].Count;
     }
@@ -272,6 +381,8 @@ private:
     ++m_Page;
     if (m_Canvas)
       m_Canvas->BeginPage(m_Page);
+    if (Recording())
+      m_Layout->Pages.emplace_back();
     m_Y = m_Area.top();
     if (m_Page == 1)
       if (const TReportBand *title = m_Template.Band(TReportBandKind::Title))
@@ -290,71 +401,97 @@ private:
   // (a band taller than an empty page is placed anyway).
   void Place(const TReportBand &band) {
     const double bottom = m_Area.bottom() - (m_Footer ? m_Footer->Height : 0);
-    const double height = Measure(band);
+    TBandTexts texts(band.Objects.size());
+    const double height = Measure(band, texts);
     if (m_Y + height > bottom + 1e-6 && m_Y > m_BodyTop) {
       EndPage();
       StartPage();
     }
-    Draw(band, m_Y);
+    Draw(band, m_Y, texts);
     m_Y += height;
   }
 
-  // The object's font, made once per run.
+  bool Recording() const { return m_Layout && m_Layout->Replayable; }
+
+  // The object's font, made once per run and shared by the objects that
+  // have the same, so that a canvas sets a font only where it changes.
   const TReportFontMetrics &Font(const TReportObject &object) {
-    auto it = m_Fonts.find(&object);
-    if (it == m_Fonts.end())
-      it = m_Fonts.emplace(&object, ReportFontMetrics(object.Font)).first;
-    return it->second;
+    auto it = m_ObjectFonts.find(&object);
+    if (it == m_ObjectFonts.end()) {
+      const TReportFont &font = object.Font;
+      auto shared = m_Fonts.try_emplace(std::make_tuple(font.Family, font.Size, font.Bold, font.Italic));
+      if (shared.second)
+        shared.first->second = ReportFontMetrics(font);
+      it = m_ObjectFonts.emplace(&object, &shared.first->second).first;
+    }
+    return *it->second;
   }
 
-  QStringList LayOut(const TReportObject &object) {
-    return LayoutReportText(object.Content.Evaluate(*this), Font(object),
-                            object.Rect.width() - 2 * kTextPadding, object.WordWrap);
+  // The lines of a text object of the band; made again on another page when
+  // they show the page number.
+  const QStringList &Lines(const TReportObject &object, TTextLines &text) {
+    if (text.Known && !(text.Page != m_Page && (text.Uses & tuPage)))
+      return text.Lines;
+    const unsigned uses = m_Uses;
+    m_Uses = 0;
+    text.Lines = LayoutReportText(object.Content.Evaluate(*this), Font(object),
+                                  object.Rect.width() - 2 * kTextPadding, object.WordWrap);
+    text.Uses = m_Uses;
+    text.Page = m_Page;
+    text.Known = true;
+    m_Uses |= uses;
+    return text.Lines;
   }
 
-  double Measure(const TReportBand &band, bool stretch = true) {
+  double Measure(const TReportBand &band, TBandTexts &texts, bool stretch = true) {
     double height = band.Height;
     if (!stretch)
       return height;
-    for (const TReportObject &object : band.Objects)
+    for (size_t i = 0; i < band.Objects.size(); ++i) {
+      const TReportObject &object = band.Objects[i];
       if (object.Kind == TReportObject::okText && object.Stretch)
-        height = std::max(height, object.Rect.top() +
-                                      std::max(object.Rect.height(),
-                                               Font(object).LineHeight * double(LayOut(object).size())));
+        height = std::max(height, object.Rect.top() + std::max(object.Rect.height(),
+                                                               Font(object).LineHeight *
+                                                                   double(Lines(object, texts[i]).size())));
+    }
     return height;
   }
 
-  // Draws the band at y and answers its height. Without a canvas its texts
-  // are only evaluated, so that a fault shows before anything is drawn.
   double Draw(const TReportBand &band, double y, bool stretch = true) {
-    const double height = Measure(band, stretch);
-    if (!m_Canvas) {
-      for (const TReportObject &object : band.Objects)
-        if (object.Kind == TReportObject::okText && !(stretch && object.Stretch))
-          object.Content.Evaluate(*this);
-      return height;
-    }
-    for (const TReportObject &object : band.Objects) {
-      switch (object.Kind) {
-      case TReportObject::okText:
-        DrawText(object, y,
-                 stretch && object.Stretch ? std::max(object.Rect.height(), height - object.Rect.top())
-                                           : object.Rect.height());
-        break;
-      case TReportObject::okLine:
+    TBandTexts texts(band.Objects.size());
+    return Draw(band, y, texts, stretch);
+  }
+
+  // Draws the band at y and answers its height. Without a canvas its texts
+  // are only evaluated, so that a fault shows before anything is drawn, and
+  // kept in the layout.
+  double Draw(const TReportBand &band, double y, TBandTexts &texts, bool stretch = true) {
+    const double height = Measure(band, texts, stretch);
+    if (Recording())
+      m_Layout->Pages.back().Bands.push_back({&band, y, stretch});
+    for (size_t i = 0; i < band.Objects.size(); ++i) {
+      const TReportObject &object = band.Objects[i];
+      if (object.Kind == TReportObject::okText) {
+        const QStringList &lines = Lines(object, texts[i]);
+        if (Recording())
+          m_Layout->Record(object, texts[i], stretch);
+        if (m_Canvas)
+          DrawText(object, lines, y,
+                   stretch && object.Stretch ? std::max(object.Rect.height(), height - object.Rect.top())
+                                             : object.Rect.height());
+      } else if (!m_Canvas) {
+        continue;
+      } else if (object.Kind == TReportObject::okLine) {
         m_Canvas->DrawLine(object.Line.translated(m_Area.left(), y), object.LineWidth);
-        break;
-      case TReportObject::okFrame:
+      } else {
         DrawFrame(object.Rect.translated(m_Area.left(), y), object.FrameSides, object.LineWidth);
-        break;
       }
     }
     return height;
   }
 
-  void DrawText(const TReportObject &object, double y, double height) {
+  void DrawText(const TReportObject &object, const QStringList &lines, double y, double height) {
     const TReportFontMetrics &font = Font(object);
-    const QStringList lines = LayOut(object);
     const QRectF rect(m_Area.left() + object.Rect.left(), y + object.Rect.top(), object.Rect.width(), height);
     // Only whole lines that fit are drawn; the first line always.
     const qsizetype count = std::max<qsizetype>(
@@ -392,6 +529,7 @@ private:
   const TReportTemplate &m_Template;
   TReportCanvas *m_Canvas;
   int m_TotalPages;
+  TReportLayout *m_Layout;
   QRectF m_Area;
   const TReportBand *m_Footer = nullptr;
   int m_Page = 0;
@@ -400,11 +538,13 @@ private:
   std::vector<const TReportExpression *> m_AggregateExpressions;
   std::map<const void *, TAggregate> m_Aggregates;
   std::map<QString, TReportExpression> m_Parsed;
-  std::map<const TReportObject *, TReportFontMetrics> m_Fonts;
+  std::map<std::tuple<QString, double, bool, bool>, TReportFontMetrics> m_Fonts;
+  std::map<const TReportObject *, const TReportFontMetrics *> m_ObjectFonts;
   QHash<QString, TReportDataSet *> m_Resolved; // data sets by their name as written
   std::set<TReportDataSet *> m_Opened;
   std::set<TReportDataSet *> m_Iterated;
   int m_Depth = 0;
+  unsigned m_Uses = 0; // TTextUse of the text being evaluated
 };
 
 TReportEngine::TReportEngine() = default;
@@ -415,8 +555,18 @@ void TReportEngine::LoadFromText(const QByteArray &text, const QString &fileName
   m_Text = text;
   m_FileName = fileName;
   m_Loaded = true;
-  m_Prepared = false;
+  Unprepare();
   m_PageCount = 0;
+}
+
+void TReportEngine::Unprepare() {
+  m_Prepared = false;
+  m_Layout.reset();
+}
+
+void TReportEngine::SetFormatSettings(const TReportFormatSettings &settings) {
+  m_FormatSettings = settings;
+  Unprepare();
 }
 
 void TReportEngine::LoadFromFile(const QString &fileName) {
@@ -433,7 +583,7 @@ void TReportEngine::SetDataSet(const QString &name, std::shared_ptr<TReportDataS
     m_DataSets[name.toLower()] = {name, std::move(dataSet)};
   else
     m_DataSets.erase(name.toLower());
-  m_Prepared = false;
+  Unprepare();
 }
 
 QStringList TReportEngine::FieldsNamed(const QString &dataSet) const {
@@ -471,9 +621,12 @@ void TReportEngine::RequireLoaded() const {
 
 int TReportEngine::Prepare() {
   RequireLoaded();
-  m_Prepared = false;
+  Unprepare();
   m_PreparedAt = QDateTime::currentDateTime();
-  m_PageCount = TReportRun(*this, nullptr, 0).Run();
+  auto layout = std::make_unique<TReportLayout>();
+  m_PageCount = TReportRun(*this, nullptr, 0, layout.get()).Run();
+  if (layout->Replayable)
+    m_Layout = std::move(layout);
   m_Prepared = true;
   return m_PageCount;
 }
@@ -489,7 +642,10 @@ QPageLayout TReportEngine::PageLayout() const {
 void TReportEngine::Render(TReportCanvas &canvas) {
   if (!m_Prepared)
     Prepare();
-  TReportRun(*this, &canvas, m_PageCount).Run();
+  if (m_Layout)
+    TReportRun(*this, &canvas, m_PageCount).Replay(*m_Layout);
+  else
+    TReportRun(*this, &canvas, m_PageCount).Run();
 }
 
 void TReportEngine::Print(QPagedPaintDevice &device, int fromPage, int toPage) {

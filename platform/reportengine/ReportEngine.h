@@ -26,6 +26,7 @@
 
 class QFont;
 class QPagedPaintDevice;
+struct TReportLayout;
 
 // What a report draws, in millimetres from the paper's corner.
 class TReportCanvas {
@@ -102,14 +103,16 @@ public:
   }
 
   const TReportFormatSettings &FormatSettings() const { return m_FormatSettings; }
-  void SetFormatSettings(const TReportFormatSettings &settings) { m_FormatSettings = settings; }
+  // The report is to be prepared again with them.
+  void SetFormatSettings(const TReportFormatSettings &settings);
 
   TReportGetValueEvent OnGetValue;
   TReportUserFunctionEvent OnUserFunction;
 
-  // Lays the report out with its data and answers the number of pages.
-  // EReportError when a data set, a field, a variable or a function is
-  // unknown or an expression fails.
+  // Lays the report out with its data and answers the number of pages; the
+  // pages are kept for drawing, which reads no rows again. EReportError when
+  // a data set, a field, a variable or a function is unknown or an
+  // expression fails.
   int Prepare();
   bool Prepared() const { return m_Prepared; }
   int PageCount() const { return m_PageCount; }
@@ -118,7 +121,9 @@ public:
   // everything from the paper's corner).
   QPageLayout PageLayout() const;
 
-  // Prepares when needed and draws every page on the canvas.
+  // Prepares when needed and draws every page on the canvas as it was
+  // prepared; only the texts that show the number of pages are evaluated
+  // here.
   void Render(TReportCanvas &canvas);
   // Prepares when needed and paints every page onto the device, which gets
   // the template's page layout; with a range only the pages from..to
@@ -131,6 +136,7 @@ public:
 private:
   friend class TReportRun;
   void RequireLoaded() const;
+  void Unprepare();
 
   bool m_Loaded = false;
   TReportTemplate m_Template;
@@ -140,6 +146,7 @@ private:
   std::vector<std::shared_ptr<TReportFunctionLibrary>> m_Libraries;
   TReportFormatSettings m_FormatSettings;
   bool m_Prepared = false;
+  std::unique_ptr<TReportLayout> m_Layout; // the prepared pages, unless drawing must lay them out anew
   int m_PageCount = 0;
   QDateTime m_PreparedAt;
 };

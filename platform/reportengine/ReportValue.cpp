@@ -3,9 +3,15 @@
 #include "platform/reportengine/ReportError.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -17,66 +23,76 @@ QDateTime Naive(const QDate &date, const QTime &time) {
 // places, taken from its 15 significant digits: the integer digits (at least
 // "0") and exactly `decimals` fraction digits.
 struct TDecimalDigits {
-  QString Integer;
-  QString Fraction;
+  std::string Integer;
+  std::string Fraction;
   bool IsZero() const {
-    for (QChar c : Integer + Fraction)
-      if (c != QLatin1Char('0'))
-        return false;
-    return true;
+    return Integer.find_first_not_of('0') == std::string::npos &&
+           Fraction.find_first_not_of('0') == std::string::npos;
   }
 };
 
+// Adds one to the number the first `count` digits make; true when it
+// carried into a new first digit.
+bool RoundUp(std::string &digits, int count) {
+  int i = count - 1;
+  for (; i >= 0 && digits[size_t(i)] == '9'; --i)
+    digits[size_t(i)] = '0';
+  if (i >= 0) {
+    ++digits[size_t(i)];
+    return false;
+  }
+  digits.insert(digits.begin(), '1');
+  return true;
+}
+
+// The first 15 significant digits of |value| rounded half away from zero,
+// and the exponent of the first ("d.dddddddddddddde+XX").
+int SignificantDigits(double value, std::string &digits) {
+  char buffer[800]; // holds the exact decimal expansion of any double
+  const auto print = [&](int precision) {
+    return std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                         precision)
+        .ptr;
+  };
+  // Sixteen digits, correctly rounded, decide the rounding unless the last
+  // is a 5: then only the exact digits tell a half from a rounded one.
+  const char *end = print(15);
+  if (buffer[16] == '5')
+    end = print(766);
+  const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  digits.assign(1, buffer[0]);
+  digits.append(buffer + 2, buffer + 16);
+  if (buffer[16] >= '5' && RoundUp(digits, 15)) {
+    digits.pop_back();
+    ++exponent;
+  }
+  return exponent;
+}
+
 TDecimalDigits RoundDecimal(double value, int decimals) {
-  // "d.dddddddddddddde+XX": 15 significant digits and the exponent.
-  const QString scientific = QString::number(std::fabs(value), 'e', 14);
-  const qsizetype e = scientific.indexOf(QLatin1Char('e'));
-  QString digits = scientific.left(e).remove(QLatin1Char('.'));
-  const int exponent = scientific.mid(e + 1).toInt();
+  std::string digits;
+  const int exponent = SignificantDigits(value, digits);
   // The decimal point lies after `point` digits; pad so that every place
   // up to the rounding place exists.
   int point = exponent + 1;
   if (point < 0) {
-    digits = QString(-point, QLatin1Char('0')) + digits;
+    digits.insert(0, size_t(-point), '0');
     point = 0;
   }
   const int keep = point + decimals;
-  if (digits.size() < keep + 1)
-    digits += QString(keep + 1 - digits.size(), QLatin1Char('0'));
-  const bool roundUp = keep >= 0 && digits[keep] >= QLatin1Char('5');
-  digits.truncate(std::max(keep, 0));
-  if (roundUp) {
-    int i = keep - 1;
-    for (; i >= 0; --i) {
-      if (digits[i] == QLatin1Char('9')) {
-        digits[i] = QLatin1Char('0');
-      } else {
-        digits[i] = QChar(digits[i].unicode() + 1);
-        break;
-      }
-    }
-    if (i < 0) {
-      digits.prepend(QLatin1Char('1'));
-      ++point;
-    }
-  }
+  if (int(digits.size()) < keep + 1)
+    digits.append(size_t(keep + 1) - digits.size(), '0');
+  const bool roundUp = keep >= 0 && digits[size_t(keep)] >= '5';
+  digits.resize(size_t(std::max(keep, 0)));
+  if (roundUp && RoundUp(digits, keep))
+    ++point;
+  const size_t integerEnd = std::min(size_t(point), digits.size());
+  const size_t first = std::min(digits.find_first_not_of('0'), integerEnd);
   TDecimalDigits result;
-  result.Integer = digits.left(point);
-  result.Fraction = digits.mid(point);
-  while (result.Integer.size() > 1 && result.Integer.front() == QLatin1Char('0'))
-    result.Integer.remove(0, 1);
-  if (result.Integer.isEmpty())
-    result.Integer = QStringLiteral("0");
-  return result;
-}
-
-QString GroupThousands(const QString &digits, QChar separator) {
-  QString result;
-  for (qsizetype i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0)
-      result += separator;
-    result += digits[i];
-  }
+  result.Integer = first < integerEnd ? digits.substr(first, integerEnd - first) : std::string(1, '0');
+  result.Fraction = digits.substr(integerEnd);
   return result;
 }
 
@@ -171,22 +187,57 @@ QString ApplyPattern(const TNumberPattern &pattern, const TDecimalDigits &digits
                      const TReportFormatSettings &settings) {
   if (!pattern.HasDigits)
     return pattern.Prefix + pattern.Suffix;
-  QString integer = digits.Integer;
-  if (integer == QLatin1String("0") && pattern.IntegerZeros == 0)
-    integer.clear();
-  if (integer.size() < pattern.IntegerZeros)
-    integer.prepend(QString(pattern.IntegerZeros - integer.size(), QLatin1Char('0')));
-  if (pattern.Thousands)
-    integer = GroupThousands(integer, settings.ThousandSeparator);
-  QString fraction = digits.Fraction;
-  while (fraction.size() > pattern.FractionZeros && fraction.endsWith(QLatin1Char('0')))
-    fraction.chop(1);
-  QString text = integer;
-  if (!fraction.isEmpty())
-    text += settings.DecimalSeparator + fraction;
-  if (text.isEmpty())
-    text = QStringLiteral("0");
-  return (negative ? QStringLiteral("-") : QString()) + pattern.Prefix + text + pattern.Suffix;
+  std::string_view integer = digits.Integer;
+  if (integer == "0" && pattern.IntegerZeros == 0)
+    integer = {};
+  const size_t zeros = size_t(std::max(pattern.IntegerZeros - int(integer.size()), 0));
+  std::string_view fraction = digits.Fraction;
+  while (int(fraction.size()) > pattern.FractionZeros && fraction.back() == '0')
+    fraction.remove_suffix(1);
+  const size_t count = zeros + integer.size();
+  QString text;
+  text.reserve(pattern.Prefix.size() + pattern.Suffix.size() +
+               qsizetype(count + count / 3 + fraction.size()) + 3);
+  if (negative)
+    text += QLatin1Char('-');
+  text += pattern.Prefix;
+  // The integer digits after the zeros the pattern asks for, in groups of three when it asks.
+  for (size_t i = 0; i < count; ++i) {
+    if (pattern.Thousands && i > 0 && (count - i) % 3 == 0)
+      text += settings.ThousandSeparator;
+    text += QLatin1Char(i < zeros ? '0' : integer[i - zeros]);
+  }
+  if (!fraction.empty()) {
+    text += settings.DecimalSeparator;
+    text += QLatin1StringView(fraction.data(), qsizetype(fraction.size()));
+  }
+  if (count == 0 && fraction.empty())
+    text += QLatin1Char('0');
+  return text + pattern.Suffix;
+}
+
+// The sections of a number format.
+struct TNumberFormat {
+  TNumberPattern Positive;
+  std::optional<TNumberPattern> Negative; // when given and not empty
+  std::optional<TNumberPattern> Zero;     // when given and not empty
+};
+
+// The format parsed, once for each of the last formats used.
+const TNumberFormat &ParsedNumberFormat(const QString &format) {
+  thread_local QHash<QString, TNumberFormat> formats;
+  if (const auto known = formats.constFind(format); known != formats.cend())
+    return *known;
+  if (formats.size() >= 64)
+    formats.clear();
+  const QStringList sections = SplitSections(format);
+  TNumberFormat parsed;
+  parsed.Positive = ParsePattern(sections[0]);
+  if (sections.size() > 1 && !sections[1].isEmpty())
+    parsed.Negative = ParsePattern(sections[1]);
+  if (sections.size() > 2 && !sections[2].isEmpty())
+    parsed.Zero = ParsePattern(sections[2]);
+  return *formats.insert(format, parsed);
 }
 
 QString TwoDigits(int value) {
@@ -329,18 +380,14 @@ QString FormatReportFloat(const QString &format, double value, const TReportForm
     return GeneralNumber(value, settings);
   if (format.isEmpty())
     return GeneralNumber(value, settings);
-  const QStringList sections = SplitSections(format);
-  const TNumberPattern positive = ParsePattern(sections[0]);
-  const TDecimalDigits digits = RoundDecimal(value, positive.FractionPlaces);
-  if (digits.IsZero() && sections.size() > 2 && !sections[2].isEmpty()) {
-    const TNumberPattern zero = ParsePattern(sections[2]);
-    return ApplyPattern(zero, RoundDecimal(0, zero.FractionPlaces), false, settings);
-  }
-  if (value < 0 && !digits.IsZero() && sections.size() > 1 && !sections[1].isEmpty()) {
-    const TNumberPattern negative = ParsePattern(sections[1]);
-    return ApplyPattern(negative, RoundDecimal(value, negative.FractionPlaces), false, settings);
-  }
-  return ApplyPattern(positive, digits, value < 0 && !digits.IsZero(), settings);
+  const TNumberFormat &parsed = ParsedNumberFormat(format);
+  const TDecimalDigits digits = RoundDecimal(value, parsed.Positive.FractionPlaces);
+  if (digits.IsZero() && parsed.Zero)
+    return ApplyPattern(*parsed.Zero, RoundDecimal(0, parsed.Zero->FractionPlaces), false, settings);
+  if (value < 0 && !digits.IsZero() && parsed.Negative)
+    return ApplyPattern(*parsed.Negative, RoundDecimal(value, parsed.Negative->FractionPlaces), false,
+                        settings);
+  return ApplyPattern(parsed.Positive, digits, value < 0 && !digits.IsZero(), settings);
 }
 
 QString FormatReportDateTime(const QString &format, const QDateTime &value) {

@@ -6,7 +6,9 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,69 @@ TEST(ReportEngine, LaysBandsOutOnPages) {
   EXPECT_NEAR(canvas.Find(QStringLiteral("Seite 1 von 4"))->Box.top() -
                   canvas.Find(QStringLiteral("Titel"))->Box.top(),
               148 - 10 - 10 - 10, 1e-9);
+}
+
+// Drawing takes the texts as the page count laid them out, except those that
+// show the number of pages; a text that shows it and reads rows as well has
+// the report laid out anew.
+TEST(ReportEngine, DrawsWhatItCountedWithThePageNumbersOfTheirPages) {
+  const char *bands = R"(
+    <band kind='pageheader' height='10'><text left='0' top='0' width='80' height='5'>Kopf [PAGE#]/[TOTALPAGES]</text></band>
+    <band kind='masterdata' dataset='Rows' height='10'>
+      <text left='0' top='0' width='40' height='5' stretch='true'>[Rows."Name"] S.[PAGE#]</text>
+      <text left='40' top='0' width='40' height='5'>[SUM(Rows."Amount")]</text></band>
+    <band kind='summary' height='10'><text left='0' top='0' width='80' height='5'>Anzahl [COUNT()]</text></band>
+    <band kind='pagefooter' height='10'>
+      <text left='0' top='0' width='80' height='5'>%1</text></band>)";
+  struct TCase {
+    const char *Footer;
+    QStringList FootersOfPage1And2;
+  };
+  const TCase cases[] = {
+      {"Seite [PAGE#] von [TOTALPAGES]", {QStringLiteral("Seite 1 von 3"), QStringLiteral("Seite 2 von 3")}},
+      // On a page's foot the rows stand on the first row of the next page.
+      {"[Rows.\"Name\"] von [TOTALPAGES]",
+       {QStringLiteral("Karte 11 von 3"), QStringLiteral("Karte 21 von 3")}},
+  };
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Footer);
+    TReportEngine engine;
+    engine.LoadFromText(
+        Template(QString::fromLatin1(bands).arg(QLatin1String(test.Footer)).toUtf8().constData()));
+    const auto rows = Rows(25);
+    engine.SetDataSet(QStringLiteral("Rows"), rows);
+    ASSERT_EQ(engine.Prepare(), 3);
+    for (int render = 0; render < 2; ++render) {
+      TRecordingCanvas canvas;
+      engine.Render(canvas);
+      const QStringList page2 = canvas.TextsOf(2);
+      ASSERT_EQ(page2.size(), 1 + 10 * 2 + 1);
+      EXPECT_EQ(page2.first(), QStringLiteral("Kopf 2/3"));
+      // The first row of a page was measured on the page before.
+      EXPECT_EQ(page2[1], QStringLiteral("Karte 11 S.2"));
+      EXPECT_EQ(page2[2], QStringLiteral("1.1"));
+      EXPECT_EQ(page2[19], QStringLiteral("Karte 20 S.2"));
+      EXPECT_EQ(QStringList({canvas.TextsOf(1).last(), page2.last()}), test.FootersOfPage1And2);
+      EXPECT_EQ(canvas.TextsOf(3).mid(canvas.TextsOf(3).size() - 2),
+                QStringList({QStringLiteral("Anzahl 25"),
+                             test.FootersOfPage1And2.first().contains(QLatin1String("Karte"))
+                                 ? QStringLiteral(" von 3")
+                                 : QStringLiteral("Seite 3 von 3")}));
+    }
+  }
+}
+
+TEST(ReportEngine, NewNumberSettingsHaveTheReportPreparedAgain) {
+  TReportEngine engine;
+  engine.LoadFromText(Template(R"(
+    <band kind='masterdata' dataset='Rows' height='5'>
+      <text left='0' top='0' width='40' height='5'>[Rows."Amount" * Rows."No"]</text></band>)"));
+  engine.SetDataSet(QStringLiteral("Rows"), Rows(2));
+  engine.Prepare();
+  engine.SetFormatSettings({QLatin1Char(','), QLatin1Char('.')});
+  TRecordingCanvas canvas;
+  engine.Render(canvas);
+  EXPECT_EQ(canvas.TextsOf(), QStringList({QStringLiteral("0,1"), QStringLiteral("0,2")}));
 }
 
 TEST(ReportEngine, SumsMoneyExactlyAndCountsRows) {
@@ -237,7 +302,8 @@ TEST(ReportEngine, OpensADataSetAtItsFirstUseOnItsFirstRow) {
   EXPECT_EQ(canvas.TextsOf(),
             QStringList({QStringLiteral("Erste: Karte 1"), QStringLiteral("1"), QStringLiteral("2"),
                          QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("Danach: ")}));
-  EXPECT_EQ(rows->OpenCount, 4); // once per run for the title, once more for the second band
+  // Once for the title, once more for the second band; drawing reads no rows again.
+  EXPECT_EQ(rows->OpenCount, 2);
   EXPECT_EQ(unused->OpenCount, 0);
 }
 
@@ -259,6 +325,50 @@ TEST(ReportEngine, WritesAPdfWithItsPagesAndTexts) {
   EXPECT_FALSE(qxtest::PdfLines(file).contains(QStringLiteral("Titel")));
 
   EXPECT_THROW(engine.ExportToPdf(QStringLiteral("/nonexistent/folder/report.pdf")), EReportError);
+}
+
+// The content of every compressed stream of a PDF file, one after the other.
+QByteArray PdfStreams(const QString &file) {
+  QFile pdf(file);
+  if (!pdf.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray data = pdf.readAll();
+  QByteArray streams;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype begin = data.indexOf("stream", from);
+    if (begin < 0)
+      return streams;
+    qsizetype body = begin + 6;
+    if (data.mid(body, 2) == "\r\n")
+      body += 2;
+    else if (data.mid(body, 1) == "\n")
+      body += 1;
+    const qsizetype end = data.indexOf("endstream", body);
+    if (end < 0)
+      return streams;
+    // qUncompress wants the length ahead of the zlib stream; a guess is enough.
+    streams += qUncompress(QByteArray("\x00\x10\x00\x00", 4) + data.mid(body, end - body));
+    from = end + 9;
+  }
+}
+
+TEST(ReportEngine, ClipsOnlyATextWiderThanItsBox) {
+  TReportEngine engine;
+  engine.LoadFromText(Template(R"(
+    <band kind='masterdata' dataset='Rows' height='5'>
+      <text left='0' top='0' width='40' height='5' wrap='false'>[Rows."Name"]</text>
+      <text left='40' top='0' width='30' height='5' align='right' font-size='9' bold='true'>[Rows."No"]</text>
+    </band>
+    <band kind='summary' height='5'>
+      <text left='0' top='0' width='10' height='5' wrap='false'>Viel zu breit für sein Feld</text></band>)"));
+  engine.SetDataSet(QStringLiteral("Rows"), Rows(3));
+  const QString file = QDir(qxtest::TempRoot()).filePath(QStringLiteral("clip.pdf"));
+  engine.ExportToPdf(file);
+  const QByteArray content = PdfStreams(file);
+  ASSERT_TRUE(content.contains("BT")) << "no text found in the PDF's streams";
+  static const QRegularExpression clip(QStringLiteral("\\bW\\*? n\\b"));
+  EXPECT_EQ(QString::fromLatin1(content).count(clip), 1);
 }
 
 } // namespace
