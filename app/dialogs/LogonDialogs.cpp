@@ -4,9 +4,16 @@
 #include "app/dialogs/SecuritySettings.h"
 #include "app/dialogs/UserLogon.h"
 
+#include <utility>
+
 TLogonDialogs::TLogonDialogs(TFUserLogon &userLogon, TFCardLogon &cardLogon,
                              TFSecuritySettings &securitySettings)
-    : m_UserLogon(userLogon), m_CardLogon(cardLogon), m_SecuritySettings(securitySettings) {}
+    : TLogonDialogs(userLogon, cardLogon,
+                    [&securitySettings]() -> TFSecuritySettings & { return securitySettings; }) {}
+
+TLogonDialogs::TLogonDialogs(TFUserLogon &userLogon, TFCardLogon &cardLogon,
+                             std::function<TFSecuritySettings &()> securitySettings)
+    : m_UserLogon(userLogon), m_CardLogon(cardLogon), m_SecuritySettings(std::move(securitySettings)) {}
 
 void TLogonDialogs::UserLogonCardInserted() {
   m_UserLogon.CardInserted();
@@ -17,7 +24,7 @@ void TLogonDialogs::CardLogonCardInserted() {
 }
 
 void TLogonDialogs::AddKeyCardIdentity() {
-  m_SecuritySettings.AddKeyCardIdentity();
+  m_SecuritySettings().AddKeyCardIdentity();
 }
 
 TActiveForm TLogonDialogs::FormOf(const QWidget *widget) {

@@ -4,6 +4,8 @@
 // when a card is inserted while one of them is the active window.
 #include "app/controller/ControllerPorts.h"
 
+#include <functional>
+
 class QWidget;
 class TFCardLogon;
 class TFSecuritySettings;
@@ -12,6 +14,9 @@ class TFUserLogon;
 class TLogonDialogs : public ILogonDialogs {
 public:
   TLogonDialogs(TFUserLogon &userLogon, TFCardLogon &cardLogon, TFSecuritySettings &securitySettings);
+  // The security settings made when first asked for.
+  TLogonDialogs(TFUserLogon &userLogon, TFCardLogon &cardLogon,
+                std::function<TFSecuritySettings &()> securitySettings);
 
   void UserLogonCardInserted() override;
   void CardLogonCardInserted() override;
@@ -24,5 +29,5 @@ public:
 private:
   TFUserLogon &m_UserLogon;
   TFCardLogon &m_CardLogon;
-  TFSecuritySettings &m_SecuritySettings;
+  std::function<TFSecuritySettings &()> m_SecuritySettings;
 };

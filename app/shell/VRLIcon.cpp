@@ -1,12 +1,48 @@
 #include "app/shell/VRLIcon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
-QPixmap CardPixmap(int size) {
+constexpr int IconSizes[] = {16, 22, 24, 32, 48, 64, 128};
+
+// Draws the icon in all its sizes when a pixmap or a painting is first asked
+// for; what it gives is what an icon holding those pixmaps gives.
+class TVorlanIconEngine : public QIconEngine {
+public:
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    painter->drawPixmap(rect, Drawn().pixmap(rect.size(), ratio, mode, state));
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return Drawn().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return Drawn().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    // The pixmaps are all of the normal mode and the off state.
+    return mode == QIcon::Normal && state == QIcon::Off ? VorlanIconSizes() : QList<QSize>();
+  }
+  bool isNull() override { return false; }
+  QIconEngine *clone() const override { return new TVorlanIconEngine(*this); }
+
+private:
+  const QIcon &Drawn() {
+    if (m_Drawn.isNull())
+      for (int size : IconSizes)
+        m_Drawn.addPixmap(VorlanIconPixmap(size));
+    return m_Drawn;
+  }
+
+  QIcon m_Drawn;
+};
+
+} // namespace
+
+QPixmap VorlanIconPixmap(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -35,11 +71,13 @@ QPixmap CardPixmap(int size) {
   return pixmap;
 }
 
-} // namespace
+QList<QSize> VorlanIconSizes() {
+  QList<QSize> sizes;
+  for (int size : IconSizes)
+    sizes.append(QSize(size, size));
+  return sizes;
+}
 
 QIcon VorlanIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128})
-    icon.addPixmap(CardPixmap(size));
-  return icon;
+  return QIcon(new TVorlanIconEngine);
 }

@@ -53,18 +53,16 @@ void RegisterVRLSwitches(TCmdLineSwitches *switches) {
         QXCreate<TQXCmdLineSwitch>(QString::fromLatin1(name), TQXCmdLineSwitchEvent{}, description, caption));
 }
 
-TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule) : m_Application(Application) {
+TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule)
+    : m_Application(Application), m_DataModule(DataModule) {
   QApplication::setWindowIcon(VorlanIcon());
   m_Application.CreateForm(FMain);
   if (!FMain)
     return;
   DM = std::make_unique<TDM>(DataModule);
-  FSecuritySettings = new TFSecuritySettings(*DM, DataModule);
   m_Application.CreateForm(FCardProperties);
   m_Application.CreateForm(FProgress);
   DMR = std::make_unique<TDMR>(ReportModuleLinks(DataModule, *DM, *FMain));
-  FDBSettings = new TFDBSettings(DataModule);
-  FMasterSettings = new TFMasterSettings(DataModule, *FDBSettings, DMR.get());
   FUserLogon = new TFUserLogon(*DM, DataModule);
   FCardLogon = new TFCardLogon(*DM, DataModule);
 
@@ -78,20 +76,14 @@ void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   Users->OnLogin = [this](TLoginRequest &request) { return TModalResult(FUserLogon->Execute(request)); };
   Users->OnLoggedIn = [this](const TLoginRequest &request) { FUserLogon->LoggedIn(request); };
   DM->LoggedInUserName = [this] { return Users->CurrentUser(); };
-  m_LogonDialogs = std::make_unique<TLogonDialogs>(*FUserLogon, *FCardLogon, *FSecuritySettings);
+  m_LogonDialogs = std::make_unique<TLogonDialogs>(
+      *FUserLogon, *FCardLogon, [this]() -> TFSecuritySettings & { return SecuritySettings(); });
   DM->SetLogonDialogs(m_LogonDialogs.get());
-
-  TVRLSDatabases *databases = AppSettings()->Databases();
-  FDBSettings->SetDatabaseSettings(databases->Jet(), databases->Server());
-  FMasterSettings->OnApply = [this] {
-    StoreTreeSettings(FMasterSettings->TreeSettings);
-    FMain->SaveSettings();
-  };
 
   TMainDialogs dialogs;
   dialogs.MasterSettings = [this](int mode) { return ExecuteMasterSettings(mode); };
   dialogs.SecuritySettings = [this] {
-    return FSecuritySettings->exec() == QDialog::Accepted ? mrOk : mrCancel;
+    return SecuritySettings().exec() == QDialog::Accepted ? mrOk : mrCancel;
   };
   dialogs.CardLogon = [this] { return FCardLogon->ShowModal(); };
   dialogs.Login = [this] { return Users->Login(); };
@@ -104,12 +96,33 @@ void TVRLProgram::WireDialogs(TDMDB &DataModule) {
   FMain->SetDialogs(std::move(dialogs));
 }
 
+TFSecuritySettings &TVRLProgram::SecuritySettings() {
+  if (!FSecuritySettings)
+    FSecuritySettings = new TFSecuritySettings(*DM, m_DataModule);
+  return *FSecuritySettings;
+}
+
+TFMasterSettings &TVRLProgram::MasterSettings() {
+  if (FMasterSettings)
+    return *FMasterSettings;
+  FDBSettings = new TFDBSettings(m_DataModule);
+  TVRLSDatabases *databases = AppSettings()->Databases();
+  FDBSettings->SetDatabaseSettings(databases->Jet(), databases->Server());
+  FMasterSettings = new TFMasterSettings(m_DataModule, *FDBSettings, DMR.get());
+  FMasterSettings->OnApply = [this] {
+    StoreTreeSettings(FMasterSettings->TreeSettings);
+    FMain->SaveSettings();
+  };
+  return *FMasterSettings;
+}
+
 int TVRLProgram::ExecuteMasterSettings(int Mode) {
   const TVRLSUReports *reports = AppSettings()->User()->Reports();
-  FMasterSettings->TreeSettings = {reports->Path()->Value(), reports->Output()->Value()};
-  const int result = FMasterSettings->Execute(Mode);
+  TFMasterSettings &options = MasterSettings();
+  options.TreeSettings = {reports->Path()->Value(), reports->Output()->Value()};
+  const int result = options.Execute(Mode);
   if (result == mrOk)
-    StoreTreeSettings(FMasterSettings->TreeSettings);
+    StoreTreeSettings(options.TreeSettings);
   return result;
 }
 

@@ -34,11 +34,12 @@ void RegisterVRLSwitches(TCmdLineSwitches *switches = nullptr);
 
 class TVRLProgram {
 public:
-  // Creates, in this order, the main window, the controller, the security
-  // settings, the card-properties dialog, the progress window, the report
-  // module, the options with the database settings, the login dialog and the
-  // card logon, on the database module, with the user security behind the
-  // login; nothing while the application terminates.
+  // Creates, in this order, the main window, the controller, the
+  // card-properties dialog, the progress window, the report module, the login
+  // dialog and the card logon, on the database module, with the user security
+  // behind the login; nothing while the application terminates. The security
+  // settings and the options with the database settings are made when first
+  // shown.
   TVRLProgram(TQXApplication &Application, TDMDB &DataModule);
   // Frees the forms, the last first, then the user security, the report module
   // and the controller.
@@ -67,7 +68,11 @@ private:
   void WireDialogs(TDMDB &DataModule);
   // The options with the values of the settings tree; the modal result.
   int ExecuteMasterSettings(int Mode);
+  // The dialogs made when first asked for.
+  TFSecuritySettings &SecuritySettings();
+  TFMasterSettings &MasterSettings();
 
   std::unique_ptr<TLogonDialogs> m_LogonDialogs;
   TQXApplication &m_Application;
+  TDMDB &m_DataModule;
 };

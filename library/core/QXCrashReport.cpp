@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -76,49 +78,105 @@ void WriteMode(TRememberedMode &remembered, int index, TQXSendMode fallback, TQX
   }
 }
 
-// --- libcurl
+// --- libcurl, loaded when a report is first sent rather than at every start
 
-void InitCurl() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  Q_UNUSED(initialised);
+struct TCurlApi {
+  decltype(&curl_global_init) GlobalInit = nullptr;
+  decltype(&curl_easy_init) EasyInit = nullptr;
+  decltype(&curl_easy_cleanup) EasyCleanup = nullptr;
+  decltype(&curl_easy_setopt) EasySetopt = nullptr;
+  decltype(&curl_easy_perform) EasyPerform = nullptr;
+  decltype(&curl_easy_strerror) EasyStrerror = nullptr;
+  decltype(&curl_slist_append) SlistAppend = nullptr;
+  decltype(&curl_slist_free_all) SlistFreeAll = nullptr;
+  decltype(&curl_mime_init) MimeInit = nullptr;
+  decltype(&curl_mime_free) MimeFree = nullptr;
+  decltype(&curl_mime_addpart) MimeAddpart = nullptr;
+  decltype(&curl_mime_name) MimeName = nullptr;
+  decltype(&curl_mime_data) MimeData = nullptr;
+  decltype(&curl_mime_filedata) MimeFiledata = nullptr;
+  decltype(&curl_mime_type) MimeType = nullptr;
+};
+
+std::optional<TCurlApi> LoadCurl() {
+  void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (!library)
+    return std::nullopt;
+  TCurlApi api;
+  bool complete = true;
+  const auto resolve = [&](auto &function, const char *name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+    complete = complete && function;
+  };
+  resolve(api.GlobalInit, "curl_global_init");
+  resolve(api.EasyInit, "curl_easy_init");
+  resolve(api.EasyCleanup, "curl_easy_cleanup");
+  resolve(api.EasySetopt, "curl_easy_setopt");
+  resolve(api.EasyPerform, "curl_easy_perform");
+  resolve(api.EasyStrerror, "curl_easy_strerror");
+  resolve(api.SlistAppend, "curl_slist_append");
+  resolve(api.SlistFreeAll, "curl_slist_free_all");
+  resolve(api.MimeInit, "curl_mime_init");
+  resolve(api.MimeFree, "curl_mime_free");
+  resolve(api.MimeAddpart, "curl_mime_addpart");
+  resolve(api.MimeName, "curl_mime_name");
+  resolve(api.MimeData, "curl_mime_data");
+  resolve(api.MimeFiledata, "curl_mime_filedata");
+  resolve(api.MimeType, "curl_mime_type");
+  // The library stays loaded: its global state lives until the process ends.
+  if (!complete || api.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    return std::nullopt;
+  return api;
+}
+
+// The functions of libcurl, loaded and initialised once; null when it cannot be loaded.
+const TCurlApi *Curl() {
+  static const std::optional<TCurlApi> api = LoadCurl();
+  return api ? &*api : nullptr;
 }
 
 struct TCurl {
-  TCurl() : Handle(curl_easy_init()) {}
+  explicit TCurl(const TCurlApi &api) : Api(api), Handle(api.EasyInit()) {}
   ~TCurl() {
     if (Mime)
-      curl_mime_free(Mime);
-    curl_slist_free_all(Headers);
-    curl_slist_free_all(Recipients);
+      Api.MimeFree(Mime);
+    Api.SlistFreeAll(Headers);
+    Api.SlistFreeAll(Recipients);
     if (Handle)
-      curl_easy_cleanup(Handle);
+      Api.EasyCleanup(Handle);
   }
   TCurl(const TCurl &) = delete;
   TCurl &operator=(const TCurl &) = delete;
 
+  template <class T> void Set(CURLoption option, T value) { Api.EasySetopt(Handle, option, value); }
+  void AddHeader(curl_slist *&list, const QByteArray &text) {
+    list = Api.SlistAppend(list, text.constData());
+  }
+  void StartParts() { Mime = Api.MimeInit(Handle); }
   void AddPart(const QByteArray &name, const QByteArray &data, const char *type) {
-    curl_mimepart *part = curl_mime_addpart(Mime);
+    curl_mimepart *part = Api.MimeAddpart(Mime);
     if (!name.isEmpty())
-      curl_mime_name(part, name.constData());
-    curl_mime_data(part, data.constData(), size_t(data.size()));
-    curl_mime_type(part, type);
+      Api.MimeName(part, name.constData());
+    Api.MimeData(part, data.constData(), size_t(data.size()));
+    Api.MimeType(part, type);
   }
   void AddFile(const QByteArray &name, const QString &file) {
-    curl_mimepart *part = curl_mime_addpart(Mime);
+    curl_mimepart *part = Api.MimeAddpart(Mime);
     if (!name.isEmpty())
-      curl_mime_name(part, name.constData());
-    curl_mime_filedata(part, QFile::encodeName(file).constData());
-    curl_mime_type(part, "application/octet-stream");
+      Api.MimeName(part, name.constData());
+    Api.MimeFiledata(part, QFile::encodeName(file).constData());
+    Api.MimeType(part, "application/octet-stream");
   }
   QString Perform() {
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, error);
-    const CURLcode code = curl_easy_perform(Handle);
+    Set(CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = Api.EasyPerform(Handle);
     if (code == CURLE_OK)
       return QString();
-    return QString::fromUtf8(*error ? error : curl_easy_strerror(code));
+    return QString::fromUtf8(*error ? error : Api.EasyStrerror(code));
   }
 
+  const TCurlApi &Api;
   CURL *Handle;
   curl_mime *Mime = nullptr;
   curl_slist *Headers = nullptr;
@@ -132,66 +190,57 @@ QByteArray MailHeaderText(const QString &text) {
   return text.toUtf8();
 }
 
-QString SendMail(const TQXCrashReportOptions &options, const QString &logFile) {
-  TCurl curl;
-  if (!curl.Handle)
-    return QStringLiteral("libcurl");
+QString SendMail(TCurl &curl, const TQXCrashReportOptions &options, const QString &logFile) {
   const TQXCrashEndpoints &endpoints = options.Endpoints;
   const QByteArray url =
       QStringLiteral("smtp://%1:%2").arg(endpoints.SMTPServer).arg(endpoints.SMTPPort).toUtf8();
   const QByteArray address = '<' + options.MailAddress.toUtf8() + '>';
-  curl_easy_setopt(curl.Handle, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl.Handle, CURLOPT_MAIL_FROM, address.constData());
-  curl.Recipients = curl_slist_append(curl.Recipients, address.constData());
-  curl_easy_setopt(curl.Handle, CURLOPT_MAIL_RCPT, curl.Recipients);
+  curl.Set(CURLOPT_URL, url.constData());
+  curl.Set(CURLOPT_MAIL_FROM, address.constData());
+  curl.AddHeader(curl.Recipients, address);
+  curl.Set(CURLOPT_MAIL_RCPT, curl.Recipients);
   const long ssl = options.EmailSendMode == 1   ? long(CURLUSESSL_ALL)
                    : options.EmailSendMode == 2 ? long(CURLUSESSL_TRY)
                                                 : long(CURLUSESSL_NONE);
-  curl_easy_setopt(curl.Handle, CURLOPT_USE_SSL, ssl);
+  curl.Set(CURLOPT_USE_SSL, ssl);
   for (const QByteArray &header :
        {"From: " + address, "To: " + address, "Subject: " + MailHeaderText(options.MailSubject)})
-    curl.Headers = curl_slist_append(curl.Headers, header.constData());
-  curl_easy_setopt(curl.Handle, CURLOPT_HTTPHEADER, curl.Headers);
-  curl.Mime = curl_mime_init(curl.Handle);
+    curl.AddHeader(curl.Headers, header);
+  curl.Set(CURLOPT_HTTPHEADER, curl.Headers);
+  curl.StartParts();
   curl.AddPart(QByteArray(), options.MailText.toUtf8(), "text/plain; charset=UTF-8");
   curl.AddFile(QByteArray(), logFile);
-  curl_easy_setopt(curl.Handle, CURLOPT_MIMEPOST, curl.Mime);
-  curl_easy_setopt(curl.Handle, CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
+  curl.Set(CURLOPT_MIMEPOST, curl.Mime);
+  curl.Set(CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
   return curl.Perform();
 }
 
-QString UploadHttp(const TQXCrashReportOptions &options, const QString &logFile) {
-  TCurl curl;
-  if (!curl.Handle)
-    return QStringLiteral("libcurl");
+QString UploadHttp(TCurl &curl, const TQXCrashReportOptions &options, const QString &logFile) {
   const QByteArray url = options.UploadAddress.toUtf8();
-  curl_easy_setopt(curl.Handle, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl.Handle, CURLOPT_FAILONERROR, 1L);
-  curl.Mime = curl_mime_init(curl.Handle);
+  curl.Set(CURLOPT_URL, url.constData());
+  curl.Set(CURLOPT_FAILONERROR, 1L);
+  curl.StartParts();
   curl.AddFile("file", logFile);
-  curl_easy_setopt(curl.Handle, CURLOPT_MIMEPOST, curl.Mime);
-  curl_easy_setopt(curl.Handle, CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
+  curl.Set(CURLOPT_MIMEPOST, curl.Mime);
+  curl.Set(CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
   return curl.Perform();
 }
 
-QString UploadFtp(const TQXCrashReportOptions &options, const QString &logFile) {
+QString UploadFtp(TCurl &curl, const TQXCrashReportOptions &options, const QString &logFile) {
   QFile file(logFile);
   if (!file.open(QIODevice::ReadOnly))
     return file.errorString();
-  TCurl curl;
-  if (!curl.Handle)
-    return QStringLiteral("libcurl");
   const QByteArray url = (options.UploadAddress + QFileInfo(logFile).fileName()).toUtf8();
-  curl_easy_setopt(curl.Handle, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl.Handle, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(
-      curl.Handle, CURLOPT_READFUNCTION, +[](char *buffer, size_t size, size_t count, void *data) {
+  curl.Set(CURLOPT_URL, url.constData());
+  curl.Set(CURLOPT_UPLOAD, 1L);
+  curl.Set(
+      CURLOPT_READFUNCTION, +[](char *buffer, size_t size, size_t count, void *data) {
         const qint64 read = static_cast<QFile *>(data)->read(buffer, qint64(size * count));
         return read < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(read);
       });
-  curl_easy_setopt(curl.Handle, CURLOPT_READDATA, &file);
-  curl_easy_setopt(curl.Handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-  curl_easy_setopt(curl.Handle, CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
+  curl.Set(CURLOPT_READDATA, &file);
+  curl.Set(CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+  curl.Set(CURLOPT_TIMEOUT, long(options.TimeoutSeconds));
   return curl.Perform();
 }
 
@@ -511,10 +560,15 @@ bool CrashReportSendFailed(TQXSendStep Step, TQXCrashReportOptions &Options) {
 }
 
 QString CurlSendCrashReport(TQXSendStep Step, const TQXCrashReportOptions &Options, const QString &LogFile) {
-  InitCurl();
+  const TCurlApi *api = Curl();
+  if (!api)
+    return QStringLiteral("libcurl");
+  TCurl curl(*api);
+  if (!curl.Handle)
+    return QStringLiteral("libcurl");
   if (Step == TQXSendStep::SentEmail)
-    return SendMail(Options, LogFile);
-  return Options.WebSendMode == 3 ? UploadFtp(Options, LogFile) : UploadHttp(Options, LogFile);
+    return SendMail(curl, Options, LogFile);
+  return Options.WebSendMode == 3 ? UploadFtp(curl, Options, LogFile) : UploadHttp(curl, Options, LogFile);
 }
 
 TQXCrashSendResult SendCrashReport(TQXCrashReportOptions Options, const QString &LogFile,

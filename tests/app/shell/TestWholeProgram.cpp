@@ -210,6 +210,29 @@ TEST_P(QuitSignal, AnOpenLoadHoldsUpNoQuit) {
   EXPECT_EQ(OpenWrites(), 1) << "left for the card's next read";
 }
 
+// The program on SQLite, up to its first question: the libraries of the
+// database server and of the crash reports are loaded only when used.
+class ProgramStart : public QuitSignal {
+protected:
+  QString LoadedLibraries() const {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_Program.processId()));
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+  }
+};
+
+TEST_F(ProgramStart, LoadsNeitherLibpqNorLibcurlOnSQLite) {
+  m_Program.start(QStringLiteral(QX_PROGRAM), {});
+  ASSERT_TRUE(m_Program.waitForStarted());
+  ASSERT_TRUE(WaitForAQuestion()) << m_Program.readAll().toStdString();
+  const QString libraries = LoadedLibraries();
+  ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << "the program's maps are read";
+  EXPECT_FALSE(libraries.contains(QStringLiteral("libpq.so")));
+  EXPECT_FALSE(libraries.contains(QStringLiteral("libcurl")));
+  ASSERT_EQ(::kill(pid_t(m_Program.processId()), SIGTERM), 0);
+  ASSERT_TRUE(m_Program.waitForFinished(60000));
+  EXPECT_EQ(m_Program.exitCode(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return std::string(info.param == SIGTERM  ? "SIGTERM"

@@ -302,6 +302,31 @@ QString ReadFile(const QString &name) {
   return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
+bool LibcurlLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
+}
+
+// The program carries no libcurl until it sends a report; then the report goes out.
+TEST(CrashReportSender, LoadsLibcurlWhenAReportIsSent) {
+  EXPECT_FALSE(LibcurlLoaded());
+  THttpReceiver http;
+  http.Start();
+  const QString log = qxtest::TempRoot() + QStringLiteral("/sent.elf");
+  QSaveFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Fehler: Signal 11 (SIGSEGV)\n");
+  ASSERT_TRUE(file.commit());
+  TQXCrashReportOptions options;
+  options.UploadAddress = QStringLiteral("http://127.0.0.1:%1/upload").arg(http.Port());
+  options.TimeoutSeconds = 60;
+  EXPECT_EQ(CurlSendCrashReport(TQXSendStep::SentWebMessage, options, log), QString());
+  const QByteArray request = http.WaitForData(10000);
+  EXPECT_TRUE(request.startsWith("POST /upload")) << request.toStdString();
+  EXPECT_TRUE(request.contains("Fehler: Signal 11 (SIGSEGV)"));
+  EXPECT_TRUE(LibcurlLoaded());
+}
+
 // The child: takes the folders of the test that started it, then crashes as
 // QX_TEST_CRASH says; started again as the reporter, it sends the log and
 // leaves its result in QX_TEST_REPORTED.

@@ -199,6 +199,34 @@ TEST_F(Demo, AValueCardIsLoadedThroughTheWindow) {
   EXPECT_FALSE(QDir(m_Folder + QStringLiteral("/demo")).exists()) << "the demo removed what it made";
 }
 
+// The options, made when the operator first opens them, show the database in
+// use, and their database settings the file that the settings name.
+TEST_F(Demo, TheOptionsShowTheDatabaseInUse) {
+  AnswerMessagesUntil(QStringLiteral("visible FUserLogon"), QStringLiteral("1"));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EUser master")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("set FUserLogon/EPassword Tamvik58")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("press OK")), QStringLiteral("ok"));
+  ASSERT_EQ(Ask(QStringLiteral("wait-ready"), 60000), QStringLiteral("1"));
+
+  ASSERT_EQ(Ask(QStringLiteral("click FMain/AEMasterSettings")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FMasterSettings"), QStringLiteral("1")))
+      << Ask(QStringLiteral("modal")).toStdString();
+  const QString inUse = Ask(QStringLiteral("text FMasterSettings/EDataBase"));
+  EXPECT_TRUE(inUse.startsWith(m_Folder)) << inUse.toStdString();
+  ASSERT_EQ(Ask(QStringLiteral("click FMasterSettings/ADBSettings")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FDBSettings"), QStringLiteral("1")))
+      << Ask(QStringLiteral("modal")).toStdString();
+  EXPECT_EQ(Ask(QStringLiteral("text FDBSettings/BEDataBase")), inUse);
+  ASSERT_EQ(Ask(QStringLiteral("press Abbrechen")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FDBSettings"), QStringLiteral("0")));
+  ASSERT_EQ(Ask(QStringLiteral("press Abbrechen")), QStringLiteral("ok"));
+  ASSERT_TRUE(AskUntil(QStringLiteral("visible FMasterSettings"), QStringLiteral("0")));
+
+  ASSERT_EQ(Ask(QStringLiteral("close")), QStringLiteral("ok"));
+  ASSERT_TRUE(m_Demo.waitForFinished(30000));
+  EXPECT_EQ(m_Demo.exitCode(), 0);
+}
+
 // The administration card opens the security settings; there the key card is
 // registered for the user master, and it then answers the login of the user
 // administration (Ctrl+S) and the login after it without a password.
