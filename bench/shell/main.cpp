@@ -140,20 +140,22 @@ double Median(std::vector<double> values) {
 constexpr double kCardInReaderWaitMs = 200;
 
 // The check of the login's password as the program makes it: an Argon2id hash
-// of the program's cost verified.
-double PasswordCheckMs(int runs) {
-  const QString password = QStringLiteral("Tamvik58");
-  const QString hash = HashPassword(password);
-  std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
+// of the program's cost verified. Timed once in every round, beside the
+// program's start, so that both meet the machine in the same state.
+class TPasswordCheck {
+public:
+  double Ms() const {
     QElapsedTimer clock;
     clock.start();
-    if (!VerifyPassword(hash, password))
+    if (!VerifyPassword(m_Hash, m_Password))
       throw std::runtime_error("the password hash does not verify");
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    return double(clock.nsecsElapsed()) / 1e6;
   }
-  return Median(times);
-}
+
+private:
+  const QString m_Password = QStringLiteral("Tamvik58");
+  const QString m_Hash = HashPassword(m_Password);
+};
 
 int Run(int runs) {
   QTemporaryDir folder;
@@ -181,9 +183,11 @@ int Run(int runs) {
   // The first start writes the report files and the settings: not counted.
   ProgramStartUp(environment, probe);
   BareStartUp(environment, database);
-  std::vector<double> program, bare, programResident, programPeaks, bareResident, barePeaks;
+  const TPasswordCheck passwordCheck;
+  std::vector<double> program, checks, bare, programResident, programPeaks, bareResident, barePeaks;
   for (int run = 0; run < runs; ++run) {
     const TStartUp p = ProgramStartUp(environment, probe);
+    checks.push_back(passwordCheck.Ms());
     const TStartUp b = BareStartUp(environment, database);
     program.push_back(p.Ms);
     programResident.push_back(p.Memory.Resident);
@@ -193,7 +197,7 @@ int Run(int runs) {
     barePeaks.push_back(b.Memory.Peak);
   }
   const double programMs = Median(program), bareMs = Median(bare);
-  const double checkMs = PasswordCheckMs(runs);
+  const double checkMs = Median(checks);
   const double restMs = programMs - kCardInReaderWaitMs - checkMs;
   const double programRss = Median(programResident), programHwm = Median(programPeaks);
   const double bareRss = Median(bareResident), bareHwm = Median(barePeaks);
