@@ -64,11 +64,6 @@ TFSimpleVorlan::TSettingsTexts TFSimpleVorlan::SettingsTexts() {
           RegionalFormatSettings()};
 }
 
-void TFSimpleVorlan::Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly,
-                           int Decimals, bool IntegersOnly, Currency Value) {
-  Setup(SettingsTexts(), Visible, Unit, Max, Min, ReadOnly, Decimals, IntegersOnly, Value);
-}
-
 void TFSimpleVorlan::Setup(const TSettingsTexts &texts, bool Visible, const QString &Unit, Currency Max,
                            Currency Min, bool ReadOnly, int Decimals, bool IntegersOnly, Currency Value) {
   TLook look{Visible,      Unit,     Max,

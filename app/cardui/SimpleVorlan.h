@@ -30,10 +30,6 @@ public:
 
   explicit TFSimpleVorlan(IValueCardController &controller, QWidget *parent = nullptr);
 
-  // Shows or hides the row and sets its button and its amount edit; an
-  // amount of 0 leaves the edit empty. A read-only row offers a fixed amount.
-  void Setup(bool Visible, const QString &Unit, Currency Max, Currency Min, bool ReadOnly, int Decimals,
-             bool IntegersOnly, Currency Value);
   // What the rows take from the settings and the language: read once for
   // several rows set up together.
   struct TSettingsTexts {
@@ -42,6 +38,8 @@ public:
     friend bool operator==(const TSettingsTexts &, const TSettingsTexts &) = default;
   };
   static TSettingsTexts SettingsTexts();
+  // Shows or hides the row and sets its button and its amount edit; an
+  // amount of 0 leaves the edit empty. A read-only row offers a fixed amount.
   void Setup(const TSettingsTexts &texts, bool Visible, const QString &Unit, Currency Max, Currency Min,
              bool ReadOnly, int Decimals, bool IntegersOnly, Currency Value);
 

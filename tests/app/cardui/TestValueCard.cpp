@@ -230,7 +230,7 @@ TEST_F(ValueCard, AClickWhileALoadRunsIsIgnored) {
     }
   } reentrant;
   TFSimpleVorlan row(reentrant);
-  row.Setup(true, "CHF", Units(650), Units(1), true, 2, true, Units(20));
+  row.Setup(TFSimpleVorlan::SettingsTexts(), true, "CHF", Units(650), Units(1), true, 2, true, Units(20));
   reentrant.During = [&] { row.ASBWriteCard->click(); };
   row.ASBWriteCard->click();
   EXPECT_EQ(reentrant.Writes.size(), 1u);
