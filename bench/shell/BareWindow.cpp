@@ -1,7 +1,7 @@
 // The baseline of bench_shell: a bare Qt Widgets window with the main
 // window's pages, menus and status bar on an opened SQLite database. Prints
-// "ready" once the window is shown and the event loop runs, then ends when its
-// input ends.
+// "ready" once the window has been painted, as the program's window is when it
+// counts as started, then ends when its input ends.
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +46,26 @@ QWidget *ValueCardFrame() {
   return frame;
 }
 
+// Says "ready" once its first paint (the children's with it) is done.
+class TWindow : public QMainWindow {
+protected:
+  void paintEvent(QPaintEvent *event) override {
+    QMainWindow::paintEvent(event);
+    if (m_Painted)
+      return;
+    m_Painted = true;
+    QTimer::singleShot(0, this, [] {
+      std::puts("ready");
+      std::fflush(stdout);
+      std::getchar(); // the caller reads the memory, then closes the input
+      QApplication::quit();
+    });
+  }
+
+private:
+  bool m_Painted = false;
+};
+
 QWidget *List(const QStringList &headers) {
   auto *table = new QTableWidget(0, int(headers.size()));
   table->setHorizontalHeaderLabels(headers);
@@ -62,7 +82,7 @@ int main(int argc, char **argv) {
     return 1;
   QSqlQuery cards(QStringLiteral(R"(SELECT "PK", "Description" FROM "Cards")"), database);
 
-  QMainWindow window;
+  TWindow window;
   window.setWindowTitle(QStringLiteral("Vorlan"));
   window.setMinimumSize(610, 450);
   window.resize(800, 600);
@@ -100,12 +120,5 @@ int main(int argc, char **argv) {
   window.statusBar()->addPermanentWidget(new QProgressBar);
   window.statusBar()->addPermanentWidget(new QLabel(QStringLiteral("Kartenleser")));
   window.show();
-
-  QTimer::singleShot(0, &application, [&application] {
-    std::puts("ready");
-    std::fflush(stdout);
-    std::getchar(); // the caller reads the memory, then closes the input
-    application.quit();
-  });
   return application.exec();
 }

@@ -1,14 +1,11 @@
-// bench_shell: the program's start-up to a usable main window (its splash left
-// out with QX_BENCH_NO_SPLASH) against a bare Qt Widgets window with the same
-// pages on the same SQLite database. The program runs on the PC/SC reader of
-// the environment (scripts/bench-shell starts a private pcscd with the virtual
-// reader); the time its login dialog waits for the user is left out. Prints
-// the median of each; the program's start-up also without the wait its
-// start-up makes for a card already in the reader and without the check of
-// the password (an Argon2id hash of the program's cost, timed here), and the
-// ratio of that rest to the bare window. Memory: what each holds when ready
-// (VmRSS) and the most it held until then (VmHWM), resident against resident
-// and peak against peak.
+// bench_shell: the program's start-up to a usable main window (its splash left out with QX_BENCH_NO_SPLASH)
+// against a bare Qt Widgets window with the same pages on the same SQLite database, each timed until its
+// window has been painted. The program runs on the PC/SC reader of the environment (scripts/bench-shell
+// starts a private pcscd with the virtual reader); the time its login dialog waits for the user is left out.
+// Prints the median of each; the program's start-up also without the wait its start-up makes for a card
+// already in the reader and without the check of the password (an Argon2id hash of the program's cost, timed
+// here), and the ratio of that rest to the bare window. Memory: what each holds when ready (VmRSS) and the
+// most it held until then (VmHWM), resident against resident and peak against peak.
 //   bench_shell [--runs N]
 #include "platform/usersecurity/PasswordHash.h"
 
