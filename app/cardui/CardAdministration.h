@@ -43,7 +43,6 @@ public:
   // after each rebuild.
   std::function<void()> OnUpdateControls;
   // The dialog the entries are edited in; without one the frame makes its own.
-  void SetCardPropertiesDialog(TFCardProperties *dialog) { m_CardProperties = dialog; }
 
   // Rebuilds the tree and selects the entry selected before; nothing while a
   // rebuild runs.

@@ -430,7 +430,6 @@ void TFMain::CreateCardAdministrationPage() {
   tree->setObjectName(QStringLiteral("SPCardTree"));
   tree->setChildrenCollapsible(false);
   FCardAdministration = new TFCardAdministration(*m_Modules.DMDB, tree);
-  FCardAdministration->SetCardPropertiesDialog(m_Modules.FCardProperties);
   FCardAdministration->OnUpdateControls = [this] { UpdateControls(); };
   FCACardProperties = new TFCardPropertiesView(*FCardAdministration, tree);
   FCACardProperties->setObjectName(QStringLiteral("FCACardProperties"));

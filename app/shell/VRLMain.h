@@ -32,7 +32,6 @@ class TDMR;
 class TFActionProtocol;
 class TFCardActions;
 class TFCardAdministration;
-class TFCardProperties;
 class TFCardPropertiesView;
 class TFProgress;
 class TFReports;
@@ -45,7 +44,6 @@ struct TReportModuleLinks;
 struct TMainModules {
   TDMDB *DMDB = nullptr;
   TDM *DM = nullptr;
-  TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
   // The report module: the report pages and the receipts of the lists.
   TDMR *DMR = nullptr;

@@ -1,6 +1,5 @@
 #include "app/shell/VRLProgram.h"
 
-#include "app/cardui/CardProperties.h"
 #include "app/controller/DataModule.h"
 #include "app/database/DataModule.h"
 #include "app/dialogs/CardLogon.h"
@@ -60,13 +59,12 @@ TVRLProgram::TVRLProgram(TQXApplication &Application, TDMDB &DataModule)
   if (!FMain)
     return;
   DM = std::make_unique<TDM>(DataModule);
-  m_Application.CreateForm(FCardProperties);
   m_Application.CreateForm(FProgress);
   DMR = std::make_unique<TDMR>(ReportModuleLinks(DataModule, *DM, *FMain));
   FUserLogon = new TFUserLogon(*DM, DataModule);
   FCardLogon = new TFCardLogon(*DM, DataModule);
 
-  FMain->SetModules({&DataModule, DM.get(), FCardProperties, FProgress, DMR.get()});
+  FMain->SetModules({&DataModule, DM.get(), FProgress, DMR.get()});
   WireDialogs(DataModule);
   StartUIProbe(FMain);
 }
@@ -136,7 +134,6 @@ TVRLProgram::~TVRLProgram() {
   delete FMasterSettings;
   delete FDBSettings;
   delete FProgress;
-  delete FCardProperties;
   delete FSecuritySettings;
   delete FMain;
   Users.reset();

@@ -17,7 +17,6 @@ class TDM;
 class TDMDB;
 class TDMR;
 class TFCardLogon;
-class TFCardProperties;
 class TFDBSettings;
 class TFMasterSettings;
 class TFProgress;
@@ -55,7 +54,6 @@ public:
   std::unique_ptr<TDM> DM;
   TFMasterSettings *FMasterSettings = nullptr;
   TFSecuritySettings *FSecuritySettings = nullptr;
-  TFCardProperties *FCardProperties = nullptr;
   TFProgress *FProgress = nullptr;
   std::unique_ptr<TDMR> DMR;
   TFUserLogon *FUserLogon = nullptr;

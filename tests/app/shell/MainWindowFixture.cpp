@@ -1,6 +1,5 @@
 #include "tests/app/shell/MainWindowFixture.h"
 
-#include "app/cardui/CardProperties.h"
 #include "app/controller/StatusText.h"
 #include "app/shell/Progress.h"
 #include "cards/families/SchulthessCards.h"
@@ -51,7 +50,6 @@ void MainWindowTest::SetUp() {
   database->OnTerminate = [this] { trace << QStringLiteral("database ends the program"); };
   database->OnRestart = [this] { trace << QStringLiteral("restart"); };
   dm = std::make_unique<TDM>(*database);
-  properties = std::make_unique<TFCardProperties>();
   progress = std::make_unique<TFProgress>();
   CreateMain();
 }
@@ -70,14 +68,13 @@ void MainWindowTest::CreateMain() {
     outputs.push_back(kind);
     return true;
   };
-  main->SetModules({database, dm.get(), properties.get(), progress.get(), reports.get()});
+  main->SetModules({database, dm.get(), progress.get(), reports.get()});
 }
 
 void MainWindowTest::TearDown() {
   main.reset();
   reports.reset();
   progress.reset();
-  properties.reset();
   dm.reset();
   FreeAboutBox();
   database = nullptr;

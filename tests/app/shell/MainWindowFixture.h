@@ -73,7 +73,6 @@ protected:
   // The root's database module.
   TDMDB *database = nullptr;
   std::unique_ptr<TDM> dm;
-  std::unique_ptr<TFCardProperties> properties;
   std::unique_ptr<TFProgress> progress;
   std::unique_ptr<TFMain> main;
   // The report module; what it outputs is counted in `outputs`, nothing is printed.

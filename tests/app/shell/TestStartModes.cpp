@@ -72,7 +72,7 @@ protected:
     main = std::make_unique<TFMain>();
     main->OnTerminate = [this] { ++terminated; };
     main->CheckOptions.PasswordCost = TPasswordCost::Minimum();
-    main->SetModules({database, dm.get(), properties.get(), progress.get()});
+    main->SetModules({database, dm.get(), progress.get()});
     users = std::make_unique<TUserSecurityFrontEnd>(*database, TPasswordCost::Minimum(), nullptr);
     userLogon = std::make_unique<TFUserLogon>(*dm, *database);
     cardLogon = std::make_unique<TFCardLogon>(*dm, *database);
