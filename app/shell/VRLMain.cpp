@@ -415,9 +415,11 @@ void TFMain::SetModules(const TMainModules &Modules) {
     m_Modules.DM->SetCardAdministration(FCardAdministration);
     m_Modules.DM->SetReceiptPrinter(m_Modules.DMR);
   }
-  // Before the first login every page is hidden.
+  // Before the first login every page is hidden, and no card is selected: the
+  // pages are laid out as the login finds them and painted once then.
   for (int i = 0; i < PCMain->count(); ++i)
     SetPageVisible(PCMain, PCMain->widget(i), false);
+  ShowValueCardControls(false);
   UpdateDialogActions();
 }
 
@@ -864,8 +866,12 @@ bool TFMain::PageVisible(QTabWidget *pages, QWidget *page) const {
 void TFMain::SetPageVisible(QTabWidget *pages, QWidget *page, bool visible) {
   if (!pages || !page)
     return;
+  // The tab widget lays itself out and repaints whole on every call.
+  const int index = pages->indexOf(page);
+  if (pages->isTabVisible(index) == visible)
+    return;
   ++m_PagesByCode;
-  pages->setTabVisible(pages->indexOf(page), visible);
+  pages->setTabVisible(index, visible);
   --m_PagesByCode;
 }
 
@@ -963,7 +969,14 @@ void TFMain::UpdateControls() {
   setWindowTitle(title);
   if (TI->toolTip() != title)
     TI->setToolTip(title);
-  const bool valueCard = ValueCardSelected();
+  ShowValueCardControls(ValueCardSelected());
+  if (FCACardProperties)
+    FCACardProperties->Refresh();
+  PCMainChange();
+  PCCardAdministrationChange();
+}
+
+void TFMain::ShowValueCardControls(bool valueCard) {
   if (FCAValueCard)
     FCAValueCard->GBWriteCard->setVisible(valueCard);
   SetPageVisible(PCCardAdministration, TSCAVorlanProtocol, valueCard);
@@ -972,10 +985,6 @@ void TFMain::UpdateControls() {
     ShowPage(PCCardAdministration, TSCAValueCard);
   else
     FSRestoreState();
-  if (FCACardProperties)
-    FCACardProperties->Refresh();
-  PCMainChange();
-  PCCardAdministrationChange();
 }
 
 // --- status bar
