@@ -34,6 +34,7 @@
 #include "library/core/QXTiming.h"
 #include "library/core/ui/QXAbout.h"
 #include "library/core/ui/QXAppGui.h"
+#include "library/core/ui/QXFormTranslator.h"
 #include "library/core/ui/QXForms.h"
 #include "library/core/ui/QXRegIniEx.h"
 #include "readers/facade/CardReader.h"
@@ -457,8 +458,7 @@ void TFMain::CreateValueCardPages() {
     return;
   const auto host = [this](QWidget *page, const char *name) {
     auto *frame = new TFValueCard(*m_ValueCardController, *FCardAdministration, page);
-    frame->setObjectName(QLatin1String(name));
-    page->layout()->addWidget(frame);
+    AddFrame(page, frame, name);
     HostFrame(
         page, [frame] { frame->Refresh(); }, [frame] { frame->ReadCard(); });
     return frame;
@@ -475,40 +475,56 @@ TFCardActions *TFMain::NewCardActions(QWidget *page, const char *name) {
   links.DeleteCardAction = [this](int pk) { m_Modules.DM->DeleteCardAction(pk); };
   links.SelectedCardID = [this] { return FCardAdministration->SelectedCardID({TCardNodeType::ntValueCard}); };
   auto *frame = new TFCardActions(std::move(links), page);
-  frame->setObjectName(QLatin1String(name));
-  page->layout()->addWidget(frame);
-  HostFrame(page, [frame] { frame->Refresh(); });
+  AddFrame(page, frame, name);
   return frame;
 }
 
 TFReports *TFMain::NewReports(QWidget *page, const char *name) {
   auto *frame = new TFReports(*m_Modules.DMR, page);
+  AddFrame(page, frame, name);
+  return frame;
+}
+
+TFActionProtocol *TFMain::NewUserActions(QWidget *page, const char *name) {
+  auto *frame = new TFActionProtocol([this] { return m_Modules.DMDB->Data(); },
+                                     [this] { return m_Modules.DM->UserID(); }, page);
+  AddFrame(page, frame, name);
+  return frame;
+}
+
+void TFMain::AddFrame(QWidget *page, QWidget *frame, const char *name) const {
   frame->setObjectName(QLatin1String(name));
   page->layout()->addWidget(frame);
-  HostFrame(page, [frame] { frame->Refresh(); });
-  return frame;
+  // Made after its window was shown: translated, its kept layout restored, and shown now.
+  if (page->isVisible()) {
+    TranslateForm(frame);
+    FS->RestorePartState(frame);
+    frame->show();
+  }
 }
 
 void TFMain::CreateListPages() {
   // The lists delete card actions and print receipts through the controller
-  // and the report module.
+  // and the report module. Each is made when its page is first shown.
   if (!m_Modules.DM || !m_Modules.DMR)
     return;
-  TSCAVorlanProtocol = AddPage(PCCardAdministration, "TSCAVorlanProtocol", SVorlanProtocolPage.Load());
-  FCAVorlanProtocol = NewCardActions(TSCAVorlanProtocol, "FCAVorlanProtocol");
-  TSCAReports = AddPage(PCCardAdministration, "TSCAReports", SReportsPage.Load());
-  FCAReports = NewReports(TSCAReports, "FCAReports");
-
-  TSVorlanProtocol = AddPage(PCMain, "TSVorlanProtocol", SVorlanProtocolPage.Load());
-  FVorlanProtocol = NewCardActions(TSVorlanProtocol, "FVorlanProtocol");
-  TSUserActions = AddPage(PCMain, "TSUserActions", SUserActionsPage.Load());
-  FUserActions = new TFActionProtocol([this] { return m_Modules.DMDB->Data(); },
-                                      [this] { return m_Modules.DM->UserID(); }, TSUserActions);
-  FUserActions->setObjectName(QStringLiteral("FUserActions"));
-  TSUserActions->layout()->addWidget(FUserActions);
-  HostFrame(TSUserActions, [this] { FUserActions->Refresh(); });
-  TSReports = AddPage(PCMain, "TSReports", SReportsPage.Load());
-  FReports = NewReports(TSReports, "FReports");
+  const auto host = [this](QTabWidget *pages, const char *pageName, const QString &caption, auto *&frame,
+                           auto newFrame, const char *frameName) {
+    QWidget *page = AddPage(pages, pageName, caption);
+    HostFrameMadeWhenShown(
+        page, [this, &frame, newFrame, page, frameName] { frame = (this->*newFrame)(page, frameName); },
+        [&frame] { frame->Refresh(); });
+    return page;
+  };
+  TSCAVorlanProtocol = host(PCCardAdministration, "TSCAVorlanProtocol", SVorlanProtocolPage.Load(),
+                            FCAVorlanProtocol, &TFMain::NewCardActions, "FCAVorlanProtocol");
+  TSCAReports = host(PCCardAdministration, "TSCAReports", SReportsPage.Load(), FCAReports,
+                     &TFMain::NewReports, "FCAReports");
+  TSVorlanProtocol = host(PCMain, "TSVorlanProtocol", SVorlanProtocolPage.Load(), FVorlanProtocol,
+                          &TFMain::NewCardActions, "FVorlanProtocol");
+  TSUserActions = host(PCMain, "TSUserActions", SUserActionsPage.Load(), FUserActions,
+                       &TFMain::NewUserActions, "FUserActions");
+  TSReports = host(PCMain, "TSReports", SReportsPage.Load(), FReports, &TFMain::NewReports, "FReports");
 }
 
 TReportModuleLinks ReportModuleLinks(TDMDB &DataModule, const TDM &DM, const TFMain &Main) {
@@ -910,12 +926,27 @@ void TFMain::PCCardAdministrationChanging(int index) {
 }
 
 void TFMain::HostFrame(QWidget *page, std::function<void()> refresh, std::function<void()> readCard) {
-  m_Frames[page] = {std::move(refresh), std::move(readCard)};
+  m_Frames[page] = {{}, std::move(refresh), std::move(readCard)};
+}
+
+void TFMain::HostFrameMadeWhenShown(QWidget *page, std::function<void()> make,
+                                    std::function<void()> refresh) {
+  m_Frames[page] = {std::move(make), std::move(refresh), {}};
+  page->installEventFilter(this);
+}
+
+void TFMain::MakeFrame(QWidget *page) {
+  const auto frame = m_Frames.find(page);
+  if (frame == m_Frames.end() || !frame->second.Make)
+    return;
+  page->removeEventFilter(this);
+  std::exchange(frame->second.Make, {})();
 }
 
 void TFMain::RefreshPage(QWidget *page) {
+  // A frame not made yet is refreshed once its page has been shown.
   const auto frame = m_Frames.find(page);
-  if (frame != m_Frames.end() && frame->second.Refresh)
+  if (frame != m_Frames.end() && !frame->second.Make && frame->second.Refresh)
     frame->second.Refresh();
 }
 
@@ -1017,6 +1048,8 @@ void TFMain::ShowReaderName(const QString &name) {
 }
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType())
+    MakeFrame(static_cast<QWidget *>(watched));
   if (watched == SPCardReader && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
     SPCardReaderClick();

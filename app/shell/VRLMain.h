@@ -224,6 +224,10 @@ private:
   void CreateListPages();
   TFCardActions *NewCardActions(QWidget *page, const char *name);
   TFReports *NewReports(QWidget *page, const char *name);
+  TFActionProtocol *NewUserActions(QWidget *page, const char *name);
+  // Names the frame and lays it out on its page; on a page in view it shows at once, in the
+  // window's language and with the layout the window keeps for it.
+  void AddFrame(QWidget *page, QWidget *frame, const char *name) const;
   void UpdateDialogActions();
 
   // Initialize's steps.
@@ -257,10 +261,14 @@ private:
   // Hosts a frame on a page: how the page is refreshed when it is shown, and
   // how the value card is read into it (none: the page shows no value card).
   void HostFrame(QWidget *page, std::function<void()> refresh, std::function<void()> readCard = {});
+  // Hosts a frame that `make` creates when the page is first shown.
+  void HostFrameMadeWhenShown(QWidget *page, std::function<void()> make, std::function<void()> refresh);
+  void MakeFrame(QWidget *page);
   void RefreshPage(QWidget *page);
   void FSRestoreState();
 
   struct TPageFrame {
+    std::function<void()> Make; // until the frame is made
     std::function<void()> Refresh;
     std::function<void()> ReadCard;
   };

@@ -246,9 +246,24 @@ void TQXFormState::RestoreGeometry(TQXRegIniFile &ini) {
     m_Form->setWindowState(m_Form->windowState() | Qt::WindowMaximized);
 }
 
+void TQXFormState::RestorePartState(QWidget *part) {
+  if (!m_Shown || !part)
+    return;
+  FindRegIniFile();
+  if (!m_RegIniFile)
+    return;
+  QList<QWidget *> widgets = part->findChildren<QWidget *>();
+  widgets.prepend(part);
+  Walk(m_RegIniFile->RegIniFile(), false, widgets);
+}
+
 void TQXFormState::WalkChildren(TQXRegIniFile &ini, bool save) {
+  Walk(ini, save, m_Form->findChildren<QWidget *>());
+}
+
+void TQXFormState::Walk(TQXRegIniFile &ini, bool save, const QList<QWidget *> &widgets) {
   TStateIO io{ini, save};
-  for (QWidget *child : m_Form->findChildren<QWidget *>()) {
+  for (QWidget *child : widgets) {
     if (!IsStateName(child->objectName()))
       continue;
     const QString key = m_Section + QLatin1Char('\\') + child->objectName();

@@ -46,6 +46,10 @@ public:
   // Restores the values present (others stay); a form saved while minimised
   // is minimised 100 ms later.
   void RestoreState();
+  // Restores what is kept of `part` and its children: a part of the form made
+  // after the form's state was restored. Before that, the form's first show
+  // restores it with the rest.
+  void RestorePartState(QWidget *part);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +57,7 @@ protected:
 private:
   void FindRegIniFile();
   void WalkChildren(TQXRegIniFile &ini, bool save);
+  void Walk(TQXRegIniFile &ini, bool save, const QList<QWidget *> &widgets);
   void SaveGeometry(TQXRegIniFile &ini);
   void RestoreGeometry(TQXRegIniFile &ini);
 

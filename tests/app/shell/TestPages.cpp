@@ -15,6 +15,7 @@
 
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,6 +69,14 @@ TEST_F(Pages, HostTheFramesInTheirOrder) {
   EXPECT_EQ(TabTexts(main->PCMain, true),
             QStringList({"Werkarten", "Kartenverwaltung", "Ladungen", "Protokoll", "Berichte"}));
   EXPECT_EQ(TabTexts(main->PCCardAdministration, false), QStringList({"Werkarten", "Ladungen", "Berichte"}));
+  // The lists are made when their pages are first shown.
+  EXPECT_EQ(main->FVorlanProtocol, nullptr);
+  EXPECT_EQ(main->TSCAReports->findChild<TFReports *>(), nullptr);
+  main->FCardAdministration->AddValueCard(1234);
+  for (QWidget *page : {main->TSCAVorlanProtocol, main->TSCAReports})
+    main->PCCardAdministration->setCurrentWidget(page);
+  for (QWidget *page : {main->TSVorlanProtocol, main->TSUserActions, main->TSReports})
+    main->PCMain->setCurrentWidget(page);
   EXPECT_EQ(main->TSValueCard->findChild<TFValueCard *>(), main->FSimpleValueCard);
   EXPECT_EQ(main->TSCAValueCard->findChild<TFValueCard *>(), main->FCAValueCard);
   EXPECT_EQ(main->TSCAVorlanProtocol->findChild<TFCardActions *>(), main->FCAVorlanProtocol);
@@ -78,9 +87,24 @@ TEST_F(Pages, HostTheFramesInTheirOrder) {
   // The lists and the report frame of the card administration act on the selected card by their names.
   EXPECT_EQ(main->FCAVorlanProtocol->objectName(), QStringLiteral("FCAVorlanProtocol"));
   EXPECT_EQ(main->FCAReports->objectName(), QStringLiteral("FCAReports"));
+  EXPECT_TRUE(main->FReports->isVisible()) << "shown with its page";
   // The start-up wrote the report files, and the report page lists them.
-  main->PCMain->setCurrentWidget(main->TSReports);
   EXPECT_EQ(main->FReports->CLRReports()->count(), 1) << "the value-card report; the receipt lies apart";
+}
+
+// A list is made when its page is first shown; the widths of its columns are
+// kept from run to run all the same.
+TEST_F(Pages, AListKeepsItsColumnWidthsFromTheLastRun) {
+  const auto widthShown = [this] {
+    main->PCMain->setCurrentWidget(main->TSVorlanProtocol);
+    return main->FVorlanProtocol->findChild<QHeaderView *>(QStringLiteral("HCCardActions"))->sectionSize(1);
+  };
+  const int width = widthShown() + 57;
+  main->FVorlanProtocol->findChild<QHeaderView *>(QStringLiteral("HCCardActions"))->resizeSection(1, width);
+  main->close(); // keeps the layout
+  CreateMain();
+  RunStartUp();
+  EXPECT_EQ(widthShown(), width);
 }
 
 TEST_F(Pages, TheValueCardPagesOfTheCardAdministrationNeedASelectedValueCard) {

@@ -109,6 +109,31 @@ TEST(FormState, LayoutRoundTripsIntoAFreshWindow) {
   EXPECT_FALSE(fresh.Form.isMinimized());
 }
 
+// A list made when its page is first shown, after the form's state was restored.
+TEST(FormState, APartMadeAfterTheFormWasShownIsRestoredOnRequest) {
+  const auto addList = [](TStateForm &form) {
+    auto *page = new QWidget;
+    auto *list = new QTreeView(page);
+    list->setObjectName("TVLate");
+    auto *model = new QStandardItemModel(list);
+    model->setHorizontalHeaderLabels({"Datum", "Text"});
+    list->setModel(model);
+    form.Tabs->addTab(page, "Später");
+    return page;
+  };
+  {
+    TStateForm saved;
+    addList(saved)->findChild<QTreeView *>()->header()->resizeSection(0, 133);
+    saved.Form.close(); // saves
+  }
+  TStateForm fresh;
+  QWidget *page = addList(fresh);
+  auto *list = page->findChild<QTreeView *>();
+  ASSERT_NE(list->header()->sectionSize(0), 133);
+  fresh.State->RestorePartState(page);
+  EXPECT_EQ(list->header()->sectionSize(0), 133);
+}
+
 TEST(FormState, AFormStillOpenWhenTheEventLoopEndsIsSaved) {
   {
     TStateForm saved;
