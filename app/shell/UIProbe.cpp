@@ -1,6 +1,7 @@
 #include "app/shell/UIProbe.h"
 
 #include "app/shell/VRLMain.h"
+#include "library/core/QXLocalSocket.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,8 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -24,27 +23,25 @@ namespace {
 class TUIProbe : public QObject {
 public:
   TUIProbe(QWidget *main, const QString &name) : QObject(main), m_Main(main) {
-    QLocalServer::removeServer(name);
-    m_Server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_Server, &QLocalServer::newConnection, this, [this] { Accept(); });
-    if (!m_Server.listen(name))
-      qWarning("QX_UI_PROBE: cannot listen on %s", qPrintable(name));
+    m_Server.OnNewConnection = [this](std::unique_ptr<TQXLocalConnection> connection) {
+      Accept(connection.release());
+    };
+    if (!m_Server.Listen(name))
+      qWarning("QX_UI_PROBE: %s", qPrintable(m_Server.ErrorString()));
     if (auto *form = qobject_cast<TFMain *>(main))
       connect(form, &TFMain::StartedUpChanged, this, [this] { AnswerWaiting(); });
   }
 
 private:
-  void Accept() {
-    while (QLocalSocket *socket = m_Server.nextPendingConnection()) {
-      socket->setParent(this);
-      connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    }
+  void Accept(TQXLocalConnection *socket) {
+    socket->setParent(this);
+    socket->OnReadyRead = [this, socket] { Read(socket); };
+    socket->OnDisconnected = [socket] { socket->deleteLater(); };
   }
 
-  void Read(QLocalSocket *socket) {
-    while (socket->canReadLine()) {
-      const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+  void Read(TQXLocalConnection *socket) {
+    while (socket->CanReadLine()) {
+      const QString line = QString::fromUtf8(socket->ReadLine()).trimmed();
       const qsizetype blank = line.indexOf(QLatin1Char(' '));
       const QString command = line.left(blank);
       const QString argument = blank < 0 ? QString() : line.mid(blank + 1);
@@ -56,15 +53,14 @@ private:
     }
   }
 
-  static void Answer(QLocalSocket *socket, QString text) {
-    socket->write(text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8() + '\n');
-    socket->flush();
+  static void Answer(TQXLocalConnection *socket, QString text) {
+    socket->Write(text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toUtf8() + '\n');
   }
 
   void AnswerWaiting() {
     if (!StartedUp())
       return;
-    for (const QPointer<QLocalSocket> &socket : m_Waiting)
+    for (const QPointer<TQXLocalConnection> &socket : m_Waiting)
       if (socket)
         Answer(socket, QStringLiteral("1"));
     m_Waiting.clear();
@@ -247,8 +243,8 @@ private:
   }
 
   QPointer<QWidget> m_Main;
-  QLocalServer m_Server;
-  std::vector<QPointer<QLocalSocket>> m_Waiting;
+  TQXLocalServer m_Server;
+  std::vector<QPointer<TQXLocalConnection>> m_Waiting;
 };
 
 } // namespace

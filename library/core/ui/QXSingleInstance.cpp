@@ -1,12 +1,11 @@
 #include "library/core/ui/QXSingleInstance.h"
 
+#include "library/core/QXLocalSocket.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXTiming.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 
 #include <unistd.h>
@@ -63,8 +62,7 @@ TQXSingleInstance::TResult TQXSingleInstance::Acquire(std::function<void()> OnAc
     if (attempt > 0)
       Clock().Sleep(HandOverPauseMs);
     if (m_Lock->tryLock(0)) {
-      if (!Listen())
-        GeneralLogger()->SendError(QStringLiteral("Single instance: cannot listen on ") + m_ServerName);
+      Listen();
       return TResult::Acquired;
     }
     if (AskHolderToActivate())
@@ -79,38 +77,32 @@ void TQXSingleInstance::Release() {
     m_Lock->unlock();
 }
 
-bool TQXSingleInstance::Listen() {
+void TQXSingleInstance::Listen() {
   // Holding the lock, a socket file left over from a crashed holder is ours to remove.
-  QLocalServer::removeServer(m_ServerName);
-  m_Server = std::make_unique<QLocalServer>();
-  m_Server->setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(m_Server.get(), &QLocalServer::newConnection, m_Server.get(), [this] {
-    while (QLocalSocket *client = m_Server->nextPendingConnection()) {
-      QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-        if (!client->canReadLine())
-          return;
-        if (client->readLine() == ActivateRequest && m_OnActivate)
-          m_OnActivate();
-        client->write(ActivatedAnswer);
-        client->flush();
-        client->disconnectFromServer();
-      });
-    }
-  });
-  return m_Server->listen(m_ServerName);
+  m_Server = std::make_unique<TQXLocalServer>();
+  TQXLocalServer *server = m_Server.get();
+  server->OnNewConnection = [this, server](std::unique_ptr<TQXLocalConnection> connection) {
+    TQXLocalConnection *client = connection.release();
+    client->setParent(server);
+    client->OnDisconnected = [client] { client->deleteLater(); };
+    client->OnReadyRead = [this, client] {
+      if (!client->CanReadLine())
+        return;
+      if (client->ReadLine() == ActivateRequest && m_OnActivate)
+        m_OnActivate();
+      client->Write(ActivatedAnswer);
+      client->Close();
+    };
+  };
+  if (!server->Listen(m_ServerName))
+    GeneralLogger()->SendError(QStringLiteral("Single instance: ") + server->ErrorString());
 }
 
 bool TQXSingleInstance::AskHolderToActivate() const {
-  QLocalSocket socket;
-  socket.connectToServer(m_ServerName);
-  if (!socket.waitForConnected(ConnectTimeoutMs))
+  const std::unique_ptr<TQXLocalConnection> holder =
+      TQXLocalConnection::Connect(m_ServerName, ConnectTimeoutMs);
+  if (!holder)
     return false;
-  socket.write(ActivateRequest);
-  if (!socket.waitForBytesWritten(ConnectTimeoutMs))
-    return false;
-  while (!socket.canReadLine())
-    if (!socket.waitForReadyRead(AnswerTimeoutMs))
-      return false;
-  return socket.readLine() == ActivatedAnswer;
+  holder->Write(ActivateRequest);
+  return holder->WaitForLine(AnswerTimeoutMs) && holder->ReadLine() == ActivatedAnswer;
 }

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class TQXLocalServer;
 
 class TQXSingleInstance {
 public:
@@ -37,12 +37,13 @@ public:
   static QString RuntimeFolder();
 
 private:
-  bool Listen();
+  // Logs why it cannot listen.
+  void Listen();
   bool AskHolderToActivate() const;
 
   QString m_LockFileName;
   QString m_ServerName;
   std::unique_ptr<QLockFile> m_Lock;
-  std::unique_ptr<QLocalServer> m_Server;
+  std::unique_ptr<TQXLocalServer> m_Server;
   std::function<void()> m_OnActivate;
 };

@@ -211,7 +211,8 @@ TEST_P(QuitSignal, AnOpenLoadHoldsUpNoQuit) {
 }
 
 // The program on SQLite, up to its first question: the libraries of the
-// database server and of the crash reports are loaded only when used.
+// database server and of the crash reports are loaded only when used, and
+// Qt's network library not at all.
 class ProgramStart : public QuitSignal {
 protected:
   QString LoadedLibraries() const {
@@ -220,7 +221,7 @@ protected:
   }
 };
 
-TEST_F(ProgramStart, LoadsNeitherLibpqNorLibcurlOnSQLite) {
+TEST_F(ProgramStart, LoadsNeitherLibpqLibcurlNorQtNetworkOnSQLite) {
   m_Program.start(QStringLiteral(QX_PROGRAM), {});
   ASSERT_TRUE(m_Program.waitForStarted());
   ASSERT_TRUE(WaitForAQuestion()) << m_Program.readAll().toStdString();
@@ -228,6 +229,7 @@ TEST_F(ProgramStart, LoadsNeitherLibpqNorLibcurlOnSQLite) {
   ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << "the program's maps are read";
   EXPECT_FALSE(libraries.contains(QStringLiteral("libpq.so")));
   EXPECT_FALSE(libraries.contains(QStringLiteral("libcurl")));
+  EXPECT_FALSE(libraries.contains(QStringLiteral("libQt6Network")));
   ASSERT_EQ(::kill(pid_t(m_Program.processId()), SIGTERM), 0);
   ASSERT_TRUE(m_Program.waitForFinished(60000));
   EXPECT_EQ(m_Program.exitCode(), 0);
