@@ -2,6 +2,7 @@
 
 #include "library/core/QXFolders.h"
 #include "library/core/QXFormat.h"
+#include "library/core/QXLazyLibrary.h"
 #include "library/core/QXLogging.h"
 #include "library/core/QXRegistry.h"
 #include "library/core/QXResourceString.h"
@@ -13,7 +14,6 @@
 
 #include <curl/curl.h>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -23,7 +23,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
-#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -99,15 +98,9 @@ struct TCurlApi {
 };
 
 std::optional<TCurlApi> LoadCurl() {
-  void *library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (!library)
-    return std::nullopt;
+  static TQXLazyLibrary library{"libcurl.so.4"};
   TCurlApi api;
-  bool complete = true;
-  const auto resolve = [&](auto &function, const char *name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-    complete = complete && function;
-  };
+  TQXLibraryFunctions resolve(library);
   resolve(api.GlobalInit, "curl_global_init");
   resolve(api.EasyInit, "curl_easy_init");
   resolve(api.EasyCleanup, "curl_easy_cleanup");
@@ -124,7 +117,7 @@ std::optional<TCurlApi> LoadCurl() {
   resolve(api.MimeFiledata, "curl_mime_filedata");
   resolve(api.MimeType, "curl_mime_type");
   // The library stays loaded: its global state lives until the process ends.
-  if (!complete || api.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+  if (!resolve.Complete() || api.GlobalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     return std::nullopt;
   return api;
 }

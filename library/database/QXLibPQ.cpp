@@ -2,27 +2,28 @@
 // called: a program that works on SQLite does not carry libpq and what it
 // brings (Kerberos, LDAP, TLS) at every start. A PostgreSQL connection of Qt's
 // driver has libpq loaded already, and its handle is what these calls get.
+#include "library/core/QXLazyLibrary.h"
+
 #include <QtGlobal>
 
 #include <libpq-fe.h>
-
-#include <dlfcn.h>
 
 namespace {
 
 // The library's soname: the interface libpq-fe.h describes, unchanged since PostgreSQL 8.
 constexpr const char *LibPQName = "libpq.so.5";
 
-void *LibPQ() {
-  static void *const library = dlopen(LibPQName, RTLD_NOW | RTLD_LOCAL);
+TQXLazyLibrary &LibPQ() {
+  static TQXLazyLibrary library{LibPQName};
   return library;
 }
 
 template <class Function> Function Resolve(const char *name) {
-  void *function = LibPQ() ? dlsym(LibPQ(), name) : nullptr;
+  QString error;
+  void *function = LibPQ().Symbol(name, &error);
   // Only a PostgreSQL connection leads here, and its driver has loaded libpq.
   if (!function)
-    qFatal("%s: %s cannot be loaded: %s", LibPQName, name, dlerror());
+    qFatal("%s: %s cannot be loaded: %s", LibPQName, name, qPrintable(error));
   return reinterpret_cast<Function>(function);
 }
 

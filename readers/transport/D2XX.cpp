@@ -274,7 +274,9 @@ void TCustomD2XX::LogError(uint32_t Code, const QString &Message, const QString 
 }
 
 void TCustomD2XX::LogStatus(FT_STATUS status, const QString &message, const char *context) const {
-  LogError(status, message, QString::fromLatin1(context));
+  const QString reason = status == FT_DRIVER_MISSING ? m_Api->DriverError() : QString();
+  LogError(status, reason.isEmpty() ? message : message + QStringLiteral(": ") + reason,
+           QString::fromLatin1(context));
 }
 
 void TCustomD2XX::ModemStatusChanged(uint32_t modemStatus) {

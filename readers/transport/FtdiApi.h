@@ -73,9 +73,15 @@ public:
   // Waits at most timeoutMs for an event of `mask`; FT_OK with signalled set
   // when one came.
   virtual FT_STATUS WaitForEvent(FT_HANDLE handle, uint32_t mask, int timeoutMs, bool &signalled) = 0;
+  // Why a call answered FT_DRIVER_MISSING, in the operator's words, when the
+  // driver library itself could not be loaded; else empty.
+  virtual QString DriverError() { return QString(); }
 };
 
-// The process-wide libftdi1 binding.
+// The process-wide libftdi1 binding; libftdi1 is loaded when the device list
+// is first asked for.
 std::shared_ptr<IFtdiApi> DefaultFtdiApi();
+// A libftdi1 binding that loads the library file `fileName` instead.
+std::shared_ptr<IFtdiApi> LibFtdiApiFrom(const char *fileName);
 
 } // namespace ftdi

@@ -5,6 +5,7 @@
 #include "app/database/CodeTables.h"
 #include "app/shell/VRLSettings.h"
 #include "library/core/QXFolders.h"
+#include "tests/support/TestCommand.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -210,29 +211,92 @@ TEST_P(QuitSignal, AnOpenLoadHoldsUpNoQuit) {
   EXPECT_EQ(OpenWrites(), 1) << "left for the card's next read";
 }
 
+// A pcscd of the test's own with the virtual readers (scripts/pcscd-start):
+// the program's reader meets no card of another test. Stopped at the end.
+class TOwnPcscd {
+public:
+  static QString Missing() {
+    return geteuid() == 0 ? QString() : QStringLiteral("a pcscd of the test's own needs root");
+  }
+  TOwnPcscd() {
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"PCSCLITE_CSOCK_NAME", "QX_VPCD_PORT", "QX_VPCD_READER"})
+      environment.remove(QString::fromLatin1(variable));
+    start.setProcessEnvironment(environment);
+    start.setProcessChannelMode(QProcess::MergedChannels);
+    start.start(Script("pcscd-start"), {m_Folder});
+    if (!start.waitForFinished(60000) || start.exitCode() != 0) {
+      m_Error = QString::fromLocal8Bit(start.readAll());
+      return;
+    }
+    QFile variables(m_Folder + QStringLiteral("/env"));
+    if (variables.open(QIODevice::ReadOnly))
+      for (const QByteArray &line : variables.readAll().split('\n'))
+        if (line.startsWith("export PCSCLITE_CSOCK_NAME="))
+          m_Socket = QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1));
+    if (m_Socket.isEmpty())
+      m_Error = QStringLiteral("pcscd-start named no socket");
+  }
+  ~TOwnPcscd() { QProcess::execute(Script("pcscd-stop"), {m_Folder}); }
+  TOwnPcscd(const TOwnPcscd &) = delete;
+  TOwnPcscd &operator=(const TOwnPcscd &) = delete;
+
+  QString Error() const { return m_Error; }
+  QString Socket() const { return m_Socket; }
+
+private:
+  static QString Script(const char *name) {
+    return QStringLiteral(QX_SOURCE_DIR "/scripts/") + QString::fromLatin1(name);
+  }
+  const QString m_Folder = qxtest::TempRoot() + QStringLiteral("/pcscd");
+  QString m_Error, m_Socket;
+};
+
 // The program on SQLite, up to its first question: the libraries of the
 // database server and of the crash reports are loaded only when used, and
+// those of the FTDI transport only when a reader search looks for USB readers;
 // Qt's network library not at all.
 class ProgramStart : public QuitSignal {
 protected:
-  QString LoadedLibraries() const {
+  // Starts the program and ends it at its first question; the libraries it
+  // had loaded by then.
+  QString LibrariesUpToTheFirstQuestion() {
+    m_Program.start(QStringLiteral(QX_PROGRAM), {});
+    EXPECT_TRUE(m_Program.waitForStarted());
+    EXPECT_TRUE(WaitForAQuestion()) << m_Program.readAll().toStdString();
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_Program.processId()));
-    return maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+    const QString libraries =
+        maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << "the program's maps are read";
+    EXPECT_EQ(::kill(pid_t(m_Program.processId()), SIGTERM), 0);
+    EXPECT_TRUE(m_Program.waitForFinished(60000));
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    return libraries;
   }
 };
 
 TEST_F(ProgramStart, LoadsNeitherLibpqLibcurlNorQtNetworkOnSQLite) {
-  m_Program.start(QStringLiteral(QX_PROGRAM), {});
-  ASSERT_TRUE(m_Program.waitForStarted());
-  ASSERT_TRUE(WaitForAQuestion()) << m_Program.readAll().toStdString();
-  const QString libraries = LoadedLibraries();
-  ASSERT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << "the program's maps are read";
-  EXPECT_FALSE(libraries.contains(QStringLiteral("libpq.so")));
-  EXPECT_FALSE(libraries.contains(QStringLiteral("libcurl")));
-  EXPECT_FALSE(libraries.contains(QStringLiteral("libQt6Network")));
-  ASSERT_EQ(::kill(pid_t(m_Program.processId()), SIGTERM), 0);
-  ASSERT_TRUE(m_Program.waitForFinished(60000));
-  EXPECT_EQ(m_Program.exitCode(), 0);
+  const QString libraries = LibrariesUpToTheFirstQuestion();
+  for (const char *library : {"libpq.so", "libcurl", "libQt6Network"})
+    EXPECT_FALSE(libraries.contains(QString::fromLatin1(library))) << library;
+}
+
+// The first start, without a reader of its settings, searches every kind of
+// reader and keeps the PC/SC reader it finds; the next start uses that reader.
+TEST_F(ProgramStart, OnItsPCSCReaderLoadsNeitherLibftdiNorLibusb) {
+  QX_SKIP_OUTSIDE_TEST_COMMAND(TOwnPcscd::Missing());
+  if (QProcess::execute(QStringLiteral("mountpoint"), {QStringLiteral("-q"), QStringLiteral("/")}) != 0)
+    GTEST_SKIP() << "in a chroot whose root is no mount point only the test command's pcscd can run";
+  TOwnPcscd pcscd;
+  ASSERT_EQ(pcscd.Error(), QString());
+  QProcessEnvironment environment = m_Program.processEnvironment();
+  environment.insert(QStringLiteral("PCSCLITE_CSOCK_NAME"), pcscd.Socket());
+  m_Program.setProcessEnvironment(environment);
+  LibrariesUpToTheFirstQuestion();
+  const QString libraries = LibrariesUpToTheFirstQuestion();
+  for (const char *library : {"libftdi1", "libusb-1.0"})
+    EXPECT_FALSE(libraries.contains(QString::fromLatin1(library))) << library;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),

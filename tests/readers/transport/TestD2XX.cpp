@@ -159,6 +159,30 @@ TEST_F(D2XXTest, AFailedOpenIsLoggedAndLeavesTheDeviceClosed) {
   EXPECT_EQ(m_Api->CallCount("Write"), 0);
 }
 
+// Without libftdi1 the transport finds no device, as without a device, and
+// the log says which library is missing.
+TEST_F(D2XXTest, WithoutLibftdiNoDeviceIsFoundAndTheLogNamesTheLibrary) {
+  constexpr const char *Missing = "libqx-missing-ftdi.so.2";
+  TD2XX d2xx(nullptr, LibFtdiApiFrom(Missing));
+  d2xx.SetDeviceSerial("UR000001");
+  d2xx.SetActive(true);
+  EXPECT_FALSE(d2xx.GetActive());
+  EXPECT_EQ(d2xx.GetDeviceCount(), 0);
+  EXPECT_TRUE(d2xx.DeviceList().empty());
+  uint8_t byte = 0;
+  EXPECT_EQ(d2xx.ReadChar(byte), 0);
+  const QString expected = QStringLiteral("TCustomD2XX.GetDeviceCount - DeviceInfoList konnte nicht erstellt "
+                                          "werden: libftdi1 konnte nicht geladen werden, USB-Geräte (D2XX) "
+                                          "sind nicht verfügbar: %1")
+                               .arg(QLatin1String(Missing));
+  EXPECT_TRUE(Log().contains(expected)) << Log().toStdString();
+}
+
+// The program's libftdi1 and libusb-1.0 have every function the binding calls.
+TEST(LibFtdiApi, ResolvesEveryFunctionFromTheInstalledLibraries) {
+  EXPECT_EQ(DefaultFtdiApi()->DriverError(), QString());
+}
+
 TEST_F(D2XXTest, ReceivedDataAndModemLinesReachTheMainThread) {
   QByteArray received;
   std::vector<std::pair<TCommInSignal, bool>> signals_;
