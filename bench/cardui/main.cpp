@@ -109,11 +109,10 @@ public:
     m_Database = std::make_unique<TDMDB>(m_Name);
     m_Database->SetConnectGate(false);
     m_DM = std::make_unique<TDM>(*m_Database);
-    m_Properties = std::make_unique<TFCardProperties>();
     m_Progress = std::make_unique<TFProgress>();
     m_Main = std::make_unique<TFMain>();
     m_Reports = std::make_unique<TDMR>(ReportModuleLinks(*m_Database, *m_DM, *m_Main));
-    m_Main->SetModules({m_Database.get(), m_DM.get(), m_Properties.get(), m_Progress.get(), m_Reports.get()});
+    m_Main->SetModules({m_Database.get(), m_DM.get(), m_Progress.get(), m_Reports.get()});
     m_Main->UsersRegAfterApplySecurity();
     m_Main->installEventFilter(&m_NoStartUp);
     m_Main->show();
@@ -123,7 +122,6 @@ public:
     m_Main.reset();
     m_Reports.reset();
     m_Progress.reset();
-    m_Properties.reset();
     m_DM.reset();
     m_Database.reset();
     QSqlDatabase::database(m_Name, false).close();
@@ -162,7 +160,6 @@ private:
   TNoStartUp m_NoStartUp;
   std::unique_ptr<TDMDB> m_Database;
   std::unique_ptr<TDM> m_DM;
-  std::unique_ptr<TFCardProperties> m_Properties;
   std::unique_ptr<TFProgress> m_Progress;
   std::unique_ptr<TFMain> m_Main;
   std::unique_ptr<TDMR> m_Reports;
