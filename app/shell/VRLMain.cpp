@@ -416,11 +416,9 @@ void TFMain::SetModules(const TMainModules &Modules) {
     m_Modules.DM->SetCardAdministration(FCardAdministration);
     m_Modules.DM->SetReceiptPrinter(m_Modules.DMR);
   }
-  // Before the first login every page is hidden, and no card is selected: the
-  // pages are laid out as the login finds them and painted once then.
+  // Before the first login every page is hidden.
   for (int i = 0; i < PCMain->count(); ++i)
     SetPageVisible(PCMain, PCMain->widget(i), false);
-  ShowValueCardControls(false);
   UpdateDialogActions();
 }
 
@@ -882,12 +880,8 @@ bool TFMain::PageVisible(QTabWidget *pages, QWidget *page) const {
 void TFMain::SetPageVisible(QTabWidget *pages, QWidget *page, bool visible) {
   if (!pages || !page)
     return;
-  // The tab widget lays itself out and repaints whole on every call.
-  const int index = pages->indexOf(page);
-  if (pages->isTabVisible(index) == visible)
-    return;
   ++m_PagesByCode;
-  pages->setTabVisible(index, visible);
+  pages->setTabVisible(pages->indexOf(page), visible);
   --m_PagesByCode;
 }
 
@@ -1000,14 +994,7 @@ void TFMain::UpdateControls() {
   setWindowTitle(title);
   if (TI->toolTip() != title)
     TI->setToolTip(title);
-  ShowValueCardControls(ValueCardSelected());
-  if (FCACardProperties)
-    FCACardProperties->Refresh();
-  PCMainChange();
-  PCCardAdministrationChange();
-}
-
-void TFMain::ShowValueCardControls(bool valueCard) {
+  const bool valueCard = ValueCardSelected();
   if (FCAValueCard)
     FCAValueCard->GBWriteCard->setVisible(valueCard);
   SetPageVisible(PCCardAdministration, TSCAVorlanProtocol, valueCard);
@@ -1016,6 +1003,10 @@ void TFMain::ShowValueCardControls(bool valueCard) {
     ShowPage(PCCardAdministration, TSCAValueCard);
   else
     FSRestoreState();
+  if (FCACardProperties)
+    FCACardProperties->Refresh();
+  PCMainChange();
+  PCCardAdministrationChange();
 }
 
 // --- status bar

@@ -248,8 +248,6 @@ private:
   void AdministrationCommand(const std::function<void()> &command);
 
   bool ValueCardSelected() const;
-  // The write box and the value card's own pages: shown only while a value card is selected.
-  void ShowValueCardControls(bool valueCard);
   bool PageVisible(QTabWidget *pages, QWidget *page) const;
   void SetPageVisible(QTabWidget *pages, QWidget *page, bool visible);
   // Changes the page without recording it.

@@ -14,7 +14,6 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QGroupBox>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -123,42 +122,6 @@ TEST_F(Pages, TheValueCardPagesOfTheCardAdministrationNeedASelectedValueCard) {
   EXPECT_EQ(main->PCCardAdministration->currentWidget(), main->TSCAValueCard)
       << "the page shown went with the value card";
   EXPECT_FALSE(main->FCAValueCard->GBWriteCard->isVisibleTo(main->FCAValueCard));
-}
-
-// Counts the paints each watched widget receives.
-class TPaints : public QObject {
-public:
-  explicit TPaints(std::initializer_list<QWidget *> widgets) {
-    for (QWidget *widget : widgets)
-      widget->installEventFilter(this);
-  }
-  int Of(QObject *widget) const { return m_Paints.value(widget); }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Paint)
-      ++m_Paints[watched];
-    return false;
-  }
-
-private:
-  QHash<QObject *, int> m_Paints;
-};
-
-TEST_F(Pages, AnUpdateThatChangesNothingRepaintsNoPage) {
-  // Painted as the login left them.
-  QCoreApplication::processEvents();
-  for (const bool valueCard : {false, true}) {
-    SCOPED_TRACE(valueCard ? "a value card selected" : "no value card selected");
-    if (valueCard)
-      main->FCardAdministration->AddValueCard(1234);
-    QCoreApplication::processEvents();
-    const TPaints paints({main->PCMain, main->PCCardAdministration});
-    main->UpdateControls();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(paints.Of(main->PCMain), 0);
-    EXPECT_EQ(paints.Of(main->PCCardAdministration), 0);
-  }
 }
 
 TEST_F(Pages, EachChangeOfPageIsRecordedOnceAndNotListed) {
