@@ -269,6 +269,10 @@ void TRegistry::WriteValue(RegistryValue value) {
                     QCoreApplication::translate("Registry", "der Schlüssel ist nur zum Lesen geöffnet."));
   if (!File())
     RaiseWriteError(value.name, QCoreApplication::translate("Registry", "unbekannte Wurzel."));
+  // A value the file already holds is not written again: no lock, no sync.
+  const RegistryValue *current = Value(value.name);
+  if (current && current->SameData(value) && !IsRegistryRootReadOnly(m_root))
+    return;
   try {
     File()->Modify([&](RegistryKey &root) {
       RegistryKey *key = root.Find(m_path);

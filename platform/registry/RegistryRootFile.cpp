@@ -155,7 +155,11 @@ QString RegistryRootFile::ReadFile(QByteArray &text) {
     return file.errorString();
   if (st.st_size > kMaxFileSize)
     return tooLarge;
-  text = file.read(kMaxFileSize + 1);
+  // A buffer of the size found, one byte more to see a file that grew since;
+  // only such a file is read on up to the limit.
+  text = file.read(st.st_size + 1);
+  if (text.size() > st.st_size && file.error() == QFile::NoError)
+    text += file.read(kMaxFileSize + 1 - text.size());
   if (file.error() != QFile::NoError)
     return file.errorString();
   if (text.size() > kMaxFileSize)

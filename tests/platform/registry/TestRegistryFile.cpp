@@ -7,6 +7,7 @@
 #include "tests/support/WithoutFileOverrides.h"
 
 #include <QLockFile>
+#include <QScopeGuard>
 #include <gmock/gmock.h>
 
 namespace {
@@ -182,6 +183,34 @@ TEST_F(RegistryTest, AWriteThatFailsNamesTheCause) {
   EXPECT_EQ(messageOf(), "no error");
 }
 
+TEST_F(RegistryTest, AValueTheFileHoldsIsNotWrittenAgain) {
+  TRegistry registry, other;
+  ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Software"), true));
+  ASSERT_TRUE(other.OpenKey(QStringLiteral("\\Software"), true));
+  registry.WriteString(QStringLiteral("Wert"), QStringLiteral("a"));
+  registry.WriteInteger(QStringLiteral("Zahl"), 7);
+  const QByteArray before = FileText(kUser);
+  QLockFile writer(RootFile(kUser) + QStringLiteral(".lock")); // another program writing
+  ASSERT_TRUE(writer.tryLock(0));
+  SetRegistryLockTimeout(50);
+  const auto cleanup = qScopeGuard([] { SetRegistryLockTimeout(10000); });
+  // The same values need neither the lock nor the file.
+  EXPECT_NO_THROW(registry.WriteString(QStringLiteral("wert"), QStringLiteral("a")));
+  EXPECT_NO_THROW(other.WriteInteger(QStringLiteral("Zahl"), 7));
+  EXPECT_EQ(FileText(kUser), before);
+  // Another value, or another type, is a change and waits for the lock.
+  EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("b")), ERegistryError);
+  EXPECT_THROW(registry.WriteString(QStringLiteral("Zahl"), QStringLiteral("7")), ERegistryError);
+  writer.unlock();
+  // What another writer stored since counts, not what this object read before.
+  other.WriteString(QStringLiteral("Wert"), QStringLiteral("b"));
+  ASSERT_TRUE(writer.tryLock(0));
+  EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("a")), ERegistryError);
+  writer.unlock();
+  registry.WriteString(QStringLiteral("Wert"), QStringLiteral("a"));
+  EXPECT_EQ(other.ReadString(QStringLiteral("Wert")), QStringLiteral("a"));
+}
+
 // Runs only as the child of the test below, on a small file system.
 TEST(RegistryOnASmallFilesystem, DISABLED_AFullDiskIsNamed) {
   const QString folder = qxtest::SmallFilesystemFolder();
@@ -223,6 +252,24 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x")), ERegistryError);
   EXPECT_TRUE(QFileInfo(RootFile(kUser)).isDir());
   EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString(); // reported once, not per read
+}
+
+TEST_F(RegistryTest, AFileOverTheLimitIsNeitherReadNorOverwritten) {
+  constexpr qint64 limit = 64 * 1024 * 1024;
+  TRegistry writer;
+  ASSERT_TRUE(writer.OpenKey(QStringLiteral("\\Software"), true));
+  writer.WriteString(QStringLiteral("Wert"), QStringLiteral("a"));
+  {
+    QFile file(RootFile(kUser));
+    ASSERT_TRUE(file.resize(limit + 1)); // its keys stay at the front, zeros after them
+  }
+  TRegistry registry;
+  EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\Software")));
+  ASSERT_TRUE(registry.OpenKey(QString(), false));
+  EXPECT_THROW(registry.WriteString(QStringLiteral("Wert"), QStringLiteral("x")), ERegistryError);
+  EXPECT_EQ(QFileInfo(RootFile(kUser)).size(), limit + 1);
+  ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+  EXPECT_TRUE(warnings.first().contains(QStringLiteral("Datei zu groß"))) << warnings.first().toStdString();
 }
 
 TEST_F(RegistryTest, AWriteThatEndsShortRaisesAndKeepsTheOldFile) {
