@@ -2,10 +2,14 @@
 // against a bare Qt Widgets window with the same pages on the same SQLite database, each timed until its
 // window has been painted. The program runs on the PC/SC reader of the environment (scripts/bench-shell
 // starts a private pcscd with the virtual reader); the time its login dialog waits for the user is left out.
-// Prints the median of each; the program's start-up also without the wait its start-up makes for a card
-// already in the reader and without the check of the password (an Argon2id hash of the program's cost, timed
-// here), and the ratio of that rest to the bare window. Memory: what each holds when ready (VmRSS) and the
-// most it held until then (VmHWM), resident against resident and peak against peak.
+// Each round starts the program twice: once as it is (the whole start-up and its memory), once with the
+// master's password hashed at the least cost the algorithm allows, so that what the start-up does besides
+// the check of the password is timed in the same process that does it (the rest). The rest leaves out the
+// wait its start-up makes for a card already in the reader and the check of that cheap hash (timed here).
+// For comparison it also prints the rest estimated from the whole start-up less the median of a check of
+// the program's cost timed here, whose run-to-run spread (an Argon2id hash of a 64 MB block) moves that
+// estimate by tens of milliseconds. Memory: what each holds when ready (VmRSS) and the most it held until
+// then (VmHWM), resident against resident and peak against peak, of the program as it is.
 //   bench_shell [--runs N]
 #include "platform/usersecurity/PasswordHash.h"
 
@@ -17,6 +21,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -137,10 +143,11 @@ double Median(std::vector<double> values) {
 constexpr double kCardInReaderWaitMs = 200;
 
 // The check of the login's password as the program makes it: an Argon2id hash
-// of the program's cost verified. Timed once in every round, beside the
-// program's start, so that both meet the machine in the same state.
+// of the given cost verified.
 class TPasswordCheck {
 public:
+  explicit TPasswordCheck(TPasswordCost cost) : m_Hash(HashPassword(m_Password, cost)) {}
+  const QString &Hash() const { return m_Hash; }
   double Ms() const {
     QElapsedTimer clock;
     clock.start();
@@ -151,8 +158,25 @@ public:
 
 private:
   const QString m_Password = QStringLiteral("Tamvik58");
-  const QString m_Hash = HashPassword(m_Password);
+  const QString m_Hash;
 };
+
+// Gives the master the hash the program checks at its next login.
+void StoreMasterHash(const QString &database, const QString &hash) {
+  const QString name = QStringLiteral("bench_shell");
+  {
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    connection.setDatabaseName(database);
+    QSqlQuery update(connection);
+    if (!connection.open() || !update.prepare(QStringLiteral(
+                                  R"(UPDATE "UCS_USERS" SET "USER_PWD" = ? WHERE "USER_NAME" = 'master')")))
+      throw std::runtime_error("the master's password hash cannot be stored");
+    update.addBindValue(hash);
+    if (!update.exec() || update.numRowsAffected() != 1)
+      throw std::runtime_error("the master's password hash cannot be stored");
+  }
+  QSqlDatabase::removeDatabase(name);
+}
 
 int Run(int runs) {
   QTemporaryDir folder;
@@ -177,14 +201,20 @@ int Run(int runs) {
           {QStringLiteral("database"), database, QStringLiteral("1001"), QStringLiteral("1002")}) != 0)
     throw std::runtime_error("the database could not be made");
 
-  // The first start writes the report files and the settings: not counted.
+  // The first start writes the report files, the settings and the security
+  // tables: not counted.
   ProgramStartUp(environment, probe);
   BareStartUp(environment, database);
-  const TPasswordCheck passwordCheck;
-  std::vector<double> program, checks, bare, programResident, programPeaks, bareResident, barePeaks;
+  const TPasswordCheck programCheck(TPasswordCost::Interactive()), leastCheck(TPasswordCost::Minimum());
+  std::vector<double> program, checks, rests, leastChecks, bare, programResident, programPeaks, bareResident,
+      barePeaks;
   for (int run = 0; run < runs; ++run) {
+    StoreMasterHash(database, programCheck.Hash());
     const TStartUp p = ProgramStartUp(environment, probe);
-    checks.push_back(passwordCheck.Ms());
+    checks.push_back(programCheck.Ms());
+    StoreMasterHash(database, leastCheck.Hash());
+    rests.push_back(ProgramStartUp(environment, probe).Ms - kCardInReaderWaitMs);
+    leastChecks.push_back(leastCheck.Ms());
     const TStartUp b = BareStartUp(environment, database);
     program.push_back(p.Ms);
     programResident.push_back(p.Memory.Resident);
@@ -194,21 +224,29 @@ int Run(int runs) {
     barePeaks.push_back(b.Memory.Peak);
   }
   const double programMs = Median(program), bareMs = Median(bare);
-  const double checkMs = Median(checks);
-  const double restMs = programMs - kCardInReaderWaitMs - checkMs;
+  const double checkMs = Median(checks), leastCheckMs = Median(leastChecks);
+  const double restMs = Median(rests) - leastCheckMs;
+  const double estimatedRestMs = programMs - kCardInReaderWaitMs - checkMs;
   const double programRss = Median(programResident), programHwm = Median(programPeaks);
   const double bareRss = Median(bareResident), bareHwm = Median(barePeaks);
   std::printf("start-up to a usable main window, median of %d runs (splash left out)\n", runs);
   std::printf("  program (vorlan)               %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", programMs,
               programRss, programHwm);
+  std::printf("  its rest, timed on a password hash of least cost\n");
+  std::printf("    less the wait for a card     %8.1f ms\n", kCardInReaderWaitMs);
+  std::printf("    less the password check      %8.3f ms   (Argon2id of least cost, timed here)\n",
+              leastCheckMs);
+  std::printf("    the rest                     %8.1f ms\n", restMs);
+  std::printf("  its rest, estimated from the whole start-up\n");
   std::printf("    less the wait for a card     %8.1f ms\n", kCardInReaderWaitMs);
   std::printf("    less the password check      %8.1f ms   (Argon2id of the program's cost, timed here)\n",
               checkMs);
-  std::printf("    the rest                     %8.1f ms\n", restMs);
+  std::printf("    the rest                     %8.1f ms\n", estimatedRestMs);
   std::printf("  bare Qt Widgets window         %8.1f ms   resident %6.1f MB, peak %6.1f MB\n", bareMs,
               bareRss, bareHwm);
   std::printf("  ratio, the rest to the bare    %8.2f x    resident %4.2f x, peak %4.2f x\n", restMs / bareMs,
               programRss / bareRss, programHwm / bareHwm);
+  std::printf("  ratio, the estimated rest      %8.2f x\n", estimatedRestMs / bareMs);
   std::printf("  ratio, the whole start-up      %8.2f x\n", programMs / bareMs);
   return 0;
 }
