@@ -27,6 +27,7 @@
 #include "app/shell/VRLMain.h"
 #include "app/shell/VRLRoot.h"
 #include "library/core/QXTiming.h"
+#include "library/core/ui/QXAppGui.h"
 #include "library/database/QXDBError.h"
 #include "library/database/QXDBTables.h"
 
@@ -318,6 +319,7 @@ int main(int argc, char *argv[]) {
   const QTemporaryDir folder;
   PrivateFolders(folder);
   QApplication app(argc, argv);
+  KeepOnePaintThread(); // as the program's application object does
   TVRLRootOptions rootOptions;
   rootOptions.RegisterReaders = [] {}; // no reader: the clicks are measured, not the card
   const TVRLRoot root(rootOptions);

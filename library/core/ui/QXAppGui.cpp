@@ -90,14 +90,14 @@ qxdetail::TQXApplicationGuard::TQXApplicationGuard(int argc, char **argv) {
 
 // --- TQXApplication
 
+void KeepOnePaintThread() {
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
+
 TQXApplication::TQXApplication(int &argc, char **argv)
     : TQXApplicationGuard(argc, argv), QApplication(argc, argv) {
   TheGuiApplication = this;
-  // Qt's raster engine hands every fill of more than 96 rows to the global
-  // thread pool in parts of 64 rows and waits for them. For the program's
-  // windows, waking several threads per fill costs more than the fill itself
-  // (most of all on a virtual machine): one pool thread does the parts.
-  QThreadPool::globalInstance()->setMaxThreadCount(1);
+  KeepOnePaintThread();
   RegisterApplication(this);
 }
 

@@ -164,6 +164,13 @@ private:
 // The GUI application object, or null in a program without one.
 TQXApplication *GuiApplication();
 
+// Qt's raster engine hands every fill of more than 96 rows to the global thread
+// pool in parts of 64 rows and waits for them. For the program's windows, waking
+// several threads per fill costs more than the fill itself (most of all on a
+// virtual machine): one pool thread does the parts. The GUI application sets
+// this when it is made.
+void KeepOnePaintThread();
+
 // The exit code of a program that found no display to show its windows on.
 inline constexpr int NoDisplayExitCode = 1;
 // Why the program cannot show its windows: neither DISPLAY nor WAYLAND_DISPLAY
